@@ -197,6 +197,7 @@ void CommitQueue::discard()
     m_waitingWrittenAhead = 0;
     m_commitRest = false;
     // What the writer has in hand is dropped when it ends.
+    m_bodiesWithWriter = 0;
     m_writer.requestStop();
     for (auto& batch : m_batches)
         if (batch)
@@ -232,6 +233,10 @@ void CommitQueue::startBatches()
         writeAhead();
         return;
     }
+    // The bodies with the writer join the rest: a batch of their own after it would wait for a sync of its own,
+    // which a busy disk makes as slow as the rest's.
+    if (m_commitRest && m_bodiesWithWriter > 0)
+        return;
     if (m_waiting.empty() || (m_waiting.size() < g_smallestBatch && !m_commitRest))
         return;
     // The written files first: their batches have the least left to do before their sync.
@@ -278,6 +283,7 @@ void CommitQueue::writeAhead()
         bodies.push_back({entry.target, std::move(entry.body)});
     }
     m_waiting = std::move(kept);
+    m_bodiesWithWriter = bodies.size();
     m_writer.start(
         [bodies = std::move(bodies), buffers = m_buffers, disk = m_disk](std::stop_token stop, PoolReporter&) mutable {
             return writeBodies(bodies, disk, *buffers, stop);
@@ -295,6 +301,7 @@ void CommitQueue::writeAhead()
 void CommitQueue::takeWrittenAhead(std::vector<std::unique_ptr<StagedFile>> files)
 {
     m_writingBodyBytes = 0;
+    m_bodiesWithWriter = 0;
     for (auto& file : files) {
         Entry entry;
         entry.target = file->target();

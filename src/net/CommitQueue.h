@@ -21,10 +21,10 @@ namespace Net {
 // thread never waits for the disk. A crash loses only the files still waiting here.
 //
 // Batches run in rounds: while one round syncs, the files that arrive wait, and once a few bodies wait among them
-// a writer on the pool puts those in their staged files; once the round has landed, everything waiting goes at once into up
-// to four batches, the files already written first. On a busy disk every sync waits for a flush of the disk:
+// a writer on the pool puts those in their staged files; once the round has landed, everything waiting goes at once
+// into up to four batches, the files already written first. On a busy disk every sync waits for a flush of the disk:
 // syncs that start together share it, and a batch that starts late would wait for the next one. The job's last
-// files do not wait for a round: nothing can join them any more.
+// files do not wait for a round, only for the bodies the writer has in hand, which join them: nothing else can.
 class CommitQueue final : public QObject
 {
     Q_OBJECT
@@ -116,6 +116,8 @@ private:
     std::size_t m_waitingWrittenAhead = 0;
     // Of the bodies the writer has in hand.
     qint64 m_writingBodyBytes = 0;
+    // Bodies the writer has in hand for the queue; none once they were discarded.
+    std::size_t m_bodiesWithWriter = 0;
     std::array<std::unique_ptr<Batch>, 4> m_batches;
     QStringList m_failures;
     int m_committed = 0;

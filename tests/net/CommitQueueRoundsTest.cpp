@@ -211,9 +211,9 @@ private Q_SLOTS:
         QCOMPARE(m_queue->committedCount(), 21);
     }
 
-    // The job's last file may still be with the writer when the rounds before it land: it lands after them,
-    // and only then does the queue say it is at rest.
-    void aLastFileWithTheWriterLandsAfterTheRounds()
+    // The job's last bodies may still be with the writer when it asks for the rest: what waits joins them in one
+    // batch once they are written, rather than syncing ahead of them, and the queue is at rest only after it.
+    void theRestWaitsForTheBodiesWithTheWriter()
     {
         QVERIFY(startHeldRound());
         QVERIFY(holdWriterOnFirstOf("last", 8));
@@ -221,24 +221,26 @@ private Q_SLOTS:
         m_queue->commitRest();
 
         m_disk->releaseSyncs(1);
-        QTRY_COMPARE_WITH_TIMEOUT(m_queue->committedCount(), 20, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_queue->committedCount(), 16, 10000);
         QTest::qWait(50);
+        QCOMPARE(m_queue->committedCount(), 16);
+        QCOMPARE(m_disk->synced().size(), 1);
         QVERIFY(m_queue->isBusy());
         QVERIFY(!m_restAtLanding.contains(true));
-        QVERIFY(!QFileInfo::exists(target("last0")));
 
         m_disk->releaseBody();
         QVERIFY(waitForRest());
         QCOMPARE(m_queue->committedCount(), 28);
         const QList<QStringList> batches = m_disk->synced();
-        QCOMPARE(batches.size(), 3);
-        QCOMPARE(batches[1], (QStringList{"next0", "next1", "next2", "next3"}));
-        QStringList last;
+        QCOMPARE(batches.size(), 2);
+        QStringList rest;
         for (int i = 0; i < 8; ++i)
-            last.append("last" + QString::number(i));
-        QCOMPARE(batches[2], last);
-        for (int i = 0; i < 8; ++i)
-            QVERIFY(isInPlace("last" + QString::number(i)));
+            rest.append("last" + QString::number(i));
+        for (int i = 0; i < 4; ++i)
+            rest.append("next" + QString::number(i));
+        QCOMPARE(batches[1], rest);
+        for (const QString& name : rest)
+            QVERIFY(isInPlace(name));
     }
 
     // A body the writer cannot write is reported with its target, once, and the others land.
