@@ -171,7 +171,8 @@ void AssetUpdateTask::objectsChecked(const AssetObjectCheck& check)
     }
 
     const QString objectBase = resourceUrl(m_instance->gameFilesSettings());
-    const NetJob::Ptr job = check.missing.getDownloadJob(objectBase, m_instance->gameFilesNetwork());
+    const NetJob::Ptr job =
+        check.missing.getDownloadJob(objectBase, m_instance->gameFilesNetwork(), AssetsIndex::Presence::KnownMissing);
     if (!job) {
         emitSucceeded();
         return;

@@ -43,9 +43,11 @@ bool AssetObject::isPresentIn(const Platform::FolderFacts& objects) const
 
 Net::NetRequest::Ptr AssetObject::getDownloadAction(const QString& objectBaseUrl) const
 {
-    if (isPresent())
-        return nullptr;
+    return isPresent() ? nullptr : makeDownloadAction(objectBaseUrl);
+}
 
+Net::NetRequest::Ptr AssetObject::makeDownloadAction(const QString& objectBaseUrl) const
+{
     auto download = Net::ApiDownload::makeFile(getUrl(objectBaseUrl), getLocalPath());
     if (!hash.isEmpty())
         download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, hash));
@@ -55,7 +57,9 @@ Net::NetRequest::Ptr AssetObject::getDownloadAction(const QString& objectBaseUrl
     return download;
 }
 
-NetJob::Ptr AssetsIndex::getDownloadJob(const QString& objectBaseUrl, const Net::Context& network) const
+NetJob::Ptr AssetsIndex::getDownloadJob(const QString& objectBaseUrl,
+                                        const Net::Context& network,
+                                        Presence presence) const
 {
     auto job = makeShared<NetJob>(tr("Assets for %1").arg(id), network);
     // Paths that share a hash share one object file, so it is fetched once.
@@ -63,7 +67,9 @@ NetJob::Ptr AssetsIndex::getDownloadJob(const QString& objectBaseUrl, const Net:
     for (const AssetObject& object : objects) {
         if (queued.contains(object.hash))
             continue;
-        if (auto download = object.getDownloadAction(objectBaseUrl)) {
+        const Net::NetRequest::Ptr download = presence == Presence::Check ? object.getDownloadAction(objectBaseUrl)
+                                                                          : object.makeDownloadAction(objectBaseUrl);
+        if (download) {
             job->addNetAction(download);
             queued.insert(object.hash);
         }

@@ -29,6 +29,8 @@ struct AssetObject
     bool isPresentIn(const Platform::FolderFacts& objects) const;
     // Null when the object is present.
     Net::NetRequest::Ptr getDownloadAction(const QString& objectBaseUrl) const;
+    // The request for the object, present or not.
+    Net::NetRequest::Ptr makeDownloadAction(const QString& objectBaseUrl) const;
 };
 
 // A parsed asset index: asset paths (ordered) to objects, and the legacy layout the game reads them from.
@@ -41,6 +43,11 @@ public:
     bool isVirtual = false;
     bool mapToResources = false;
 
+    // Whether the job looks at each object file, or trusts a look already taken, as the pool's check of the
+    // objects does, so the job's thread stats nothing.
+    enum class Presence { Check, KnownMissing };
     // One request per missing object file; null when nothing is missing.
-    NetJob::Ptr getDownloadJob(const QString& objectBaseUrl, const Net::Context& network) const;
+    NetJob::Ptr getDownloadJob(const QString& objectBaseUrl,
+                               const Net::Context& network,
+                               Presence presence = Presence::Check) const;
 };

@@ -415,6 +415,11 @@ private Q_SLOTS:
         QCOMPARE(job->size(), 1);
         writeObject(g_hashA, "aaa");
         QVERIFY(!index.getDownloadJob("http://127.0.0.1:9/", net));
+        // An index of objects a look on the pool found missing is fetched whole, without a second look; a path
+        // that shares another's object still gets one request.
+        const auto trusted = index.getDownloadJob("http://127.0.0.1:9/", net, AssetsIndex::Presence::KnownMissing);
+        QVERIFY(trusted);
+        QCOMPARE(trusted->size(), 1);
     }
 };
 
