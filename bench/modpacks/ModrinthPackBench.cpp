@@ -209,6 +209,8 @@ private Q_SLOTS:
         task.setIconKey("default");
         qint64 stall = 0;
         const qint64 ours = mrpackBenchRun(task, &stall);
+        // The old files went aside beside the staging folder; the commit, which the bench does not run, clears them.
+        QDir(staging.path() + ".old").removeRecursively();
         QVERIFY(ours >= 0);
 
         // Every file that changed or moved is fetched; the moved ones' old copies go.
