@@ -197,7 +197,6 @@ void CommitQueue::discard()
     m_waitingWrittenAhead = 0;
     m_commitRest = false;
     // What the writer has in hand is dropped when it ends.
-    m_bodiesWithWriter = 0;
     m_writer.requestStop();
     for (auto& batch : m_batches)
         if (batch)
@@ -235,7 +234,7 @@ void CommitQueue::startBatches()
     }
     // The bodies with the writer join the rest: a batch of their own after it would wait for a sync of its own,
     // which a busy disk makes as slow as the rest's.
-    if (m_commitRest && m_bodiesWithWriter > 0)
+    if (m_commitRest && m_writer.isRunning() && !m_writer.isStopping())
         return;
     if (m_waiting.empty() || (m_waiting.size() < g_smallestBatch && !m_commitRest))
         return;
@@ -283,7 +282,6 @@ void CommitQueue::writeAhead()
         bodies.push_back({entry.target, std::move(entry.body)});
     }
     m_waiting = std::move(kept);
-    m_bodiesWithWriter = bodies.size();
     m_writer.start(
         [bodies = std::move(bodies), buffers = m_buffers, disk = m_disk](std::stop_token stop, PoolReporter&) mutable {
             return writeBodies(bodies, disk, *buffers, stop);
@@ -301,7 +299,6 @@ void CommitQueue::writeAhead()
 void CommitQueue::takeWrittenAhead(std::vector<std::unique_ptr<StagedFile>> files)
 {
     m_writingBodyBytes = 0;
-    m_bodiesWithWriter = 0;
     for (auto& file : files) {
         Entry entry;
         entry.target = file->target();

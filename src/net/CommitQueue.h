@@ -116,8 +116,6 @@ private:
     std::size_t m_waitingWrittenAhead = 0;
     // Of the bodies the writer has in hand.
     qint64 m_writingBodyBytes = 0;
-    // Bodies the writer has in hand for the queue; none once they were discarded.
-    std::size_t m_bodiesWithWriter = 0;
     std::array<std::unique_ptr<Batch>, 4> m_batches;
     QStringList m_failures;
     int m_committed = 0;

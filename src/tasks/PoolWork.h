@@ -176,6 +176,8 @@ public:
 
     // From start until the continuation runs.
     bool isRunning() const { return m_running; }
+    // Running, and asked to stop.
+    bool isStopping() const { return m_running && m_stop.stop_requested(); }
     // Asks the current run to stop; answers whether this request will end it as stopped (false when idle
     // or asked already).
     bool requestStop();
