@@ -8,11 +8,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <future>
 
 #include "../net/BenchServerThread.h"
 #include "../net/DownloadBaselines.h"
 #include "NetTestFixture.h"
-#include "gamefiles/AssetsUtils.h"
+#include "gamefiles/AssetObjectCheck.h"
 #include "support/LoadAverage.h"
 #include "support/SyncingWriter.h"
 
@@ -156,8 +157,9 @@ private Q_SLOTS:
     }
 
 private:
-    // Reads the index and runs the job of the missing objects: the time in ms, or -1 when it failed (or,
-    // when nothing should be missing, when a job was made).
+    // As the asset step does it: the index read and its objects looked at on the pool, then the job of the
+    // missing objects run. The time in ms, or -1 when it failed (or, when nothing should be missing, when a job
+    // was made).
     static qint64 timeObjects(const QString& objectBase, int parallel, bool expectJob)
     {
         QNetworkAccessManager network;
@@ -168,10 +170,12 @@ private:
 
         QElapsedTimer timer;
         timer.start();
-        AssetsIndex index;
-        if (!AssetsUtils::loadAssetsIndexJson("bench", "assets/indexes/bench.json", index))
+        const AssetObjectCheck check = std::async(std::launch::async, [] {
+                                           return AssetObjectCheck::of("bench", "assets/indexes/bench.json");
+                                       }).get();
+        if (!check.indexRead)
             return -1;
-        const NetJob::Ptr job = index.getDownloadJob(objectBase, context);
+        const NetJob::Ptr job = check.missing.getDownloadJob(objectBase, context, AssetsIndex::Presence::KnownMissing);
         if (!expectJob)
             return job ? -1 : timer.elapsed();
         if (!job || !runToEnd(job.get(), 600000) || !job->wasSuccessful())
