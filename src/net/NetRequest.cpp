@@ -35,6 +35,15 @@ bool netIsLoopbackHost(const QString& host)
     return !address.isNull() && address.isLoopback();
 }
 
+// A body that cannot outgrow the reply's buffer needs no bound on it, and a bound costs each read a hand-off to
+// the network thread. A decoded body may be any size, whatever its encoded length.
+bool netMayOutgrowReadBuffer(const QNetworkReply& reply)
+{
+    bool known = false;
+    const qint64 length = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    return !known || length > g_replyReadBufferBytes || reply.hasRawHeader("Content-Encoding");
+}
+
 bool netSameOrigin(const QUrl& a, const QUrl& b)
 {
     return a.scheme() == b.scheme() && a.host() == b.host() && a.port(-1) == b.port(-1);
@@ -250,7 +259,6 @@ void NetRequest::executeTask()
         m_reply->deleteLater();
     }
     m_reply = reply;
-    m_reply->setReadBufferSize(g_replyReadBufferBytes);
     connect(m_reply, &QNetworkReply::uploadProgress, this, &NetRequest::onProgress);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &NetRequest::onProgress);
     connect(m_reply, &QNetworkReply::finished, this, &NetRequest::downloadFinished);
@@ -400,6 +408,8 @@ void NetRequest::downloadReadyRead()
         qCCritical(logCategory()) << uidText() << "Cannot write download data! illegal status" << getStatusText();
         return;
     }
+    if (m_reply->readBufferSize() == 0 && netMayOutgrowReadBuffer(*m_reply))
+        m_reply->setReadBufferSize(g_replyReadBufferBytes);
     QByteArray data = m_sink->readBody(*m_reply);
     if (replyStatusCode() > 399 && m_errorBody.size() < g_maxLoggedErrorBody)
         m_errorBody += data.left(g_maxLoggedErrorBody - m_errorBody.size());

@@ -32,6 +32,24 @@ public:
     bool validate(QNetworkReply&) override { return true; }
 };
 
+// Notes the bound on the reply's buffer once the body is complete.
+class BufferBoundValidator : public Net::Validator
+{
+public:
+    explicit BufferBoundValidator(qint64* bound) : m_bound(bound) {}
+    bool init(QNetworkRequest&) override { return true; }
+    bool write(QByteArray&) override { return true; }
+    bool abort() override { return true; }
+    bool validate(QNetworkReply& reply) override
+    {
+        *m_bound = reply.readBufferSize();
+        return true;
+    }
+
+private:
+    qint64* m_bound;
+};
+
 // Everything in the folder but the named file: temporary files must never stay behind.
 QStringList leftoversBeside(const QString& target)
 {
@@ -94,6 +112,38 @@ private Q_SLOTS:
         QVERIFY2(download->wasSuccessful(), qPrintable(download->failReason()));
         QCOMPARE(QFileInfo(target()).size(), size);
         QCOMPARE(download->getProgressValue(), size);
+    }
+
+    // Only a body that may outgrow the reply's buffer gets a bound on it; every body arrives whole.
+    void theBufferIsBoundedOnlyWhereABodyMayOutgrowIt_data()
+    {
+        QTest::addColumn<Response>("response");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<qint64>("bound");
+        const QByteArray small(64 * 1024, 's');
+        QByteArray deflated = qCompress(small);
+        deflated.remove(0, 4);  // the zlib stream without qCompress's length
+        QTest::newRow("a declared length within the bound") << Response::ok(small) << small << qint64(0);
+        QTest::newRow("no declared length")
+            << Response::ok(small).slow(8192, 1).chunked() << small << qint64(4 * 1024 * 1024);
+        QTest::newRow("an encoded body") << Response::ok(deflated).header("Content-Encoding", "deflate") << small
+                                         << qint64(4 * 1024 * 1024);
+        const QByteArray large(5 * 1024 * 1024, 'l');
+        QTest::newRow("a declared length beyond the bound") << Response::ok(large) << large << qint64(4 * 1024 * 1024);
+    }
+    void theBufferIsBoundedOnlyWhereABodyMayOutgrowIt()
+    {
+        QFETCH(Response, response);
+        QFETCH(QByteArray, body);
+        QFETCH(qint64, bound);
+        m_net->server()->route("GET", "/file", response);
+        auto download = prepared(Net::Download::makeFile(m_net->server()->url("/file"), target()));
+        qint64 seen = -1;
+        download->addValidator(new BufferBoundValidator(&seen));
+        QVERIFY(runToEnd(download.get(), 20000));
+        QVERIFY2(download->wasSuccessful(), qPrintable(download->failReason()));
+        QCOMPARE(seen, bound);
+        QCOMPARE(FS::read(target()), body);
     }
 
     void failedDownloadsLeaveTheOldFile_data()
