@@ -443,17 +443,36 @@ void InstanceList::removeInstanceFromGroup(const QString& id)
     saveGroupList();
 }
 
-bool InstanceList::trashInstance(const QString& id)
+void InstanceList::trashInstance(const QString& id, QObject* receiver, std::function<void(bool inTrash)> done)
 {
     BaseInstance* instance = getInstanceById(id);
     if (!instance) {
         qWarning() << "Cannot trash instance" << id << ". No such instance is present (deleted externally?).";
+        done(false);
+        return;
+    }
+    // A settings write still on its way into the folder would miss it in the trash, and an undo would bring the
+    // instance back without it.
+    DurableWrites::whenLanded(
+        instance->instanceRoot(), this,
+        [this, instanceId = instance->id(), receiver = QPointer<QObject>(receiver), done = std::move(done)] {
+            const bool inTrash = trashLandedInstance(instanceId);
+            if (receiver)
+                done(inTrash);
+        });
+}
+
+bool InstanceList::trashLandedInstance(const QString& id)
+{
+    // The watcher may have dropped or replaced the instance meanwhile.
+    BaseInstance* instance = getInstanceById(id);
+    if (!instance) {
+        qWarning() << "Cannot trash instance" << id << ". It went while its settings were written.";
         return false;
     }
     const QString instanceId = instance->id();
     const QString group = m_groups.groupOf(instanceId);
     qDebug() << "Will trash instance" << instanceId;
-    removeInstanceFromGroup(instanceId);
 
     QString trashedPath;
     if (!FS::trash(instance->instanceRoot(), &trashedPath)) {
@@ -461,6 +480,8 @@ bool InstanceList::trashInstance(const QString& id)
         return false;
     }
     qDebug() << "Instance" << instanceId << "has been trashed by the launcher.";
+    // Only now: an instance that stayed keeps its group.
+    removeInstanceFromGroup(instanceId);
     TrashHistoryItem item{instanceId, instance->instanceRoot(), trashedPath, group, {}};
 
     for (const ShortcutData& shortcut : instance->shortcuts()) {

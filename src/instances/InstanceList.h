@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -78,8 +79,11 @@ public:
     void saveGroupList();
     void loadGroupList();
 
-    // Moves the instance folder and its shortcut files to the recycle bin; false when the folder stayed.
-    bool trashInstance(const QString& id);
+    // Moves the instance folder and its shortcut files to the recycle bin once the settings writes on their way
+    // into it have landed; `done` runs on the receiver's thread, at once when none was on its way, and says
+    // whether the folder went (false when it stayed or the instance is gone); nothing runs once the receiver is
+    // gone, though the folder still goes.
+    void trashInstance(const QString& id, QObject* receiver, std::function<void(bool inTrash)> done);
     bool trashedSomething() const { return !m_trashHistory.isEmpty(); }
     // Brings back the most recently trashed instance; true when all of it came back or nothing was trashed.
     bool undoTrashInstance();
@@ -146,6 +150,7 @@ private:
     void forgetTotalPlayTime();
     void emitGroupChanged(int row);
     void removeInstanceFromGroup(const QString& id);
+    bool trashLandedInstance(const QString& id);
     void listCommitted(const QString& instanceId, bool replaced, const QString& group);
     // A commit's move is no news to the list: the folder is not watched while it lands.
     void holdWatch(const QString& folder);

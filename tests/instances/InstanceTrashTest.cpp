@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <optional>
 
+#include "HeldDurableSync.h"
 #include "InstanceFixture.h"
 #include "ScopedEnvironment.h"
 #include "TestRegistry.h"
@@ -48,6 +50,14 @@ private:
     }
     QString instancePath(const QString& id) const { return m_fixture->instancesPath() + "/" + id; }
     QStringList trashInfoEntries() const { return QDir(trashFolder() + "/info").entryList(QDir::Files | QDir::Hidden); }
+    // Asks for the trash and waits for the answer.
+    bool trash(const QString& id)
+    {
+        std::optional<bool> inTrash;
+        QObject receiver;
+        m_list->trashInstance(id, &receiver, [&inTrash](bool went) { inTrash = went; });
+        return QTest::qWaitFor([&] { return inTrash.has_value(); }, HeldDurableSync::waitMs) && *inTrash;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -83,7 +93,7 @@ private Q_SLOTS:
     void trashThenUndoRestoresFolderGroupAndTrashEntry()
     {
         QVERIFY(!m_list->trashedSomething());
-        QVERIFY(m_list->trashInstance("Pack"));
+        QVERIFY(trash("Pack"));
         QVERIFY(m_list->trashedSomething());
         QVERIFY(!QFileInfo::exists(instancePath("Pack")));
         QCOMPARE(trashInfoEntries().size(), 1);
@@ -106,12 +116,50 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(m_fixture->instancesPath() + "/instgroups.json"));
     }
 
+    // A setting changed just before the trash goes with the folder and comes back with an undo.
+    void aSettingsWriteOnItsWayGoesWithTheFolder()
+    {
+        const QString config = instancePath("Pack") + "/instance.cfg";
+        auto sync = std::make_unique<HeldDurableSync>(config);
+        m_list->getInstanceById("Pack")->settings()->set("notes", "last words");
+        QVERIFY(sync->waitForStart());
+
+        std::optional<bool> inTrash;
+        QObject receiver;
+        m_list->trashInstance("Pack", &receiver, [&inTrash](bool went) { inTrash = went; });
+        QTest::qWait(50);
+        QVERIFY(!inTrash.has_value());
+        QVERIFY(QFileInfo::exists(instancePath("Pack")));
+
+        sync->release();
+        QVERIFY(QTest::qWaitFor([&] { return inTrash.has_value(); }, HeldDurableSync::waitMs));
+        QVERIFY(*inTrash);
+        QVERIFY(!QFileInfo::exists(instancePath("Pack")));
+        sync.reset();
+
+        QVERIFY(m_list->undoTrashInstance());
+        QCOMPARE(m_fixture->configOnDisk("Pack").value("notes").toString(), QString("last words"));
+    }
+
+    // An instance that could not go to the trash keeps its group.
+    void aFolderThatStaysKeepsItsGroup()
+    {
+        // A file where the trash's folders must be made.
+        QDir().mkpath(m_home.path() + "/data");
+        writeTrashTestFile(trashFolder(), "not a folder");
+        QVERIFY(!trash("Pack"));
+        QFile::remove(trashFolder());
+        QVERIFY(QFileInfo::exists(instancePath("Pack")));
+        QCOMPARE(m_list->getInstanceGroup("Pack"), QString("Solo"));
+        QVERIFY(!m_list->trashedSomething());
+    }
+
     void undoWithNothingTrashedSucceeds() { QVERIFY(m_list->undoTrashInstance()); }
 
     void undoGoesBackwards()
     {
-        QVERIFY(m_list->trashInstance("Pack"));
-        QVERIFY(m_list->trashInstance("Other"));
+        QVERIFY(trash("Pack"));
+        QVERIFY(trash("Other"));
         QVERIFY(m_list->undoTrashInstance());
         QVERIFY(QFileInfo::exists(instancePath("Other")));
         QVERIFY(!QFileInfo::exists(instancePath("Pack")));
@@ -122,7 +170,7 @@ private Q_SLOTS:
 
     void aFolderMadeMeanwhileKeepsItsName()
     {
-        QVERIFY(m_list->trashInstance("Pack"));
+        QVERIFY(trash("Pack"));
         m_fixture->makeInstance("Pack", {{"name", "New Pack"}});
         QVERIFY(m_list->undoTrashInstance());
         QCOMPARE(m_fixture->configOnDisk("Pack").value("name").toString(), QString("New Pack"));
@@ -134,7 +182,7 @@ private Q_SLOTS:
 
     void unknownInstancesAreLeftAlone()
     {
-        QVERIFY(!m_list->trashInstance("Nope"));
+        QVERIFY(!trash("Nope"));
         m_list->deleteInstance("Nope");
         QVERIFY(!m_list->trashedSomething());
         QVERIFY(QFileInfo::exists(instancePath("Pack")));
@@ -148,7 +196,7 @@ private Q_SLOTS:
         BaseInstance* pack = m_list->getInstanceById("Pack");
         pack->settings()->set("shortcuts", shortcutsJson({shortcut}));
 
-        QVERIFY(m_list->trashInstance("Pack"));
+        QVERIFY(trash("Pack"));
         QVERIFY(!QFileInfo::exists(shortcut));
         QCOMPARE(trashInfoEntries().size(), 2);
 

@@ -162,25 +162,29 @@ void InstanceActions::deleteInstance()
         return;
     if (!checkLinkedInstances(id, m_window, tr("Deleting"), *instances) || !stillListed())
         return;
-    const bool inTrash = instances->trashInstance(id);
-    if (inTrash) {
-        m_undo->setEnabled(instances->trashedSomething());
-    } else {
-        // Deleting for good is the user's call, never a silent stand-in for the trash.
-        std::unique_ptr<QMessageBox> fallback(CustomMessageBox::selectable(
-            m_window, tr("Cannot Move to Trash"),
-            tr("\"%1\" could not be moved to the trash; the launcher log says why.\n\nDelete it permanently "
-               "instead?")
-                .arg(name),
-            QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No));
-        if (fallback->exec() != QMessageBox::Yes || !stillListed())
-            return;
-        instances->deleteInstance(id);
-    }
-    m_host->settings()->set("SelectedInstance", QString());
-    emit selectionDropped();
-    if (inTrash)
-        emit trashed(name);
+    instances->trashInstance(id, this, [this, instances, stillListed, id, name](bool inTrash) {
+        if (inTrash) {
+            m_undo->setEnabled(instances->trashedSomething());
+        } else {
+            // Gone while its settings were written: nothing is left to ask about.
+            if (!stillListed())
+                return;
+            // Deleting for good is the user's call, never a silent stand-in for the trash.
+            std::unique_ptr<QMessageBox> fallback(CustomMessageBox::selectable(
+                m_window, tr("Cannot Move to Trash"),
+                tr("\"%1\" could not be moved to the trash; the launcher log says why.\n\nDelete it permanently "
+                   "instead?")
+                    .arg(name),
+                QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No));
+            if (fallback->exec() != QMessageBox::Yes || !stillListed())
+                return;
+            instances->deleteInstance(id);
+        }
+        m_host->settings()->set("SelectedInstance", QString());
+        emit selectionDropped();
+        if (inTrash)
+            emit trashed(name);
+    });
 }
 
 void InstanceActions::undoTrash()
