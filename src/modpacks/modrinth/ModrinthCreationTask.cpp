@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QMultiHash>
 #include <QTimer>
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -34,6 +35,9 @@
 #include "versionmodel/PackProfile.h"
 
 namespace {
+// Fewer destinations than this are walked on one thread: a hand-off to the pool costs more.
+constexpr qsizetype g_destinationsPerPart = 64;
+
 // An index of thousands of files is read on the GUI thread: well-formed members skip the checked reader,
 // which builds its error texts up front; anything else goes through it and fails with its message.
 QString mrpackIndexText(const QJsonObject& object, QLatin1StringView key)
@@ -361,25 +365,63 @@ void ModrinthCreationTask::arrangePackFiles(FunctionStep& step)
 
 void ModrinthCreationTask::startPlacingPackFiles(FunctionStep& step)
 {
-    // On the pool: the client overrides are a whole tree to copy, and each removal a write to the disk's journal.
+    QStringList relatives;
+    relatives.reserve(qsizetype(m_files.size()));
+    for (const File& file : std::as_const(m_files))
+        relatives.append(FS::RemoveInvalidPathChars(file.path));
+    struct Placed
+    {
+        QString failure;
+        QStringList codeFiles;
+        QStringList destinations;
+    };
+    // On the pool: the client overrides are a whole tree to copy, each removal a write to the disk's journal, and
+    // each destination a walk through the links on its way.
     m_reading.start(
-        [staging = stagingPath(), rootPath = m_rootPath, listCode = !m_trustedSource](std::stop_token, PoolReporter&) {
-            const QString failure = placePackFiles(staging, rootPath);
+        [staging = stagingPath(), rootPath = m_rootPath, listCode = !m_trustedSource, relatives = std::move(relatives)](
+            std::stop_token, PoolReporter&) {
+            Placed placed;
+            placed.failure = placePackFiles(staging, rootPath);
+            if (!placed.failure.isEmpty())
+                return placed;
+            const QString gameFolder = FS::PathCombine(staging, rootPath);
             // The jars a player of a pack from elsewhere is asked about are listed while the pool is here.
-            const bool list = failure.isEmpty() && listCode;
-            return std::pair(failure, list ? PackFiles::codeFiles(FS::PathCombine(staging, rootPath)) : QStringList());
+            if (listCode)
+                placed.codeFiles = PackFiles::codeFiles(gameFolder);
+            // After the overrides, whose folders the downloads go into.
+            placed.destinations = destinationsOf(gameFolder, relatives);
+            return placed;
         },
-        [this, step = QPointer<FunctionStep>(&step)](const PoolOutcome<std::pair<QString, QStringList>>& outcome) {
+        [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<Placed> outcome) {
             if (!step || step->endStoppedOrThrown(outcome))
                 return;
-            const auto& [failure, codeFiles] = outcome.value;
-            if (!failure.isEmpty()) {
-                step->fail(failure);
+            if (!outcome.value.failure.isEmpty()) {
+                step->fail(outcome.value.failure);
                 return;
             }
-            m_codeFiles = codeFiles;
+            m_codeFiles = std::move(outcome.value.codeFiles);
+            m_destinations = std::move(outcome.value.destinations);
             step->succeed();
         });
+}
+
+QStringList ModrinthCreationTask::destinationsOf(const QString& gameFolder, const QStringList& relatives)
+{
+    QStringList destinations(relatives.size());
+    // Each walk waits on the disk: a large pack's are taken in a few parts side by side.
+    const qsizetype parts = std::clamp<qsizetype>(relatives.size() / g_destinationsPerPart, 1, 4);
+    const auto walkPart = [&](qsizetype part) {
+        for (qsizetype i = part; i < relatives.size(); i += parts) {
+            const FS::ConfinedPath destination(gameFolder, relatives.at(i), FS::ConfinedPath::ResolveLinks);
+            if (destination.isValid())
+                destinations[i] = destination.path();
+        }
+    };
+    if (parts > 1)
+        runInPartsOnGlobalPool(parts, walkPart);
+    else
+        walkPart(0);
+    return destinations;
 }
 
 QString ModrinthCreationTask::placePackFiles(const QString& staging, const QString& rootPath)
@@ -495,19 +537,24 @@ NetJob::Ptr ModrinthCreationTask::planDownloads(QString& failure)
     const QString root = FS::PathCombine(stagingPath(), m_rootPath);
     const Net::DownloadPurpose purpose{m_overrideExisting ? "update" : "modpack", m_minecraftVersion, m_loader};
     auto job = makeShared<NetJob>(tr("Mod Download Modrinth"), *m_services.net);
-    for (const File& file : std::as_const(m_files)) {
+    if (m_destinations.size() != qsizetype(m_files.size())) {
+        failure = tr("The pack's files were not placed before its downloads.");
+        return nullptr;
+    }
+    for (std::size_t i = 0; i < m_files.size(); ++i) {
+        const File& file = m_files[i];
         const QString relative = FS::RemoveInvalidPathChars(file.path);
-        const FS::ConfinedPath destination(root, relative, FS::ConfinedPath::ResolveLinks);
-        if (!destination.isValid()) {
+        const QString destination = m_destinations.at(qsizetype(i));
+        if (destination.isEmpty()) {
             failure = tr("One of the files has a path that leads to an arbitrary location (%1). This is a security "
                          "risk and isn't allowed.")
                           .arg(relative);
             return nullptr;
         }
         if (relative.startsWith("mods/")) {
-            auto* mod = new Mod(QFileInfo(destination.path()));
+            auto* mod = new Mod(QFileInfo(destination));
             ModDetails details;
-            details.mod_id = destination.path();
+            details.mod_id = destination;
             mod->setDetails(details);
             delete m_mods.value(QString::fromLatin1(file.hash.toHex()));
             m_mods.insert(QString::fromLatin1(file.hash.toHex()), mod);
@@ -516,7 +563,7 @@ NetJob::Ptr ModrinthCreationTask::planDownloads(QString& failure)
             failure = tr("The file '%1' is missing a download link. This is invalid in the pack format.").arg(relative);
             return nullptr;
         }
-        auto download = Net::ApiDownload::makeFile(file.downloads.first(), destination.path(),
+        auto download = Net::ApiDownload::makeFile(file.downloads.first(), destination,
                                                    Net::NetRequest::Option::NoOptions, purpose);
         download->addValidator(new Net::ChecksumValidator(file.hashAlgorithm, QString::fromLatin1(file.hash.toHex())));
         // The second address is tried at the first failure, inside the job; a third never.

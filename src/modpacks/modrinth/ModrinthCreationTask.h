@@ -110,6 +110,8 @@ private:
     static OldVersion readOldVersion(const QString& indexFolder, std::vector<File> files);
     // Arranges the unpacked archive in the staging folder; the error text, or nothing.
     static QString placePackFiles(const QString& staging, const QString& rootPath);
+    // Each relative path joined to the game folder, links resolved: thousands of looks at the disk.
+    static QStringList destinationsOf(const QString& gameFolder, const QStringList& relatives);
 
     // The steps of the install, in the order the recipe runs them.
     void readNewIndex(FunctionStep& step);
@@ -163,6 +165,9 @@ private:
     QString m_rootPath = "minecraft";
     // The jars the overrides brought, listed for a pack from elsewhere.
     QStringList m_codeFiles;
+    // Where each of m_files goes, looked at once the pack's own files were placed; empty for a path that
+    // leaves the game folder.
+    QStringList m_destinations;
     // The instance being built, until the downloads and the metadata are done.
     std::unique_ptr<MinecraftInstance> m_instance;
     // The planned downloads, until their step runs them.

@@ -428,6 +428,43 @@ private Q_SLOTS:
         QCOMPARE(server()->requestCount("/evil.jar"), 0);
         QCOMPARE(m_launcher->instances()->count(), 0);
     }
+
+    // No link comes from an archive; one already in the staging folder carries no download out of the game folder,
+    // wherever in a large pack's list the file stands.
+    void aLinkLeadingOutIsRefusedBeforeAnyRequest_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::newRow("the only file") << 1;
+        QTest::newRow("the last of many") << 300;
+    }
+    void aLinkLeadingOutIsRefusedBeforeAnyRequest()
+    {
+        QFETCH(int, files);
+        server()->route("GET", "/a.jar", Response::ok("a"));
+        QJsonArray entries;
+        for (int i = 1; i < files; ++i)
+            entries.append(packFile(QString("config/f%1.txt").arg(i), "f", {url("/f.txt")}));
+        entries.append(packFile("mods/a.jar", "a", {url("/a.jar")}));
+        QTemporaryDir staging;
+        QTemporaryDir outside;
+        const QJsonObject index{{"formatVersion", 1},
+                                {"game", "minecraft"},
+                                {"files", entries},
+                                {"dependencies", QJsonObject{{"minecraft", "1.20.1"}}}};
+        writeFile(staging.filePath("modrinth.index.json"), QJsonDocument(index).toJson());
+        QVERIFY(QDir().mkpath(staging.filePath("overrides")));
+        QVERIFY(QFile::link(outside.path(), staging.filePath("overrides/mods")));
+        ModrinthCreationTask task({m_launcher->services().net(), m_launcher->services().metadata()}, staging.path(),
+                                  m_launcher->globalSettings(), true, "AbC123");
+        QVERIFY(runToEnd(&task, 30000));
+        QVERIFY(!task.wasSuccessful());
+        QCOMPARE(task.failReason(),
+                 QString("Error while creating new instance:\nOne of the files has a path that leads "
+                         "to an arbitrary location (mods/a.jar). This is a security risk and "
+                         "isn't allowed."));
+        QCOMPARE(server()->requestCount("/a.jar") + server()->requestCount("/f.txt"), 0);
+        QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
 };
 
 QUILL_TEST(ModrinthCreationTaskTest)
