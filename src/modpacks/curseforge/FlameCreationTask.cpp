@@ -373,7 +373,7 @@ Recipe::Ptr FlameCreationTask::makeFileStage()
     files->runStepsBackToBack();
     files->addStep([this](FunctionStep& step) { resolveFiles(step); });
     files->addStep([this](FunctionStep& step) { awaitBeside(step, m_oldFilesAsk); });
-    files->addImmediateStep([this] { return checkResolvedFiles(); });
+    files->addStep([this](FunctionStep& step) { checkResolvedFiles(step); });
     files->addStep([this](FunctionStep& step) { chooseOptionalFiles(step); });
     files->addStep([this](FunctionStep& step) { confirmUncheckedFiles(step); });
     files->addStep([this](FunctionStep& step) { askForBlockedMods(step); });
@@ -680,26 +680,57 @@ void FlameCreationTask::resolveFiles(FunctionStep& step)
              [](const QString& reason) { return tr("Unable to resolve mod IDs:\n") + reason; });
 }
 
-QString FlameCreationTask::checkResolvedFiles()
+void FlameCreationTask::checkResolvedFiles(FunctionStep& step)
 {
     // Nothing is asked of a pack that is refused anyway.
     const auto* resolver = static_cast<const Flame::FileResolvingTask*>(m_resolving.get());
-    if (const QMap<qint32, QString> unsafe = resolver->unsafeFileNames(); !unsafe.isEmpty())
-        return flameArbitraryPathError(unsafe.first());
-    const QString root = gameFolder();
-    for (const Flame::File& file : std::as_const(m_resolved.files)) {
-        const QString& name = file.version.fileName;
-        if (name.isEmpty())
-            continue;
-        const QString relative = FS::PathCombine(file.targetFolder, name);
-        if (!FS::ConfinedPath::isOneName(name) || !isResourceFolder(file.targetFolder) ||
-            !FS::ConfinedPath(root, relative + ".disabled", FS::ConfinedPath::ResolveLinks).isValid())
-            return flameArbitraryPathError(relative);
-        if (!file.version.downloadUrl.isEmpty() && !Net::isWebAddress(file.version.downloadUrl))
-            return tr("The file %1 is offered at an address that is not a web address: %2")
-                .arg(name, file.version.downloadUrl);
+    if (const QMap<qint32, QString> unsafe = resolver->unsafeFileNames(); !unsafe.isEmpty()) {
+        step.fail(flameArbitraryPathError(unsafe.first()));
+        return;
     }
-    return {};
+    struct Checked
+    {
+        QString failure;
+        QHash<QString, QString> destinations;
+    };
+    // On the pool: each destination is a walk through the links on its way.
+    auto check = [files = m_resolved.files, root = gameFolder()](std::stop_token, PoolReporter&) {
+        Checked checked;
+        for (const Flame::File& file : files) {
+            const QString& name = file.version.fileName;
+            if (name.isEmpty())
+                continue;
+            const QString relative = FS::PathCombine(file.targetFolder, name);
+            if (!FS::ConfinedPath::isOneName(name) || !isResourceFolder(file.targetFolder)) {
+                checked.failure = flameArbitraryPathError(relative);
+                return checked;
+            }
+            for (const QString& path : {relative, relative + ".disabled"}) {
+                const FS::ConfinedPath destination(root, path, FS::ConfinedPath::ResolveLinks);
+                checked.destinations.insert(path, destination.isValid() ? destination.path() : QString());
+            }
+            if (checked.destinations.value(relative + ".disabled").isEmpty()) {
+                checked.failure = flameArbitraryPathError(relative);
+                return checked;
+            }
+            if (!file.version.downloadUrl.isEmpty() && !Net::isWebAddress(file.version.downloadUrl)) {
+                checked.failure = tr("The file %1 is offered at an address that is not a web address: %2")
+                                      .arg(name, file.version.downloadUrl);
+                return checked;
+            }
+        }
+        return checked;
+    };
+    runStepOnPool(m_placementWork, step, std::move(check), [this](FunctionStep& step, PoolOutcome<Checked> outcome) {
+        if (endedByThrow(outcome))
+            return;
+        if (!outcome.value.failure.isEmpty()) {
+            step.fail(outcome.value.failure);
+            return;
+        }
+        m_destinations = std::move(outcome.value.destinations);
+        step.succeed();
+    });
 }
 
 void FlameCreationTask::chooseOptionalFiles(FunctionStep& step)
@@ -862,11 +893,11 @@ QString FlameCreationTask::planDownloads()
     for (const Flame::File& file : std::as_const(m_resolved.files)) {
         if (file.version.downloadUrl.isEmpty() || file.version.fileName.isEmpty())
             continue;
-        const FS::ConfinedPath destination(root, relativePathOf(file), FS::ConfinedPath::ResolveLinks);
-        if (!destination.isValid())
+        // Walked when the files were checked; the blocked mods copied since bring no links.
+        const QString destination = m_destinations.value(relativePathOf(file));
+        if (destination.isEmpty())
             return flameArbitraryPathError(relativePathOf(file));
-        auto download =
-            Net::ApiDownload::makeFile(QUrl(file.version.downloadUrl, QUrl::TolerantMode), destination.path());
+        auto download = Net::ApiDownload::makeFile(QUrl(file.version.downloadUrl, QUrl::TolerantMode), destination);
         if (!flameFileIsUnchecked(file))
             download->addValidator(
                 new Net::ChecksumValidator(*flameHashAlgorithm(file.version.hashAlgorithm), file.version.hash));

@@ -103,8 +103,9 @@ private:
     Recipe::Ptr makeFileStage();
     void askOldFiles(FunctionStep& step);
     void resolveFiles(FunctionStep& step);
-    // The first file that would land outside its folder or come from elsewhere than the web, as the failure.
-    QString checkResolvedFiles();
+    // Fails at the first file that would land outside its folder or come from elsewhere than the web; walks
+    // every destination through its links on the pool, where planDownloads() finds them.
+    void checkResolvedFiles(FunctionStep& step);
     void chooseOptionalFiles(FunctionStep& step);
     // Warns about every download the pack gives no digest for and, for a pack from outside the platforms, asks
     // whether to install them unchecked.
@@ -185,6 +186,9 @@ private:
     Task::ChildSlot m_oldFilesJob{this};
     Task::ChildSlot m_resolving{this};
     Task::ChildSlot m_downloads{this};
+    // Each resolved file's destination by its path in the game folder, and by that path with ".disabled":
+    // empty for one that leads out of it.
+    QHash<QString, QString> m_destinations;
     // Last: their destructors wait for the metadata files being written and the files being placed.
     PoolWork m_metadataWork{this};
     PoolWork m_placementWork{this};

@@ -496,6 +496,11 @@ private Q_SLOTS:
                                          << "Error while creating new instance:\nOne of the files has a path that "
                                             "leads to an arbitrary location (mods/a.jar). This is a security risk and "
                                             "isn't allowed.";
+        QTest::newRow("the mod itself") << "overrides/mods/a.jar"
+                                        << "secret.jar"
+                                        << "Error while creating new instance:\nOne of the files has a path that "
+                                           "leads to an arbitrary location (mods/a.jar). This is a security risk and "
+                                           "isn't allowed.";
         QTest::newRow("the metadata folder") << "overrides/mods/.index"
                                              << ""
                                              << "ok";
