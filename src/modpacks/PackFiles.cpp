@@ -6,13 +6,20 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
+#include "filesystem/ConfinedPath.h"
 #include "filesystem/FileOperations.h"
 #include "modpacks/ModpackLogging.h"
 #include "platform/FileFacts.h"
 #include "tasks/MainThreadCheck.h"
+#include "tasks/PoolWork.h"
 
 namespace PackFiles {
+namespace {
+// Fewer destinations than this are walked on one thread: a hand-off to the pool costs more.
+constexpr qsizetype g_destinationsPerPart = 64;
+}  // namespace
 
 bool isFetchableUrl(const QUrl& url)
 {
@@ -99,6 +106,24 @@ void startWritingFiles(const QStringList& files)
         if (file.open(QIODevice::ReadOnly))
             Platform::startWritingData(file.handle());
     }
+}
+
+QStringList destinationsOf(const QString& gameFolder, const QStringList& relatives)
+{
+    QStringList destinations(relatives.size());
+    const qsizetype parts = std::clamp<qsizetype>(relatives.size() / g_destinationsPerPart, 1, 4);
+    const auto walkPart = [&](qsizetype part) {
+        for (qsizetype i = part; i < relatives.size(); i += parts) {
+            const FS::ConfinedPath destination(gameFolder, relatives.at(i), FS::ConfinedPath::ResolveLinks);
+            if (destination.isValid())
+                destinations[i] = destination.path();
+        }
+    };
+    if (parts > 1)
+        runInPartsOnGlobalPool(parts, walkPart);
+    else
+        walkPart(0);
+    return destinations;
 }
 
 }  // namespace PackFiles

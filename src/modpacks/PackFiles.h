@@ -27,6 +27,11 @@ bool keepOnly(const QString& stagingPath, const QStringList& kept);
 // folder and sorted; links are listed, never followed.
 QStringList codeFiles(const QString& gameFolder);
 
+// Each path of a pack's file joined to the game folder with its links resolved, or empty for one that leads out of
+// it; in order. Each walk waits on the disk, so callers run it on the pool, and a large pack's are taken in a few
+// parts side by side.
+QStringList destinationsOf(const QString& gameFolder, const QStringList& relatives);
+
 // Starts writing the files' data to disk without waiting for it, so a later sync finds little left. Folders (a
 // trailing separator) are skipped.
 void startWritingFiles(const QStringList& files);

@@ -695,21 +695,24 @@ void FlameCreationTask::checkResolvedFiles(FunctionStep& step)
     };
     // On the pool: each destination is a walk through the links on its way.
     auto check = [files = m_resolved.files, root = gameFolder()](std::stop_token, PoolReporter&) {
+        QStringList paths;
+        for (const Flame::File& file : files) {
+            if (file.version.fileName.isEmpty())
+                continue;
+            const QString relative = FS::PathCombine(file.targetFolder, file.version.fileName);
+            paths << relative << relative + ".disabled";
+        }
+        const QStringList walked = PackFiles::destinationsOf(root, paths);
         Checked checked;
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            checked.destinations.insert(paths.at(i), walked.at(i));
         for (const Flame::File& file : files) {
             const QString& name = file.version.fileName;
             if (name.isEmpty())
                 continue;
             const QString relative = FS::PathCombine(file.targetFolder, name);
-            if (!FS::ConfinedPath::isOneName(name) || !isResourceFolder(file.targetFolder)) {
-                checked.failure = flameArbitraryPathError(relative);
-                return checked;
-            }
-            for (const QString& path : {relative, relative + ".disabled"}) {
-                const FS::ConfinedPath destination(root, path, FS::ConfinedPath::ResolveLinks);
-                checked.destinations.insert(path, destination.isValid() ? destination.path() : QString());
-            }
-            if (checked.destinations.value(relative + ".disabled").isEmpty()) {
+            if (!FS::ConfinedPath::isOneName(name) || !isResourceFolder(file.targetFolder) ||
+                checked.destinations.value(relative + ".disabled").isEmpty()) {
                 checked.failure = flameArbitraryPathError(relative);
                 return checked;
             }

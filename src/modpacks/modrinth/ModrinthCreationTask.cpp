@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QMultiHash>
 #include <QTimer>
-#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -35,9 +34,6 @@
 #include "versionmodel/PackProfile.h"
 
 namespace {
-// Fewer destinations than this are walked on one thread: a hand-off to the pool costs more.
-constexpr qsizetype g_destinationsPerPart = 64;
-
 // An index of thousands of files is read on the GUI thread: well-formed members skip the checked reader,
 // which builds its error texts up front; anything else goes through it and fails with its message.
 QString mrpackIndexText(const QJsonObject& object, QLatin1StringView key)
@@ -389,7 +385,7 @@ void ModrinthCreationTask::startPlacingPackFiles(FunctionStep& step)
             if (listCode)
                 placed.codeFiles = PackFiles::codeFiles(gameFolder);
             // After the overrides, whose folders the downloads go into.
-            placed.destinations = destinationsOf(gameFolder, relatives);
+            placed.destinations = PackFiles::destinationsOf(gameFolder, relatives);
             return placed;
         },
         [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<Placed> outcome) {
@@ -403,25 +399,6 @@ void ModrinthCreationTask::startPlacingPackFiles(FunctionStep& step)
             m_destinations = std::move(outcome.value.destinations);
             step->succeed();
         });
-}
-
-QStringList ModrinthCreationTask::destinationsOf(const QString& gameFolder, const QStringList& relatives)
-{
-    QStringList destinations(relatives.size());
-    // Each walk waits on the disk: a large pack's are taken in a few parts side by side.
-    const qsizetype parts = std::clamp<qsizetype>(relatives.size() / g_destinationsPerPart, 1, 4);
-    const auto walkPart = [&](qsizetype part) {
-        for (qsizetype i = part; i < relatives.size(); i += parts) {
-            const FS::ConfinedPath destination(gameFolder, relatives.at(i), FS::ConfinedPath::ResolveLinks);
-            if (destination.isValid())
-                destinations[i] = destination.path();
-        }
-    };
-    if (parts > 1)
-        runInPartsOnGlobalPool(parts, walkPart);
-    else
-        walkPart(0);
-    return destinations;
 }
 
 QString ModrinthCreationTask::placePackFiles(const QString& staging, const QString& rootPath)

@@ -110,8 +110,6 @@ private:
     static OldVersion readOldVersion(const QString& indexFolder, std::vector<File> files);
     // Arranges the unpacked archive in the staging folder; the error text, or nothing.
     static QString placePackFiles(const QString& staging, const QString& rootPath);
-    // Each relative path joined to the game folder, links resolved: thousands of looks at the disk.
-    static QStringList destinationsOf(const QString& gameFolder, const QStringList& relatives);
 
     // The steps of the install, in the order the recipe runs them.
     void readNewIndex(FunctionStep& step);
