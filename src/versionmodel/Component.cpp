@@ -250,17 +250,17 @@ void Component::addComponentProblem(ProblemSeverity severity, const QString& des
 {
     m_componentProblemSeverity = std::max(m_componentProblemSeverity, severity);
     m_componentProblems.append({severity, description});
-    emit dataChanged();
+    emit problemsChanged();
 }
 
 void Component::resetComponentProblems()
 {
-    // Every resolution starts here: with no problems to clear nothing changes, and the list has nothing to save.
+    // Every resolution starts here: with no problems to clear nothing changes.
     if (m_componentProblems.isEmpty() && m_componentProblemSeverity == ProblemSeverity::None)
         return;
     m_componentProblems.clear();
     m_componentProblemSeverity = ProblemSeverity::None;
-    emit dataChanged();
+    emit problemsChanged();
 }
 
 QDebug operator<<(QDebug debug, const Component& component)

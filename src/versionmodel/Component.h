@@ -94,7 +94,10 @@ public:
     void resetComponentProblems();
 
 Q_SIGNALS:
+    // What the component list file holds of it changed.
     void dataChanged();
+    // Its problems changed, which no file holds: a resolution finds them again.
+    void problemsChanged();
 
 private:
     // Binds the index's entry for (uid, version) when it is loaded, else leaves the component unbound.

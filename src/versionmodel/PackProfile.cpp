@@ -83,7 +83,7 @@ PackProfile::Result PackProfile::load()
     }
     beginResetModel();
     for (const auto& component : std::as_const(m_components))
-        disconnect(component.get(), &Component::dataChanged, this, &PackProfile::componentDataChanged);
+        unwatchComponent(component.get());
     m_components.clear();
     m_componentsByUid.clear();
     m_inertEntries = inert;
@@ -92,7 +92,7 @@ PackProfile::Result PackProfile::load()
             qWarning().noquote() << logPrefix() << "Ignoring duplicate component entry" << component->getID();
             continue;
         }
-        connect(component.get(), &Component::dataChanged, this, &PackProfile::componentDataChanged);
+        watchComponent(component.get());
         m_components.append(component);
         m_componentsByUid.insert(component->getID(), component);
     }
@@ -296,7 +296,7 @@ void PackProfile::insertComponent(size_t index, shared_qobject_ptr<Component> co
     m_components.insert(row, component);
     m_componentsByUid.insert(uid, component);
     endInsertRows();
-    connect(component.get(), &Component::dataChanged, this, &PackProfile::componentDataChanged);
+    watchComponent(component.get());
     scheduleSave();
 }
 
@@ -314,7 +314,7 @@ bool PackProfile::remove(int row)
     m_components.removeAt(row);
     m_componentsByUid.remove(component->getID());
     endRemoveRows();
-    disconnect(component.get(), &Component::dataChanged, this, &PackProfile::componentDataChanged);
+    unwatchComponent(component.get());
     invalidateLaunchProfile();
     scheduleSave();
     return true;
@@ -455,9 +455,29 @@ bool PackProfile::setComponentVersion(const QString& uid, const QString& version
     return true;
 }
 
+void PackProfile::watchComponent(const Component* component)
+{
+    connect(component, &Component::dataChanged, this, &PackProfile::componentDataChanged);
+    connect(component, &Component::problemsChanged, this, &PackProfile::componentProblemsChanged);
+}
+
+void PackProfile::unwatchComponent(const Component* component)
+{
+    disconnect(component, nullptr, this, nullptr);
+}
+
 void PackProfile::componentDataChanged()
 {
-    auto* component = qobject_cast<Component*>(sender());
+    componentChanged(qobject_cast<const Component*>(sender()), true);
+}
+
+void PackProfile::componentProblemsChanged()
+{
+    componentChanged(qobject_cast<const Component*>(sender()), false);
+}
+
+void PackProfile::componentChanged(const Component* component, bool listChanged)
+{
     if (!component) {
         qCWarning(instanceProfileC).noquote()
             << logPrefix() << "PackProfile got dataChanged signal from a non-Component!";
@@ -468,7 +488,8 @@ void PackProfile::componentDataChanged()
     for (int row = 0; row < m_components.size(); ++row) {
         if (m_components.at(row).get() == component) {
             emit dataChanged(index(row, 0), index(row, columnCount(QModelIndex()) - 1));
-            scheduleSave();
+            if (listChanged)
+                scheduleSave();
             return;
         }
     }

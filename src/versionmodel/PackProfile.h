@@ -156,11 +156,16 @@ public Q_SLOTS:
     // The deferred save: the bytes are made here, written, synced and renamed on the pool.
     void saveOnPool();
     void componentDataChanged();
+    void componentProblemsChanged();
     void disableInteraction(bool disable);
     void updateSucceeded();
     void updateFailed(const QString& error);
 
 private:
+    void watchComponent(const Component* component);
+    void unwatchComponent(const Component* component);
+    // The component's row shows the change; a change to what the list file holds is saved too.
+    void componentChanged(const Component* component, bool listChanged);
     // The component's own files go with the next save, on the pool.
     void removeComponent_internal(const shared_qobject_ptr<Component>& component);
     QByteArray packBytes() const;

@@ -283,6 +283,31 @@ private Q_SLOTS:
         }
     }
 
+    // A problem is no part of the list file: finding it again at each launch writes nothing, though its row shows
+    // it each time.
+    void aProblemFoundAgainLeavesNothingToSave()
+    {
+        writePatch("test.a", {{"formatVersion", 1},
+                              {"uid", "test.a"},
+                              {"name", "A"},
+                              {"version", "1"},
+                              {"requires", QJsonArray{requirement("test.b", {}, "2")}}});
+        writePatch("test.b", {{"formatVersion", 1}, {"uid", "test.b"}, {"name", "B"}, {"version", "1"}});
+        m_pack->writePack(packOf({QJsonObject{{"uid", "test.a"}}, QJsonObject{{"uid", "test.b"}}}));
+        QCOMPARE(runTask(Net::Mode::Offline), QString("ok"));
+        QSignalSpy saved(m_pack->profile.get(), &PackProfile::saved);
+        m_pack->profile->saveNow();
+        QVERIFY(saved.wait(10000));
+
+        for (int round = 0; round < 2; ++round) {
+            QSignalSpy rows(m_pack->profile.get(), &QAbstractItemModel::dataChanged);
+            QCOMPARE(runTask(Net::Mode::Offline), QString("ok"));
+            QVERIFY(!m_pack->profile->saveIsScheduled());
+            QVERIFY(!rows.isEmpty());
+            QCOMPARE(m_pack->profile->getComponent("test.a")->getProblemSeverity(), ProblemSeverity::Warning);
+        }
+    }
+
     void reloadReportsTheResolutionOutcome_data() { checksReportTheirFailures_data(); }
     void reloadReportsTheResolutionOutcome()
     {
