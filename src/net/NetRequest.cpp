@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QSslCertificate>
+#include <utility>
 
 #include "base/LoggingCategories.h"
 #include "net/HttpDate.h"
@@ -259,6 +260,7 @@ void NetRequest::executeTask()
         m_reply->deleteLater();
     }
     m_reply = reply;
+    m_readBufferChosen = false;
     connect(m_reply, &QNetworkReply::uploadProgress, this, &NetRequest::onProgress);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &NetRequest::onProgress);
     connect(m_reply, &QNetworkReply::finished, this, &NetRequest::downloadFinished);
@@ -408,7 +410,7 @@ void NetRequest::downloadReadyRead()
         qCCritical(logCategory()) << uidText() << "Cannot write download data! illegal status" << getStatusText();
         return;
     }
-    if (m_reply->readBufferSize() == 0 && netMayOutgrowReadBuffer(*m_reply))
+    if (!std::exchange(m_readBufferChosen, true) && netMayOutgrowReadBuffer(*m_reply))
         m_reply->setReadBufferSize(g_replyReadBufferBytes);
     QByteArray data = m_sink->readBody(*m_reply);
     if (replyStatusCode() > 399 && m_errorBody.size() < g_maxLoggedErrorBody)

@@ -139,6 +139,8 @@ private:
     QPointer<QNetworkAccessManager> m_network;
     // Owned by the network manager too, which may go first.
     QPointer<QNetworkReply> m_reply;
+    // Whether the reply's headers were asked if its body may outgrow the buffer: they are looked at once.
+    bool m_readBufferChosen = false;
     struct EndedReply
     {
         int statusCode = -1;
