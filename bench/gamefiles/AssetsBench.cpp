@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,7 +47,10 @@ private Q_SLOTS:
     {
         constexpr int objects = 4000;
         constexpr int parallel = 6;
-        constexpr int rounds = 5;
+        // On the busy disk each run ends on one of two levels, by whether its last sync meets the other writer's
+        // own; the loop that keeps its files spreads as widely. A median of a few runs flips between the levels,
+        // so the figure takes as many rounds as it needs to hold from one run of the bench to the next.
+        constexpr int rounds = 15;
         BenchServerThread server;
         QList<QUrl> urls;
         QJsonObject listed;
@@ -91,9 +95,18 @@ private Q_SLOTS:
                 if (busyTurn) {
                     writer.start();
                     QTest::qWait(300);
-                    inTurns(round, {[&] { busy.append(timeObjects(objectBase, parallel, true)); },
-                                    [&] { plainBusy.append(timePlainQt(urls, parallel)); },
-                                    [&] { keepingBusy.append(timePlainQtSyncedAlongside(urls, parallel)); }});
+                    // Each starts at a point of the writer's cycle of its own, so no loop keeps meeting the
+                    // same part of it round after round.
+                    const auto atAnyPoint = [&writer](const std::function<void()>& measure) {
+                        return [&writer, measure] {
+                            QTest::qWait(int(QRandomGenerator::global()->bounded(writer.cycleMs())));
+                            measure();
+                        };
+                    };
+                    const auto assets = [&] { busy.append(timeObjects(objectBase, parallel, true)); };
+                    const auto plain = [&] { plainBusy.append(timePlainQt(urls, parallel)); };
+                    const auto keeping = [&] { keepingBusy.append(timePlainQtSyncedAlongside(urls, parallel)); };
+                    inTurns(round, {atAnyPoint(assets), atAnyPoint(plain), atAnyPoint(keeping)});
                     writer.stop();
                     QVERIFY(busy.last() > 0 && plainBusy.last() > 0 && keepingBusy.last() > 0);
                 } else {
