@@ -21,11 +21,6 @@ namespace {
 constexpr qsizetype g_destinationsPerPart = 64;
 }  // namespace
 
-bool isFetchableUrl(const QUrl& url)
-{
-    return url.isValid() && (url.scheme() == "https" || url.scheme() == "http") && !url.host().isEmpty();
-}
-
 QString cacheKeyOf(const QUrl& url)
 {
     const QByteArray address = url.adjusted(QUrl::RemoveFragment).toEncoded();

@@ -6,10 +6,6 @@
 
 namespace PackFiles {
 
-// Pack addresses come from platforms, pack servers and users: only http(s) addresses with a host are
-// fetched.
-bool isFetchableUrl(const QUrl& url);
-
 // The download cache's name for a pack archive fetched from `url`: the whole address tells two packs apart,
 // the query and the port included, so two addresses never share a cached file.
 QString cacheKeyOf(const QUrl& url);

@@ -3,11 +3,11 @@
 #include <QFileInfo>
 
 #include "filesystem/ConfinedPath.h"
-#include "modpacks/PackFiles.h"
 #include "net/ApiDownload.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "net/NetJob.h"
+#include "net/WebAddress.h"
 
 namespace Modpacks {
 
@@ -66,7 +66,7 @@ void PackLogoLoader::request(const QString& logo, const QUrl& url)
     if (url.isEmpty() || m_icons.contains(logo) || m_pending.contains(logo) || m_unavailable.contains(logo))
         return;
     HttpMetaCache* cache = m_net.metacache();
-    if (!cache || !FS::ConfinedPath::isOneName(logo) || !PackFiles::isFetchableUrl(url)) {
+    if (!cache || !FS::ConfinedPath::isOneName(logo) || !Net::isWebAddress(url)) {
         markUnavailable(logo);
         return;
     }

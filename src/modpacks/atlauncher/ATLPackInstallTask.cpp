@@ -28,6 +28,7 @@
 #include "net/ChecksumValidator.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
+#include "net/WebAddress.h"
 #include "settings/INISettingsObject.h"
 #include "tasks/ConcurrentTask.h"
 #include "util/Json.h"
@@ -491,7 +492,7 @@ QString PackInstallTask::planLibraries(NetJob* job)
         QString url;
         if (library.download == DownloadType::Server && atlIsHostPath(library.url))
             url = base + library.url;
-        else if (library.download == DownloadType::Direct && PackFiles::isFetchableUrl(QUrl(library.url)))
+        else if (library.download == DownloadType::Direct && Net::isWebAddress(QUrl(library.url)))
             url = library.url;
         else if (library.download == DownloadType::Server || library.download == DownloadType::Direct) {
             return tr("The address of library %1 is not a web address: %2").arg(library.file, library.url);

@@ -11,10 +11,10 @@
 #include "filesystem/PathUtils.h"
 #include "minecraft/MinecraftInstance.h"
 #include "modpacks/ModpackLogging.h"
-#include "modpacks/PackFiles.h"
 #include "modpacks/ftb/FTBUrls.h"
 #include "net/ChecksumValidator.h"
 #include "net/Download.h"
+#include "net/WebAddress.h"
 #include "settings/INISettingsObject.h"
 #include "util/Json.h"
 #include "versionmodel/PackProfile.h"
@@ -178,7 +178,7 @@ QString PackInstallTask::fileProblem(const VersionFile& file, const QString& des
                   "and isn't allowed.")
             .arg(file.path.isEmpty() || file.path.endsWith('/') ? file.path + file.name : file.path + '/' + file.name);
     }
-    if (!file.url.isEmpty() && !PackFiles::isFetchableUrl(QUrl(file.url)))
+    if (!file.url.isEmpty() && !Net::isWebAddress(QUrl(file.url)))
         return tr("The file '%1' has an address that is not a web address: %2").arg(file.name, file.url);
     if (!file.sha1.isEmpty() && !ftbIsSha1(file.sha1))
         return tr("The file '%1' has a SHA-1 digest that is not one: %2").arg(file.name, file.sha1);
@@ -236,7 +236,7 @@ QString PackInstallTask::readResolved()
         if (id < 0)
             continue;
         const Flame::File file = resolved.files.value(id);
-        if (PackFiles::isFetchableUrl(QUrl(file.version.downloadUrl))) {
+        if (Net::isWebAddress(QUrl(file.version.downloadUrl))) {
             m_version.files[i].url = file.version.downloadUrl;
             continue;
         }
@@ -340,7 +340,7 @@ NetJob::Ptr PackInstallTask::planDownloads(QString& failure)
             continue;
         // Resolved addresses came from outside too: the checks run again on what is downloaded.
         const QString destination = m_destinations.value(i);
-        if (destination.isEmpty() || !PackFiles::isFetchableUrl(QUrl(file.url))) {
+        if (destination.isEmpty() || !Net::isWebAddress(QUrl(file.url))) {
             failure = fileProblem(file, destination);
             return nullptr;
         }

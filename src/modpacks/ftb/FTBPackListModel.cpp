@@ -9,12 +9,12 @@
 #include <optional>
 
 #include "modpacks/ModpackLogging.h"
-#include "modpacks/PackFiles.h"
 #include "modpacks/PackListReply.h"
 #include "modpacks/ftb/FTBUrls.h"
 #include "net/Download.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
+#include "net/WebAddress.h"
 #include "util/Json.h"
 
 namespace Ftb {
@@ -166,7 +166,7 @@ void ListModel::requestLogo(const QString& file, const QString& url)
     const QUrl address(url);
     Logo& logo = m_logos[file];
     // Without a cache or a web address it ends at once with the placeholder, and is not asked for again.
-    if (!cache || !PackFiles::isFetchableUrl(address))
+    if (!cache || !Net::isWebAddress(address))
         return;
     MetaEntry::Ptr entry = cache->resolveEntry(ftbLogoCacheBase, "logos/" + file);
     logo.fullPath = entry->getFullPath();

@@ -26,6 +26,7 @@
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "net/NetJob.h"
+#include "net/WebAddress.h"
 #include "settings/INIFile.h"
 #include "tasks/TaskStepProgress.h"
 
@@ -175,7 +176,7 @@ void InstanceImportTask::executeTask()
 
 Task::Ptr InstanceImportTask::makeDownload()
 {
-    if (!PackFiles::isFetchableUrl(m_sourceUrl)) {
+    if (!Net::isWebAddress(m_sourceUrl)) {
         emitFailed(tr("The modpack address %1 is not an http(s) address.").arg(m_sourceUrl.toString()));
         return nullptr;
     }

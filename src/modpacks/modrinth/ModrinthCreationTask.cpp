@@ -26,6 +26,7 @@
 #include "net/ApiDownload.h"
 #include "net/ChecksumValidator.h"
 #include "net/NetJob.h"
+#include "net/WebAddress.h"
 #include "resources/EnsureMetadataTask.h"
 #include "resources/Mod.h"
 #include "settings/INISettingsObject.h"
@@ -726,7 +727,7 @@ ModrinthCreationTask::IndexRead ModrinthCreationTask::readIndex(const QString& i
                 const QString text = downloads.at(i).toString();
                 const QUrl url(text, QUrl::TolerantMode);
                 // Only the web: a file: or ftp: address would read from elsewhere than a download server.
-                if (PackFiles::isFetchableUrl(url)) {
+                if (Net::isWebAddress(url)) {
                     file.downloads.enqueue(url);
                     continue;
                 }

@@ -11,6 +11,7 @@
 #include "net/ApiDownload.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
+#include "net/WebAddress.h"
 
 namespace Technic {
 
@@ -49,7 +50,7 @@ void SingleZipPackInstallTask::executeTask()
 
 NetJob::Ptr SingleZipPackInstallTask::makeDownload()
 {
-    if (!PackFiles::isFetchableUrl(m_sourceUrl)) {
+    if (!Net::isWebAddress(m_sourceUrl)) {
         emitFailed(tr("The modpack address %1 is not an http(s) address.").arg(m_sourceUrl.toString()));
         return nullptr;
     }

@@ -14,6 +14,7 @@
 #include "modpacks/technic/TechnicPackProcessor.h"
 #include "net/ApiDownload.h"
 #include "net/ChecksumValidator.h"
+#include "net/WebAddress.h"
 #include "util/Json.h"
 
 namespace Technic {
@@ -44,7 +45,7 @@ bool SolderPackInstallTask::abort()
 void SolderPackInstallTask::executeTask()
 {
     setStatus(tr("Resolving modpack files"));
-    if (!PackFiles::isFetchableUrl(m_solderUrl)) {
+    if (!Net::isWebAddress(m_solderUrl)) {
         emitFailed(tr("The Solder address %1 is not an http(s) address.").arg(m_solderUrl.toString()));
         return;
     }
@@ -86,7 +87,7 @@ QString SolderPackInstallTask::readFileList(const QByteArray& reply)
     }
     // Every archive address comes from the Solder server: check them all before the first request.
     for (const TechnicSolder::PackBuildMod& mod : std::as_const(m_build.mods)) {
-        if (!PackFiles::isFetchableUrl(QUrl(mod.url, QUrl::TolerantMode)))
+        if (!Net::isWebAddress(QUrl(mod.url, QUrl::TolerantMode)))
             return tr("The archive address %1 of %2 is not an http(s) address.").arg(mod.url, mod.name);
     }
     if (!m_outputDir.isValid())

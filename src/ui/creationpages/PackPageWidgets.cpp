@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <QTreeView>
 
-#include "modpacks/PackFiles.h"
 #include "modpacks/PackFilterModel.h"
+#include "net/WebAddress.h"
 #include "ui/resourcedownload/ModFilterWidget.h"
 #include "ui/widgets/ProgressWidget.h"
 
@@ -29,7 +29,7 @@ void limitVersionPopup(QComboBox* box)
 void openOnlyWebLinks(QTextBrowser* description)
 {
     QObject::connect(description, &QTextBrowser::anchorClicked, description, [](const QUrl& url) {
-        if (PackFiles::isFetchableUrl(url))
+        if (Net::isWebAddress(url))
             QDesktopServices::openUrl(url);
     });
 }

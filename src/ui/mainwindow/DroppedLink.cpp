@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QUrlQuery>
 
-#include "modpacks/PackFiles.h"
+#include "net/WebAddress.h"
 
 namespace DroppedLink {
 namespace {
@@ -85,7 +85,7 @@ Reading read(const QUrl& given, const QString& ownScheme)
         return reading;
     }
     // Whatever else arrives is fetched only from the web.
-    if (!PackFiles::isFetchableUrl(url)) {
+    if (!Net::isWebAddress(url)) {
         reading.kind = Kind::Refused;
         reading.error =
             tr("Cannot import %1: only local files and http(s) addresses can be imported.").arg(url.toString());

@@ -8,9 +8,9 @@
 #include <QMimeDatabase>
 #include <QUrlQuery>
 
-#include "modpacks/PackFiles.h"
 #include "modpacks/import/InstanceImportTask.h"
 #include "modplatform/flame/FlameLinkedFile.h"
+#include "net/WebAddress.h"
 #include "ui/creationpages/NewInstanceSuggestions.h"
 #include "ui/creationpages/import/UrlValidator.h"
 #include "ui/framework/CustomMessageBox.h"
@@ -114,7 +114,7 @@ void ImportPage::updateState()
     if (input.endsWith("?client=y"))
         url = QUrl::fromUserInput(input.chopped(9) + "/file");
     // Only the web is fetched: anything else would fail the import before its first request anyway.
-    if (!PackFiles::isFetchableUrl(url)) {
+    if (!Net::isWebAddress(url)) {
         m_dialog->setSuggestedPack(QString(), nullptr);
         return;
     }
@@ -153,7 +153,7 @@ void ImportPage::resolveCurseForgeLink(const QUrl& url)
         }
         // Only a web address: the answer must not make the import open a local file of the server's choosing.
         const QUrl download(data.value("downloadUrl").toString());
-        if (!PackFiles::isFetchableUrl(download)) {
+        if (!Net::isWebAddress(download)) {
             showError(this,
                       tr("The modpack %1 is blocked for third-parties! Please download it manually.").arg(fileName));
             return;

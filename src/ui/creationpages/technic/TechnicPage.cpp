@@ -4,13 +4,13 @@
 #include <QJsonObject>
 
 #include "modpacks/ModpackLogging.h"
-#include "modpacks/PackFiles.h"
 #include "modpacks/technic/SingleZipPackInstallTask.h"
 #include "modpacks/technic/SolderPackInstallTask.h"
 #include "modpacks/technic/SolderPackManifest.h"
 #include "modpacks/technic/TechnicListModel.h"
 #include "modplatform/technic/TechnicHosts.h"
 #include "net/ApiDownload.h"
+#include "net/WebAddress.h"
 #include "ui/creationpages/NewInstanceSuggestions.h"
 #include "ui/creationpages/PackPageWidgets.h"
 #include "ui/framework/CustomMessageBox.h"
@@ -188,7 +188,7 @@ void TechnicPage::requestSolderPack()
     const QString slug = m_currentPack.slug;
     const QUrl url(QString("%1/modpack/%2").arg(m_currentPack.url, QUrl::toPercentEncoding(slug)), QUrl::TolerantMode);
     // The Solder server is whichever the platform names: only the web is asked.
-    if (!PackFiles::isFetchableUrl(url)) {
+    if (!Net::isWebAddress(url)) {
         showTechnicError(this, tr("The Solder address %1 is not an http(s) address.").arg(m_currentPack.url));
         return;
     }
