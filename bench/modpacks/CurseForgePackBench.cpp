@@ -19,7 +19,8 @@
 // at most 1.1 times that, exactly 2 CurseForge requests, and no event-loop stall of 100 ms or more.
 namespace {
 constexpr int g_files = 300;
-constexpr int g_rounds = 5;
+// The pack's files go to disk, whose time for them swings from round to round: the median needs a few.
+constexpr int g_rounds = 11;
 
 using Response = LoopbackHttpServer::Response;
 }  // namespace
@@ -111,7 +112,7 @@ private Q_SLOTS:
                                                               {"files", entries}})
                                         .toJson();
 
-        QList<qint64> plain, keeping, ours;
+        QList<qint64> plain, keeping, ours, floors;
         qint64 stall = 0;
         int requestsPerPack = -1;
         for (int round = 0; round < g_rounds; ++round) {
@@ -123,11 +124,13 @@ private Q_SLOTS:
                         },
                         [&] { plain << DownloadBaselines::timePlainQt(m_urls, downloadWidth()); },
                         [&] { keeping << DownloadBaselines::timePlainQtSyncedAlongside(m_urls, downloadWidth()); }});
-            QVERIFY(ours.last() >= 0 && plain.last() >= 0 && keeping.last() >= 0);
+            floors << DownloadBaselines::diskFloorMs(totalBytes);
+            QVERIFY(ours.last() >= 0 && plain.last() >= 0 && keeping.last() >= 0 && floors.last() > 0);
         }
         qInfo().noquote() << DownloadBaselines::againstKeepingLoop(
             QString("%1 files, %2 MiB, medians of %3 rounds: pack").arg(g_files).arg(totalBytes >> 20).arg(g_rounds),
             medianOf(ours), medianOf(keeping), medianOf(plain));
+        qInfo().noquote() << DownloadBaselines::againstDiskFloor(totalBytes, medianOf(floors), medianOf(ours));
         qInfo().noquote() << QString("%1 CurseForge requests; longest event-loop stall %2 ms; load %3")
                                  .arg(requestsPerPack)
                                  .arg(stall)

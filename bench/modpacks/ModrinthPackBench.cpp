@@ -29,7 +29,8 @@ constexpr int s_changed = 50;
 constexpr int s_moved = 50;
 // The pack job's width: the launcher's default number of concurrent downloads.
 constexpr int s_parallel = 6;
-constexpr int s_rounds = 5;
+// The install puts its files on disk, whose time for them swings from round to round: the median needs a few.
+constexpr int s_rounds = 11;
 
 QByteArray mrpackBenchBytes(QRandomGenerator& random, int size)
 {
@@ -126,6 +127,7 @@ private Q_SLOTS:
         PackServices services;
         services.net = launcher.services().net();
         services.metadata = launcher.services().metadata();
+        services.platforms = launcher.services().platforms();
         const auto installOnce = [&](qint64* stall) -> qint64 {
             QTemporaryDir staging;
             writeFile(staging.filePath("modrinth.index.json"), index);
@@ -134,7 +136,10 @@ private Q_SLOTS:
             task.setIconKey("default");
             return mrpackBenchRun(task, stall);
         };
-        QList<qint64> ours, plain, keeping;
+        qint64 packBytes = 0;
+        for (const QByteArray& bytes : std::as_const(files))
+            packBytes += bytes.size();
+        QList<qint64> ours, plain, keeping, floors;
         qint64 stall = 0;
         for (int round = 0; round < s_rounds; ++round) {
             DownloadBaselines::inTurns(
@@ -145,11 +150,13 @@ private Q_SLOTS:
                         },
                         [&] { plain << DownloadBaselines::timePlainQt(urls, s_parallel); },
                         [&] { keeping << DownloadBaselines::timePlainQtSyncedAlongside(urls, s_parallel); }});
-            QVERIFY(ours.last() >= 0 && plain.last() >= 0 && keeping.last() >= 0);
+            floors << DownloadBaselines::diskFloorMs(packBytes);
+            QVERIFY(ours.last() >= 0 && plain.last() >= 0 && keeping.last() >= 0 && floors.last() > 0);
         }
         qInfo().noquote() << DownloadBaselines::againstKeepingLoop(
             QString("%1 files, medians of %2 rounds: install").arg(s_packFiles).arg(s_rounds), medianOf(ours),
             medianOf(keeping), medianOf(plain));
+        qInfo().noquote() << DownloadBaselines::againstDiskFloor(packBytes, medianOf(floors), medianOf(ours));
         qInfo().noquote() << QString("longest event-loop stall %1 ms; load %2").arg(stall).arg(loadAverage());
         QVERIFY(DownloadBaselines::meetsKeepingGoal(medianOf(ours), medianOf(keeping)));
         QVERIFY(stall < 100);
@@ -200,6 +207,7 @@ private Q_SLOTS:
         PackServices services;
         services.net = launcher.services().net();
         services.metadata = launcher.services().metadata();
+        services.platforms = launcher.services().platforms();
         services.questions = &answers;
         services.instances = launcher.instances();
         QTemporaryDir staging;

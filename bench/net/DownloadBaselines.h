@@ -175,6 +175,23 @@ inline double diskWriteRate(qint64 bytes)
     return double(bytes) / double(std::max<qint64>(timer.elapsed(), 1));
 }
 
+// The disk's own time for `bytes` now, one synced write of them, in ms, or -1: files that must be on disk when a
+// download ends cannot all be there sooner, however it overlaps.
+inline qint64 diskFloorMs(qint64 bytes)
+{
+    const double rate = diskWriteRate(bytes);
+    return rate > 0 ? qint64(double(bytes) / rate) : -1;
+}
+
+// For information beside a figure that puts `bytes` on disk.
+inline QString againstDiskFloor(qint64 bytes, double floorMs, double ms)
+{
+    return QString("disk floor for the %1 MiB: %2 ms, one synced write of them in each round (%3x the floor)")
+        .arg(bytes >> 20)
+        .arg(floorMs)
+        .arg(ms / std::max(floorMs, 1.0), 0, 'f', 2);
+}
+
 inline qint64 timeCurl(const QString& curl, const QList<QUrl>& urls, int parallel)
 {
     QTemporaryDir dir;

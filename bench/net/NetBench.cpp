@@ -156,9 +156,8 @@ private Q_SLOTS:
             inTurns(round, {[&] { ours.append(timeCheckedFiles(urls, digests, parallel)); },
                             [&] { plain.append(timePlainQt(urls, parallel)); },
                             [&] { keeping.append(timePlainQtSyncedAlongside(urls, parallel)); }});
-            const double rate = diskWriteRate(totalBytes);
-            QVERIFY(ours.last() > 0 && plain.last() > 0 && keeping.last() > 0 && rate > 0);
-            diskFloors.append(qint64(double(totalBytes) / rate));
+            diskFloors.append(diskFloorMs(totalBytes));
+            QVERIFY(ours.last() > 0 && plain.last() > 0 && keeping.last() > 0 && diskFloors.last() > 0);
         }
         const double job = median(ours), qt = median(plain), qtKeeping = median(keeping), floor = median(diskFloors);
         // The files must be on disk when the job ends: the disk's own time for their bytes is a floor no overlap
