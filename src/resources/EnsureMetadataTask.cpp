@@ -154,8 +154,10 @@ EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net,
                                        PlatformPtr platform)
     : EnsureMetadataTask(net, std::move(indexFolder), std::move(platform))
 {
+    if (refuseWithoutPlatform(resources.values()))
+        return;
     for (auto it = resources.cbegin(); it != resources.cend(); ++it) {
-        const std::optional<QString> key = m_platform ? m_platform->lookupKey(it.key()) : std::nullopt;
+        const std::optional<QString> key = m_platform->lookupKey(it.key());
         if (!key) {
             qWarning() << "Not looking up a resource under a malformed hash:" << it.key();
             m_refused.append(it.value());
