@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QMultiHash>
 #include <QTimer>
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -136,6 +137,7 @@ void ModrinthCreationTask::executeTask()
 
 void ModrinthCreationTask::dropBuiltInstance()
 {
+    m_metadataDue = false;
     m_metadata.clear();
     qDeleteAll(m_mods);
     m_mods.clear();
@@ -529,14 +531,6 @@ NetJob::Ptr ModrinthCreationTask::planDownloads(QString& failure)
                           .arg(relative);
             return nullptr;
         }
-        if (relative.startsWith("mods/")) {
-            auto* mod = new Mod(QFileInfo(destination));
-            ModDetails details;
-            details.mod_id = destination;
-            mod->setDetails(details);
-            delete m_mods.value(QString::fromLatin1(file.hash.toHex()));
-            m_mods.insert(QString::fromLatin1(file.hash.toHex()), mod);
-        }
         if (file.downloads.isEmpty()) {
             failure = tr("The file '%1' is missing a download link. This is invalid in the pack format.").arg(relative);
             return nullptr;
@@ -562,23 +556,49 @@ Task::Ptr ModrinthCreationTask::takeDownloads()
     });
     connect(m_downloads.get(), &Task::stepProgress, this, &ModrinthCreationTask::propagateStepProgress);
     setStatus(tr("Downloading mods..."));
-    startMetadata();
+    // The look-up is made once the first downloads are on their way: its records are only wanted after them.
+    m_metadataDue = true;
+    connect(
+        m_downloads.get(), &Task::started, this, [this] { startMetadata(); },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     return std::exchange(m_downloads, nullptr);
+}
+
+void ModrinthCreationTask::makeModRecords()
+{
+    for (std::size_t i = 0; i < m_files.size(); ++i) {
+        const File& file = m_files[i];
+        if (!FS::RemoveInvalidPathChars(file.path).startsWith("mods/"))
+            continue;
+        const QString destination = m_destinations.value(qsizetype(i));
+        auto* mod = new Mod(QFileInfo(destination));
+        ModDetails details;
+        details.mod_id = destination;
+        mod->setDetails(details);
+        const QString digest = QString::fromLatin1(file.hash.toHex());
+        delete m_mods.value(digest);
+        m_mods.insert(digest, mod);
+    }
 }
 
 void ModrinthCreationTask::startMetadata()
 {
+    if (!std::exchange(m_metadataDue, false))
+        return;
+    const bool anyMod = std::any_of(m_files.cbegin(), m_files.cend(), [](const File& file) {
+        return FS::RemoveInvalidPathChars(file.path).startsWith("mods/");
+    });
+    if (!anyMod)
+        return;
     // The game folder's name is known, though the downloads may not have made the folder yet.
     const FS::ConfinedPath index(FS::PathCombine(stagingPath(), m_rootPath), "mods/.index",
                                  FS::ConfinedPath::ResolveLinks);
-    if (!index.isValid() && !m_mods.isEmpty()) {
+    if (!index.isValid()) {
         // Mods without metadata still work; metadata written through a link would land elsewhere.
         logWarning(tr("The mods' metadata folder leads outside the instance; the mods stay without metadata."));
-        qDeleteAll(m_mods);
-        m_mods.clear();
-    }
-    if (m_mods.isEmpty())
         return;
+    }
+    makeModRecords();
     const EnsureMetadataTask::PlatformPtr modrinth =
         m_services.platforms ? m_services.platforms->find(ModPlatform::ResourceProvider::MODRINTH) : nullptr;
     auto metadata = makeShared<EnsureMetadataTask>(*m_services.net, m_mods, QDir(index.path()), modrinth);
@@ -594,6 +614,8 @@ void ModrinthCreationTask::startMetadata()
 
 void ModrinthCreationTask::awaitMetadata(FunctionStep& step)
 {
+    // Downloads that ended at once, before the event loop turned, leave the look-up to start here.
+    startMetadata();
     if (m_metadata.running())
         connect(m_metadata.get(), &Task::finished, &step, &FunctionStep::succeed);
     else

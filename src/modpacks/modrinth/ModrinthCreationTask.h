@@ -128,8 +128,8 @@ private:
     void askToTrustPackFiles(FunctionStep& step);
     // Writes the instance and plans the downloads; the error text, or nothing.
     QString writeInstance();
-    // The planned downloads, with the metadata look-up started beside them: it needs only the digests the
-    // index gave.
+    // The planned downloads, with the metadata look-up started beside them once they are: it needs only the
+    // digests the index gave.
     Task::Ptr takeDownloads();
     void awaitMetadata(FunctionStep& step);
     // The updated instance's name and pack data, once the new version is ready to be copied over it.
@@ -142,7 +142,10 @@ private:
     std::unique_ptr<MinecraftInstance> makeInstance();
     // Null after returning the failure in `failure`.
     NetJob::Ptr planDownloads(QString& failure);
+    // Once, after the downloads have started.
     void startMetadata();
+    // A record for each of the pack's mods, for the look-up to write.
+    void makeModRecords();
     // Lets go of what the install built once it ends without an instance.
     void dropBuiltInstance();
 
@@ -172,6 +175,8 @@ private:
     NetJob::Ptr m_downloads;
     // The mod records the metadata step writes for, by SHA-512 digest; owned.
     QHash<QString, Resource*> m_mods;
+    // Until the metadata look-up was started, or was given up with the instance.
+    bool m_metadataDue = false;
     // The metadata look-up, which runs beside the downloads.
     Task::ChildSlot m_metadata{this};
     // The install's steps while they run.
