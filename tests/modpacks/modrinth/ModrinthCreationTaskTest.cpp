@@ -465,6 +465,40 @@ private Q_SLOTS:
         QCOMPARE(server()->requestCount("/a.jar") + server()->requestCount("/f.txt"), 0);
         QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
+
+    // A link in the staging folder where the mods' records go carries none of them out: the pack is installed,
+    // its mods stay without metadata, and the platform is not asked.
+    void aMetadataFolderLeadingOutGetsNoRecords()
+    {
+        const QByteArray jar = "alpha jar";
+        server()->route("GET", "/a.jar", Response::ok(jar));
+        QJsonObject file = ModrinthFixtures::file("a.jar", true, url("/a.jar"));
+        file.insert("hashes", QJsonObject{{"sha512", sha512(jar)}});
+        server()->route("POST", "/modrinth-api/version_files",
+                        Response::ok(ModrinthFixtures::bytes(
+                            QJsonObject{{sha512(jar), ModrinthFixtures::version("va", "pa", "2024-01-10", {file})}})));
+        QTemporaryDir staging;
+        QTemporaryDir outside;
+        const QJsonObject index{{"formatVersion", 1},
+                                {"game", "minecraft"},
+                                {"files", QJsonArray{packFile("mods/a.jar", jar, {url("/a.jar")})}},
+                                {"dependencies", QJsonObject{{"minecraft", "1.20.1"}}}};
+        writeFile(staging.filePath("modrinth.index.json"), QJsonDocument(index).toJson());
+        QVERIFY(QDir().mkpath(staging.filePath("overrides/mods")));
+        QVERIFY(QFile::link(outside.path(), staging.filePath("overrides/mods/.index")));
+        PackServices services{m_launcher->services().net(), m_launcher->services().metadata()};
+        services.platforms = m_launcher->services().platforms();
+        ModrinthCreationTask task(services, staging.path(), m_launcher->globalSettings(), true, "AbC123");
+        QSignalSpy warnings(&task, &Task::warningLogged);
+        QVERIFY(runToEnd(&task, 30000));
+        QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+        QCOMPARE(readFile(staging.filePath("minecraft/mods/a.jar")), jar);
+        QCOMPARE(server()->requestCount("/modrinth-api/version_files"), 0);
+        QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        QCOMPARE(warnings.size(), 1);
+        QCOMPARE(warnings.first().first().toString(),
+                 QString("The mods' metadata folder leads outside the instance; the mods stay without metadata."));
+    }
 };
 
 QUILL_TEST(ModrinthCreationTaskTest)
