@@ -189,6 +189,36 @@ bool ConfinedPath::isBelow(const QString& base, const QString& path, Options opt
     return strictlyBelow(realPath(cleanBase), realPath(cleanPath));
 }
 
+ConfinedWalk::ConfinedWalk(const QString& base)
+    : m_cleanBase(base.isEmpty() ? QString() : cleanAbsolute(base))
+    , m_realBase(m_cleanBase.isEmpty() ? QString() : realPath(m_cleanBase))
+{}
+
+QString ConfinedWalk::path(const QString& relative)
+{
+    if (m_cleanBase.isEmpty() || ConfinedPath::checkRelative(relative) != ConfinedPath::Refusal::None)
+        return {};
+    const QString joined =
+        QDir::cleanPath(m_cleanBase + '/' + cleanedParts(QString(relative).replace('\\', '/'))->join('/'));
+    if (!strictlyBelow(m_cleanBase, joined) || !strictlyBelow(m_realBase, realPathOf(joined)))
+        return {};
+    return joined;
+}
+
+QString ConfinedWalk::realPathOf(const QString& joined)
+{
+    const qsizetype slash = joined.lastIndexOf('/');
+    // A last part that is a link leads wherever it leads; any other is the real folder's entry of that name,
+    // whether it exists yet or not.
+    if (slash <= 0 || QFileInfo(joined).isSymLink())
+        return realPath(joined);
+    const QString folder = joined.left(slash);
+    auto known = m_realFolders.constFind(folder);
+    if (known == m_realFolders.cend())
+        known = m_realFolders.insert(folder, realPath(folder));
+    return known->isEmpty() ? QString() : QDir::cleanPath(*known + joined.mid(slash));
+}
+
 QString ConfinedPath::reason() const
 {
     switch (m_refusal) {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFlags>
+#include <QHash>
 #include <QString>
 
 namespace FS {
@@ -61,6 +62,27 @@ private:
     Refusal m_refusal = Refusal::None;
     QString m_path;
     QString m_relative;
+};
+
+// Confines many paths below one base, links resolved, as ConfinedPath with ResolveLinks does each on its own:
+// the base and the folders the paths share are resolved once, and of each path only its last part is looked
+// at on disk. For the thousands of files of a pack, most of them in a few folders. One walk per thread.
+class ConfinedWalk final
+{
+public:
+    explicit ConfinedWalk(const QString& base);
+
+    // The cleaned absolute path, or empty where ConfinedPath(base, relative, ResolveLinks) refuses it.
+    QString path(const QString& relative);
+
+private:
+    // The real path of a cleaned absolute path below the base, as ConfinedPath resolves it.
+    QString realPathOf(const QString& joined);
+
+    QString m_cleanBase;
+    QString m_realBase;
+    // Real paths of the folders walked so far; empty for one behind a dangling link.
+    QHash<QString, QString> m_realFolders;
 };
 
 }  // namespace FS

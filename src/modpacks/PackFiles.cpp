@@ -108,11 +108,9 @@ QStringList destinationsOf(const QString& gameFolder, const QStringList& relativ
     QStringList destinations(relatives.size());
     const qsizetype parts = std::clamp<qsizetype>(relatives.size() / g_destinationsPerPart, 1, 4);
     const auto walkPart = [&](qsizetype part) {
-        for (qsizetype i = part; i < relatives.size(); i += parts) {
-            const FS::ConfinedPath destination(gameFolder, relatives.at(i), FS::ConfinedPath::ResolveLinks);
-            if (destination.isValid())
-                destinations[i] = destination.path();
-        }
+        FS::ConfinedWalk walk(gameFolder);
+        for (qsizetype i = part; i < relatives.size(); i += parts)
+            destinations[i] = walk.path(relatives.at(i));
     };
     if (parts > 1)
         runInPartsOnGlobalPool(parts, walkPart);

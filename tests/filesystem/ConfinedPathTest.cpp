@@ -8,6 +8,7 @@
 #include "filesystem/ConfinedPath.h"
 
 using FS::ConfinedPath;
+using FS::ConfinedWalk;
 using Refusal = ConfinedPath::Refusal;
 
 Q_DECLARE_METATYPE(ConfinedPath::Options)
@@ -200,6 +201,49 @@ private Q_SLOTS:
             QCOMPARE(confined.refusal(), Refusal::LeavesBase);
         else
             QCOMPARE(confined.path(), QDir::cleanPath(base + '/' + relative));
+    }
+
+    // One walk of many paths, sharing what it found of their folders, says of each what ConfinedPath says of it
+    // on its own, whichever paths came before it.
+    void aWalkAgreesWithEachPathOnItsOwn()
+    {
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString real = work.filePath("real");
+        writeFile(real + "/sub/file", "f");
+        writeFile(real + "/file", "f");
+        writeFile(work.filePath("outside/secret"), "s");
+        QVERIFY(QFile::link(work.filePath("outside"), real + "/out"));
+        QVERIFY(QFile::link(work.filePath("outside/secret"), real + "/sub/secretlink"));
+        QVERIFY(QFile::link(real + "/file", real + "/sub/filelink"));
+        QVERIFY(QFile::link(real + "/sub", real + "/in"));
+        QVERIFY(QFile::link(work.filePath("gone"), real + "/dangling"));
+        QVERIFY(QFile::link(work.filePath("gone"), real + "/sub/danglingfile"));
+        const QString base = work.filePath("base");
+        QVERIFY(QFile::link(real, base));
+        const QList<std::pair<QString, bool>> paths{
+            {"sub/file", true},          {"sub/new", true},
+            {"sub/secretlink", false},   {"sub/filelink", true},
+            {"sub/danglingfile", false}, {"sub/new.disabled", true},
+            {"out/secret", false},       {"out/new", false},
+            {"in/file", true},           {"in/secretlink", false},
+            {"dangling/x", false},       {"new/deeper/file", true},
+            {"new/deeper/other", true},  {"file/x", true},
+            {"../real/file", false},     {"/etc/passwd", false},
+            {"sub\\file", true},         {"", false},
+            {"a/../../x", false},        {"in/../sub/file", true},
+        };
+        for (bool again : {false, true}) {
+            ConfinedWalk walk(base);
+            for (qsizetype i = 0; i < paths.size(); ++i) {
+                // The second time round the paths come in the other order.
+                const auto& [relative, inside] = paths.at(again ? paths.size() - 1 - i : i);
+                const ConfinedPath alone(base, relative, ConfinedPath::ResolveLinks);
+                QVERIFY2(alone.isValid() == inside, qPrintable(relative));
+                QCOMPARE(walk.path(relative), alone.path());
+            }
+        }
+        QCOMPARE(ConfinedWalk(QString()).path("file"), QString());
     }
 
     void isBelow_data()
