@@ -347,17 +347,18 @@ bool reconstructAssets(const QString& assetsId, const QString& resourcesFolder)
         }
     }
 
+    // A link inside the target folder must not carry a copy elsewhere.
+    FS::ConfinedWalk walk(target);
     for (auto it = index.objects.cbegin(); it != index.objects.cend(); ++it) {
         const QString source = FS::PathCombine(folders.objects, it->getRelPath());
         if (!QFileInfo::exists(source))
             continue;
-        // A link inside the target folder must not carry a copy elsewhere.
-        const FS::ConfinedPath confined(target, it.key(), FS::ConfinedPath::ResolveLinks);
-        if (!confined.isValid()) {
-            qWarning() << "Not copying the asset" << it.key() << "outside" << target << ":" << confined.reason();
+        const QString targetFile = walk.path(it.key());
+        if (targetFile.isEmpty()) {
+            qWarning() << "Not copying the asset" << it.key() << "outside" << target << ":"
+                       << FS::ConfinedPath(target, it.key(), FS::ConfinedPath::ResolveLinks).reason();
             continue;
         }
-        const QString targetFile = confined.path();
         present.remove(targetFile);
         if (QFileInfo::exists(targetFile))
             continue;
