@@ -32,7 +32,8 @@ constexpr qint64 g_bodyBytesAhead = 1024 * 1024;
 // written ahead as one round takes) they stay well inside what the process may hold open.
 std::size_t largestCommitBatch()
 {
-    static const std::size_t largest = std::size_t(qBound(qint64(32), Platform::openFileLimit() / 16, qint64(1024)));
+    static const std::size_t largest =
+        std::size_t(qBound(qint64(32), Platform::openFileLimit() / 16, g_openFilesForLargestBatches / 16));
     return largest;
 }
 

@@ -16,6 +16,10 @@
 class Task;
 
 namespace Net {
+// Open files the commit queue's largest batches need; where the process may hold fewer, its batches are smaller,
+// and on a busy disk each of their syncs waits long. The launcher raises its limit to this at its start.
+constexpr qint64 g_openFilesForLargestBatches = 16 * 1024;
+
 // Puts a job's verified downloads in place in batches on the thread pool: each batch is synced to disk first
 // and only then given its final names, so a file never has its name before its data is on disk, and the GUI
 // thread never waits for the disk. A crash loses only the files still waiting here.

@@ -1,9 +1,11 @@
+#include <sys/resource.h>
 #include <QCoreApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <climits>
 
 #include "TestRegistry.h"
 #include "platform/PeerCredentials.h"
@@ -43,6 +45,28 @@ private Q_SLOTS:
         QVERIFY(accepted);
         QVERIFY(Platform::peerIsCurrentUser(accepted->socketDescriptor()));
         QVERIFY(!Platform::peerIsCurrentUser(-1));
+    }
+
+    // The limit goes up as far as the hard one allows, and never down.
+    void theOpenFileLimitIsRaisedTowardsTheHardOne()
+    {
+        struct rlimit original
+        {
+        };
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &original), 0);
+        if (original.rlim_max != RLIM_INFINITY && original.rlim_max < 512)
+            QSKIP("the hard limit of open files is below 512 here");
+        struct rlimit lowered = original;
+        lowered.rlim_cur = 256;
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        const qint64 hard = original.rlim_max == RLIM_INFINITY ? qint64(INT_MAX) : qint64(original.rlim_max);
+
+        QCOMPARE(Platform::raiseOpenFileLimit(512), 512);
+        QCOMPARE(Platform::openFileLimit(), 512);
+        QCOMPARE(Platform::raiseOpenFileLimit(300), 512);
+        if (hard < qint64(INT_MAX))
+            QCOMPARE(Platform::raiseOpenFileLimit(hard + 1), hard);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &original), 0);
     }
 };
 
