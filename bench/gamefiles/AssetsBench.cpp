@@ -15,6 +15,7 @@
 #include "../net/DownloadBaselines.h"
 #include "NetTestFixture.h"
 #include "gamefiles/AssetObjectCheck.h"
+#include "support/LauncherStart.h"
 #include "support/LoadAverage.h"
 #include "support/SyncingWriter.h"
 
@@ -43,6 +44,8 @@ class AssetsBench : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { startAsTheLauncherDoes(); }
+
     void objectsKeepPaceAndPresentObjectsCostLittle()
     {
         constexpr int objects = 4000;

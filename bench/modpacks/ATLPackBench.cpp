@@ -19,6 +19,7 @@
 #include "net/BenchServerThread.h"
 #include "net/DownloadBaselines.h"
 #include "net/HttpMetaCache.h"
+#include "support/LauncherStart.h"
 #include "support/LoadAverage.h"
 #include "tasks/DurableWrites.h"
 
@@ -53,7 +54,11 @@ class ATLPackBench : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { hideDebugOutput(); }
+    void initTestCase()
+    {
+        startAsTheLauncherDoes();
+        hideDebugOutput();
+    }
 
     void installKeepsPaceWithPlainDownloadAndUnpack()
     {

@@ -12,6 +12,7 @@
 #include "modpacks/BenchProbes.h"
 #include "modpacks/curseforge/FlameCreationTask.h"
 #include "net/DownloadBaselines.h"
+#include "support/LauncherStart.h"
 #include "support/LoadAverage.h"
 
 // Installing a CurseForge pack of 300 mods (64 KiB to 1 MiB each, as mods come) from the loopback server against a
@@ -66,7 +67,11 @@ class CurseForgePackBench : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { hideDebugOutput(); }
+    void initTestCase()
+    {
+        startAsTheLauncherDoes();
+        hideDebugOutput();
+    }
 
     void packAgainstPlainDownload()
     {

@@ -14,6 +14,7 @@
 #include "modpacks/ftb/FTBUrls.h"
 #include "net/BenchServerThread.h"
 #include "net/DownloadBaselines.h"
+#include "support/LauncherStart.h"
 #include "support/LoadAverage.h"
 
 namespace {
@@ -29,7 +30,11 @@ class FTBPackBench : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { hideDebugOutput(); }
+    void initTestCase()
+    {
+        startAsTheLauncherDoes();
+        hideDebugOutput();
+    }
 
     void installKeepsPaceWithPlainSequentialDownload()
     {

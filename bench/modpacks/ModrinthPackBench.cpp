@@ -19,6 +19,7 @@
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "net/BenchServerThread.h"
 #include "net/DownloadBaselines.h"
+#include "support/LauncherStart.h"
 #include "support/LoadAverage.h"
 
 namespace {
@@ -90,7 +91,11 @@ class ModrinthPackBench : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { hideDebugOutput(); }
+    void initTestCase()
+    {
+        startAsTheLauncherDoes();
+        hideDebugOutput();
+    }
 
     void installKeepsPaceWithPlainDownload()
     {

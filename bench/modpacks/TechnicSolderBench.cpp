@@ -16,6 +16,7 @@
 #include "modpacks/technic/SolderPackInstallTask.h"
 #include "net/BenchServerThread.h"
 #include "net/DownloadBaselines.h"
+#include "support/LauncherStart.h"
 #include "support/LoadAverage.h"
 
 // A Solder build of 40 archives, 150 MiB in all, installed from a loopback server in its own thread, against
@@ -41,7 +42,11 @@ class TechnicSolderBench : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { hideDebugOutput(); }
+    void initTestCase()
+    {
+        startAsTheLauncherDoes();
+        hideDebugOutput();
+    }
 
     void solderBuildAgainstDownloadAndBsdtar()
     {

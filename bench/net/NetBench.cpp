@@ -18,6 +18,7 @@
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "net/NetJob.h"
+#include "support/LauncherStart.h"
 #include "support/LoadAverage.h"
 
 using namespace DownloadBaselines;
@@ -59,6 +60,8 @@ class NetBench : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { startAsTheLauncherDoes(); }
+
     void hugeDownloadKeepsMemoryFlat()
     {
         LoopbackHttpServer server;
