@@ -428,8 +428,9 @@ Task::Ptr EnsureMetadataTask::projectsTask()
         if (!projectId.isEmpty() && m_pendingByHash.contains(it.key()))
             hashOfProject.insert(projectId, it.key());
     }
+    // A normal answer for files from elsewhere: nothing more to ask.
     if (hashOfProject.isEmpty()) {
-        qWarning() << "No addonId found!";
+        qDebug() << "None of the files is known to" << m_platform->id();
         return nullptr;
     }
 
