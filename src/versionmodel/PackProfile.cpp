@@ -457,8 +457,8 @@ bool PackProfile::setComponentVersion(const QString& uid, const QString& version
 
 void PackProfile::watchComponent(const Component* component)
 {
-    connect(component, &Component::dataChanged, this, &PackProfile::componentDataChanged);
-    connect(component, &Component::problemsChanged, this, &PackProfile::componentProblemsChanged);
+    connect(component, &Component::dataChanged, this, [this, component] { componentChanged(component, true); });
+    connect(component, &Component::problemsChanged, this, [this, component] { componentChanged(component, false); });
 }
 
 void PackProfile::unwatchComponent(const Component* component)
@@ -466,23 +466,8 @@ void PackProfile::unwatchComponent(const Component* component)
     disconnect(component, nullptr, this, nullptr);
 }
 
-void PackProfile::componentDataChanged()
-{
-    componentChanged(qobject_cast<const Component*>(sender()), true);
-}
-
-void PackProfile::componentProblemsChanged()
-{
-    componentChanged(qobject_cast<const Component*>(sender()), false);
-}
-
 void PackProfile::componentChanged(const Component* component, bool listChanged)
 {
-    if (!component) {
-        qCWarning(instanceProfileC).noquote()
-            << logPrefix() << "PackProfile got dataChanged signal from a non-Component!";
-        return;
-    }
     if (component->getID() == "net.minecraft")
         emit minecraftChanged();
     for (int row = 0; row < m_components.size(); ++row) {

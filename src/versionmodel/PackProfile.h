@@ -155,8 +155,6 @@ Q_SIGNALS:
 public Q_SLOTS:
     // The deferred save: the bytes are made here, written, synced and renamed on the pool.
     void saveOnPool();
-    void componentDataChanged();
-    void componentProblemsChanged();
     void disableInteraction(bool disable);
     void updateSucceeded();
     void updateFailed(const QString& error);

@@ -17,6 +17,27 @@ Q_DECLARE_METATYPE(ConfinedPath::Refusal)
 class ConfinedPathTest : public QObject
 {
     Q_OBJECT
+
+    // A base reached through a link of its own (which must not count as leaving it), holding files, links that
+    // lead out, links that stay inside and dangling links, in it and in its folder "sub". Empty when it could
+    // not be made.
+    static QString linkedBase(const QTemporaryDir& work)
+    {
+        const QString real = work.filePath("real");
+        writeFile(real + "/sub/file", "f");
+        writeFile(real + "/file", "f");
+        writeFile(work.filePath("outside/secret"), "s");
+        const QString base = work.filePath("base");
+        const bool linked = work.isValid() && QFile::link(work.filePath("outside"), real + "/out") &&
+                            QFile::link(work.filePath("outside/secret"), real + "/secretlink") &&
+                            QFile::link(work.filePath("outside/secret"), real + "/sub/secretlink") &&
+                            QFile::link(real + "/file", real + "/sub/filelink") &&
+                            QFile::link(real + "/sub", real + "/in") &&
+                            QFile::link(work.filePath("gone"), real + "/dangling") &&
+                            QFile::link(work.filePath("gone"), real + "/sub/danglingfile") && QFile::link(real, base);
+        return linked ? base : QString();
+    }
+
 private Q_SLOTS:
     void confines_data()
     {
@@ -181,18 +202,8 @@ private Q_SLOTS:
         QFETCH(bool, textually);
         QFETCH(bool, resolved);
         QTemporaryDir work;
-        QVERIFY(work.isValid());
-        const QString real = work.filePath("real");
-        writeFile(real + "/sub/file", "f");
-        writeFile(real + "/file", "f");
-        writeFile(work.filePath("outside/secret"), "s");
-        QVERIFY(QFile::link(work.filePath("outside"), real + "/out"));
-        QVERIFY(QFile::link(work.filePath("outside/secret"), real + "/secretlink"));
-        QVERIFY(QFile::link(real + "/sub", real + "/in"));
-        QVERIFY(QFile::link(work.filePath("gone"), real + "/dangling"));
-        // The base is reached through a link of its own, which must not count as leaving it.
-        const QString base = work.filePath("base");
-        QVERIFY(QFile::link(real, base));
+        const QString base = linkedBase(work);
+        QVERIFY(!base.isEmpty());
 
         QCOMPARE(ConfinedPath(base, relative).isValid(), textually);
         const ConfinedPath confined(base, relative, ConfinedPath::ResolveLinks);
@@ -208,19 +219,8 @@ private Q_SLOTS:
     void aWalkAgreesWithEachPathOnItsOwn()
     {
         QTemporaryDir work;
-        QVERIFY(work.isValid());
-        const QString real = work.filePath("real");
-        writeFile(real + "/sub/file", "f");
-        writeFile(real + "/file", "f");
-        writeFile(work.filePath("outside/secret"), "s");
-        QVERIFY(QFile::link(work.filePath("outside"), real + "/out"));
-        QVERIFY(QFile::link(work.filePath("outside/secret"), real + "/sub/secretlink"));
-        QVERIFY(QFile::link(real + "/file", real + "/sub/filelink"));
-        QVERIFY(QFile::link(real + "/sub", real + "/in"));
-        QVERIFY(QFile::link(work.filePath("gone"), real + "/dangling"));
-        QVERIFY(QFile::link(work.filePath("gone"), real + "/sub/danglingfile"));
-        const QString base = work.filePath("base");
-        QVERIFY(QFile::link(real, base));
+        const QString base = linkedBase(work);
+        QVERIFY(!base.isEmpty());
         const QList<std::pair<QString, bool>> paths{
             {"sub/file", true},          {"sub/new", true},
             {"sub/secretlink", false},   {"sub/filelink", true},

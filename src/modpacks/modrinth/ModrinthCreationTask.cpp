@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QMultiHash>
 #include <QTimer>
-#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -585,10 +584,8 @@ void ModrinthCreationTask::startMetadata()
 {
     if (!std::exchange(m_metadataDue, false))
         return;
-    const bool anyMod = std::any_of(m_files.cbegin(), m_files.cend(), [](const File& file) {
-        return FS::RemoveInvalidPathChars(file.path).startsWith("mods/");
-    });
-    if (!anyMod)
+    makeModRecords();
+    if (m_mods.isEmpty())
         return;
     // The game folder's name is known, though the downloads may not have made the folder yet.
     const FS::ConfinedPath index(FS::PathCombine(stagingPath(), m_rootPath), "mods/.index",
@@ -596,9 +593,10 @@ void ModrinthCreationTask::startMetadata()
     if (!index.isValid()) {
         // Mods without metadata still work; metadata written through a link would land elsewhere.
         logWarning(tr("The mods' metadata folder leads outside the instance; the mods stay without metadata."));
+        qDeleteAll(m_mods);
+        m_mods.clear();
         return;
     }
-    makeModRecords();
     const EnsureMetadataTask::PlatformPtr modrinth =
         m_services.platforms ? m_services.platforms->find(ModPlatform::ResourceProvider::MODRINTH) : nullptr;
     auto metadata = makeShared<EnsureMetadataTask>(*m_services.net, m_mods, QDir(index.path()), modrinth);
