@@ -112,10 +112,7 @@ QStringList destinationsOf(const QString& gameFolder, const QStringList& relativ
         for (qsizetype i = part; i < relatives.size(); i += parts)
             destinations[i] = walk.path(relatives.at(i));
     };
-    if (parts > 1)
-        runInPartsOnGlobalPool(parts, walkPart);
-    else
-        walkPart(0);
+    runInPartsOnGlobalPool(parts, walkPart);
     return destinations;
 }
 

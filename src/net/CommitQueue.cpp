@@ -113,10 +113,7 @@ std::vector<Publication> publishAll(const std::vector<StagedFile*>& files,
             files[i]->cancelWriting();
         }
     };
-    if (parts > 1)
-        runInPartsOnGlobalPool(parts, publishPart);
-    else
-        publishPart(0);
+    runInPartsOnGlobalPool(parts, publishPart);
     return published;
 }
 

@@ -36,7 +36,7 @@ void startDetached(QThreadPool* pool, std::function<void()> job);
 // when all have run. The calling thread takes every part no pool thread has begun and waits only for parts
 // already running, so it never waits behind other work in the pool's queue: safe from inside pool work and
 // on a thread that must not wait long. The first exception a part throws stops the parts not begun and is
-// thrown again here once the running ones have ended.
+// thrown again here once the running ones have ended. A single part runs on the calling thread alone.
 void runInParts(QThreadPool* pool, qsizetype count, const std::function<void(qsizetype)>& part);
 // The same on the global pool: the form the file system's batch syncs take to wait side by side.
 void runInPartsOnGlobalPool(qsizetype count, const std::function<void(qsizetype)>& part);

@@ -321,6 +321,14 @@ private Q_SLOTS:
             QCOMPARE(runs[size_t(i)].load(), 1);
     }
 
+    // Callers with little work ask for one part instead of running it themselves: it costs no hand-off.
+    void runInPartsRunsASinglePartOnTheCaller()
+    {
+        QThread* ranOn = nullptr;
+        runInParts(QThreadPool::globalInstance(), 1, [&ranOn](qsizetype) { ranOn = QThread::currentThread(); });
+        QCOMPARE(ranOn, QThread::currentThread());
+    }
+
     // Every pool thread is taken and stays so: the caller does all the parts itself instead of waiting for
     // threads that never come.
     void runInPartsDoesNotWaitForAFullPool()
