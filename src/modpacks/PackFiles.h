@@ -19,6 +19,9 @@ QStringList fixPermissions(const QString& stagingPath);
 // paths its format names, never settings or records of its own beside them. False when one stays.
 bool keepOnly(const QString& stagingPath, const QStringList& kept);
 
+// The folders below the game folder that a platform's pack file may be placed in, by its kind.
+bool isResourceFolder(const QString& folder);
+
 // Every file below `gameFolder` that the game loads as code (mods, core mods, jar mods), relative to the game
 // folder and sorted; links are listed, never followed.
 QStringList codeFiles(const QString& gameFolder);
