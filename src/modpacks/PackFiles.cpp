@@ -87,7 +87,7 @@ bool isResourceFolder(const QString& folder)
 
 QStringList codeFiles(const QString& gameFolder)
 {
-    static const QStringList codeFolders{"mods", "coremods", "jarmods"};
+    static const QStringList codeFolders{"mods", "coremods", "nilmods", "jarmods"};
     const QDir game(gameFolder);
     QStringList files;
     for (const QString& folder : codeFolders) {

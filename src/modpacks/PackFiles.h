@@ -22,8 +22,8 @@ bool keepOnly(const QString& stagingPath, const QStringList& kept);
 // The folders below the game folder that a platform's pack file may be placed in, by its kind.
 bool isResourceFolder(const QString& folder);
 
-// Every file below `gameFolder` that the game loads as code (mods, core mods, jar mods), relative to the game
-// folder and sorted; links are listed, never followed.
+// Every file below `gameFolder` that the game loads as code (mods of any file kind, core mods, nil mods, jar
+// mods), relative to the game folder and sorted; links are listed, never followed.
 QStringList codeFiles(const QString& gameFolder);
 
 // Each path of a pack's file joined to the game folder with its links resolved, or empty for one that leads out of
