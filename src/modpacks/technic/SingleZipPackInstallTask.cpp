@@ -59,8 +59,7 @@ NetJob::Ptr SingleZipPackInstallTask::makeDownload()
         emitFailed(tr("There is no download cache to download the modpack into."));
         return nullptr;
     }
-    const QString cachePath = m_sourceUrl.host(QUrl::FullyDecoded) + '/' + m_sourceUrl.path(QUrl::FullyDecoded);
-    MetaEntry::Ptr entry = cache->resolveEntry("general", cachePath);
+    MetaEntry::Ptr entry = cache->resolveEntry("general", PackFiles::cacheKeyOf(m_sourceUrl));
     m_archivePath = entry->getFullPath();
     if (m_archivePath.isEmpty()) {
         emitFailed(tr("The modpack address %1 cannot be stored in the download cache.").arg(m_sourceUrl.toString()));

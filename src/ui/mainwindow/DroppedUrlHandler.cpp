@@ -9,6 +9,7 @@
 
 #include "base/BuildConfig.h"
 #include "instances/InstanceList.h"
+#include "modpacks/PackFiles.h"
 #include "modplatform/ModIndex.h"
 #include "modplatform/PlatformRegistry.h"
 #include "modplatform/flame/FlameLinkedFile.h"
@@ -145,8 +146,7 @@ std::optional<QString> DroppedUrlHandler::download(const QUrl& link)
     HttpMetaCache* cache = net ? net->metacache() : nullptr;
     if (!link.isValid() || !cache)
         return std::nullopt;
-    MetaEntry::Ptr entry =
-        cache->resolveEntry("general", link.host(QUrl::FullyDecoded) + '/' + link.path(QUrl::FullyDecoded));
+    MetaEntry::Ptr entry = cache->resolveEntry("general", PackFiles::cacheKeyOf(link));
     if (entry->getFullPath().isEmpty()) {
         showBox(tr("Error"), tr("The address %1 cannot be stored in the download cache.").arg(link.toString()));
         return std::nullopt;

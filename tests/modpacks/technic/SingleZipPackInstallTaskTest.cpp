@@ -8,6 +8,7 @@
 #include "PackSyncProbe.h"
 #include "TechnicPackFixture.h"
 #include "TestRegistry.h"
+#include "modpacks/PackFiles.h"
 #include "modpacks/technic/SingleZipPackInstallTask.h"
 #include "tasks/DurableWrites.h"
 
@@ -82,8 +83,45 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(game("config/locked.cfg")).permissions().testFlags(QFile::ReadUser | QFile::WriteUser));
         QCOMPARE(packComponents(m_staging->path()),
                  (QStringList{"net.minecraft 1.12.2 important", "net.minecraftforge 14.23.5.2860"}));
-        // The archive stays in the cache under the address's host and path.
-        QVERIFY(QFileInfo::exists(m_net->dir()->filePath("cache/general/127.0.0.1/packs/pack.zip")));
+        // The archive stays in the cache under the whole address.
+        const QUrl address = m_net->server()->url("/packs/pack.zip");
+        QVERIFY(QFileInfo::exists(m_net->dir()->filePath("cache/general/" + PackFiles::cacheKeyOf(address))));
+    }
+
+    // A server that answers "not modified" to every conditional request must not bring back another address's
+    // pack: two addresses that differ only in their query are two packs.
+    void eachAddressKeepsItsOwnCachedArchive_data()
+    {
+        QTest::addColumn<QString>("firstQuery");
+        QTest::addColumn<QString>("secondQuery");
+        QTest::addColumn<bool>("conditional");
+        QTest::newRow("the same address again") << "id=1"
+                                                << "id=1" << true;
+        QTest::newRow("another query") << "id=1"
+                                       << "id=2" << false;
+        QTest::newRow("a query added") << ""
+                                       << "id=2" << false;
+    }
+    void eachAddressKeepsItsOwnCachedArchive()
+    {
+        QFETCH(QString, firstQuery);
+        QFETCH(QString, secondQuery);
+        QFETCH(bool, conditional);
+        m_net->server()->route("GET", "/get", [](const LoopbackHttpServer::Request& request) {
+            if (request.header("If-None-Match") == "\"one\"")
+                return Response::withStatus(304).header("ETag", "\"one\"");
+            return Response::ok(zipBytes({ArchiveFixture::file("pack.txt", request.query.toUtf8())}))
+                .header("ETag", "\"one\"");
+        });
+        QUrl address = m_net->server()->url("/get");
+        address.setQuery(firstQuery);
+        QCOMPARE(outcome(makeTask(address).get()), QString("ok"));
+
+        m_staging = std::make_unique<QTemporaryDir>();
+        address.setQuery(secondQuery);
+        QCOMPARE(outcome(makeTask(address).get()), QString("ok"));
+        QCOMPARE(readFile(game("pack.txt")), secondQuery.toUtf8());
+        QCOMPARE(m_net->server()->requests().last().hasHeader("If-None-Match"), conditional);
     }
 
     // The instance is moved into place once the task succeeds: every extracted file is on disk by then, and a
@@ -135,6 +173,31 @@ private Q_SLOTS:
                  QString("Failed to extract modpack"));
         QVERIFY(!QFileInfo::exists(m_staging->path() + "/evil"));
         QVERIFY(!QFileInfo::exists(QFileInfo(m_staging->path()).absolutePath() + "/evil"));
+        QVERIFY(!QFileInfo::exists(m_staging->path() + "/ovx-pack.json"));
+    }
+
+    // A link stays below the game folder in the archive's tree and still leads wherever the player's own links
+    // in the instance go later: none is extracted.
+    void linkEntriesFailTheExtraction_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("a folder inside") << "mods"
+                                         << "config";
+        QTest::newRow("a file inside") << "config/a.cfg"
+                                       << "../bin/version.json";
+        QTest::newRow("a file outside") << "options.txt"
+                                        << "../../instance.cfg";
+    }
+    void linkEntriesFailTheExtraction()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        serveForgePack({ArchiveFixture::file("config/b.cfg", "b"), ArchiveFixture::symlink(link, target)});
+        QCOMPARE(outcome(makeTask(m_net->server()->url("/packs/pack.zip")).get()),
+                 QString("Failed to extract modpack"));
+        QVERIFY(!QFileInfo(game(link)).isSymLink());
+        QVERIFY(!QFileInfo::exists(game("config/b.cfg")));
         QVERIFY(!QFileInfo::exists(m_staging->path() + "/ovx-pack.json"));
     }
 

@@ -12,7 +12,9 @@
 #include "TestFiles.h"
 #include "TestMainWindowHost.h"
 #include "TestRegistry.h"
+#include "archive/OvxZip.h"
 #include "meta/MetaContext.h"
+#include "modpacks/PackFiles.h"
 #include "modplatform/PlatformRegistry.h"
 #include "modplatform/flame/FlameHostRules.h"
 #include "tasks/DurableWrites.h"
@@ -92,7 +94,48 @@ private Q_SLOTS:
         // The download is told apart from a resource on the pool before the import page opens.
         QTRY_COMPARE_WITH_TIMEOUT(answerer.remaining(), 0, 5000);
         QCOMPARE(m_net->server()->requestCount("/packs/p.zip"), 1);
-        QCOMPARE(importText, QDir::toNativeSeparators(m_net->dir()->filePath("cache/general/127.0.0.1/packs/p.zip")));
+        QCOMPARE(importText, QDir::toNativeSeparators(QDir::cleanPath(m_net->dir()->filePath(
+                                 "cache/general/" + PackFiles::cacheKeyOf(m_net->server()->url("/packs/p.zip"))))));
+    }
+
+    // Two links that differ only in their query are two packs: a server answering "not modified" to the second
+    // must not hand it the first one's archive.
+    void linksThatDifferInTheirQueryKeepTheirOwnArchives()
+    {
+        QTemporaryDir dir;
+        m_net->server()->route("GET", "/get", [&dir](const LoopbackHttpServer::Request& request) {
+            if (request.header("If-None-Match") == "\"one\"")
+                return Response::withStatus(304).header("ETag", "\"one\"");
+            const QString path = dir.filePath(request.query + ".zip");
+            ArchiveFixture::write(path, {ArchiveFixture::file("modrinth.index.json", request.query.toUtf8())});
+            return Response::ok(readFile(path)).header("ETag", "\"one\"");
+        });
+        MainWindow window(m_host.get());
+        QStringList imported;
+        for (const QString& query : {QString("id=1"), QString("id=2")}) {
+            QUrl address = m_net->server()->url("/get");
+            address.setQuery(query);
+            ModalAnswerer answerer;
+            answerer.thenAnswer(QMessageBox::Yes);
+            answerer.then([&imported](QWidget* modal) {
+                auto* dialog = qobject_cast<NewInstanceDialog*>(modal);
+                if (!dialog)
+                    return false;
+                imported << dialog->findChild<QLineEdit*>("modpackEdit")->text();
+                dialog->reject();
+                return true;
+            });
+            window.processURLs(
+                {QUrl("quillmere-launcher://import?url=" + QUrl::toPercentEncoding(address.toString()))});
+            QTRY_COMPARE_WITH_TIMEOUT(answerer.remaining(), 0, 5000);
+        }
+        QCOMPARE(imported.size(), 2);
+        QVERIFY(imported.first() != imported.last());
+        QCOMPARE(m_net->server()->requests().last().hasHeader("If-None-Match"), false);
+        QTemporaryDir unpacked;
+        QVERIFY(OvxZip::extractFile(QDir::fromNativeSeparators(imported.last()), "modrinth.index.json",
+                                    unpacked.filePath("index.json")));
+        QCOMPARE(readFile(unpacked.filePath("index.json")), QByteArray("id=2"));
     }
 
     void aCurseForgeLinkIsResolvedOnTheRegisteredCurseForge_data()
