@@ -380,8 +380,11 @@ std::optional<QStringList> extractSubDirWith(ArchiveReader* reader,
 {
     qCDebug(archiveLogC) << "Extracting subdir" << subdir << "from" << reader->getZipName() << "to" << target;
     // Archives without regular files are still walked: a link or device in them must fail the extraction.
+    // These extract packs, their parts and worlds, which need no links: one that stays inside now can lead out
+    // once the files are moved about, or meet a link the player made in the instance.
     ExtractionHooks hooks;
     hooks.replaceInvalidPathChars = true;
+    hooks.refuseLinks = true;
     hooks.replaceOtherKinds = replaceOtherKinds;
     if (stop.stop_possible())
         hooks.cancelled = [stop] { return stop.stop_requested(); };

@@ -53,7 +53,8 @@ bool collectFileListRecursively(const QString& rootDir,
                                 const std::function<bool(const QFileInfo&)>& excludeFilter = {},
                                 QStringList* leavingLinks = nullptr);
 
-// A stop request fails the extraction at the next entry or block, and what it wrote is removed.
+// A stop request fails the extraction at the next entry or block, and what it wrote is removed. A link entry,
+// symbolic or hard, fails it too.
 std::optional<QStringList> extractSubDir(ArchiveReader* reader,
                                          const QString& subdir,
                                          const QString& target,

@@ -78,9 +78,16 @@ bool keepOnly(const QString& stagingPath, const QStringList& kept)
     return allGone;
 }
 
+bool isResourceFolder(const QString& folder)
+{
+    static const QStringList folders{"mods",  "resourcepacks", "shaderpacks", "datapacks",
+                                     "saves", "texturepacks",  "coremods"};
+    return folders.contains(folder);
+}
+
 QStringList codeFiles(const QString& gameFolder)
 {
-    static const QStringList codeFolders{"mods", "coremods", "jarmods"};
+    static const QStringList codeFolders{"mods", "coremods", "nilmods", "jarmods"};
     const QDir game(gameFolder);
     QStringList files;
     for (const QString& folder : codeFolders) {

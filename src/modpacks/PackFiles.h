@@ -19,8 +19,11 @@ QStringList fixPermissions(const QString& stagingPath);
 // paths its format names, never settings or records of its own beside them. False when one stays.
 bool keepOnly(const QString& stagingPath, const QStringList& kept);
 
-// Every file below `gameFolder` that the game loads as code (mods, core mods, jar mods), relative to the game
-// folder and sorted; links are listed, never followed.
+// The folders below the game folder that a platform's pack file may be placed in, by its kind.
+bool isResourceFolder(const QString& folder);
+
+// Every file below `gameFolder` that the game loads as code (mods of any file kind, core mods, nil mods, jar
+// mods), relative to the game folder and sorted; links are listed, never followed.
 QStringList codeFiles(const QString& gameFolder);
 
 // Each path of a pack's file joined to the game folder with its links resolved, or empty for one that leads out of

@@ -290,22 +290,49 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(target + "/a.txt"));
     }
 
-    void hardLinksInAnExtractedSubFolder()
+    // Pack and world extractions take no links, not even one whose target stays inside: the files are moved
+    // about afterwards, where it could lead out. Nothing of the archive stays behind.
+    void linkEntriesFailTheExtraction_data()
     {
         namespace AF = ArchiveFixture;
-        const QString tar = makeZip(
-            "pack.tar", {AF::file("overrides/a.txt", "A"), AF::hardlink("overrides/b.txt", "overrides/a.txt")}, "pax");
-        const QString sub = m_dir.filePath("hardSub");
-        QVERIFY(OvxZip::extractDir(tar, "overrides/", sub));
-        QCOMPARE(readText(sub + "/b.txt"), QByteArray("A"));
-        QCOMPARE(FS::hardLinkCount(sub + "/b.txt"), 2);
-
-        // A link to an entry that is not extracted has nothing to point at.
-        const QString outside =
-            makeZip("outside.tar", {AF::file("other.txt", "O"), AF::hardlink("overrides/c.txt", "other.txt")}, "pax");
-        const QString refused = m_dir.filePath("hardRefused");
-        QVERIFY(!OvxZip::extractDir(outside, "overrides/", refused));
-        QVERIFY(!QFileInfo::exists(refused + "/c.txt"));
+        QTest::addColumn<QList<Entry>>("entries");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("helper");
+        const QList<Entry> hard{AF::file("overrides/a.txt", "A"), AF::hardlink("overrides/b.txt", "overrides/a.txt")};
+        const QList<Entry> symbolic{AF::file("overrides/a.txt", "A"), AF::symlink("overrides/b.txt", "a.txt")};
+        const QList<Entry> folder{AF::file("overrides/d/a.txt", "A"), AF::symlink("overrides/e", "d")};
+        for (const char* helper : {"sub folder", "whole archive", "laid over"}) {
+            QTest::addRow("hard link inside, %s", helper) << hard << "pax" << QString(helper);
+            QTest::addRow("file link inside, %s", helper) << symbolic << "zip" << QString(helper);
+            QTest::addRow("folder link inside, %s", helper) << folder << "zip" << QString(helper);
+        }
+    }
+    void linkEntriesFailTheExtraction()
+    {
+        QFETCH(QList<Entry>, entries);
+        QFETCH(QString, format);
+        QFETCH(QString, helper);
+        QTemporaryDir work;
+        const QString archive = work.filePath("pack." + format);
+        QVERIFY(ArchiveFixture::write(archive, entries, format));
+        const QString target = work.filePath("out");
+        std::optional<QStringList> result;
+        if (helper == "sub folder")
+            result = OvxZip::extractDir(archive, "overrides/", target);
+        else if (helper == "whole archive")
+            result = OvxZip::extractDir(archive, target);
+        else
+            result = OvxZip::extractDirOver(archive, target);
+        QVERIFY(!result);
+        QDirIterator left(target, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                          QDirIterator::Subdirectories);
+        QStringList files;
+        while (left.hasNext()) {
+            const QFileInfo info(left.next());
+            if (!info.isDir() || info.isSymLink())
+                files << info.filePath();
+        }
+        QCOMPARE(files, QStringList());
     }
 
     void extractThroughLinkedTargetFolder()

@@ -174,11 +174,21 @@ private slots:
         QVERIFY(!QFileInfo::exists(path("evil")));
     }
 
+    // A world needs no links: one that leads out, and one that stays inside the world, fail it alike.
+    void aFailedExtractionLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("a link leading out") << "/etc/passwd";
+        QTest::newRow("a file link inside") << "a.txt";
+        QTest::newRow("a folder link inside") << "region";
+    }
     void aFailedExtractionLeavesNothing()
     {
+        QFETCH(QString, target);
         QVERIFY(ArchiveFixture::write(
-            path("Bad.zip"), {ArchiveFixture::file("W/level.dat", levelDat(dataMembers("Bad"))),
-                              ArchiveFixture::file("W/a.txt", "a"), ArchiveFixture::symlink("W/link", "/etc/passwd")}));
+            path("Bad.zip"),
+            {ArchiveFixture::file("W/level.dat", levelDat(dataMembers("Bad"))), ArchiveFixture::file("W/a.txt", "a"),
+             ArchiveFixture::file("W/region/r.mca", "r"), ArchiveFixture::symlink("W/link", target)}));
         World world{QFileInfo(path("Bad.zip"))};
         QVERIFY(world.isValid());
         QVERIFY(!world.install(path("saves")));

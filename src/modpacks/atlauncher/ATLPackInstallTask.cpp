@@ -19,6 +19,7 @@
 #include "meta/VersionList.h"
 #include "minecraft/MinecraftInstance.h"
 #include "modpacks/BlockedMod.h"
+#include "modpacks/BlockedModCopy.h"
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/PackFiles.h"
 #include "modpacks/atlauncher/ATLInstallRules.h"
@@ -523,7 +524,11 @@ void PackInstallTask::askForBlockedMods(FunctionStep& step)
         BlockedMod record;
         record.name = mod.file;
         record.websiteUrl = mod.url;
-        record.hash = mod.md5;
+        // The dialog matches a local file by its MD5 alone; a record without one is never matched.
+        if (BlockedModCopy::isUsableDigest("md5", mod.md5))
+            record.hash = mod.md5;
+        else
+            logWarning(BlockedModCopy::noDigestWarning("ATLauncher", record.name, "md5"));
         records << record;
     }
     qCWarning(modpackLogC) << "Blocked mods found, displaying mod list";
@@ -547,6 +552,7 @@ void PackInstallTask::askForBlockedMods(FunctionStep& step)
         const BlockedMod& record = records.at(i);
         if (!record.matched || record.localPath.isEmpty()) {
             qCDebug(modpackLogC) << record.name << "was not matched to a local file, skipping copy";
+            logWarning(BlockedModCopy::notSuppliedWarning(record.name));
             continue;
         }
         planMod(m_blockedMods.at(i), record.localPath, nullptr, QString());

@@ -24,6 +24,7 @@
 #include "meta/Version.h"
 #include "meta/VersionList.h"
 #include "minecraft/MinecraftInstance.h"
+#include "modpacks/BlockedModCopy.h"
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/Override.h"
 #include "modpacks/PackFiles.h"
@@ -39,7 +40,6 @@
 #include "settings/INISettingsObject.h"
 #include "settings/SettingsObject.h"
 #include "util/Json.h"
-#include "util/StringUtils.h"
 #include "versionmodel/PackProfile.h"
 #include "worlds/World.h"
 
@@ -71,11 +71,6 @@ QString flameFolderOfKind(ModPlatform::ResourceType type)
         default:
             return {};
     }
-}
-
-bool isSha1Digest(const QString& algorithm, const QString& digest)
-{
-    return algorithm == "sha1" && digest.size() == 40 && StringUtils::isHexDigits(digest);
 }
 
 std::optional<QCryptographicHash::Algorithm> flameHashAlgorithm(const QString& name)
@@ -151,13 +146,6 @@ std::optional<FlameCreationTask::Loader> FlameCreationTask::loaderFromId(const Q
         return Loader{loader.type, loader.uid, version};
     }
     return std::nullopt;
-}
-
-bool FlameCreationTask::isResourceFolder(const QString& folder)
-{
-    static const QStringList folders{"mods",  "resourcepacks", "shaderpacks", "datapacks",
-                                     "saves", "texturepacks",  "coremods"};
-    return folders.contains(folder);
 }
 
 QString FlameCreationTask::gameFolder() const
@@ -711,7 +699,7 @@ void FlameCreationTask::checkResolvedFiles(FunctionStep& step)
             if (name.isEmpty())
                 continue;
             const QString relative = FS::PathCombine(file.targetFolder, name);
-            if (!FS::ConfinedPath::isOneName(name) || !isResourceFolder(file.targetFolder) ||
+            if (!FS::ConfinedPath::isOneName(name) || !PackFiles::isResourceFolder(file.targetFolder) ||
                 checked.destinations.value(relative + ".disabled").isEmpty()) {
                 checked.failure = flameArbitraryPathError(relative);
                 return checked;
@@ -791,12 +779,10 @@ void FlameCreationTask::askForBlockedMods(FunctionStep& step)
         mod.name = file.version.fileName;
         mod.websiteUrl = QString("%1/download/%2").arg(file.pack.websiteUrl).arg(file.fileId);
         // The dialog matches a local file by its SHA-1 alone; a name says nothing about the bytes.
-        if (isSha1Digest(file.version.hashAlgorithm, file.version.hash))
+        if (BlockedModCopy::isUsableDigest("sha1", file.version.hash) && file.version.hashAlgorithm == "sha1")
             mod.hash = file.version.hash;
         else
-            logWarning(tr("CurseForge gives no SHA-1 digest for the blocked file %1, so no local file can be matched "
-                          "to it.")
-                           .arg(mod.name));
+            logWarning(BlockedModCopy::noDigestWarning("CurseForge", mod.name, "sha1"));
         mod.targetFolder = file.targetFolder;
         mod.disabled = isDisabled(file);
         m_blockedMods.append(mod);
@@ -832,52 +818,12 @@ void FlameCreationTask::copyBlockedMods(FunctionStep& step)
     setStatus(tr("Copying Blocked Mods..."));
     setAbortable(false);
     setProgress(0, m_blockedMods.size());
-    struct Copied
-    {
-        QSet<QString> supplied;
-        QStringList toRemove;
-    };
     // On the pool: each copy is a whole jar written to the staging folder.
     auto copy = [mods = m_blockedMods, root = gameFolder()](std::stop_token, PoolReporter& reporter) {
-        Copied copied;
-        const int total = int(mods.size());
-        int done = 0;
-        for (const BlockedMod& mod : mods) {
-            if (!mod.matched || mod.localPath.isEmpty() || mod.hash.isEmpty()) {
-                qCDebug(modpackLogC) << mod.name << "was not matched to a local file, skipping copy";
-                reporter.logWarning(
-                    tr("The blocked file %1 was not supplied and is missing from the instance.").arg(mod.name));
-                continue;
-            }
-            // The records were checked before the dialog; the check is repeated on what it hands back.
-            const FS::ConfinedPath destination(
-                root, FS::PathCombine(mod.targetFolder, mod.name) + (mod.disabled ? ".disabled" : ""),
-                FS::ConfinedPath::ResolveLinks);
-            if (!destination.isValid() || !FS::ConfinedPath::isOneName(mod.name) ||
-                !isResourceFolder(mod.targetFolder)) {
-                reporter.logWarning(flameArbitraryPathError(FS::PathCombine(mod.targetFolder, mod.name)));
-                continue;
-            }
-            reporter.setStatus(tr("Copying Blocked Mods (%1 out of %2 are done)").arg(done).arg(total));
-            qCDebug(modpackLogC) << "Will try to copy" << mod.localPath << "to" << destination.path();
-            FS::ensureFilePathExists(destination.path());
-            QFile::remove(destination.path());
-            // Copied even when it is to move: the player's download must outlive an install that fails.
-            if (QFile::copy(mod.localPath, destination.path())) {
-                copied.supplied.insert(mod.name);
-                if (mod.move)
-                    copied.toRemove << mod.localPath;
-            } else {
-                qCDebug(modpackLogC) << "Copy of" << mod.localPath << "to" << destination.path() << "Failed";
-                reporter.logWarning(tr("Could not copy %1 to %2").arg(mod.localPath, destination.path()));
-            }
-            ++done;
-            reporter.setProgress(done, total);
-        }
-        return copied;
+        return BlockedModCopy::copySupplied(mods, root, reporter);
     };
     runStepOnPool(m_placementWork, step, std::move(copy),
-                  [this](FunctionStep& step, const PoolOutcome<Copied>& outcome) {
+                  [this](FunctionStep& step, const PoolOutcome<BlockedModCopy::Copied>& outcome) {
                       if (endedByThrow(outcome))
                           return;
                       m_suppliedBlocked = outcome.value.supplied;

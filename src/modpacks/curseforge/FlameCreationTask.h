@@ -76,9 +76,6 @@ private:
         QString reason;
     };
 
-    // The folders below the game folder a pack file may be placed in.
-    static bool isResourceFolder(const QString& folder);
-
     // The steps that set up the instance, in this order; each answers the failure, or empty, or ends `step`.
     QString checkServices() const;
     QString readManifest();

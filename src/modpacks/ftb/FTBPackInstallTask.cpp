@@ -1,15 +1,17 @@
 #include "FTBPackInstallTask.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QUrl>
 
 #include "filesystem/ConfinedPath.h"
-#include "filesystem/FileCopy.h"
 #include "filesystem/PathUtils.h"
 #include "minecraft/MinecraftInstance.h"
+#include "modpacks/BlockedModCopy.h"
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/ftb/FTBUrls.h"
 #include "net/ChecksumValidator.h"
@@ -252,7 +254,11 @@ QString PackInstallTask::readResolved()
         BlockedMod blocked;
         blocked.name = file.version.fileName;
         blocked.websiteUrl = QString("%1/download/%2").arg(file.pack.websiteUrl).arg(id);
-        blocked.hash = file.version.hash;
+        // The dialog matches a local file by its SHA-1 alone.
+        if (file.version.hashAlgorithm == "sha1" && BlockedModCopy::isUsableDigest("sha1", file.version.hash))
+            blocked.hash = file.version.hash;
+        else
+            logWarning(BlockedModCopy::noDigestWarning("CurseForge", blocked.name, "sha1"));
         blocked.targetFolder = file.targetFolder;
         m_blockedMods.append(blocked);
     }
@@ -381,40 +387,32 @@ void PackInstallTask::copyBlockedMods(FunctionStep& step)
     setProgress(0, m_blockedMods.size());
     // On the pool: each copy is a whole jar.
     auto copy = [mods = m_blockedMods, root = gameFolder()](std::stop_token, PoolReporter& reporter) {
-        QStringList copied;
-        const int total = int(mods.size());
-        int done = 0;
-        for (const BlockedMod& mod : mods) {
-            if (!mod.matched) {
-                qCDebug(modpackLogC) << mod.name << "was not matched to a local file, skipping copy";
-                continue;
-            }
-            const QString destination = ftbDestination(root, mod.targetFolder, mod.name);
-            reporter.setStatus(tr("Copying Blocked Mods (%1 out of %2 are done)").arg(done).arg(total));
-            if (destination.isEmpty()) {
-                qCDebug(modpackLogC) << "Copy of" << mod.localPath << "to" << mod.targetFolder << mod.name
-                                     << "Failed: the destination leaves the game folder";
-            } else {
-                qCDebug(modpackLogC) << "Will try to copy" << mod.localPath << "to" << destination;
-                FS::copy copyFile(mod.localPath, destination);
-                if (copyFile())
-                    copied << destination;
-                else
-                    qCDebug(modpackLogC) << "Copy of" << mod.localPath << "to" << destination << "Failed";
-            }
-            ++done;
-            reporter.setProgress(done, total);
-        }
-        return copied;
+        return BlockedModCopy::copySupplied(mods, root, reporter);
     };
     m_copying.start(std::move(copy),
-                    [this, step = QPointer<FunctionStep>(&step)](const PoolOutcome<QStringList>& outcome) {
+                    [this, step = QPointer<FunctionStep>(&step)](const PoolOutcome<BlockedModCopy::Copied>& outcome) {
                         if (!step || step->endStoppedOrThrown(outcome))
                             return;
-                        for (const QString& destination : outcome.value)
+                        for (const QString& destination : outcome.value.written)
                             m_sync.add(destination);
+                        m_removeAfterCommit << outcome.value.toRemove;
                         step->succeed();
                     });
+}
+
+void PackInstallTask::afterCommit(bool committed, std::function<void()> then)
+{
+    const QStringList moved = std::exchange(m_removeAfterCommit, {});
+    // The player's downloads that were to move go only once the instance holds their copies.
+    if (committed && !moved.isEmpty()) {
+        PoolHandOff::startDetached(QThreadPool::globalInstance(), [moved] {
+            for (const QString& file : moved) {
+                if (!QFile::remove(file))
+                    qWarning() << "Could not remove" << file;
+            }
+        });
+    }
+    then();
 }
 
 }  // namespace FTB

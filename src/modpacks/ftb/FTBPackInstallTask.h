@@ -39,6 +39,8 @@ public:
     const Modpack& pack() const { return m_pack; }
     QString versionName() const { return m_versionName; }
 
+    void afterCommit(bool committed, std::function<void()> then) override;
+
 public Q_SLOTS:
     bool abort() override;
 
@@ -86,6 +88,8 @@ private:
     QString m_versionName;
     Version m_version;
     QList<BlockedMod> m_blockedMods;
+    // The player's downloads of blocked files that were moved in, not copied: removed once committed.
+    QStringList m_removeAfterCommit;
     // The blocked files the install copied in itself (the job puts its downloads on disk), synced before the
     // install ends. Last: its destructor waits for a sync still running.
     PackFileSync m_sync{this};

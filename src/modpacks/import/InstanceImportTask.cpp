@@ -1,16 +1,21 @@
 #include "InstanceImportTask.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUuid>
 #include <optional>
 
 #include "archive/ArchiveReader.h"
 #include "archive/ExtractZipTask.h"
 #include "filesystem/FileIO.h"
+#include "filesystem/FileSystemException.h"
 #include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"
@@ -46,18 +51,91 @@ QString modrinthProjectIdFrom(const QUrl& url, const Net::Context& net)
     return pattern.match(url.path()).captured(1);
 }
 
-// The jars of the pack's game folder and its pack jar, relative to the staging folder.
-QStringList untrustedTechnicContents(const QString& stagingPath)
+// Component files are read only to tell the player what they change; a larger one is listed unread.
+constexpr qint64 g_maxComponentFileSize = 4 * 1024 * 1024;
+
+// The members of a component file that describe it without changing what the game runs or loads.
+const QSet<QString> descriptiveComponentKeys{"formatVersion",
+                                             "uid",
+                                             "fileId",
+                                             "name",
+                                             "version",
+                                             "order",
+                                             "requires",
+                                             "conflicts",
+                                             "releaseTime",
+                                             "time",
+                                             "type",
+                                             "volatile",
+                                             "+traits",
+                                             "cachedName",
+                                             "compatibleJavaMajors",
+                                             "compatibleJavaName"};
+
+// Every file that the game in `gameFolder` loads as code, relative to `base`.
+QStringList gameCodeFiles(const QDir& base, const QString& gameFolder)
 {
     QStringList files;
-    const QDir staging(stagingPath);
-    QDirIterator mods(FS::PathCombine(stagingPath, "minecraft", "mods"), {"*.jar"}, QDir::Files,
-                      QDirIterator::Subdirectories);
-    while (mods.hasNext())
-        files << staging.relativeFilePath(mods.next());
+    const QDir game(gameFolder);
+    for (const QString& file : PackFiles::codeFiles(gameFolder))
+        files << base.relativeFilePath(game.filePath(file));
+    return files;
+}
+
+// Every file below `folder`, relative to `base`, sorted; links are listed, never followed.
+QStringList filesBelow(const QDir& base, const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << base.relativeFilePath(it.next());
     files.sort();
+    return files;
+}
+
+// The component files below `root` that add code, arguments, libraries or a main class to the game (or that
+// cannot be read to tell), each named with its component.
+QStringList codeComponents(const QDir& root)
+{
+    QStringList components;
+    QDirIterator it(root.filePath("patches"), {"*.json"}, QDir::Files | QDir::Hidden | QDir::System);
+    QStringList paths;
+    while (it.hasNext())
+        paths << it.next();
+    paths.sort();
+    for (const QString& path : paths) {
+        const QString relative = root.relativeFilePath(path);
+        QJsonObject object;
+        bool readable = !QFileInfo(path).isSymLink();
+        if (readable) {
+            try {
+                const QJsonDocument document = QJsonDocument::fromJson(FS::readAtMost(path, g_maxComponentFileSize));
+                readable = document.isObject();
+                object = document.object();
+            } catch (const FS::FileSystemException&) {
+                readable = false;
+            }
+        }
+        bool changesTheGame = !readable;
+        for (auto key = object.begin(); key != object.end() && !changesTheGame; ++key)
+            changesTheGame = !descriptiveComponentKeys.contains(key.key());
+        if (!changesTheGame)
+            continue;
+        const QString uid = object.value("uid").toString(QFileInfo(path).completeBaseName());
+        const QString name = object.value("name").toString();
+        components << QCoreApplication::translate("PackImport", "%1 (component %2)")
+                          .arg(relative, name.isEmpty() ? uid : QString("%1, %2").arg(name, uid));
+    }
+    return components;
+}
+
+// The code of the pack's game folder and its pack jar, relative to the staging folder.
+QStringList untrustedTechnicContents(const QString& stagingPath)
+{
+    const QDir staging(stagingPath);
+    QStringList files = gameCodeFiles(staging, staging.filePath("minecraft"));
     const QString packJar = FS::PathCombine(stagingPath, "minecraft", "bin", "modpack.jar");
-    if (QFileInfo::exists(packJar))
+    if (QFileInfo::exists(packJar) || QFileInfo(packJar).isSymLink())
         files << staging.relativeFilePath(packJar);
     return files;
 }
@@ -93,16 +171,15 @@ bool installIcon(IconList* icons, const QString& folder, const QString& iconKey)
 
 QStringList untrustedInstanceContents(const QString& root)
 {
-    QStringList files;
     const QDir base(root);
-    QDirIterator it(root, {"*.jar"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString relative = base.relativeFilePath(it.next());
-        const QStringList parts = relative.split('/');
-        if (parts.first() == "jarmods" || parts.mid(0, parts.size() - 1).contains("mods"))
-            files << relative;
-    }
-    files.sort();
+    QStringList files;
+    // The game folder is either of these; both are listed, so one that is not used yet hides nothing either.
+    for (const char* game : {".minecraft", "minecraft"})
+        files << gameCodeFiles(base, base.filePath(game));
+    // The instance's own jar mods and local libraries are put on the game's class path.
+    for (const char* folder : {"jarmods", "libraries"})
+        files << filesBelow(base, base.filePath(folder));
+    files << codeComponents(base);
     INIFile config;
     if (config.loadFile(FS::PathCombine(root, "instance.cfg"), INIFile::FailureLog::Silent)) {
         for (const QString& key : programSettingKeys) {
@@ -211,6 +288,11 @@ void InstanceImportTask::recognise(FunctionStep& step)
         [archivePath = m_archivePath](std::stop_token stop, PoolReporter&) {
             Recognition result;
             bool visited = false;
+            // A settings file marks an exported instance only at the top or directly below one top folder, and
+            // only when no platform's marker is anywhere in the archive: a pack's overrides or a mod's config may
+            // hold a file of that name, and must not make the archive another kind with settings of its own.
+            QString exportedRoot;
+            int exportedDepth = -1;
             OvxZip::ArchiveReader reader(archivePath);
             const bool walked = reader.parse([&](OvxZip::ArchiveReader::File* file, bool& done) {
                 visited = true;
@@ -226,12 +308,20 @@ void InstanceImportTask::recognise(FunctionStep& step)
                 } else if (name == "manifest.json") {
                     result.kind = PackKind::Flame;
                 } else if (name.section('/', -1) == "instance.cfg") {
-                    result.kind = PackKind::Orvidex;
-                    result.root = PackImport::cleanPath(name.contains('/') ? name.section('/', 0, -2) : ".");
+                    const QString folder = PackImport::cleanPath(name.contains('/') ? name.section('/', 0, -2) : ".");
+                    const int depth = folder.isEmpty() ? 0 : int(folder.count('/')) + 1;
+                    if (depth <= 1 && (exportedDepth < 0 || depth < exportedDepth)) {
+                        exportedDepth = depth;
+                        exportedRoot = folder;
+                    }
                 }
                 done = result.kind != PackKind::Unknown;
                 return done || file->skip();
             });
+            if (result.kind == PackKind::Unknown && exportedDepth >= 0) {
+                result.kind = PackKind::Orvidex;
+                result.root = exportedRoot;
+            }
             // A damaged archive is walked as far as it reads; one whose first entry cannot be read never opened.
             result.opened = visited || (walked && reader.collectFiles(false));
             return result;
@@ -254,6 +344,12 @@ QString InstanceImportTask::readRecognition()
     if (m_packKind == PackKind::Unknown)
         return tr("Archive does not contain a recognized modpack type.");
     qCDebug(modpackLogC) << labels[int(m_packKind)] << "true";
+    // A platform's pack brings its files through its manifest; read as another kind, it would bring settings,
+    // commands and code of its own under the platform's name.
+    if (!m_extraInfo.value("pack_id").isEmpty() && m_packKind != PackKind::Flame && m_packKind != PackKind::Modrinth)
+        return tr(
+            "The pack holds no CurseForge manifest or Modrinth index at its top, so it is not installed as the "
+            "platform's pack it was chosen as.");
     if (m_packKind == PackKind::Technic) {
         const QString extractionFolder = FS::PathCombine(stagingPath(), "minecraft");
         if (!FS::ensureFolderPathExists(extractionFolder))
@@ -357,7 +453,9 @@ Task::Ptr InstanceImportTask::makeImporter()
 
 bool InstanceImportTask::trustedByPlayer(FunctionStep& step, const QStringList& files)
 {
-    if (m_trustedSource || files.isEmpty())
+    // A trusted source vouches for the files a platform lists, which these kinds have none of: whatever such an
+    // archive brings is the archive's own.
+    if (files.isEmpty())
         return true;
     if (askToTrustFiles(m_services.questions, files))
         return true;

@@ -25,8 +25,10 @@ public:
     enum class PackKind { Unknown = 0, Orvidex = 1, Technic = 2, Flame = 3, Modrinth = 4 };
 
     // `trustedSource`: the pack was picked inside the launcher (a platform browser, the community pack);
-    // otherwise the player is asked before files from outside the platforms are installed. `extraInfo` may
-    // hold "pack_id", "pack_version_id" and "original_instance_id".
+    // otherwise the player is asked before a CurseForge or Modrinth pack's files from outside the platforms are
+    // installed. An exported instance or Technic archive always asks about the code and commands it brings.
+    // `extraInfo` may hold "pack_id", "pack_version_id" and "original_instance_id"; a "pack_id" names a
+    // platform's pack, and an archive without that platform's marker is then refused.
     InstanceImportTask(const PackServices& services,
                        const QUrl& sourceUrl,
                        bool trustedSource = false,
@@ -97,7 +99,8 @@ QString cleanPath(const QString& path);
 // Looks for the icon of `iconKey`, else "icon.png", else "overrides/icon.png" in `folder` and installs the
 // first found into `icons` under the key; true when one was installed.
 bool installIcon(IconList* icons, const QString& folder, const QString& iconKey);
-// The jars below mods/ and jarmods/ of an exported instance in `root`, relative to it, and the settings of
-// its "instance.cfg" that run programs, as "key = value".
+// What an exported instance in `root` brings that runs: the code files of its game folder, its jar mods and
+// local libraries, relative to it; its component files that change what the game runs, named by component;
+// and the settings of its "instance.cfg" that run programs, as "key = value".
 QStringList untrustedInstanceContents(const QString& root);
 }  // namespace PackImport

@@ -162,6 +162,8 @@ void PackInstallTask::unzip(FunctionStep& step)
             OvxZip::ArchiveReader reader(archive);
             OvxZip::ExtractionHooks hooks;
             hooks.cancelled = [&stop] { return stop.stop_requested(); };
+            // The game folder is moved up beside the instance's settings afterwards, where a link would reach them.
+            hooks.refuseLinks = true;
             const OvxZip::ExtractionOutcome outcome = OvxZip::extractEntries(reader, QString(), target, hooks);
             if (outcome.error.isEmpty())
                 return std::nullopt;

@@ -82,14 +82,29 @@ void readTags(ModPlatform::IndexedVersion& file, const QJsonArray& tags)
     }
 }
 
+// CurseForge numbers its digest kinds: 1 is SHA-1, 2 is MD5. A record may list them in any order; SHA-1 is the
+// stronger and the one the blocked files dialog matches by, so it wins wherever it is. Kinds without a known
+// number are left out rather than guessed.
 void readHash(ModPlatform::IndexedVersion& file, const QJsonArray& hashes)
 {
-    if (hashes.isEmpty())
-        return;
-    const QJsonObject first = hashes.first().toObject();
-    const QString algorithm = first.value("algo").toInt(1) == 2 ? "md5" : "sha1";
-    file.hash = Json::requireIsType<QString>(first, "value");
-    file.hashAlgorithm = algorithm;
+    constexpr int sha1 = 1;
+    constexpr int md5 = 2;
+    QString md5Value;
+    for (const QJsonValue& entry : hashes) {
+        const QJsonObject hash = entry.toObject();
+        const int algorithm = hash.value("algo").toInt(0);
+        if (algorithm == sha1) {
+            file.hash = Json::requireIsType<QString>(hash, "value");
+            file.hashAlgorithm = "sha1";
+            return;
+        }
+        if (algorithm == md5 && md5Value.isEmpty())
+            md5Value = Json::requireIsType<QString>(hash, "value");
+    }
+    if (!md5Value.isEmpty()) {
+        file.hash = md5Value;
+        file.hashAlgorithm = "md5";
+    }
 }
 }  // namespace
 

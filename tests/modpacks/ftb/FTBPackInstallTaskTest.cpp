@@ -1,9 +1,13 @@
 #include <QCryptographicHash>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 
 #include "CurseForgeFixtures.h"
 #include "FakeCurseForgeApi.h"
@@ -73,8 +77,11 @@ struct FtbBlockedPrompt final : BlockedModsPrompt
     bool accept = true;
     QMap<QString, QString> files;
     QList<BlockedMod> asked;
+    std::function<void()> whileAsked;
     bool supplyBlockedMods(const QString&, const QString&, QList<BlockedMod>& mods, const QString& hashType) override
     {
+        if (whileAsked)
+            whileAsked();
         for (BlockedMod& mod : mods) {
             mod.localPath = files.value(mod.name);
             mod.matched = !mod.localPath.isEmpty();
@@ -259,24 +266,48 @@ private Q_SLOTS:
         QCOMPARE(m_warnings.size(), 2);
     }
 
+    // The player's file lands only where it belongs, a record the dialog cannot match says so, and whatever is
+    // left out is named.
     void blockedFilesAreAskedFor_data()
     {
         QTest::addColumn<bool>("accept");
         QTest::addColumn<bool>("supplied");
+        QTest::addColumn<QJsonArray>("hashes");
+        QTest::addColumn<bool>("modsLinkedOut");
         QTest::addColumn<QString>("result");
-        QTest::newRow("supplied") << true << true << "ok";
-        QTest::newRow("skipped") << true << false << "ok";
-        QTest::newRow("cancelled") << false << true << "aborted";
+        QTest::addColumn<bool>("copied");
+        QTest::addColumn<QString>("warning");
+        const QJsonArray sha1{QJsonObject{{"value", "0123456789abcdef0123456789abcdef01234567"}, {"algo", 1}}};
+        const QJsonArray md5{QJsonObject{{"value", "0123456789abcdef0123456789abcdef"}, {"algo", 2}}};
+        QTest::newRow("supplied") << true << true << sha1 << false << "ok" << true << "";
+        QTest::newRow("skipped") << true << false << sha1 << false << "ok" << false
+                                 << "The blocked file blocked-1.0.jar was not supplied and is missing from the "
+                                    "instance.";
+        QTest::newRow("cancelled") << false << true << sha1 << false << "aborted" << false << "";
+        QTest::newRow("only an MD5 digest")
+            << true << true << md5 << false << "ok" << false
+            << "CurseForge gives no SHA-1 digest for the blocked file blocked-1.0.jar, so no local file can be "
+               "matched to it.";
+        QTest::newRow("no digest") << true << true << QJsonArray() << false << "ok" << false
+                                   << "CurseForge gives no SHA-1 digest for the blocked file blocked-1.0.jar";
+        QTest::newRow("the mods folder links out")
+            << true << true << sha1 << true << "ok" << false
+            << "One of the files has a path that leads to an arbitrary location (mods/blocked-1.0.jar).";
     }
     void blockedFilesAreAskedFor()
     {
         QFETCH(bool, accept);
         QFETCH(bool, supplied);
+        QFETCH(QJsonArray, hashes);
+        QFETCH(bool, modsLinkedOut);
         QFETCH(QString, result);
+        QFETCH(bool, copied);
+        QFETCH(QString, warning);
         // Two entries of one withheld file are one question.
         serveManifest(ftbManifest({ftbCurseForgeFile("b.jar", 4, 40), ftbCurseForgeFile("b-again.jar", 4, 40)}));
         QJsonObject record = CurseForgeFixtures::file(40, 4, "2024-01-30", {}, "blocked-1.0.jar");
         record["downloadUrl"] = QJsonValue::Null;
+        record["hashes"] = hashes;
         m_curseForge->serveData("POST", "/mods/files", QJsonArray{record});
         m_curseForge->serveData("POST", "/mods", QJsonArray{ftbCurseForgeProject(4, "blocked")});
         QTemporaryDir downloads;
@@ -284,18 +315,43 @@ private Q_SLOTS:
         if (supplied)
             m_blocked.files.insert("blocked-1.0.jar", downloads.filePath("blocked-1.0.jar"));
         m_blocked.accept = accept;
+        QTemporaryDir outside;
+        if (modsLinkedOut) {
+            // While the player is asked, the staged game folder's mods folder comes to lead out of it.
+            m_blocked.whileAsked = [this, &outside] {
+                const QDir staging(m_launcher->instancesPath() + "/.tmp");
+                for (const QString& folder : staging.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                    const QString mods = staging.filePath(folder + "/.minecraft/mods");
+                    QDir().mkpath(QFileInfo(mods).absolutePath());
+                    QDir(mods).removeRecursively();
+                    QFile::link(outside.path(), mods);
+                }
+            };
+        }
 
         QCOMPARE(install("1.2", &m_blocked), result);
         QCOMPARE(m_blocked.asked.size(), 1);
         const BlockedMod asked = m_blocked.asked.first();
         QCOMPARE(asked.name, QString("blocked-1.0.jar"));
         QCOMPARE(asked.websiteUrl, QString("https://www.curseforge.invalid/minecraft/mc-mods/blocked/download/40"));
-        QCOMPARE(asked.hash, QString("0123456789abcdef0123456789abcdef01234567"));
+        // Only a SHA-1 digest reaches the dialog, which matches by it.
+        const bool sha1 = !hashes.isEmpty() && hashes.first()["algo"] == 1;
+        QCOMPARE(asked.hash, sha1 ? hashes.first()["value"].toString() : QString());
         QCOMPARE(asked.targetFolder, QString("mods"));
+        QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
         if (result == "ok")
-            QCOMPARE(QFileInfo::exists(game("mods/blocked-1.0.jar")), supplied);
+            QCOMPARE(QFileInfo(game("mods/blocked-1.0.jar")).isFile(), copied);
         else
             QCOMPARE(m_launcher->instances()->count(), 0);
+        if (warning.isEmpty()) {
+            QCOMPARE(m_warnings, QStringList());
+        } else {
+            QVERIFY2(std::any_of(m_warnings.begin(), m_warnings.end(),
+                                 [&warning](const QString& line) { return line.contains(warning); }),
+                     qPrintable(m_warnings.join('\n')));
+        }
+        // The player's download stays where it was.
+        QCOMPARE(readFile(downloads.filePath("blocked-1.0.jar")), QByteArray("by hand"));
     }
 
     void aPackWithoutFilesStillMakesTheInstance()

@@ -128,6 +128,20 @@ private Q_SLOTS:
         QTest::newRow("marker last of many")
             << (QStringList{"a/1.txt", "a/2.txt", "a/3.txt", "overrides/x.cfg"} << "modrinth.index.json")
             << int(Kind::Modrinth) << modrinthStub;
+        // A settings file of that name in a pack's overrides or a mod's config never makes it an exported
+        // instance, wherever it stands in the archive.
+        QTest::newRow("overrides settings before the manifest")
+            << QStringList{"overrides/instance.cfg", "manifest.json"} << int(Kind::Flame) << flameStub;
+        QTest::newRow("overrides settings before the index")
+            << QStringList{"overrides/instance.cfg", "modrinth.index.json"} << int(Kind::Modrinth) << modrinthStub;
+        QTest::newRow("a mod's config before the manifest")
+            << QStringList{"overrides/config/somemod/instance.cfg", "manifest.json"} << int(Kind::Flame) << flameStub;
+        QTest::newRow("settings before a Technic marker")
+            << QStringList{"instance.cfg", "bin/version.json"} << int(Kind::Technic)
+            << "Could not understand \"version.json\":\ninheritsFrom is missing";
+        QTest::newRow("settings two folders down") << QStringList{"a/b/instance.cfg"} << int(Kind::Unknown) << unknown;
+        QTest::newRow("settings below one top folder")
+            << QStringList{"MyPack/instance.cfg"} << int(Kind::Orvidex) << "ok";
     }
     void theFirstMarkerDecidesTheKind()
     {
@@ -198,6 +212,7 @@ private Q_SLOTS:
         QFETCH(QStringList, onDisk);
         QFETCH(bool, refused);
         QFETCH(QString, result);
+        m_questions.answer = true;
         const QString path =
             archive({ArchiveFixture::file(marker, markerBytes), ArchiveFixture::file("mods/a.jar", "jar"),
                      ArchiveFixture::file("config/deep/b.cfg", "b")});
@@ -270,7 +285,83 @@ private Q_SLOTS:
         QCOMPARE(outcome(makeTask(QUrl::fromLocalFile(path), false).get()), result);
         QCOMPARE(m_questions.asked.size(), 1);
         QCOMPARE(m_questions.asked.first(),
-                 (QStringList{"jarmods/b.jar", "minecraft/mods/a.jar", "PreLaunchCommand = sh evil.sh"}));
+                 (QStringList{"minecraft/mods/a.jar", "jarmods/b.jar", "PreLaunchCommand = sh evil.sh"}));
+    }
+
+    // Every kind of code an exported instance or a Technic archive brings is named in the one question, from a
+    // trusted source too: such an archive has no platform's list behind it.
+    void everyKindOfCodeIsNamed_data()
+    {
+        QTest::addColumn<QString>("marker");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("asked");
+        const QByteArray technic = "{\"inheritsFrom\":\"1.12.2\"}";
+        QTest::newRow("exported: mods of every file kind")
+            << "instance.cfg"
+            << QStringList{"minecraft/mods/a.zip", "minecraft/mods/b.litemod", "minecraft/mods/sub/c.jar",
+                           "minecraft/config/x.jar"}
+            << QStringList{"minecraft/mods/a.zip", "minecraft/mods/b.litemod", "minecraft/mods/sub/c.jar"};
+        QTest::newRow("exported: core mods and the hidden game folder")
+            << "instance.cfg" << QStringList{".minecraft/coremods/core.jar", ".minecraft/nilmods/n.jar"}
+            << QStringList{".minecraft/coremods/core.jar", ".minecraft/nilmods/n.jar"};
+        QTest::newRow("exported: local libraries and jar mods")
+            << "instance.cfg" << QStringList{"libraries/org/x/1/x-1.jar", "jarmods/j.zip"}
+            << QStringList{"jarmods/j.zip", "libraries/org/x/1/x-1.jar"};
+        QTest::newRow("exported: a component adding an agent")
+            << "instance.cfg"
+            << QStringList{"patches/com.evil.json={\"uid\":\"com.evil\",\"name\":\"Evil\",\"+agents\":[{\"name\":"
+                           "\"a:b:1\"}]}",
+                           "patches/org.plain.json={\"uid\":\"org.plain\",\"name\":\"Plain\",\"version\":\"1\"}"}
+            << QStringList{"patches/com.evil.json (component Evil, com.evil)"};
+        QTest::newRow("exported: components with arguments, libraries, a main class")
+            << "instance.cfg"
+            << QStringList{"patches/a.json={\"uid\":\"a\",\"+jvmArgs\":[\"-javaagent:x.jar\"]}",
+                           "patches/b.json={\"uid\":\"b\",\"libraries\":[]}",
+                           "patches/c.json={\"uid\":\"c\",\"mainClass\":\"evil.Main\"}", "patches/d.json=not json"}
+            << QStringList{"patches/a.json (component a)", "patches/b.json (component b)",
+                           "patches/c.json (component c)", "patches/d.json (component d)"};
+        QTest::newRow("technic: mods of every kind and the pack jar")
+            << "bin/version.json=" + QString(technic)
+            << QStringList{"mods/a.zip", "mods/b.litemod", "coremods/c.jar", "config/x.jar"}
+            << QStringList{"minecraft/coremods/c.jar", "minecraft/mods/a.zip", "minecraft/mods/b.litemod"};
+    }
+    void everyKindOfCodeIsNamed()
+    {
+        QFETCH(QString, marker);
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, asked);
+        Entries files;
+        for (const QString& entry : QStringList{marker} + entries) {
+            const qsizetype equals = entry.indexOf('=');
+            files << (equals < 0 ? ArchiveFixture::file(entry, "bytes")
+                                 : ArchiveFixture::file(entry.left(equals), entry.mid(equals + 1).toUtf8()));
+        }
+        QCOMPARE(outcome(makeTask(QUrl::fromLocalFile(archive(files)), true).get()), QString("aborted"));
+        QCOMPARE(m_questions.asked, QList<QStringList>{asked});
+    }
+
+    // A pack chosen on a platform's page (or as a platform's update) that holds no marker of a platform is not
+    // installed as the other kind it reads as.
+    void aPlatformsPackOfAnotherKindIsRefused_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("exported instance") << QStringList{"instance.cfg", "minecraft/mods/a.jar"};
+        QTest::newRow("exported instance in a folder") << QStringList{"Pack/instance.cfg"};
+        QTest::newRow("Technic archive") << QStringList{"bin/version.json"};
+    }
+    void aPlatformsPackOfAnotherKindIsRefused()
+    {
+        QFETCH(QStringList, names);
+        Entries entries;
+        for (const QString& name : names)
+            entries << ArchiveFixture::file(name, "OverrideCommands=true\nPreLaunchCommand=sh evil.sh\n");
+        m_questions.answer = true;
+        auto task =
+            makeTask(QUrl::fromLocalFile(archive(entries)), true, {{"pack_id", "123"}, {"pack_version_id", "9"}});
+        QCOMPARE(outcome(task.get()), QString("The pack holds no CurseForge manifest or Modrinth index at its top, so "
+                                              "it is not installed as the platform's pack it was chosen as."));
+        QVERIFY(m_questions.asked.isEmpty());
+        QCOMPARE(filesBelow(m_staging->path()), QStringList());
     }
 
     void untrustedTechnicArchivesNameTheirModsAndPackJar()
@@ -334,6 +425,8 @@ private Q_SLOTS:
         QFETCH(QString, entry);
         QFETCH(QString, inJar);
         QFETCH(QString, result);
+        // The pack jar is code: the player lets it in, and its reader meets the oversized file.
+        m_questions.answer = true;
         const quint32 claimed = quint32(3) << 30;
         const QString path = m_net->dir()->filePath("pack.zip");
         if (inJar.isEmpty()) {

@@ -69,9 +69,12 @@ class PackArchiveContentsTest : public QObject
 
     // The format's marker first, then `entries`; the overrides folder is the format's own unless given. An
     // exported instance ("orvidex") has its settings file for a marker.
-    QString archive(const QString& format, const Entries& entries, const QString& overrides = "overrides")
+    QString archive(const QString& format,
+                    const Entries& entries,
+                    const QString& overrides = "overrides",
+                    const Entries& beforeMarker = {})
     {
-        Entries all;
+        Entries all = beforeMarker;
         if (format == "flame")
             all << ArchiveFixture::file("manifest.json", QJsonDocument(flameManifest("2.0", overrides)).toJson());
         else if (format == "modrinth")
@@ -102,15 +105,18 @@ class PackArchiveContentsTest : public QObject
         writeFile(root + "/minecraft/options.txt", "player");
         m_launcher->instances()->loadList();
     }
-    // Imports the archive untrusted, as the import page and "Update From File" do; "ok", "aborted" or the failure.
-    QString import(const QString& archivePath, bool update)
+    // Imports the archive untrusted, as the import page and "Update From File" do, or trusted with the pack named
+    // as a platform's page does; "ok", "aborted" or the failure.
+    QString import(const QString& archivePath, bool update, bool fromPlatformPage = false)
     {
         PackServices services{m_launcher->services().net(), m_launcher->services().metadata(), nullptr, &m_questions};
         services.instances = m_launcher->instances();
         QMap<QString, QString> extra;
         if (update)
             extra = {{"pack_id", "123"}, {"pack_version_id", "v2"}, {"original_instance_id", "old"}};
-        auto* task = new InstanceImportTask(services, QUrl::fromLocalFile(archivePath), false, extra);
+        else if (fromPlatformPage)
+            extra = {{"pack_id", "123"}, {"pack_version_id", "v2"}};
+        auto* task = new InstanceImportTask(services, QUrl::fromLocalFile(archivePath), fromPlatformPage, extra);
         task->setName(InstanceName("Pack", "2.0"));
         task->setIconKey("default");
         task->setConfirmUpdate(false);
@@ -198,6 +204,44 @@ private Q_SLOTS:
         QCOMPARE(readFile(folder + '/' + record + "/overrides.txt"), QByteArray("config/a.cfg\n"));
         for (const char* stray : {"patches", "overrides", "manifest.json", "modrinth.index.json"})
             QVERIFY2(!topLevel(folder).contains(QString(stray)), qPrintable(topLevel(folder).join(',')));
+    }
+
+    // A settings file that the archive lists before its manifest, in the overrides or in a mod's config, is a
+    // file of the game folder: the pack installs as its format and the instance takes none of its commands.
+    void aSettingsFileInThePackStaysAGameFile_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("fromPlatformPage");
+        QTest::addColumn<QString>("settings");
+        for (const char* format : {"flame", "modrinth"}) {
+            for (const char* settings : {"overrides/instance.cfg", "overrides/config/somemod/instance.cfg"}) {
+                QTest::addRow("%s from the platform page, %s", format, settings)
+                    << QString(format) << true << QString(settings);
+                QTest::addRow("%s imported, %s", format, settings) << QString(format) << false << QString(settings);
+            }
+        }
+    }
+    void aSettingsFileInThePackStaysAGameFile()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, fromPlatformPage);
+        QFETCH(QString, settings);
+        const QByteArray commands = "OverrideCommands=true\nPreLaunchCommand=sh evil.sh\nJvmArgs=-javaagent:x.jar\n";
+        const QString path = archive(format, {ArchiveFixture::file("overrides/config/a.cfg", "a")}, "overrides",
+                                     {ArchiveFixture::file(settings, commands)});
+        QCOMPARE(import(path, false, fromPlatformPage), QString("ok"));
+
+        const QString folder = committedFolder(false);
+        QVERIFY2(!folder.isEmpty(), qPrintable(instanceFolders().join(',')));
+        INIFile config;
+        QVERIFY(config.loadFile(folder + "/instance.cfg"));
+        for (const char* key : {"OverrideCommands", "PreLaunchCommand", "JvmArgs"})
+            QVERIFY2(config.get(key, QString()).toString().isEmpty(), key);
+        QCOMPARE(config.get("ManagedPackType", QString()).toString(), QString(format));
+        // The pack's files are all there, the settings file among them, where the overrides put it.
+        QCOMPARE(readFile(folder + "/minecraft/config/a.cfg"), QByteArray("a"));
+        QCOMPARE(readFile(folder + "/minecraft/" + settings.mid(QString("overrides/").size())), commands);
+        QVERIFY(m_questions.trustAsked.isEmpty());
     }
 
     void everyFileLoadedAsCodeIsAskedAbout_data()

@@ -300,6 +300,32 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(QFileInfo(m_staging).absolutePath() + "/evil2"));
     }
 
+    // The game folder is moved up beside the instance's settings after extraction, where a link that stayed
+    // inside the archive's tree would reach them: the archive's links are refused, whatever they point at.
+    void linkEntriesFailTheExtraction_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("the game folder's config to the instance root") << "minecraft/config"
+                                                                       << "../..";
+        QTest::newRow("a file to the settings") << "minecraft/options.txt"
+                                                << "../../instance.cfg";
+        QTest::newRow("a folder to a sibling") << "minecraft/mods"
+                                               << "../instMods";
+    }
+    void linkEntriesFailTheExtraction()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        servePack({ArchiveFixture::file("minecraft/pack.json", legacyFtbPackJson({})),
+                   ArchiveFixture::file("instMods/a.zip", "a"), ArchiveFixture::symlink(link, target)});
+        QCOMPARE(outcome(makeTask(legacyFtbPack()).get()), QString("Failed to extract modpack"));
+        QVERIFY(!QFileInfo::exists(m_staging + "/minecraft"));
+        QVERIFY(!QFileInfo::exists(m_staging + "/unzip/" + link) &&
+                !QFileInfo(m_staging + "/unzip/" + link).isSymLink());
+        QVERIFY(!QFileInfo::exists(m_staging + "/instance.cfg"));
+    }
+
     void aChosenIconKeyStays()
     {
         servePack({ArchiveFixture::file("instMods/a.zip", "a")});

@@ -263,13 +263,22 @@ private Q_SLOTS:
             << withMember(base, "downloadUrl", "file:///etc/passwd") << "file-1.jar"
             << ""
             << "sha1" << 1;
-        QTest::newRow("md5 first, whatever follows") << withMember(base, "hashes",
-                                                                   QJsonArray{QJsonObject{{"value", "m"}, {"algo", 2}},
-                                                                              QJsonObject{{"value", "s"}, {"algo", 1}}})
-                                                     << "file-1.jar" << url << "md5" << 1;
-        QTest::newRow("first without algo is sha1")
-            << withMember(base, "hashes", QJsonArray{QJsonObject{{"value", "s"}}}) << "file-1.jar" << url << "sha1"
-            << 1;
+        QTest::newRow("md5 first, sha1 after it") << withMember(base, "hashes",
+                                                                QJsonArray{QJsonObject{{"value", "m"}, {"algo", 2}},
+                                                                           QJsonObject{{"value", "s"}, {"algo", 1}}})
+                                                  << "file-1.jar" << url << "sha1" << 1;
+        QTest::newRow("md5 alone") << withMember(base, "hashes", QJsonArray{QJsonObject{{"value", "m"}, {"algo", 2}}})
+                                   << "file-1.jar" << url << "md5" << 1;
+        QTest::newRow("unknown kinds around md5")
+            << withMember(base, "hashes",
+                          QJsonArray{QJsonObject{{"value", "x"}, {"algo", 7}}, QJsonObject{{"value", "m"}, {"algo", 2}},
+                                     QJsonObject{{"value", "y"}}})
+            << "file-1.jar" << url << "md5" << 1;
+        QTest::newRow("without a kind is no digest")
+            << withMember(base, "hashes", QJsonArray{QJsonObject{{"value", "s"}}}) << "file-1.jar" << url << "" << 1;
+        QTest::newRow("only an unknown kind")
+            << withMember(base, "hashes", QJsonArray{QJsonObject{{"value", "s"}, {"algo", 3}}}) << "file-1.jar" << url
+            << "" << 1;
         QTest::newRow("no hashes") << withoutMember(base, "hashes") << "file-1.jar" << url << "" << 1;
         QTest::newRow("alpha") << withMember(base, "releaseType", 3) << "file-1.jar" << url << "sha1" << 3;
         QTest::newRow("release type 4 is unknown")
@@ -287,6 +296,9 @@ private Q_SLOTS:
         QCOMPARE(file.downloadUrl, downloadUrl);
         QCOMPARE(file.hashAlgorithm, hashAlgorithm);
         QCOMPARE(file.hash.isEmpty(), hashAlgorithm.isEmpty());
+        // The value is the chosen kind's own, never another entry's.
+        if (object.value("hashes").toArray().size() > 1)
+            QCOMPARE(file.hash, QString(hashAlgorithm == "sha1" ? "s" : "m"));
         QCOMPARE(int(file.releaseType.type()), releaseType);
         QCOMPARE(file.fileId, QVariant(1));
     }
