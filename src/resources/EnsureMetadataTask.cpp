@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "archive/Hasher.h"
+#include "archive/Hashing.h"
 #include "modplatform/PlatformRegistry.h"
 #include "modplatform/ResourceAPI.h"
 #include "modplatform/packwiz/Packwiz.h"
@@ -84,18 +84,8 @@ EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net,
                                        Resource* resource,
                                        QDir indexFolder,
                                        PlatformPtr platform)
-    : EnsureMetadataTask(net, std::move(indexFolder), std::move(platform))
-{
-    if (refuseWithoutPlatform({resource}))
-        return;
-    if (resource && resource->type() != ResourceType::FOLDER && !resource->valid())
-        m_refused.append(resource);
-    auto hasher = createNewHash(resource);
-    if (hasher) {
-        watchHasher(hasher, resource);
-        m_hashing = hasher;
-    }
-}
+    : EnsureMetadataTask(net, QList<Resource*>{resource}, std::move(indexFolder), std::move(platform), 1)
+{}
 
 EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net,
                                        const QList<Resource*>& resources,
@@ -177,23 +167,6 @@ EnsureMetadataTask::~EnsureMetadataTask()
 bool EnsureMetadataTask::isHashable(const Resource* resource)
 {
     return resource && resource->valid() && resource->type() != ResourceType::FOLDER;
-}
-
-shared_qobject_ptr<Hashing::Hasher> EnsureMetadataTask::createNewHash(Resource* resource)
-{
-    if (!isHashable(resource))
-        return nullptr;
-    return Hashing::createHasher(resource->fileinfo().absoluteFilePath(), m_platform->lookupHashType());
-}
-
-void EnsureMetadataTask::watchHasher(const shared_qobject_ptr<Hashing::Hasher>& hasher, Resource* resource)
-{
-    connect(hasher.get(), &Hashing::Hasher::resultsReady, this, [this, resource](const QString& hash) {
-        QList<Resource*>& list = m_pendingByHash[hash];
-        if (!list.contains(resource))
-            list.append(resource);
-    });
-    connect(hasher.get(), &Task::failed, this, [this, resource] { emitFail(resource, {}, RemoveFromList::Keep); });
 }
 
 QString EnsureMetadataTask::getExistingHash(Resource* resource) const
@@ -306,17 +279,17 @@ void EnsureMetadataTask::precheck()
     }
 }
 
-void EnsureMetadataTask::runStep(Task::Ptr step, void (EnsureMetadataTask::*next)())
+void EnsureMetadataTask::runStep(Task::Ptr step, void (EnsureMetadataTask::*next)(), StepFailure onFailure)
 {
     m_currentStep.set(step, Task::ChildSlot::Forward::Nothing);
-    connect(step.get(), &Task::finished, this, [this, next] {
+    connect(step.get(), &Task::finished, this, [this, next, onFailure] {
         if (m_aborted || !isRunning())
             return;
         // Held until this handler returns; the last release deletes the step through the event loop.
         const Task::Ptr ended = m_currentStep.take();
         if (!ended)
             return;
-        if (!ended->wasSuccessful()) {
+        if (!ended->wasSuccessful() && onFailure == StepFailure::FailsAll) {
             const QString reason = ended->failReason();
             failAll(reason.isEmpty() ? tr("The request to %1 failed.").arg(m_platform->readableName()) : reason);
             return;
@@ -364,7 +337,8 @@ void EnsureMetadataTask::projectStage()
         finishLeftovers();
         return;
     }
-    runStep(step, &EnsureMetadataTask::projectsAnswered);
+    // Each request fails its own projects' resources; the others go on to their records.
+    runStep(step, &EnsureMetadataTask::projectsAnswered, StepFailure::FailsItsOwn);
 }
 
 void EnsureMetadataTask::finishLeftovers()
@@ -381,15 +355,34 @@ void EnsureMetadataTask::finishLeftovers()
 void EnsureMetadataTask::failAll(const QString& reason)
 {
     const auto pending = std::exchange(m_pendingByHash, {});
+    QList<Resource*> failed;
     for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
-        for (Resource* resource : it.value())
+        for (Resource* resource : it.value()) {
             emitFail(resource, it.key(), RemoveFromList::Keep);
+            failed.append(resource);
+        }
     }
     stopWriters();
     if (!isRunning())
         return;
-    emit lookupFailed(reason);
+    emit lookupFailed(reason, failed);
     emitSucceeded();
+}
+
+void EnsureMetadataTask::failRequest(const QStringList& hashes, const QString& reason)
+{
+    if (m_aborted || !isRunning())
+        return;
+    QList<Resource*> failed;
+    for (const QString& hash : hashes) {
+        const QList<Resource*> resources = m_pendingByHash.value(hash);
+        for (Resource* resource : resources) {
+            emitFail(resource, hash);
+            failed.append(resource);
+        }
+    }
+    if (!failed.isEmpty())
+        emit lookupFailed(reason, failed);
 }
 
 bool EnsureMetadataTask::abort()
@@ -434,11 +427,22 @@ Task::Ptr EnsureMetadataTask::projectsTask()
         return nullptr;
     }
 
-    const auto readWhenAnswered = [this, hashOfProject](const Task::Ptr& job, QByteArray* buffer, bool single) {
-        connect(job.get(), &Task::succeeded, this, [this, buffer, single, hashOfProject] {
-            if (!m_aborted)
-                readProjects(*buffer, single, hashOfProject);
+    const auto readWhenAnswered = [this, hashOfProject](const Task::Ptr& job, QByteArray* buffer, bool single,
+                                                        const QStringList& ids) {
+        QStringList hashes;
+        for (const QString& id : ids)
+            hashes.append(hashOfProject.value(id));
+        connect(job.get(), &Task::succeeded, this, [this, buffer, single, hashOfProject, hashes] {
+            if (!m_aborted && !readProjects(*buffer, single, hashOfProject))
+                failRequest(hashes, tr("The answer of %1 could not be read.").arg(m_platform->readableName()));
             handOverWrites();
+        });
+        connect(job.get(), &Task::finished, this, [this, raw = job.get(), hashes] {
+            if (raw->wasSuccessful())
+                return;
+            const QString reason = raw->failReason();
+            failRequest(hashes,
+                        reason.isEmpty() ? tr("The request to %1 failed.").arg(m_platform->readableName()) : reason);
         });
     };
     const QStringList ids = hashOfProject.keys();
@@ -446,17 +450,18 @@ Task::Ptr EnsureMetadataTask::projectsTask()
         auto [job, response] = m_client->getProject(ids.first(), true);
         if (!job)
             return nullptr;
-        readWhenAnswered(job, response, true);
+        readWhenAnswered(job, response, true, ids);
         return job;
     }
 
     const int batchSize = std::max(1, m_platform->lookupProjectBatch());
     QList<Task::Ptr> batches;
     for (qsizetype first = 0; first < ids.size(); first += batchSize) {
-        auto [job, response] = m_client->getProjects(ids.mid(first, batchSize));
+        const QStringList batchIds = ids.mid(first, batchSize);
+        auto [job, response] = m_client->getProjects(batchIds);
         if (!job)
             continue;
-        readWhenAnswered(job, response, false);
+        readWhenAnswered(job, response, false, batchIds);
         batches.append(job);
     }
     if (batches.size() <= 1)
@@ -467,7 +472,7 @@ Task::Ptr EnsureMetadataTask::projectsTask()
     return all;
 }
 
-void EnsureMetadataTask::readProjects(const QByteArray& response,
+bool EnsureMetadataTask::readProjects(const QByteArray& response,
                                       bool single,
                                       const QMap<QString, QString>& hashOfProject)
 {
@@ -475,7 +480,7 @@ void EnsureMetadataTask::readProjects(const QByteArray& response,
         QByteArray("Error while parsing JSON response from ") + m_platform->id() + " projects task at";
     const std::optional<QJsonDocument> document = parseLookupReply(response, context.constData(), nullptr);
     if (!document)
-        return;
+        return false;
     const QList<ModPlatform::LookedUpProject> projects = m_platform->readLookupProjects(*document, single);
     for (const ModPlatform::LookedUpProject& project : projects) {
         const QString hash = hashOfProject.value(project.id);
@@ -484,7 +489,17 @@ void EnsureMetadataTask::readProjects(const QByteArray& response,
             qWarning() << "Invalid project id from the API response.";
             continue;
         }
-        Resource* resource = resources.first();
+        // The record goes to a copy whose file is still the one that was hashed; changed copies get none.
+        Resource* resource = nullptr;
+        for (Resource* candidate : resources) {
+            if (!candidate->changedOnDisk()) {
+                resource = candidate;
+                break;
+            }
+            emitFail(candidate, hash);
+        }
+        if (!resource)
+            continue;
         setStatus(tr("Parsing API response from %1 for '%2'...").arg(m_platform->readableName(), resource->name()));
         if (!project.pack) {
             emitFail(resource, hash);
@@ -492,6 +507,7 @@ void EnsureMetadataTask::readProjects(const QByteArray& response,
         }
         updateMetadata(*project.pack, m_foundVersions.value(hash), resource, hash);
     }
+    return true;
 }
 
 void EnsureMetadataTask::updateMetadata(const ModPlatform::IndexedPack& pack,
@@ -522,15 +538,26 @@ void EnsureMetadataTask::handOverWrites()
     // The files of the projects in hand are written while the other project answers are still coming.
     while (m_handedWrites < m_pendingWrites.size()) {
         const qsizetype last = std::min(m_handedWrites + g_metadataWriteSlice, m_pendingWrites.size());
+        WriterSlot slot;
         QList<PackwizWriteTask::Record> records;
-        for (qsizetype i = m_handedWrites; i < last; ++i)
-            records.append({m_pendingWrites.at(i).pack, m_pendingWrites.at(i).version});
+        for (qsizetype i = m_handedWrites; i < last; ++i) {
+            const PendingWrite& write = m_pendingWrites.at(i);
+            // A file that went or changed since it was hashed would get the old bytes' record.
+            if (write.resource->changedOnDisk()) {
+                emitFail(write.resource, write.hash);
+                continue;
+            }
+            records.append({write.pack, write.version});
+            slot.writes.append(write);
+        }
+        m_handedWrites = last;
+        if (records.isEmpty())
+            continue;
         ModPlatform::PlatformRegistry own;
         own.add(m_platform);
-        auto writer = makeShared<PackwizWriteTask>(m_indexFolder, records, std::move(own));
-        m_writers.append(writer);
-        m_waitingWriters.append(writer);
-        m_handedWrites = last;
+        slot.writer = makeShared<PackwizWriteTask>(m_indexFolder, records, std::move(own));
+        m_waitingWriters.append(m_writers.size());
+        m_writers.append(std::move(slot));
     }
     startWriters();
 }
@@ -539,16 +566,23 @@ void EnsureMetadataTask::startWriters()
 {
     // Writers side by side each wait for the disk on their own sync; their number bounds the files held open.
     while (m_runningWriters < g_metadataWritesAtOnce && !m_waitingWriters.isEmpty()) {
-        const shared_qobject_ptr<PackwizWriteTask> writer = m_waitingWriters.takeFirst();
+        const qsizetype index = m_waitingWriters.takeFirst();
+        const shared_qobject_ptr<PackwizWriteTask> writer = m_writers.at(index).writer;
         ++m_runningWriters;
         PackwizWriteTask* const raw = writer.get();
-        connect(raw, &Task::finished, this, [this, raw] {
+        connect(raw, &Task::finished, this, [this, raw, index] {
             --m_runningWriters;
             if (m_aborted || !isRunning())
                 return;
             if (!raw->wasSuccessful()) {
-                failAll(raw->failReason());
-                return;
+                // Only this writer's records are missing; the other writers' stand.
+                const QList<PendingWrite> writes = std::exchange(m_writers[index].writes, {});
+                QList<Resource*> failed;
+                for (const PendingWrite& write : writes) {
+                    emitFail(write.resource, write.hash);
+                    failed.append(write.resource);
+                }
+                emit lookupFailed(raw->failReason(), failed);
             }
             startWriters();
             finishWritesWhenDone();
@@ -560,10 +594,10 @@ void EnsureMetadataTask::startWriters()
 void EnsureMetadataTask::stopWriters()
 {
     m_waitingWriters.clear();
-    for (const auto& writer : std::as_const(m_writers)) {
-        disconnect(writer.get(), nullptr, this, nullptr);
-        if (writer->isRunning())
-            writer->abort();
+    for (const WriterSlot& slot : std::as_const(m_writers)) {
+        disconnect(slot.writer.get(), nullptr, this, nullptr);
+        if (slot.writer->isRunning())
+            slot.writer->abort();
     }
 }
 
@@ -587,25 +621,48 @@ void EnsureMetadataTask::finishWritesWhenDone()
 
 void EnsureMetadataTask::applyWrites()
 {
-    const QList<PendingWrite> writes = std::exchange(m_pendingWrites, {});
-    const QList<shared_qobject_ptr<PackwizWriteTask>> writers = std::exchange(m_writers, {});
+    const QList<WriterSlot> writers = std::exchange(m_writers, {});
+    m_pendingWrites.clear();
     m_pendingWriteOf.clear();
     m_handedWrites = 0;
-    QList<Packwiz::V1::Mod> written;
-    written.reserve(writes.size());
-    for (const auto& writer : writers)
-        written.append(writer->written());
-    for (qsizetype i = 0; i < writes.size(); ++i) {
-        const Packwiz::V1::Mod record = written.value(i);
-        Resource* resource = writes.at(i).resource;
-        // A record that does not read back counts as missing.
-        if (!record.isValid()) {
-            qCritical() << "Failed to generate metadata at last step!";
-            emitFail(resource, writes.at(i).hash);
-            continue;
+    QList<PendingWrite> stale;
+    QStringList staleSlugs;
+    for (const WriterSlot& slot : writers) {
+        const QList<Packwiz::V1::Mod>& written = slot.writer->written();
+        for (qsizetype i = 0; i < slot.writes.size(); ++i) {
+            const Packwiz::V1::Mod record = written.value(i);
+            const PendingWrite& write = slot.writes.at(i);
+            // A record that does not read back counts as missing.
+            if (!record.isValid()) {
+                qCritical() << "Failed to generate metadata at last step!";
+                emitFail(write.resource, write.hash);
+                continue;
+            }
+            // The file went or changed while its record was written: the record goes again.
+            if (write.resource->changedOnDisk()) {
+                stale.append(write);
+                staleSlugs.append(record.slug);
+                continue;
+            }
+            write.resource->setMetadata(record, m_platform);
+            emitReady(write.resource, write.hash);
         }
-        resource->setMetadata(record, m_platform);
-        emitReady(resource, writes.at(i).hash);
     }
-    finishLeftovers();
+    if (stale.isEmpty()) {
+        finishLeftovers();
+        return;
+    }
+    m_reading.start(
+        [folder = m_indexFolder, staleSlugs](std::stop_token, PoolReporter&) {
+            for (const QString& slug : staleSlugs)
+                Packwiz::V1::deleteModIndex(folder, slug);
+            return true;
+        },
+        [this, stale](PoolOutcome<bool>) {
+            if (m_aborted || !isRunning())
+                return;
+            for (const PendingWrite& write : stale)
+                emitFail(write.resource, write.hash);
+            finishLeftovers();
+        });
 }

@@ -16,9 +16,6 @@
 class PackwizWriteTask;
 class Resource;
 class ResourceAPI;
-namespace Hashing {
-class Hasher;
-}  // namespace Hashing
 namespace Net {
 class Context;
 }  // namespace Net
@@ -27,8 +24,9 @@ class Context;
 // platform: the version a hash belongs to, then that version's project, then the metadata file in the index
 // folder. Every resource pending when the look-up starts hears exactly one of metadataReady or metadataFailed,
 // and the task ends once: aborted when asked, succeeded otherwise. A request that fails, or an answer that does
-// not read, fails the resources still pending and is told by lookupFailed, so the caller's other look-ups still
-// run. After an abort no listener hears of a resource again.
+// not read, fails the resources it was about and is told by lookupFailed, so the others and the caller's other
+// look-ups still run. A file that cannot be hashed, or that went or changed since it was hashed, fails alone
+// and gets no record. After an abort no listener hears of a resource again.
 class EnsureMetadataTask final : public Task
 {
     Q_OBJECT
@@ -41,7 +39,7 @@ public:
     using PlatformPtr = std::shared_ptr<const ModPlatform::Platform>;
 
     // The network context (not owned) must outlive the task. The forms with a hashing task leave it to the
-    // caller, who runs it to the end before starting the look-up.
+    // caller, who runs it to the end before starting the look-up; that task fails only when aborted.
     EnsureMetadataTask(const Net::Context& net, Resource* resource, QDir indexFolder, PlatformPtr platform);
     EnsureMetadataTask(const Net::Context& net,
                        const QList<Resource*>& resources,
@@ -66,8 +64,9 @@ public Q_SLOTS:
 Q_SIGNALS:
     void metadataReady(Resource* resource);
     void metadataFailed(Resource* resource);
-    // Why the resources still pending failed together: a request or an answer, not the files.
-    void lookupFailed(QString reason);
+    // Why these resources failed together: a request, an answer or a write, not the files. Emitted after each
+    // of them heard metadataFailed.
+    void lookupFailed(QString reason, QList<Resource*> resources);
 
 protected:
     void executeTask() override;
@@ -77,8 +76,6 @@ private:
     // Without a platform every resource fails when the look-up starts; true then.
     bool refuseWithoutPlatform(const QList<Resource*>& resources);
     static bool isHashable(const Resource* resource);
-    shared_qobject_ptr<Hashing::Hasher> createNewHash(Resource* resource);
-    void watchHasher(const shared_qobject_ptr<Hashing::Hasher>& hasher, Resource* resource);
     QString getExistingHash(Resource* resource) const;
     void emitReady(Resource* resource, QString key = {}, RemoveFromList remove = RemoveFromList::Remove);
     void emitFail(Resource* resource, QString key = {}, RemoveFromList remove = RemoveFromList::Remove);
@@ -93,11 +90,16 @@ private:
     void finishLeftovers();
     // Every pending resource fails, the reason is told, and the task ends.
     void failAll(const QString& reason);
-    void runStep(Task::Ptr step, void (EnsureMetadataTask::*next)());
+    // The resources still pending under these hashes fail, and the reason is told.
+    void failRequest(const QStringList& hashes, const QString& reason);
+    // Whether a failed step fails every pending resource, or its parts failed their own already.
+    enum class StepFailure { FailsAll, FailsItsOwn };
+    void runStep(Task::Ptr step, void (EnsureMetadataTask::*next)(), StepFailure onFailure = StepFailure::FailsAll);
 
     Task::Ptr versionsTask();
     Task::Ptr projectsTask();
-    void readProjects(const QByteArray& response, bool single, const QMap<QString, QString>& hashOfProject);
+    // False when the answer is no JSON.
+    bool readProjects(const QByteArray& response, bool single, const QMap<QString, QString>& hashOfProject);
 
     // Queues the metadata of one resource; each project is written once per run.
     void updateMetadata(const ModPlatform::IndexedPack& pack,
@@ -111,6 +113,7 @@ private:
     void projectsAnswered();
     // Once every project answer is in and every writer done: settles each resource, then what is left.
     void finishWritesWhenDone();
+    // A record whose file went or changed during its write is removed again, and its resource fails.
     void applyWrites();
 
     struct PendingWrite
@@ -122,6 +125,12 @@ private:
         Resource* resource = nullptr;
         // The key the resource is pending under.
         QString hash;
+    };
+    // One writer and the writes it was handed, in the order of its records.
+    struct WriterSlot
+    {
+        shared_qobject_ptr<PackwizWriteTask> writer;
+        QList<PendingWrite> writes;
     };
 
     const Net::Context& m_net;
@@ -144,9 +153,9 @@ private:
     // The version answer, until the pool reads it.
     QByteArray m_versionReply;
     bool m_aborted = false;
-    // The writers of the queued metadata, in the order of m_pendingWrites, and those not started yet.
-    QList<shared_qobject_ptr<PackwizWriteTask>> m_writers;
-    QList<shared_qobject_ptr<PackwizWriteTask>> m_waitingWriters;
+    // The writers of the queued metadata, and the places in m_writers of those not started yet.
+    QList<WriterSlot> m_writers;
+    QList<qsizetype> m_waitingWriters;
     int m_runningWriters = 0;
     bool m_projectsAnswered = false;
     // Last: its destructor waits for the reading, which uses nothing above.

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QMetaObject>
+#include <algorithm>
 
 #include "archive/Hasher.h"
 #include "modplatform/ResourceProvider.h"
@@ -93,6 +94,8 @@ void ModrinthCheckUpdate::executeTask()
 {
     setStatus(tr("Preparing resources for Modrinth..."));
     setProgress(0, m_loaderList.isEmpty() ? 3 : 2 * m_loaderList.size() + 1);
+    m_passFailures.clear();
+    m_requestFailureOf.clear();
 
     auto hashing = makeShared<ConcurrentTask>("MakeModrinthHashesTask", m_concurrency);
     bool anyHasher = false;
@@ -136,7 +139,7 @@ void ModrinthCheckUpdate::checkNextLoader()
     if (!isRunning())
         return;
     if (m_hashToResource.isEmpty()) {
-        emitSucceeded();
+        finishCheck();
         return;
     }
     if (m_loaderIndex < m_loaderList.size()) {
@@ -148,9 +151,25 @@ void ModrinthCheckUpdate::checkNextLoader()
         getUpdateModsForLoader(std::nullopt, false);
         return;
     }
+    finishCheck();
+}
+
+void ModrinthCheckUpdate::finishCheck()
+{
     const auto left = std::exchange(m_hashToResource, {});
-    for (Resource* resource : left)
-        emit checkFailed(resource, noValidVersionReason(*resource));
+    // A resource that a failed request left unresolved, and no later pass answered, is reported with that
+    // request's reason.
+    const QHash<QString, QString> reasonOf = std::exchange(m_requestFailureOf, {});
+    for (auto it = left.cbegin(); it != left.cend(); ++it)
+        emit checkFailed(it.value(), reasonOf.value(it.key(), noValidVersionReason(*it.value())));
+    // A failure is a warning only where the report does not already list each of its resources with it.
+    for (const auto& [reason, digests] : std::exchange(m_passFailures, {})) {
+        const bool listed = std::all_of(digests.cbegin(), digests.cend(), [&](const QString& digest) {
+            return left.contains(digest) && reasonOf.value(digest) == reason;
+        });
+        if (!listed)
+            logWarning(reason);
+    }
     emitSucceeded();
 }
 
@@ -177,23 +196,31 @@ void ModrinthCheckUpdate::getUpdateModsForLoader(std::optional<ModPlatform::ModL
 
     auto [job, response] = m_api.latestVersions(hashes, m_hashType, m_gameVersions, loader);
     if (!job) {
-        passFailed(tr("Could not ask Modrinth about the installed files."));
+        passFailed(tr("Could not ask Modrinth about the installed files."), hashes);
         return;
     }
     QByteArray* const buffer = response;
-    connect(job.get(), &Task::succeeded, this, [this, buffer, loader] { checkVersionsResponse(*buffer, loader); });
-    connect(job.get(), &Task::failed, this, [this](const QString& reason) {
+    connect(job.get(), &Task::succeeded, this, [this, buffer, loader, hashes] {
+        // Asked and answered: an earlier failed pass no longer decides about these.
+        for (const QString& digest : hashes)
+            m_requestFailureOf.remove(digest);
+        checkVersionsResponse(*buffer, loader);
+    });
+    connect(job.get(), &Task::failed, this, [this, hashes](const QString& reason) {
         if (isRunning())
-            passFailed(reason.isEmpty() ? tr("The request to Modrinth failed.") : reason);
+            passFailed(reason.isEmpty() ? tr("The request to Modrinth failed.") : reason, hashes);
     });
     m_currentJob.set(job, Task::ChildSlot::Forward::Nothing);
     job->start();
 }
 
-void ModrinthCheckUpdate::passFailed(const QString& reason)
+void ModrinthCheckUpdate::passFailed(const QString& reason, const QStringList& digests)
 {
     // The other passes still run; what none of them resolves is reported at the end.
-    logWarning(reason);
+    qWarning().noquote() << reason;
+    m_passFailures.append({reason, digests});
+    for (const QString& digest : digests)
+        m_requestFailureOf.insert(digest, reason);
     checkNextLoader();
 }
 

@@ -41,14 +41,16 @@ protected:
 
 private:
     void getUpdateModsForLoader(std::optional<ModPlatform::ModLoaderTypes> loader, bool forceModLoaderCheck);
-    // A request that failed: its reason becomes a warning of the check, and the next pass goes on.
-    void passFailed(const QString& reason);
+    // A request that failed: the next pass goes on, and the end reports or warns of it.
+    void passFailed(const QString& reason, const QStringList& digests);
     void checkVersionsResponse(const QByteArray& response, std::optional<ModPlatform::ModLoaderTypes> loader);
     // Offers the versions of the read answer, by digest, and goes on with the next loader.
     void offerUpdates(QHash<QString, ModPlatform::IndexedVersion> versions);
     void offerSomeUpdates();
     void offerUpdate(const QString& digest);
     void checkNextLoader();
+    // Reports what no pass resolved and warns of the failed passes the report does not cover.
+    void finishCheck();
     void advance();
 
     ModrinthAPI m_api;
@@ -61,6 +63,10 @@ private:
     // The read answer of the current pass, and the digests not looked at yet.
     QHash<QString, ModPlatform::IndexedVersion> m_answered;
     QStringList m_unoffered;
+    // Each failed pass's reason with the digests it asked about.
+    QList<std::pair<QString, QStringList>> m_passFailures;
+    // The reason of the last failed pass that asked about a digest no later pass answered.
+    QHash<QString, QString> m_requestFailureOf;
     // Last: its destructor waits for the reading, which uses nothing above.
     PoolWork m_reading{this};
 };

@@ -262,5 +262,8 @@ QString Resource::getOriginalFileName() const
 bool Resource::changedOnDisk() const
 {
     const QFileInfo now(m_fileInfo.absoluteFilePath());
-    return !now.exists() || now.lastModified() != m_changedDateTime;
+    if (!now.exists() || now.lastModified() != m_changedDateTime)
+        return true;
+    // A rewrite within the clock's resolution still shows in the size.
+    return !now.isDir() && now.size() != m_sizeValue;
 }

@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QThreadPool>
 #include <QUrl>
 
 #include "filesystem/ConfinedPath.h"
@@ -16,6 +18,7 @@
 #include "resources/LocalResourceUpdateTask.h"
 #include "resources/ResourceFolderModel.h"
 #include "resources/ShaderPackFolderModel.h"
+#include "tasks/FunctionStep.h"
 #include "versionmodel/PackProfile.h"
 
 namespace {
@@ -88,19 +91,84 @@ ResourceDownloadTask::ResourceDownloadTask(const Net::Context& net,
     addTask(m_downloadJob);
 
     if (withMetadata) {
+        addTask(keepRecordStep());
         m_metadataTask = makeShared<LocalResourceUpdateTask>(folderModel->indexDir(), *m_pack, m_version,
                                                              folderModel->platformsCopy());
         connect(m_metadataTask.get(), &LocalResourceUpdateTask::hasOldResource, this,
                 &ResourceDownloadTask::hasOldResource);
-        connect(m_metadataTask.get(), &Task::failed, this, &ResourceDownloadTask::removeStaged);
-        connect(m_metadataTask.get(), &Task::succeeded, this, [this] {
-            if (placeFile())
-                removeReplaced();
-        });
         addTask(m_metadataTask);
+        addTask(placeStep());
     } else {
         connect(m_downloadJob.get(), &Task::succeeded, this, &ResourceDownloadTask::placeFile);
     }
+}
+
+Task::Ptr ResourceDownloadTask::keepRecordStep()
+{
+    return makeShared<FunctionStep>([this](FunctionStep& step) {
+        QPointer<FunctionStep> guard(&step);
+        m_recordWork.start(
+            [index = m_folderModel ? m_folderModel->indexDir() : QDir(), projectId = m_pack->projectId,
+             platforms = m_folderModel ? m_folderModel->platformsCopy() : ModPlatform::PlatformRegistry()](
+                std::stop_token, PoolReporter&) { return Packwiz::V1::keepRecord(index, projectId, platforms); },
+            [this, guard](PoolOutcome<Packwiz::V1::KeptRecord> outcome) {
+                if (!guard || guard->endStoppedOrThrown(outcome))
+                    return;
+                m_kept = std::move(outcome.value);
+                m_recordKept = true;
+                guard->succeed();
+            });
+    });
+}
+
+Task::Ptr ResourceDownloadTask::placeStep()
+{
+    return makeShared<FunctionStep>([this](FunctionStep& step) {
+        QString refusal;
+        if (m_candidate && m_candidate->changedOnDisk()) {
+            refusal = tr("%1 changed on disk during the update and was left as it is.")
+                          .arg(m_candidate->fileinfo().fileName());
+        } else if (FS::move(m_stagingPath, m_targetPath)) {
+            m_placed = true;
+            removeReplaced();
+            step.succeed();
+            return;
+        } else {
+            refusal = tr("Could not put %1 in place.").arg(m_version.fileName);
+        }
+        removeStaged();
+        // The new record would describe a file that is not there: the kept one goes back before the task fails.
+        QPointer<FunctionStep> guard(&step);
+        m_recordWork.start(
+            [index = m_folderModel ? m_folderModel->indexDir() : QDir(), kept = m_kept, slug = m_pack->slug](
+                std::stop_token, PoolReporter&) { return Packwiz::V1::restoreRecord(index, kept, slug); },
+            [guard, refusal](PoolOutcome<bool> outcome) {
+                if (!outcome.value)
+                    qWarning() << "Could not put the metadata back after:" << refusal;
+                if (guard)
+                    guard->fail(refusal);
+            });
+    });
+}
+
+void ResourceDownloadTask::emitFailed(QString reason)
+{
+    removeStaged();
+    SequentialTask::emitFailed(std::move(reason));
+}
+
+void ResourceDownloadTask::emitAborted()
+{
+    removeStaged();
+    // Stopped between the new record and the new file: the kept record goes back.
+    if (m_recordKept && !m_placed && m_folderModel) {
+        PoolHandOff::startDetached(QThreadPool::globalInstance(),
+                                   [index = m_folderModel->indexDir(), kept = m_kept, slug = m_pack->slug] {
+                                       if (!Packwiz::V1::restoreRecord(index, kept, slug))
+                                           qWarning() << "Could not put the metadata of" << slug << "back";
+                                   });
+    }
+    SequentialTask::emitAborted();
 }
 
 void ResourceDownloadTask::executeTask()
@@ -153,8 +221,10 @@ void ResourceDownloadTask::removeStaged()
 
 bool ResourceDownloadTask::placeFile()
 {
-    if (FS::move(m_stagingPath, m_targetPath))
+    if (FS::move(m_stagingPath, m_targetPath)) {
+        m_placed = true;
         return true;
+    }
     removeStaged();
     emitFailed(tr("Could not put %1 in place.").arg(m_version.fileName));
     return false;

@@ -5,7 +5,10 @@
 #include <utility>
 
 #include "modplatform/ModIndex.h"
+#include "modplatform/packwiz/Packwiz.h"
 #include "net/NetJob.h"
+#include "resources/Resource.h"
+#include "tasks/PoolWork.h"
 #include "tasks/SequentialTask.h"
 
 class LocalResourceUpdateTask;
@@ -15,10 +18,10 @@ class Context;
 class ResourceFolderModel;
 
 // Installs one platform version of a project into a resource folder: downloads and verifies the file beside
-// the target, then (when asked) writes the project's metadata, then puts the file in place and removes the file
-// the new one replaces. A file name that
-// is not one plain name, or an address that is not http(s), fails the task before any request; a failed
-// download or metadata write leaves the old file and its metadata as they were.
+// the target, then (when asked) keeps the project's record and writes the new one, then puts the file in place
+// and removes the file the new one replaces. A file name that is not one plain name, or an address that is not
+// http(s), fails the task before any request. A failed download, metadata write or placement, or an abort,
+// leaves the old file and its record as they were and no downloaded file behind.
 class ResourceDownloadTask final : public SequentialTask
 {
     Q_OBJECT
@@ -34,6 +37,9 @@ public:
 
     const ModPlatform::IndexedPack::Ptr& getPack() const { return m_pack; }
     const ModPlatform::IndexedVersion& getVersion() const { return m_version; }
+    // The installed resource this download replaces, as the player saw it: when its file has changed by the time
+    // the new file would take its place, nothing is replaced and the task fails.
+    void setReplaced(Resource::Ptr candidate) { m_candidate = std::move(candidate); }
 
 public Q_SLOTS:
     void hasOldResource(const QString& name, const QString& fileName);
@@ -42,6 +48,8 @@ protected:
     void executeTask() override;
     // Waits for the replaced file to be gone.
     void emitSucceeded() override;
+    void emitFailed(QString reason = "") override;
+    void emitAborted() override;
 
 private:
     void downloadSucceeded();
@@ -49,6 +57,10 @@ private:
     void removeStaged();
     // Renames the downloaded file over the target; the task fails when it cannot.
     bool placeFile();
+    // Around the new record: the project's record is kept first, and put back when the new file does not take
+    // its place.
+    Task::Ptr keepRecordStep();
+    Task::Ptr placeStep();
     void removeReplaced();
     void replacedGone();
     void moveShaderConfig(const QString& oldFileName);
@@ -67,4 +79,11 @@ private:
     // The replaced file is being removed on the pool; the success waits for it.
     bool m_removingReplaced = false;
     bool m_succeedAfterRemoval = false;
+    Resource::Ptr m_candidate;
+    // The project's record as it was before this task wrote one, once kept.
+    Packwiz::V1::KeptRecord m_kept;
+    bool m_recordKept = false;
+    bool m_placed = false;
+    // Last: its destructor waits for the record work, which uses nothing above.
+    PoolWork m_recordWork{this};
 };

@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QUrl>
 #include <algorithm>
+#include <memory>
 
 #include "filesystem/FileCopy.h"
 #include "filesystem/FileIO.h"
@@ -18,6 +19,7 @@
 #include "modplatform/PlatformRegistry.h"
 #include "modplatform/PlatformReplyReader.h"
 #include "modplatform/ResourceAPI.h"
+#include "modplatform/packwiz/Packwiz.h"
 #include "resources/LocalResourceUpdateTask.h"
 #include "resources/ResourceQuestions.h"
 #include "tasks/MainThreadCheck.h"
@@ -482,15 +484,30 @@ void ResourceFolderModel::installResourceWithFlameMetadata(const QString& path,
     pack->provider = ModPlatform::ResourceProvider::FLAME;
     pack->projectId = version.projectId;
 
-    // The metadata first, written whether or not it is complete, then the file: the next load pairs them.
+    // The metadata first, written whether or not it is complete, then the file: the next load pairs them. A copy
+    // that does not land takes the record back, which would otherwise show as a row without a file.
     auto writeAndInstall = [this, path, version](const ModPlatform::IndexedPack& project) {
+        auto kept = std::make_shared<Packwiz::V1::KeptRecord>();
         // Asked for before the copy, so the record lands first.
-        m_diskChanges.run(this, [indexFolder = indexDir(), project, version, platforms = platformsCopy()] {
+        m_diskChanges.run(this, [indexFolder = indexDir(), project, version, platforms = platformsCopy(), kept] {
+            *kept = Packwiz::V1::keepRecord(indexFolder, project.projectId, platforms);
             LocalResourceUpdateTask update(indexFolder, project, version, platforms);
             update.start();
             return update.wasSuccessful();
         });
-        installResource(path);
+        const QFileInfo source(path);
+        if (!installResource(path)) {
+            m_diskChanges.run(this, [indexFolder = indexDir(), kept, slug = project.slug] {
+                return Packwiz::V1::restoreRecord(indexFolder, *kept, slug);
+            });
+            return;
+        }
+        m_diskChanges.run(this, [target = m_dir.filePath(source.fileName()), size = source.size(),
+                                 indexFolder = indexDir(), kept, slug = project.slug] {
+            const QFileInfo copied(target);
+            return copied.isFile() && copied.size() == size ? true
+                                                            : Packwiz::V1::restoreRecord(indexFolder, *kept, slug);
+        });
     };
     if (!m_flameApi) {
         writeAndInstall(*pack);

@@ -1,5 +1,7 @@
 #include "UpdateMetadataStep.h"
 
+#include <algorithm>
+
 #include "resources/EnsureMetadataTask.h"
 #include "resources/Resource.h"
 #include "tasks/SequentialTask.h"
@@ -20,6 +22,10 @@ Task::Ptr UpdateMetadataStep::prepare(const QList<Resource*>& candidates, Provid
 {
     m_closed = false;
     m_tryOthers.clear();
+    m_updates.clear();
+    m_failedMetadata.clear();
+    m_lookupFailures.clear();
+    m_requestFailureOf.clear();
     m_secondTries = makeShared<ConcurrentTask>("Second Metadata Search", m_concurrency);
     QMap<ModPlatform::ResourceProvider, QList<Resource*>> lookups;
     bool skipRest = false, applyToRest = false, rememberedTryOthers = false;
@@ -92,10 +98,14 @@ Task::Ptr UpdateMetadataStep::lookup(const QList<Resource*>& resources,
             return;
         onMetadataFailed(resource, m_tryOthers.value(resource->internalId()), firstChoice, provider);
     });
-    connect(task.get(), &EnsureMetadataTask::lookupFailed, this, [this](const QString& reason) {
-        if (!m_closed)
-            emit lookupFailed(reason);
-    });
+    connect(task.get(), &EnsureMetadataTask::lookupFailed, this,
+            [this](const QString& reason, const QList<Resource*>& resources) {
+                if (m_closed)
+                    return;
+                m_lookupFailures.append({reason, resources});
+                for (Resource* resource : resources)
+                    m_requestFailureOf.insert(resource, reason);
+            });
     return task;
 }
 
@@ -111,9 +121,14 @@ void UpdateMetadataStep::onMetadataFailed(Resource* resource,
                                           ModPlatform::ResourceProvider firstChoice,
                                           ModPlatform::ResourceProvider tried)
 {
+    // Another platform would look up a file that is not the one the run was asked about.
+    if (resource->changedOnDisk()) {
+        m_failedMetadata.append({resource, tr("The file changed or was removed while its metadata was looked up.")});
+        return;
+    }
     const auto next = m_platforms.next(tried);
     if (!tryOthers || !next || next->provider() == firstChoice) {
-        m_failedMetadata.append({resource, tr("Couldn't find a valid version on the selected mod provider(s)")});
+        m_failedMetadata.append({resource, QString()});
         return;
     }
     auto task = lookup({resource}, next->provider(), firstChoice, true);
@@ -126,4 +141,31 @@ void UpdateMetadataStep::onMetadataFailed(Resource* resource,
     pair->addTask(lookupTask->hashingTask());
     pair->addTask(task);
     m_secondTries->addTask(pair);
+}
+
+QList<std::pair<Resource*, QString>> UpdateMetadataStep::failedMetadata() const
+{
+    QList<std::pair<Resource*, QString>> failed;
+    for (const auto& [resource, reason] : m_failedMetadata) {
+        const QString shown =
+            !reason.isEmpty() ? reason
+                              : m_requestFailureOf.value(resource, tr("Couldn't find a valid version on the selected "
+                                                                      "mod provider(s)"));
+        failed.append(std::pair<Resource*, QString>(resource, shown));
+    }
+    return failed;
+}
+
+QStringList UpdateMetadataStep::unlistedLookupFailures() const
+{
+    const QList<std::pair<Resource*, QString>> listed = failedMetadata();
+    QStringList reasons;
+    for (const auto& [reason, resources] : m_lookupFailures) {
+        const bool allListed = std::all_of(resources.cbegin(), resources.cend(), [&](Resource* resource) {
+            return listed.contains(std::pair<Resource*, QString>{resource, reason});
+        });
+        if (!allListed && !reasons.contains(reason))
+            reasons.append(reason);
+    }
+    return reasons;
 }

@@ -58,12 +58,11 @@ public:
 
     // The candidates whose metadata names the platform.
     QList<Resource*> updatesOf(ModPlatform::ResourceProvider provider) const { return m_updates.value(provider); }
-    // Resources no look-up found, with the reason shown to the user.
-    const QList<std::pair<Resource*, QString>>& failedMetadata() const { return m_failedMetadata; }
-
-Q_SIGNALS:
-    // A look-up's request failed; its resources are reported failed and the run shows the reason.
-    void lookupFailed(QString reason);
+    // Resources no look-up found, with the reason shown to the user: a failed request the resource met, else
+    // that no platform knows its file.
+    QList<std::pair<Resource*, QString>> failedMetadata() const;
+    // Why requests failed, once each, leaving out a reason that every resource it concerned is listed with.
+    QStringList unlistedLookupFailures() const;
 
 private:
     void onMetadataEnsured(Resource* resource);
@@ -85,6 +84,9 @@ private:
     QHash<QString, bool> m_tryOthers;
     QMap<ModPlatform::ResourceProvider, QList<Resource*>> m_updates;
     QList<std::pair<Resource*, QString>> m_failedMetadata;
+    // The failed requests with the resources each concerned, and the last such reason each resource met.
+    QList<std::pair<QString, QList<Resource*>>> m_lookupFailures;
+    QHash<Resource*, QString> m_requestFailureOf;
     // Set when the step's task has ended; later signals of its look-ups are not heard.
     bool m_closed = false;
 };

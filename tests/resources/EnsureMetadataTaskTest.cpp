@@ -9,6 +9,7 @@
 
 #include <QDeadlineTimer>
 #include <algorithm>
+#include <functional>
 
 #include "ArchiveFixture.h"
 #include "CurseForgeFixtures.h"
@@ -54,6 +55,8 @@ public:
     {
         m_server.route("POST", "/v2/version_files",
                        [this, versionStatus, versionBody](const LoopbackHttpServer::Request& request) {
+                           if (m_whenAsked)
+                               m_whenAsked("/v2/version_files");
                            if (versionStatus != 200 || !versionBody.isEmpty())
                                return Response::withStatus(versionStatus, versionBody);
                            QJsonObject answer;
@@ -66,6 +69,8 @@ public:
                            return Response::ok(ModrinthFixtures::bytes(answer));
                        });
         m_server.route("GET", "/v2/projects", [this, projectsStatus](const LoopbackHttpServer::Request& request) {
+            if (m_whenAsked)
+                m_whenAsked("/v2/projects");
             if (projectsStatus != 200)
                 return Response::withStatus(projectsStatus, "down");
             const QString ids = QUrlQuery(request.query).queryItemValue("ids", QUrl::FullyDecoded);
@@ -82,6 +87,8 @@ public:
 
     // A projects request that asks for this id fails late, after the others were answered.
     void failLateFor(const QString& projectId) { m_failingProject = projectId; }
+    // Called with the path of each version or projects request before it is answered.
+    void whenAsked(std::function<void(const QString&)> hook) { m_whenAsked = std::move(hook); }
 
     int count(const QByteArray& method, const QString& path) const
     {
@@ -97,6 +104,7 @@ private:
     QHash<QString, QJsonObject> m_versions;
     QHash<QString, QJsonObject> m_projects;
     QString m_failingProject;
+    std::function<void(const QString&)> m_whenAsked;
 };
 
 // Every resource's one outcome, and the task's ends.
@@ -430,31 +438,130 @@ private Q_SLOTS:
         QCOMPARE(indexDir().entryList({"*.pw.toml"}, QDir::Files), QStringList());
     }
 
-    void aLateFailingProjectRequestFailsEveryResourceOnce()
+    // Two project requests: the first one's records are being written when the second fails. Only the second
+    // one's resource fails; the written records stay and the folder shows them.
+    void aFailedProjectBatchFailsOnlyItsOwnResources()
     {
-        // Two project requests: the files of the first one's projects are being written when the second fails.
-        for (int i = 0; i < 150; ++i) {
+        const int files = EnsureMetadataTask::projectBatchSize + 1;
+        for (int i = 0; i < files; ++i) {
             const QString id = QString("p%1").arg(i, 3, 10, QChar('0'));
             const QString path = jar(QString("m%1.jar").arg(i, 3, 10, QChar('0')), id.toUtf8());
             m_known->knowFile(sha512Of(path), modrinthVersion("v" + id, id));
             m_known->knowProject(ModrinthFixtures::project(id, "mod-" + id, "Mod " + id));
         }
-        m_known->failLateFor("p149");
+        const QString last = QString("p%1").arg(files - 1, 3, 10, QChar('0'));
+        m_known->failLateFor(last);
         m_known->serve();
 
         EnsureMetadataTask task(*m_net->context(), folderResources(), indexDir(),
                                 builtIn(ModPlatform::ResourceProvider::MODRINTH), 4);
         Outcomes outcomes(task);
         QVERIFY(runHashes(task));
-        QVERIFY(runToEnd(&task));
-        // Writers still going when the request failed say nothing more.
-        QTest::qWait(200);
+        LogCapture log;
+        QVERIFY(runToEnd(&task, 20000));
+        QTest::qWait(100);
         QCOMPARE(outcomes.taskFailed.size(), 0);
-        QCOMPARE(outcomes.lookupFailed.size(), 1);
         QCOMPARE(outcomes.succeeded.size(), 1);
         QCOMPARE(outcomes.finished.size(), 1);
-        QCOMPARE(outcomes.ready.size(), 0);
-        QCOMPARE(outcomes.failed.size(), 150);
+        QCOMPARE(outcomes.ready.size(), files - 1);
+        QCOMPARE(outcomes.names(outcomes.failed), QStringList{QString("m%1.jar").arg(files - 1, 3, 10, QChar('0'))});
+        QCOMPARE(outcomes.lookupFailed.size(), 1);
+        QCOMPARE(outcomes.lookupFailed.first().at(1).value<QList<Resource*>>().size(), 1);
+        QCOMPARE(indexDir().entryList({"*.pw.toml"}, QDir::Files).size(), files - 1);
+        QVERIFY(!QFileInfo::exists(indexDir().filePath("mod-" + last + ".pw.toml")));
+
+        ModFolderModel folder(m_mods, nullptr, true, false);
+        const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+        folder.setPlatforms(&platforms);
+        QSignalSpy loaded(&folder, &ResourceFolderModel::updateFinished);
+        QVERIFY(folder.update());
+        QVERIFY(loaded.wait(10000));
+        QCOMPARE(folder.rowCount(), files);
+        int shown = 0;
+        for (Mod* mod : folder.allMods())
+            shown += mod->provider() == "Modrinth" ? 1 : 0;
+        QCOMPARE(shown, files - 1);
+    }
+
+    // A file that cannot be hashed fails alone in either form: the hashing still succeeds, so the run it is part
+    // of goes on, and nothing is asked about it.
+    void aFileThatCannotBeHashedFailsAlone_data()
+    {
+        QTest::addColumn<bool>("single");
+        QTest::newRow("one resource") << true;
+        QTest::newRow("a list") << false;
+    }
+    void aFileThatCannotBeHashedFailsAlone()
+    {
+        QFETCH(bool, single);
+        const QString path = jar("gone.jar", "gone bytes");
+        Resource* gone = resource(path);
+        m_known->serve();
+        const auto modrinth = builtIn(ModPlatform::ResourceProvider::MODRINTH);
+        auto task =
+            single ? makeShared<EnsureMetadataTask>(*m_net->context(), gone, indexDir(), modrinth)
+                   : makeShared<EnsureMetadataTask>(*m_net->context(), QList<Resource*>{gone}, indexDir(), modrinth, 2);
+        QVERIFY(QFile::remove(path));
+        Outcomes outcomes(*task);
+        QVERIFY(task->hashingTask());
+        QVERIFY(runToEnd(task->hashingTask().get()));
+        QVERIFY(task->hashingTask()->wasSuccessful());
+        QVERIFY(runToEnd(task.get()));
+        QCOMPARE(outcomes.names(outcomes.failed), QStringList{"gone.jar"});
+        QCOMPARE(outcomes.succeeded.size(), 1);
+        QCOMPARE(outcomes.lookupFailed.size(), 0);
+        QCOMPARE(m_modrinth->requestCount(), 0);
+    }
+
+    // The file goes or changes while the platform's answer is on its way: the record would describe bytes that
+    // are not there, so the resource fails and nothing is written for it; the other file gets its record.
+    void aFileThatChangesDuringTheLookUpGetsNoRecord_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<bool>("duringVersions");
+        QTest::newRow("removed while the versions are asked") << true << true;
+        QTest::newRow("rewritten while the versions are asked") << false << true;
+        QTest::newRow("removed while the projects are asked") << true << false;
+        QTest::newRow("rewritten while the projects are asked") << false << false;
+    }
+    void aFileThatChangesDuringTheLookUpGetsNoRecord()
+    {
+        QFETCH(bool, removed);
+        QFETCH(bool, duringVersions);
+        const QString x = jar("x.jar", "x bytes"), y = jar("y.jar", "y bytes");
+        m_known->knowFile(sha512Of(x), modrinthVersion("vx", "px"));
+        m_known->knowFile(sha512Of(y), modrinthVersion("vy", "py"));
+        m_known->knowProject(ModrinthFixtures::project("px", "x-mod", "X"));
+        m_known->knowProject(ModrinthFixtures::project("py", "y-mod", "Y"));
+        m_known->serve();
+        const auto change = [x, removed] {
+            if (removed) {
+                QFile::remove(x);
+                return;
+            }
+            writeFile(x, "other bytes of x");
+            QFile rewritten(x);
+            if (rewritten.open(QIODevice::ReadWrite))
+                rewritten.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+        };
+        QList<Resource*> resources = folderResources();
+        EnsureMetadataTask task(*m_net->context(), resources, indexDir(),
+                                builtIn(ModPlatform::ResourceProvider::MODRINTH), 2);
+        Outcomes outcomes(task);
+        QVERIFY(runHashes(task));
+        // Changed while the request the row names is answered.
+        const QString path = duringVersions ? "/v2/version_files" : "/v2/projects";
+        m_known->whenAsked([&](const QString& asked) {
+            if (asked == path)
+                change();
+        });
+        QVERIFY(runToEnd(&task));
+
+        QCOMPARE(outcomes.succeeded.size(), 1);
+        QCOMPARE(outcomes.names(outcomes.ready), QStringList{"y.jar"});
+        QCOMPARE(outcomes.names(outcomes.failed), QStringList{"x.jar"});
+        QCOMPARE(indexDir().entryList({"*.pw.toml"}, QDir::Files), QStringList{"y-mod.pw.toml"});
+        QVERIFY(!resource("x.jar")->metadata());
     }
 
     void abortDuringTheVersionRequestEndsSilently()

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ImmutableFolder.h"
 #include "LogCapture.h"
 #include "NetTestFixture.h"
 #include "TestFiles.h"
@@ -101,6 +102,30 @@ private Q_SLOTS:
             QCOMPARE(written.filename, QString("flame.jar"));
             QCOMPARE(written.mode, QString("metadata:curseforge"));
         }
+    }
+
+    // A copy that does not land takes back the record written for it, which would show as a row without a file.
+    void aCopyThatDoesNotLandLeavesNoRecord()
+    {
+        NetTestFixture net;
+        QVERIFY(net.start());
+        net.server()->route("GET", "/v1/mods/123", Response::ok(R"({"data":{"slug":"flame-mod","name":"Flame Mod"}})"));
+        FakeFlameClient client(*net.context(), net.server()->url("").toString());
+        ResourceFolderModel model(m_folder, nullptr, true, false);
+        model.setPlatforms(&m_platforms);
+        model.setFlameApi(&client);
+        QVERIFY(QDir().mkpath(model.indexDir().path()));
+        ImmutableFolder immutable(m_folder.path());
+        if (!immutable.isImmutable())
+            QSKIP("This file system or these rights cannot make a folder immutable.");
+        QSignalSpy installed(&model, &ResourceFolderModel::installFinished);
+        LogCapture log;
+        model.installResourceWithFlameMetadata(m_dir->filePath("in/flame.jar"), curseforgeFile(123));
+        QVERIFY(installed.wait(10000));
+        QCOMPARE(installed.first().at(1).toBool(), false);
+        // The record was written before the copy was tried.
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(model.indexDir().path()).entryList(QDir::Files), QStringList(), 5000);
+        QVERIFY(!QFileInfo::exists(m_folder.filePath("flame.jar")));
     }
 
     void withoutAProjectOrClientTheFileStillInstalls_data()

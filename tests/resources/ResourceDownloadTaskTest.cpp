@@ -1,13 +1,16 @@
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "ArchiveFixture.h"
 #include "FakeFileHost.h"
 #include "GameInstanceFixture.h"
+#include "ImmutableFolder.h"
 #include "LogCapture.h"
 #include "NetTestFixture.h"
 #include "TestRegistry.h"
@@ -250,6 +253,74 @@ private Q_SLOTS:
         QCOMPARE(readAll(setup.indexDir().filePath("abc.pw.toml")), setup.oldRecord);
         if (failure == "metadata")
             QVERIFY(log.contains("Did not write file abc.pw.toml because missing information!"));
+    }
+
+    // Once the old record is kept and the new one is being written, the new file does not take its place: the
+    // folder refuses it, the run is stopped, or the file the update replaces changed meanwhile. The old file and
+    // its record stay byte for byte, no record of the new file is left, and neither is the downloaded file.
+    void aFileThatDoesNotTakeItsPlaceLeavesTheOldRecord_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("slug");
+        QTest::newRow("the folder refuses the new file") << "immutable"
+                                                         << "abc";
+        QTest::newRow("the folder refuses it, the record under a new slug") << "immutable"
+                                                                            << "abc-two";
+        QTest::newRow("stopped") << "abort"
+                                 << "abc";
+        QTest::newRow("the replaced file changed") << "changed"
+                                                   << "abc-two";
+    }
+    void aFileThatDoesNotTakeItsPlaceLeavesTheOldRecord()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, slug);
+        DownloadSetup setup("old.jar");
+        QVERIFY(setup.ready());
+        setup.pack->slug = slug;
+        const QString oldPath = setup.folder.filePath("old.jar");
+        const QByteArray changedBytes = "the player's own old jar, rewritten";
+        LogCapture log;
+        ResourceDownloadTask task(setup.net(), setup.pack, setup.version, setup.model.get(), true, "update");
+        task.setReplaced(setup.model->find("old.jar"));
+        QVERIFY(setup.model->find("old.jar"));
+        std::optional<ImmutableFolder> immutable;
+        bool reached = false;
+        // The record step says so as it begins, with the new file downloaded beside the target.
+        connect(&task, &Task::stepProgress, this, [&](const TaskStepProgress& step) {
+            if (!step.status.startsWith("Updating index for resource") || reached)
+                return;
+            reached = true;
+            if (how == "immutable") {
+                immutable.emplace(setup.folder.path());
+            } else if (how == "abort") {
+                task.abort();
+            } else {
+                QVERIFY(writeFile(oldPath, changedBytes));
+                QFile rewritten(oldPath);
+                QVERIFY(rewritten.open(QIODevice::ReadWrite));
+                rewritten.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+            }
+        });
+        QVERIFY(setup.run(task));
+        QVERIFY(reached);
+        if (how == "immutable" && !immutable->isImmutable())
+            QSKIP("This file system or these rights cannot make a folder immutable.");
+        const bool refused = how == "immutable";
+        if (immutable)
+            immutable->release();
+
+        QVERIFY(!task.wasSuccessful());
+        if (how == "changed")
+            QVERIFY2(task.failReason().contains("old.jar changed on disk"), qPrintable(task.failReason()));
+        QCOMPARE(readAll(oldPath), how == "changed" ? changedBytes : QByteArray("old jar bytes"));
+        QCOMPARE(readAll(setup.indexDir().filePath("abc.pw.toml")), setup.oldRecord);
+        QCOMPARE(setup.indexDir().entryList(QDir::Files | QDir::Hidden), QStringList{"abc.pw.toml"});
+        QStringList left = setup.folder.entryList(QDir::Files | QDir::Hidden);
+        // A folder that refuses every change keeps the downloaded file too; nothing else does.
+        if (refused)
+            left.removeAll(".new.jar.download");
+        QCOMPARE(left, QStringList{"old.jar"});
     }
 
     // A name that is not one plain file name, or an address that is not http(s), fails before any request.

@@ -608,4 +608,44 @@ void deleteModIndex(const QDir& index, const QString& slug)
         qWarning().noquote() << QString("Failed to remove metadata for mod %1!").arg(slug);
 }
 
+KeptRecord keepRecord(const QDir& index, const QVariant& projectId, const ModPlatform::PlatformRegistry& platforms)
+{
+    const Mod current = getIndexForMod(index, projectId, platforms);
+    if (!current.isValid())
+        return {};
+    const QString normalized = indexFileName(current.slug);
+    if (!isPlainName(normalized))
+        return {};
+    const QString real = getRealIndexName(index, normalized, false);
+    try {
+        return {real, FS::readAtMost(index.filePath(real), s_maxFileSize)};
+    } catch (const FS::FileSystemException& e) {
+        qWarning().noquote() << "Could not keep the metadata file" << real << ":" << e.cause();
+        return {};
+    }
+}
+
+bool restoreRecord(const QDir& index, const KeptRecord& kept, const QString& slug)
+{
+    bool restored = true;
+    if (!slug.isEmpty()) {
+        const QString normalized = indexFileName(slug);
+        const QString real = isPlainName(normalized) ? getRealIndexName(index, normalized, false) : QString();
+        if (!real.isEmpty() && real != kept.fileName && QFileInfo(index.filePath(real)).isFile()) {
+            FolderTables::instance().forget(index, real);
+            restored = QFile::remove(index.filePath(real));
+        }
+    }
+    if (kept.fileName.isEmpty())
+        return restored;
+    FolderTables::instance().forget(index, kept.fileName);
+    try {
+        FS::write(index.filePath(kept.fileName), kept.bytes);
+    } catch (const FS::FileSystemException& e) {
+        qWarning().noquote() << "Could not put the metadata file" << kept.fileName << "back:" << e.cause();
+        return false;
+    }
+    return restored;
+}
+
 }  // namespace Packwiz::V1

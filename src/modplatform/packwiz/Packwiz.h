@@ -71,6 +71,19 @@ Mod getIndexForMod(const QDir& index, const QVariant& projectId, const ModPlatfo
 // Removes the file of a slug or file name, found in any letter case; logged when there is none or it stays.
 void deleteModIndex(const QDir& index, const QString& slug);
 
+// The file of a project's record as it is now, kept so that a change which does not go through can be undone.
+struct KeptRecord
+{
+    // Empty when the project has no record.
+    QString fileName;
+    QByteArray bytes;
+};
+// The file of the record getIndexForMod finds for the project, with its bytes.
+KeptRecord keepRecord(const QDir& index, const QVariant& projectId, const ModPlatform::PlatformRegistry& platforms);
+// Puts the kept file back byte for byte and removes the record of `slug` when that is another file; true when the
+// folder holds the project's record as it was kept.
+bool restoreRecord(const QDir& index, const KeptRecord& kept, const QString& slug);
+
 }  // namespace Packwiz::V1
 
 Q_DECLARE_METATYPE(Packwiz::V1::Mod)

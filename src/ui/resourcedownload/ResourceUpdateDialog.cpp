@@ -129,7 +129,6 @@ bool ResourceUpdateDialog::ensureMetadata()
         return false;
     UpdateMetadataStep step(game->gameFilesNetwork(), m_platforms, m_resourceModel->indexDir(),
                             concurrencyOf(m_instance));
-    connect(&step, &UpdateMetadataStep::lookupFailed, this, &ResourceUpdateDialog::showError);
     ProviderDialogQuestions questions(this, m_platforms);
     QList<Resource*> candidates;
     for (const Resource::Ptr& candidate : m_candidates)
@@ -140,6 +139,11 @@ bool ResourceUpdateDialog::ensureMetadata()
     progress.setSkipButton(true, tr("Abort"));
     progress.setWindowTitle(tr("Generating metadata..."));
     const bool done = progress.execWithTask(task.get()) != QDialog::Rejected;
+    // A failed request whose resources the report lists with its reason is said there, once.
+    if (done) {
+        for (const QString& reason : step.unlistedLookupFailures())
+            showError(reason);
+    }
     m_failedMetadata = step.failedMetadata();
     for (const auto& platform : m_platforms.all()) {
         QList<Resource*>& list = m_updates[platform->provider()] = step.updatesOf(platform->provider());
@@ -363,18 +367,52 @@ void ResourceUpdateDialog::appendResource(const CheckUpdateTask::Update& update,
     m_tree->setItemWidget(changelogItem, 0, view);
 }
 
+Resource::Ptr ResourceUpdateDialog::candidateOf(const ResourceDownloadTask& task) const
+{
+    const ModPlatform::IndexedPack::Ptr& pack = task.getPack();
+    if (!pack)
+        return nullptr;
+    for (const Resource::Ptr& candidate : m_candidates) {
+        const auto metadata = candidate->metadata();
+        if (metadata && metadata->provider == pack->provider &&
+            metadata->projectId.toString() == pack->projectId.toString())
+            return candidate;
+    }
+    return nullptr;
+}
+
 QList<shared_qobject_ptr<ResourceDownloadTask>> ResourceUpdateDialog::getTasks() const
 {
     QList<shared_qobject_ptr<ResourceDownloadTask>> tasks;
     const QTreeWidget* tree = m_tree;
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = tree->topLevelItem(i);
-        if (item->checkState(0) == Qt::Checked) {
-            // Rows of one name share their task; it is handed out once.
-            const auto task = m_tasks.value(item->text(0));
-            if (task && !tasks.contains(task))
-                tasks.append(task);
-        }
+        if (item->checkState(0) != Qt::Checked)
+            continue;
+        // Rows of one name share their task; it is handed out once.
+        const auto task = m_tasks.value(item->text(0));
+        if (!task || tasks.contains(task))
+            continue;
+        // The review was open meanwhile: a file that changed under it is not replaced by what was offered for it.
+        const Resource::Ptr candidate = candidateOf(*task);
+        if (candidate && candidate->changedOnDisk())
+            continue;
+        task->setReplaced(candidate);
+        tasks.append(task);
     }
     return tasks;
+}
+
+QStringList ResourceUpdateDialog::changedCandidates() const
+{
+    QStringList names;
+    const QTreeWidget* tree = m_tree;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = tree->topLevelItem(i);
+        const auto task = item->checkState(0) == Qt::Checked ? m_tasks.value(item->text(0)) : nullptr;
+        const Resource::Ptr candidate = task ? candidateOf(*task) : nullptr;
+        if (candidate && candidate->changedOnDisk() && !names.contains(item->text(0)))
+            names.append(item->text(0));
+    }
+    return names;
 }

@@ -42,8 +42,11 @@ public:
     ~ResourceUpdateDialog() override;
 
     void checkCandidates();
-    // The download tasks of the ticked rows, in row order.
+    // The download tasks of the ticked rows, in row order, each told the candidate it replaces; a task whose
+    // candidate's file changed since the check is left out.
     QList<shared_qobject_ptr<ResourceDownloadTask>> getTasks() const;
+    // The names of the ticked rows whose candidate's file changed since the check; getTasks leaves them out.
+    QStringList changedCandidates() const;
 
     bool wasAborted() const { return m_aborted; }
     bool hasNoUpdates() const { return m_noUpdates; }
@@ -57,6 +60,8 @@ private:
     void toggleDependencies();
     // Moves the resources whose files changed or went during the last wait out of `list`, returning them.
     static QList<Resource*> takeChanged(QList<Resource*>& list);
+    // The candidate whose project the task installs, or null for a file no candidate has (a dependency).
+    Resource::Ptr candidateOf(const ResourceDownloadTask& task) const;
 
     QWidget* m_parent;
     const ModPlatform::PlatformRegistry m_platforms;

@@ -607,5 +607,12 @@ void ExternalResourcesPage::updateItems(bool includeDependencies)
     QList<Task::Ptr> tasks;
     for (const auto& task : dialog.getTasks())
         tasks.append(task);
+    const QStringList changed = dialog.changedCandidates();
+    if (!changed.isEmpty())
+        CustomMessageBox::selectable(
+            this, tr("Left as they are"),
+            tr("These files changed while the updates were reviewed and were not updated:\n%1").arg(changed.join('\n')),
+            QMessageBox::Warning)
+            ->show();
     runDownloads(m_updateTexts.runName, tasks);
 }

@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 
 #include "ArchiveFixture.h"
+#include "CurseForgeFixtures.h"
 #include "FakeCurseForgeApi.h"
 #include "FakeModrinthApi.h"
 #include "FakePlatform.h"
@@ -57,6 +58,8 @@ public:
     QStringList reports;
     QStringList messages;
     int reviews = 0;
+    // Runs once while the review is open, before it is accepted.
+    std::function<void()> beforeReviewAccepted;
 
 private:
     void answer()
@@ -72,6 +75,8 @@ private:
             m_acceptReports ? report->accept() : report->reject();
         } else if (auto* review = qobject_cast<ResourceUpdateDialog*>(modal)) {
             ++reviews;
+            if (beforeReviewAccepted)
+                std::exchange(beforeReviewAccepted, {})();
             review->accept();
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             messages.append(box->windowTitle() + "|" + box->text());
@@ -88,6 +93,17 @@ private:
 QString digest(char fill)
 {
     return QString(128, QChar(fill));
+}
+
+// The part of a report that names the resource, from its name line up to the next one; empty without one.
+QString entryOf(const QString& report, const QString& name)
+{
+    const QString start = "Mod name: " + name + "<";
+    const qsizetype at = report.indexOf(start);
+    if (at < 0)
+        return {};
+    const qsizetype next = report.indexOf("Mod name: ", at + start.size());
+    return report.mid(at, next < 0 ? -1 : next - at);
 }
 
 QStringList childTexts(const QTreeWidgetItem* row)
@@ -255,7 +271,7 @@ private Q_SLOTS:
     }
 
     // A failed request costs only its own resources: the second try on the other platform and the other
-    // platform's check still run, its resources are reported, and the boxes say why.
+    // platform's check still run, its resources are reported with its reason, and no box says it again.
     void aFailedRequestEndsOnlyItsOwnPart()
     {
         withGame();
@@ -273,11 +289,7 @@ private Q_SLOTS:
         dialog.checkCandidates();
 
         QVERIFY(!dialog.wasAborted());
-        QCOMPARE(answers.messages.size(), 2);
-        QVERIFY(answers.messages.at(0).startsWith("Error|"));
-        QVERIFY(answers.messages.at(0).size() > QString("Error|").size());
-        QVERIFY(answers.messages.at(1).startsWith("Warnings|"));
-        QVERIFY(answers.messages.at(1).size() > QString("Warnings|").size());
+        QVERIFY2(answers.messages.isEmpty(), qPrintable(answers.messages.join('\n')));
         QStringList flamePaths;
         for (const auto& request : m_curseForge->requests())
             flamePaths.append(request.path);
@@ -285,10 +297,133 @@ private Q_SLOTS:
         QVERIFY(flamePaths.contains("/v1/mods/1001/files"));
         QCOMPARE(answers.reports.size(), 2);
         QVERIFY(answers.reports.at(0).startsWith("Metadata generation failed|"));
-        QVERIFY(answers.reports.at(0).contains("Mod name: x"));
+        const QString x = entryOf(answers.reports.at(0), "x");
+        QVERIFY2(!x.isEmpty() && !x.contains("Couldn't find a valid version"), qPrintable(x));
         QVERIFY(answers.reports.at(1).startsWith("Failed to check for updates|"));
-        QVERIFY(answers.reports.at(1).contains("Mod name: m"));
-        QVERIFY(answers.reports.at(1).contains("Mod name: c"));
+        const QString m = entryOf(answers.reports.at(1), "m");
+        QVERIFY2(!m.isEmpty() && !m.contains("No valid version found"), qPrintable(m));
+        QVERIFY(entryOf(answers.reports.at(1), "c").contains("No valid version found"));
+    }
+
+    // A failed request that the lists do not account for, as a file the other platform then found, still
+    // has its box, once.
+    void aFailedRequestNoListAccountsForHasItsBox()
+    {
+        withGame();
+        Resource* file = candidate("x.jar", std::nullopt);
+        const QString fingerprint = Hashing::hash(file->fileinfo().absoluteFilePath(), Hashing::Murmur2);
+        QJsonObject found = CurseForgeFixtures::file(456, 123, "2024-01-10");
+        found.insert("fileFingerprint", fingerprint.toLongLong());
+        m_modrinth->serve("POST", "/version_files", LoopbackHttpServer::Response::withStatus(503, "busy"));
+        m_curseForge->serveData("POST", "/fingerprints",
+                                QJsonObject{{"exactMatches", QJsonArray{QJsonObject{{"id", 456}, {"file", found}}}},
+                                            {"partialMatches", QJsonArray{}}});
+        m_curseForge->serveProject(CurseForgeFixtures::project(123, "cf-mod", "CF Mod"));
+        m_curseForge->serveFiles(123, {});
+        RunAnswers answers("confirmOneButton", true, false);
+        LogCapture log;
+        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false, {ModPlatform::Fabric},
+                                    m_platforms);
+        dialog.checkCandidates();
+
+        QVERIFY(!dialog.wasAborted());
+        QCOMPARE(file->metadata()->provider, ModPlatform::ResourceProvider::FLAME);
+        QCOMPARE(answers.messages.size(), 1);
+        QVERIFY(answers.messages.first().startsWith("Error|"));
+        QVERIFY(answers.messages.first().size() > QString("Error|").size());
+        QCOMPARE(answers.reports.size(), 1);
+        QVERIFY(answers.reports.first().startsWith("Failed to check for updates|"));
+    }
+
+    // A file that goes or is rewritten before the run or while the platform answers its hash is reported,
+    // gets no record and no second try, and a reload shows no row without a file; the other file is checked.
+    void aFileChangedBeforeItsRecordIsReportedAndGetsNone_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<bool>("duringTheLookUp");
+        QTest::newRow("removed after the handles were taken") << true << false;
+        QTest::newRow("rewritten after the handles were taken") << false << false;
+        QTest::newRow("removed while the hashes are looked up") << true << true;
+        QTest::newRow("rewritten while the hashes are looked up") << false << true;
+    }
+    void aFileChangedBeforeItsRecordIsReportedAndGetsNone()
+    {
+        QFETCH(bool, removed);
+        QFETCH(bool, duringTheLookUp);
+        withGame();
+        const QString xPath = m_mods.filePath("x.jar"), yPath = m_mods.filePath("y.jar");
+        QVERIFY(fabricJar(xPath, "x"));
+        QVERIFY(fabricJar(yPath, "y"));
+        QVERIFY(settledRows(2));
+        m_candidates = m_folder->heldResources();
+        const QString xHash = Hashing::hash(xPath, Hashing::Sha512), yHash = Hashing::hash(yPath, Hashing::Sha512);
+        const auto versionOf = [](const QString& name, const QString& hash, const QString& projectId) {
+            QJsonObject file = ModrinthFixtures::file(name, true);
+            file.insert("hashes", QJsonObject{{"sha512", hash}});
+            return ModrinthFixtures::version("v-" + projectId, projectId, "2024-01-10", {file});
+        };
+        const QByteArray versions = ModrinthFixtures::bytes(
+            QJsonObject{{xHash, versionOf("x.jar", xHash, "px")}, {yHash, versionOf("y.jar", yHash, "py")}});
+        const QJsonObject px = ModrinthFixtures::project("px", "x-mod", "X");
+        const QJsonObject py = ModrinthFixtures::project("py", "y-mod", "Y");
+        m_modrinth->serveJson("GET", "/projects", ModrinthFixtures::bytes(QJsonArray{px, py}));
+        // Asked alone when the other file was not looked up.
+        m_modrinth->serveProject(py);
+        m_modrinth->serveJson("POST", "/version_files/update", "{}");
+        const auto change = [&] {
+            if (removed) {
+                QFile::remove(xPath);
+                return;
+            }
+            writeFile(xPath, "other bytes of x");
+            QFile rewritten(xPath);
+            if (rewritten.open(QIODevice::ReadWrite))
+                rewritten.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+        };
+        bool reloaded = !duringTheLookUp;
+        m_net->server()->route("POST", QUrl(m_modrinth->baseUrl()).path() + "/version_files",
+                               [&](const LoopbackHttpServer::Request&) {
+                                   if (duringTheLookUp) {
+                                       change();
+                                       QSignalSpy again(&*m_folder, &ResourceFolderModel::updateFinished);
+                                       m_folder->update();
+                                       reloaded = again.wait(10000);
+                                       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                                   }
+                                   return LoopbackHttpServer::Response::ok(versions);
+                               });
+        if (!duringTheLookUp)
+            change();
+        RunAnswers answers("confirmOneButton", true, false);
+        LogCapture log;
+        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false, {ModPlatform::Fabric},
+                                    m_platforms);
+        m_candidates.clear();
+        dialog.checkCandidates();
+
+        QVERIFY(reloaded);
+        QVERIFY(!dialog.wasAborted());
+        QCOMPARE(answers.questions.size(), 2);
+        QVERIFY(!answers.reports.isEmpty());
+        QVERIFY(answers.reports.first().startsWith("Metadata generation failed|"));
+        QVERIFY2(entryOf(answers.reports.first(), "x").contains("The file changed or was removed"),
+                 qPrintable(answers.reports.first()));
+        QVERIFY(entryOf(answers.reports.first(), "y").isEmpty());
+        QCOMPARE(m_curseForge->requestCount(), 0);
+        QByteArray checked;
+        for (const auto& request : m_modrinth->requests()) {
+            if (request.path.endsWith("/version_files/update"))
+                checked = request.body;
+        }
+        QCOMPARE(QJsonDocument::fromJson(checked).object().value("hashes").toArray(), QJsonArray{yHash});
+        QCOMPARE(m_folder->indexDir().entryList({"*.pw.toml"}, QDir::Files), QStringList{"y-mod.pw.toml"});
+
+        QVERIFY(settledRows(removed ? 1 : 2));
+        for (int row = 0; row < m_folder->rowCount(); ++row) {
+            const Resource& shown = m_folder->at(row);
+            QVERIFY2(shown.fileinfo().exists(), qPrintable(shown.fileinfo().fileName()));
+            QCOMPARE(shown.provider(), QString(shown.fileinfo().fileName() == "y.jar" ? "Modrinth" : "Unknown"));
+        }
     }
 
     // A third platform, registered with one line, is offered first and does the whole run: the look-up of a file
@@ -439,6 +574,58 @@ private Q_SLOTS:
         QCOMPARE(readFile(m_mods.filePath("mod-1.1.jar")), newBytes);
         QCOMPARE(Packwiz::V1::getIndexForMod(m_folder->indexDir(), QString("mod"), m_platforms).filename,
                  QString("mod-1.1.jar"));
+    }
+
+    // A candidate whose file is rewritten while the review is open is not updated: its file stays as the player
+    // left it, its record stays, and the page says which file was left.
+    void aCandidateRewrittenDuringTheReviewIsLeftAndReported()
+    {
+        withGame();
+        withFabric();
+        QVERIFY(fabricJar(m_mods.filePath("mod-1.0.jar"), "mod"));
+        Packwiz::V1::Mod old = record("mod", Hashing::hash(m_mods.filePath("mod-1.0.jar"), Hashing::Sha512));
+        old.filename = "mod-1.0.jar";
+        QVERIFY(Packwiz::V1::updateModIndex(m_folder->indexDir(), old, m_platforms));
+        const QByteArray oldRecord = readFile(m_folder->indexDir().filePath("mod.pw.toml"));
+        QVERIFY(settledRows(1));
+
+        const QByteArray newBytes = "new jar";
+        m_net->server()->route("GET", "/files/mod-1.1.jar", LoopbackHttpServer::Response::ok(newBytes));
+        QJsonObject file =
+            ModrinthFixtures::file("mod-1.1.jar", true, m_net->server()->url("/files/mod-1.1.jar").toString());
+        file.insert("hashes", QJsonObject{{"sha512", Hashing::hash(newBytes, Hashing::Sha512)}});
+        QJsonObject version = ModrinthFixtures::version("v2", "p-mod", "2024-02-01", {file});
+        m_modrinth->serveJson("POST", "/version_files/update",
+                              ModrinthFixtures::bytes(QJsonObject{{old.hash, version}}));
+
+        const ResourceDownloadServices services{m_games->globalSettings(), m_net->context(), &*m_meta, 0, &m_platforms};
+        ModFolderPage page(m_instance.get(), &*m_folder, &services);
+        RunAnswers answers("confirmOneButton", true, false);
+        const QString path = m_mods.filePath("mod-1.0.jar");
+        const QByteArray rewritten = "the player's own rewrite of the jar";
+        answers.beforeReviewAccepted = [&] {
+            writeFile(path, rewritten);
+            QFile touched(path);
+            if (touched.open(QIODevice::ReadWrite))
+                touched.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+        };
+        LogCapture log;
+        page.updateMods(false);
+        QCOMPARE(answers.reviews, 1);
+        QTest::qWait(200);
+
+        QCOMPARE(readFile(path), rewritten);
+        QVERIFY(!QFileInfo::exists(m_mods.filePath("mod-1.1.jar")));
+        QCOMPARE(m_net->server()->requestCount("/files/mod-1.1.jar"), 0);
+        QCOMPARE(readFile(m_folder->indexDir().filePath("mod.pw.toml")), oldRecord);
+        QStringList said;
+        for (const QMessageBox* box : page.findChildren<QMessageBox*>())
+            said.append(box->windowTitle() + "|" + box->text());
+        said += answers.messages;
+        QVERIFY2(std::any_of(
+                     said.cbegin(), said.cend(),
+                     [](const QString& text) { return text.startsWith("Left as they are|") && text.contains("mod"); }),
+                 qPrintable(said.join('\n')));
     }
 
     // The run holds its candidates across the check: one whose file goes or changes while the platform's

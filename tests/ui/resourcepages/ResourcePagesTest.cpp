@@ -19,6 +19,7 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "modplatform/PlatformRegistry.h"
+#include "modplatform/packwiz/Packwiz.h"
 #include "resources/DataPackFolderModel.h"
 #include "resources/ModFolderModel.h"
 #include "resources/ResourcePackFolderModel.h"
@@ -276,6 +277,88 @@ private Q_SLOTS:
         page.removeItem();
         QCOMPARE(answerer.remaining(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(files(folder), QStringList{"one.jar.disabled"}, 10000);
+    }
+
+    // Each of the four questions about the selection acts, after a rescan that lands while it is open and shifts
+    // the rows, on the mods it asked about and on no other.
+    void everyQuestionActsOnWhatItAskedAfterARescan_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("filesAfter");
+        QTest::addColumn<QStringList>("recordsAfter");
+        const QStringList allRecords{"x.pw.toml", "y.pw.toml", "z.pw.toml"};
+        QTest::newRow("remove") << "remove" << QStringList{"x.jar", "y.jar"} << "Confirm Removal"
+                                << QStringList{"base.jar", "one.jar", "z.jar"} << QStringList{"z.pw.toml"};
+        QTest::newRow("disable what needs the removed mod")
+            << "remove" << QStringList{"base.jar"} << "Confirm Disable"
+            << QStringList{"one.jar.disabled", "x.jar", "y.jar", "z.jar"} << allRecords;
+        QTest::newRow("reset the metadata")
+            << "reset" << QStringList{"x.jar", "y.jar"} << "Confirm Removal"
+            << QStringList{"base.jar", "one.jar", "x.jar", "y.jar", "z.jar"} << QStringList{"z.pw.toml"};
+        QTest::newRow("disable with what needs it")
+            << "disable" << QStringList{"base.jar"} << "Confirm disable"
+            << QStringList{"base.jar.disabled", "one.jar.disabled", "x.jar", "y.jar", "z.jar"} << allRecords;
+    }
+    void everyQuestionActsOnWhatItAskedAfterARescan()
+    {
+        QFETCH(QString, action);
+        QFETCH(QStringList, selected);
+        QFETCH(QString, title);
+        QFETCH(QStringList, filesAfter);
+        QFETCH(QStringList, recordsAfter);
+        GameFixture fixture;
+        auto instance = fixture.open("one");
+        ModFolderModel* model = instance->loaderModList();
+        const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+        model->setPlatforms(&platforms);
+        const QString folder = model->dir().absolutePath();
+        writeFabricMod(folder + "/aaa.jar", "aaa");
+        writeFabricMod(folder + "/base.jar", "base");
+        writeFabricMod(folder + "/one.jar", "one", {"base"});
+        for (const QString id : {"x", "y", "z"}) {
+            writeFabricMod(folder + "/" + id + ".jar", id);
+            Packwiz::V1::Mod record;
+            record.slug = id;
+            record.name = id;
+            record.filename = id + ".jar";
+            record.provider = ModPlatform::ResourceProvider::MODRINTH;
+            record.projectId = "p-" + id;
+            record.fileId = "v-" + id;
+            record.hashFormat = "sha512";
+            record.hash = QString(128, 'a');
+            QVERIFY(Packwiz::V1::updateModIndex(model->indexDir(), record, platforms));
+        }
+        QVERIFY(loadAll(*model));
+        ModFolderPage page(instance.get(), model);
+        // The folder model asks its own questions through the page once it is open.
+        page.opened();
+        selectFiles(page, *model, selected);
+        ModalAnswerer answerer;
+        QString asked;
+        answerer.then([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box || !asked.isEmpty())
+                return false;
+            asked = box->windowTitle();
+            QFile::remove(folder + "/aaa.jar");
+            if (!loadAll(*model))
+                return false;
+            box->button(QMessageBox::Yes)->click();
+            return true;
+        });
+        if (action == "remove")
+            page.removeItem();
+        else if (action == "reset")
+            page.actionResetItemMetadata->trigger();
+        else
+            page.disableItem();
+        QCOMPARE(answerer.remaining(), 0);
+        QCOMPARE(asked, title);
+        QTRY_COMPARE_WITH_TIMEOUT(files(folder), filesAfter, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(model->indexDir()).entryList(QDir::Files, QDir::Name), recordsAfter, 10000);
+        page.closed();
     }
 
     void viewHomepageOpensOnlyWebPages()
