@@ -416,6 +416,10 @@ private Q_SLOTS:
                                                  << "Failed to extract mods...";
         QTest::newRow("damaged config archive") << "configs"
                                                 << "Failed to extract configs";
+        QTest::newRow("a link in the config archive") << "config link"
+                                                      << "Failed to extract configs";
+        QTest::newRow("a link in a mod's archive") << "archive link"
+                                                   << "Failed to extract mods...";
     }
     void badDownloadsAndArchivesFail()
     {
@@ -441,6 +445,18 @@ private Q_SLOTS:
         if (what == "configs") {
             manifest.insert("noConfigs", false);
             m_host->route("GET", QString(versionsPath) + "Configs.zip", Response::ok("not a zip"));
+        }
+        // Links that stay inside the game folder, which the game never needs.
+        if (what == "config link") {
+            manifest.insert("noConfigs", false);
+            m_host->route("GET", QString(versionsPath) + "Configs.zip",
+                          Response::ok(atlZip({ArchiveFixture::file("config/a.cfg", "a"),
+                                               ArchiveFixture::symlink("config/b.cfg", "a.cfg")})));
+        }
+        if (what == "archive link") {
+            mod = serveMod("E", "e.zip", "extract",
+                           atlZip({ArchiveFixture::file("a.cfg", "a"), ArchiveFixture::symlink("b.cfg", "a.cfg")}));
+            mod.insert("extractTo", "root");
         }
         manifest.insert("mods", QJsonArray{mod});
         serveManifest(manifest);

@@ -147,6 +147,27 @@ private Q_SLOTS:
             QVERIFY(!QFileInfo::exists(game(gone)));
     }
 
+    // Each archive is laid over what the earlier ones left, so a link that stays inside one could lead a later
+    // archive's entry anywhere: links fail the extraction, in the first archive or a later one.
+    void linkEntriesFailTheExtraction_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("archives");
+        const QByteArray plain = zipBytes({ArchiveFixture::file("config/a.cfg", "a")});
+        const QByteArray folderLink = zipBytes({ArchiveFixture::symlink("mods", "config")});
+        const QByteArray fileLink = zipBytes({ArchiveFixture::symlink("config/b.cfg", "a.cfg")});
+        QTest::newRow("a folder link first") << QList<QByteArray>{folderLink, plain};
+        QTest::newRow("a file link after") << QList<QByteArray>{plain, fileLink};
+    }
+    void linkEntriesFailTheExtraction()
+    {
+        QFETCH(QList<QByteArray>, archives);
+        serveBuild("1.7.10", archives);
+        QCOMPARE(outcome(makeTask().get()), QString("Failed to extract modpack"));
+        QVERIFY(!QFileInfo(game("mods")).isSymLink());
+        QVERIFY(!QFileInfo(game("config/b.cfg")).isSymLink());
+        QVERIFY(!QFileInfo::exists(m_staging->path() + "/ovx-pack.json"));
+    }
+
     void aWrongDigestFailsWithTheJobsReason()
     {
         serveBuild("1.7.10", {zipBytes({ArchiveFixture::file("a.txt", "a")})}, {md5("something else")});
