@@ -550,7 +550,7 @@ void PackInstallTask::askForBlockedMods(FunctionStep& step)
     // The prompt edits the records in place, so record i is still blocked mod i.
     for (qsizetype i = 0; i < records.size() && i < m_blockedMods.size(); ++i) {
         const BlockedMod& record = records.at(i);
-        if (!record.matched || record.localPath.isEmpty()) {
+        if (!record.matched || record.localPath.isEmpty() || record.hash.isEmpty()) {
             qCDebug(modpackLogC) << record.name << "was not matched to a local file, skipping copy";
             logWarning(BlockedModCopy::notSuppliedWarning(record.name));
             continue;

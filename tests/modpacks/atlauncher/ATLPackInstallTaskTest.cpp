@@ -71,9 +71,12 @@ struct AtlFakeBlockedPrompt final : BlockedModsPrompt
     bool accept = true;
     QMap<QString, QString> files;
     std::function<void()> whileAsked = [] {};
+    QStringList askedDigests;
     bool supplyBlockedMods(const QString&, const QString&, QList<BlockedMod>& mods, const QString&) override
     {
         whileAsked();
+        for (const BlockedMod& mod : mods)
+            askedDigests << mod.hash;
         for (BlockedMod& mod : mods) {
             mod.localPath = files.value(mod.name);
             mod.matched = !mod.localPath.isEmpty();
@@ -93,6 +96,7 @@ class ATLPackInstallTaskTest : public QObject
     std::unique_ptr<LoopbackHttpServer> m_host;
     AtlFakeBlockedPrompt m_blocked;
     QStringList m_messages;
+    QStringList m_warnings;
     QString m_lastInstance;
 
     static constexpr const char* versionsPath = "/atl/packs/SkyFactory4/versions/4.2.4/";
@@ -146,6 +150,7 @@ class ATLPackInstallTaskTest : public QObject
             m_lastInstance = m_launcher->instancesPath() + '/' + selected.first().first().toString();
         if (!aborted.isEmpty())
             return "aborted";
+        m_warnings = staging->warnings();
         return staging->wasSuccessful() ? QString("ok") : staging->failReason();
     }
     struct EarlyLook
@@ -542,17 +547,32 @@ private Q_SLOTS:
         QCOMPARE(readFile(game("mods/Foo.jar")), QByteArray("copied"));
     }
 
+    // The dialog matches a local file by its MD5: a record without one is named, and so is every file left out.
     void blockedFilesComeFromThePrompt_data()
     {
         QTest::addColumn<bool>("accept");
+        QTest::addColumn<bool>("digest");
         QTest::addColumn<QString>("result");
-        QTest::newRow("refused") << false << "Unknown download type: browser";
-        QTest::newRow("accepted, one file found") << true << "ok";
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QStringList>("warnings");
+        const QString notSupplied = "The blocked file %1 was not supplied and is missing from the instance.";
+        QTest::newRow("refused") << false << true << "Unknown download type: browser" << false << QStringList();
+        QTest::newRow("accepted, one file found")
+            << true << true << "ok" << true << QStringList{notSupplied.arg("c.jar")};
+        QTest::newRow("accepted, the found one without a digest")
+            << true << false << "ok" << false
+            << QStringList{
+                   "ATLauncher gives no MD5 digest for the blocked file b.jar, so no local file can be matched "
+                   "to it.",
+                   notSupplied.arg("c.jar"), notSupplied.arg("b.jar")};
     }
     void blockedFilesComeFromThePrompt()
     {
         QFETCH(bool, accept);
+        QFETCH(bool, digest);
         QFETCH(QString, result);
+        QFETCH(bool, installed);
+        QFETCH(QStringList, warnings);
         QTemporaryDir downloads;
         writeFile(downloads.filePath("b.jar"), "by hand");
         m_blocked.accept = accept;
@@ -560,6 +580,8 @@ private Q_SLOTS:
         QJsonObject found = atlMod("B", "b.jar", "mods", "by hand");
         found.insert("download", "browser");
         found.insert("url", "https://example.invalid/b");
+        if (!digest)
+            found.remove("md5");
         QJsonObject missing = atlMod("C", "c.jar", "mods", "c");
         missing.insert("download", "browser");
         missing.insert("url", "https://example.invalid/b");
@@ -567,9 +589,16 @@ private Q_SLOTS:
         manifest.insert("mods", QJsonArray{missing, found});
         serveManifest(manifest);
         QCOMPARE(install(), result);
+        QCOMPARE(m_blocked.askedDigests,
+                 (QStringList{atlDigest("c", QCryptographicHash::Md5),
+                              digest ? atlDigest("by hand", QCryptographicHash::Md5) : QString()}));
         if (!accept)
             return;
-        QCOMPARE(readFile(game("mods/b.jar")), QByteArray("by hand"));
+        for (const QString& warning : warnings)
+            QVERIFY2(m_warnings.contains(warning), qPrintable(m_warnings.join('\n')));
+        QCOMPARE(QFileInfo::exists(game("mods/b.jar")), installed);
+        if (installed)
+            QCOMPARE(readFile(game("mods/b.jar")), QByteArray("by hand"));
         QVERIFY(!QFileInfo::exists(game("mods/c.jar")));
     }
 
