@@ -51,6 +51,9 @@ QString modrinthProjectIdFrom(const QUrl& url, const Net::Context& net)
     return pattern.match(url.path()).captured(1);
 }
 
+// The entries that mark a platform's pack at the top of an archive.
+const QStringList platformMarkers{"modrinth.index.json", "manifest.json", "bin/modpack.jar", "bin/version.json"};
+
 // Component files are read only to tell the player what they change; a larger one is listed unread.
 constexpr qint64 g_maxComponentFileSize = 4 * 1024 * 1024;
 
@@ -293,6 +296,9 @@ void InstanceImportTask::recognise(FunctionStep& step)
             // hold a file of that name, and must not make the archive another kind with settings of its own.
             QString exportedRoot;
             int exportedDepth = -1;
+            // Top folders that hold a platform's marker: a platform's pack packed in a folder, which the settings
+            // file beside its marker must not turn into an exported instance either.
+            QSet<QString> platformFolders;
             OvxZip::ArchiveReader reader(archivePath);
             const bool walked = reader.parse([&](OvxZip::ArchiveReader::File* file, bool& done) {
                 visited = true;
@@ -307,6 +313,8 @@ void InstanceImportTask::recognise(FunctionStep& step)
                     result.kind = PackKind::Technic;
                 } else if (name == "manifest.json") {
                     result.kind = PackKind::Flame;
+                } else if (name.contains('/') && platformMarkers.contains(name.section('/', 1))) {
+                    platformFolders.insert(name.section('/', 0, 0));
                 } else if (name.section('/', -1) == "instance.cfg") {
                     const QString folder = PackImport::cleanPath(name.contains('/') ? name.section('/', 0, -2) : ".");
                     const int depth = folder.isEmpty() ? 0 : int(folder.count('/')) + 1;
@@ -318,7 +326,7 @@ void InstanceImportTask::recognise(FunctionStep& step)
                 done = result.kind != PackKind::Unknown;
                 return done || file->skip();
             });
-            if (result.kind == PackKind::Unknown && exportedDepth >= 0) {
+            if (result.kind == PackKind::Unknown && exportedDepth >= 0 && !platformFolders.contains(exportedRoot)) {
                 result.kind = PackKind::Orvidex;
                 result.root = exportedRoot;
             }

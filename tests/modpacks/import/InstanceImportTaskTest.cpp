@@ -142,6 +142,16 @@ private Q_SLOTS:
         QTest::newRow("settings two folders down") << QStringList{"a/b/instance.cfg"} << int(Kind::Unknown) << unknown;
         QTest::newRow("settings below one top folder")
             << QStringList{"MyPack/instance.cfg"} << int(Kind::Orvidex) << "ok";
+        // A platform's pack packed in a folder is no pack the import knows, whatever lies beside its marker.
+        QTest::newRow("settings beside a manifest in a folder")
+            << QStringList{"MyPack/instance.cfg", "MyPack/manifest.json"} << int(Kind::Unknown) << unknown;
+        QTest::newRow("settings after an index in a folder")
+            << QStringList{"MyPack/modrinth.index.json", "MyPack/instance.cfg"} << int(Kind::Unknown) << unknown;
+        QTest::newRow("settings beside a Technic jar in a folder")
+            << QStringList{"MyPack/bin/modpack.jar", "MyPack/instance.cfg"} << int(Kind::Unknown) << unknown;
+        QTest::newRow("a manifest in the settings' game folder")
+            << QStringList{"MyPack/instance.cfg", "MyPack/minecraft/config/manifest.json"} << int(Kind::Orvidex)
+            << "ok";
     }
     void theFirstMarkerDecidesTheKind()
     {
