@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "ArchiveFixture.h"
 #include "CurseForgeFixtures.h"
@@ -21,6 +22,7 @@
 #include "NetTestFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "archive/Hashing.h"
 #include "modplatform/PlatformRegistry.h"
 #include "modplatform/packwiz/Packwiz.h"
@@ -513,21 +515,24 @@ private Q_SLOTS:
         QCOMPARE(m_modrinth->requestCount(), 0);
     }
 
-    // The file goes or changes while the platform's answer is on its way: the record would describe bytes that
-    // are not there, so the resource fails and nothing is written for it; the other file gets its record.
+    // The file goes or changes while the platform's answer is on its way or while its record is written: the
+    // record would describe bytes that are not there, so the resource fails and no record of it stays; the other
+    // file gets its record.
     void aFileThatChangesDuringTheLookUpGetsNoRecord_data()
     {
         QTest::addColumn<bool>("removed");
-        QTest::addColumn<bool>("duringVersions");
-        QTest::newRow("removed while the versions are asked") << true << true;
-        QTest::newRow("rewritten while the versions are asked") << false << true;
-        QTest::newRow("removed while the projects are asked") << true << false;
-        QTest::newRow("rewritten while the projects are asked") << false << false;
+        QTest::addColumn<QString>("during");
+        QTest::newRow("removed while the versions are asked") << true << "versions";
+        QTest::newRow("rewritten while the versions are asked") << false << "versions";
+        QTest::newRow("removed while the projects are asked") << true << "projects";
+        QTest::newRow("rewritten while the projects are asked") << false << "projects";
+        QTest::newRow("removed while its record is written") << true << "write";
+        QTest::newRow("rewritten while its record is written") << false << "write";
     }
     void aFileThatChangesDuringTheLookUpGetsNoRecord()
     {
         QFETCH(bool, removed);
-        QFETCH(bool, duringVersions);
+        QFETCH(QString, during);
         const QString x = jar("x.jar", "x bytes"), y = jar("y.jar", "y bytes");
         m_known->knowFile(sha512Of(x), modrinthVersion("vx", "px"));
         m_known->knowFile(sha512Of(y), modrinthVersion("vy", "py"));
@@ -549,13 +554,24 @@ private Q_SLOTS:
                                 builtIn(ModPlatform::ResourceProvider::MODRINTH), 2);
         Outcomes outcomes(task);
         QVERIFY(runHashes(task));
-        // Changed while the request the row names is answered.
-        const QString path = duringVersions ? "/v2/version_files" : "/v2/projects";
+        // For the write, the pool is held from the projects request on, so the records are handed to their writer
+        // unchanged and written only after the change.
+        std::optional<ThreadPoolBlocker> pool;
         m_known->whenAsked([&](const QString& asked) {
-            if (asked == path)
+            if (during == "write" && asked == "/v2/projects")
+                pool.emplace();
+            else if (asked == (during == "versions" ? "/v2/version_files" : "/v2/" + during))
                 change();
         });
+        connect(&task, &Task::status, this, [&](const QString& status) {
+            if (!pool || status != "Writing metadata...")
+                return;
+            change();
+            pool->release();
+        });
         QVERIFY(runToEnd(&task));
+        if (during == "write")
+            QVERIFY(pool && pool->isBlocking());
 
         QCOMPARE(outcomes.succeeded.size(), 1);
         QCOMPARE(outcomes.names(outcomes.ready), QStringList{"y.jar"});
