@@ -392,6 +392,22 @@ void BaseInstance::setRunning(bool running)
         return;
     m_isRunning = running;
     emit runningStatusChanged(running);
+    if (!isInUse())
+        emit noLongerInUse();
+}
+
+void BaseInstance::hold()
+{
+    ++m_holds;
+}
+
+void BaseInstance::release()
+{
+    Q_ASSERT(m_holds > 0);
+    if (m_holds == 0 || --m_holds > 0)
+        return;
+    if (!isInUse())
+        emit noLongerInUse();
 }
 
 bool BaseInstance::reloadSettings()

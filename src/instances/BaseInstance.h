@@ -85,6 +85,12 @@ public:
 
     bool isRunning() const { return m_isRunning; }
     void setRunning(bool running);
+    // What shows or runs the instance (a window, a launch) holds it through an InstanceHold: an instance whose
+    // folder went is deleted only once nothing runs or holds it.
+    void hold();
+    void release();
+    bool isHeld() const { return m_holds > 0; }
+    bool isInUse() const { return m_isRunning || isHeld(); }
     shared_qobject_ptr<LaunchTask> getLaunchTask() const { return m_launchTask; }
     // False when the settings file could not be read again; the values read before stay.
     bool reloadSettings();
@@ -142,6 +148,8 @@ Q_SIGNALS:
     void runningStatusChanged(bool running);
     void profilerChanged();
     void statusChanged(BaseInstance::Status from, BaseInstance::Status to);
+    // The instance stopped running or lost its last hold, and neither runs nor is held now.
+    void noLongerInUse();
 
 protected:
     BaseInstance(SettingsObject* globalSettings, std::unique_ptr<SettingsObject> settings, const QString& rootDir);
@@ -164,6 +172,7 @@ private:
     QString m_rootDir;
     QString m_id;
     bool m_isRunning = false;
+    int m_holds = 0;
     shared_qobject_ptr<LaunchTask> m_launchTask;
     QDateTime m_timeStarted;
     QString m_uuid;

@@ -222,6 +222,10 @@ InstanceCopyTask::InstanceCopyTask(BaseInstance* source, const InstanceCopyPrefs
 
 void InstanceCopyTask::executeTask()
 {
+    if (!m_origInstance) {
+        emitFailed(tr("The instance to copy was deleted before the copy started."));
+        return;
+    }
     setStatus(tr("Copying instance %1").arg(m_origInstance->name()));
     m_sourceId = m_origInstance->id();
     m_sourceRoot = m_origInstance->instanceRoot();

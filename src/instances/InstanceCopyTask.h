@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -40,7 +41,8 @@ private:
     void copyFinished(PoolEnd end, bool copied, const QString& error);
     void writeAllowedSymlinks();
 
-    BaseInstance* m_origInstance;
+    // The copy may start a while after it was asked for; a source that went by then is not read.
+    QPointer<BaseInstance> m_origInstance;
     FS::PathMatcher m_pathFilter;
     bool m_keepPlaytime;
     bool m_useSymLinks;

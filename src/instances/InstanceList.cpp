@@ -53,7 +53,17 @@ InstanceList::InstanceList(SettingsObject* globalSettings,
     connect(this, &QAbstractItemModel::modelReset, this, &InstanceList::forgetTotalPlayTime);
 }
 
-InstanceList::~InstanceList() = default;
+InstanceList::~InstanceList()
+{
+    // A window that still shows an instance keeps it until it closed; a launch without one ends with the list.
+    for (auto& instance : m_instances) {
+        if (!instance->isHeld())
+            continue;
+        disconnect(instance.get(), nullptr, this, nullptr);
+        instance->invalidate();
+        retire(instance.release());
+    }
+}
 
 QStringList InstanceList::discoverInstances()
 {
@@ -156,21 +166,22 @@ void InstanceList::removeVanishedRows(QList<int> rows)
         for (int row = low; row <= high; ++row) {
             BaseInstance* gone = m_instances[size_t(row)].release();
             disconnect(gone, nullptr, this, nullptr);
-            // Whoever was told of its status change may still be on the stack holding it; a launch holds it
-            // until the game ends.
-            if (gone->isRunning()) {
-                connect(gone, &BaseInstance::runningStatusChanged, gone, [gone](bool running) {
-                    if (!running)
-                        gone->deleteLater();
-                });
-            } else {
-                gone->deleteLater();
-            }
+            retire(gone);
         }
         m_instances.erase(m_instances.begin() + low, m_instances.begin() + high + 1);
         endRemoveRows();
         i = next;
     }
+}
+
+void InstanceList::retire(BaseInstance* gone)
+{
+    // Whoever was told of its status change may still be on the stack holding it, and a launch or a window
+    // holds it until the game ended or the window closed.
+    if (gone->isInUse())
+        connect(gone, &BaseInstance::noLongerInUse, gone, &QObject::deleteLater);
+    else
+        gone->deleteLater();
 }
 
 void InstanceList::add(std::vector<std::unique_ptr<BaseInstance>> instances)
@@ -327,7 +338,9 @@ void InstanceList::on_InstFolderChanged(const Setting&, QVariant value)
         beginRemoveRows(QModelIndex(), 0, count() - 1);
         for (auto& instance : m_instances) {
             disconnect(instance.get(), nullptr, this, nullptr);
-            instance.release()->deleteLater();
+            // Its window closes; the list of another folder no longer shows it.
+            instance->invalidate();
+            retire(instance.release());
         }
         m_instances.clear();
         endRemoveRows();

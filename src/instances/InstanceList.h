@@ -147,6 +147,8 @@ private:
     std::unique_ptr<BaseInstance> createInstanceObject(const QString& id,
                                                        std::optional<INIFile> preloaded = std::nullopt) const;
     void removeVanishedRows(QList<int> rows);
+    // Deletes an instance taken out of the list once nothing runs or holds it.
+    static void retire(BaseInstance* gone);
     void forgetTotalPlayTime();
     void emitGroupChanged(int row);
     void removeInstanceFromGroup(const QString& id);

@@ -799,8 +799,10 @@ ViewLogWindow* Application::showLogWindow()
 
 InstanceWindow* Application::showInstanceWindow(BaseInstance* instance, QString page)
 {
+    if (!instance || instance->currentStatus() == BaseInstance::Gone)
+        return nullptr;
     // The community instance opens inside the main window's workspace.
-    if (m_mainWindow && instance && m_mainWindow->showQuillmereInstance(instance, page))
+    if (m_mainWindow && m_mainWindow->showQuillmereInstance(instance, page))
         return nullptr;
     return m_lifetime->showInstanceWindow(instance, page);
 }

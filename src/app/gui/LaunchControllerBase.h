@@ -7,6 +7,7 @@
 
 #include "accounts/LaunchMode.h"
 #include "instances/BaseInstance.h"
+#include "instances/InstanceHold.h"
 #include "tasks/Task.h"
 #include "util/SharedQObjectPtr.h"
 
@@ -24,7 +25,12 @@ public:
     LaunchControllerBase() = default;
     ~LaunchControllerBase() override = default;
 
-    void setInstance(BaseInstance* instance) { m_instance = instance; }
+    // The controller holds the instance until it goes, so an instance whose folder went outlives the launch's end.
+    void setInstance(BaseInstance* instance)
+    {
+        m_instance = instance;
+        m_hold.reset(instance);
+    }
     BaseInstance* instance() const { return m_instance; }
     void setLaunchMode(LaunchMode mode) { m_mode = mode; }
     void setProfiler(std::shared_ptr<BaseProfilerFactory> profiler) { m_profiler = std::move(profiler); }
@@ -43,6 +49,7 @@ public:
 protected:
     // The questions before the launch wait; a launch of an instance that went meanwhile stops.
     QPointer<BaseInstance> m_instance;
+    InstanceHold m_hold;
     LaunchMode m_mode = LaunchMode::Normal;
     std::shared_ptr<BaseProfilerFactory> m_profiler;
     std::shared_ptr<MinecraftTarget> m_target;

@@ -20,9 +20,12 @@ LifetimeTracker::LifetimeTracker(ControllerMaker makeController,
 
 LifetimeTracker::~LifetimeTracker()
 {
-    // Windows still open at the end would outlive the instances they show.
+    // Windows still open at the end, or closed with their deletion still to come, would outlive the instances
+    // they show.
     for (auto& [id, entry] : m_instanceEntries)
         delete entry.window.data();
+    for (const QPointer<InstanceWindow>& window : std::as_const(m_closedWindows))
+        delete window.data();
 }
 
 bool LifetimeTracker::launch(BaseInstance* instance,
@@ -38,6 +41,9 @@ bool LifetimeTracker::launch(BaseInstance* instance,
         m_lastRefusal = tr("an update is running");
         return false;
     }
+    // Its folder went: there is nothing left to launch or to show.
+    if (instance->currentStatus() == BaseInstance::Gone)
+        return refuse(tr("its folder is gone"));
     if (!instance->canLaunch()) {
         if (instance->isRunning()) {
             showInstanceWindow(instance, "console");
@@ -107,7 +113,7 @@ void LifetimeTracker::controllerFinished()
         QMetaObject::invokeMethod(entry.window.data(), &QWidget::close, Qt::QueuedConnection);
 
     // Said before the exit check: whoever shows the reason opens a window, which keeps the launcher.
-    if (!succeeded && !controller->wasAborted() && !controller->gameStarted())
+    if (instance && !succeeded && !controller->wasAborted() && !controller->gameStarted())
         emit launchFailed(instance, controller->failReason());
 
     // The controller is still inside its finished() emission: it goes once that has returned.
@@ -132,7 +138,8 @@ bool LifetimeTracker::kill(BaseInstance* instance)
 
 InstanceWindow* LifetimeTracker::showInstanceWindow(BaseInstance* instance, const QString& page)
 {
-    if (!instance)
+    // A window over an instance whose folder went would show what is no longer there.
+    if (!instance || instance->currentStatus() == BaseInstance::Gone)
         return nullptr;
     const QString id = instance->id();
     InstanceEntry& entry = m_instanceEntries[id];
@@ -194,6 +201,8 @@ void LifetimeTracker::instanceWindowClosed(const QString& instanceId)
     --m_openWindows;
     InstanceEntry& entry = m_instanceEntries[instanceId];
     emit windowClosed(entry.window.data());
+    m_closedWindows.removeAll(nullptr);
+    m_closedWindows.append(entry.window);
     entry.window = nullptr;
     if (entry.controller)
         entry.controller->setParentWidget(m_mainWindow);

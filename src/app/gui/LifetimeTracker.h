@@ -102,6 +102,8 @@ private:
     ProfilerMap m_profilers;
     // Entries stay from first use to the end, so references into the map stay valid.
     std::map<QString, InstanceEntry> m_instanceEntries;
+    // A closed window goes once its pages' waits have returned.
+    QList<QPointer<InstanceWindow>> m_closedWindows;
     qint64 m_openWindows = 0;
     qint64 m_runningInstances = 0;
     bool m_updateRunning = false;

@@ -100,14 +100,20 @@ FlamePackUpdate::Outcome FlamePackUpdate::prepare(Flame::Manifest& pack)
     m_task.setOverride(true, instance->id());
     qCDebug(modpackLogC) << "Will override instance!";
     m_instance = instance;
+    m_gameRoot = instance->gameRoot();
     return Outcome::Update;
+}
+
+BaseInstance* FlamePackUpdate::instance() const
+{
+    return m_instance;
 }
 
 Task::Ptr FlamePackUpdate::askOldFiles(std::function<void(const QString& failure)> done)
 {
     auto [job, response] = m_api.getFiles(std::exchange(m_oldFileIds, {}));
     const QByteArray* const reply = response;
-    const QDir gameFolder(m_instance->gameRoot());
+    const QDir gameFolder(m_gameRoot);
     QObject::connect(job.get(), &Task::succeeded, &m_task, [this, reply, gameFolder, done] {
         QString error;
         const auto files = Flame::readOldFiles(*reply, &error);

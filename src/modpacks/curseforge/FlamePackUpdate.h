@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -32,7 +33,7 @@ public:
     // files the old version already installed. An update marks the task to override the instance.
     Outcome prepare(Flame::Manifest& pack);
     QString error() const { return m_error; }
-    BaseInstance* instance() const { return m_instance; }
+    BaseInstance* instance() const;
 
     // Whether CurseForge must still be asked about the old version's remaining files.
     bool hasOldFilesToAsk() const { return !m_oldFileIds.isEmpty(); }
@@ -48,7 +49,10 @@ private:
     InstanceCreationTask& m_task;
     PackServices m_services;
     FlameAPI m_api;
-    BaseInstance* m_instance = nullptr;
+    // The pack's questions and requests wait: the instance may go meanwhile.
+    QPointer<BaseInstance> m_instance;
+    // The game folder of the instance being updated, as it was found.
+    QString m_gameRoot;
     QStringList m_oldFileIds;
     QString m_error;
 };

@@ -15,9 +15,15 @@ CreateShortcutDialog::CreateShortcutDialog(BaseInstance* instance, ShortcutDialo
     , ui(std::make_unique<Ui::CreateShortcutDialog>())
     , m_iconKey(instance->iconKey())
     , m_instance(instance)
+    , m_instanceName(instance->name())
     , m_sources(std::move(sources))
 {
     ui->setupUi(this);
+    connect(instance, &QObject::destroyed, this, &QDialog::reject);
+    connect(instance, &BaseInstance::statusChanged, this, [this](BaseInstance::Status, BaseInstance::Status to) {
+        if (to == BaseInstance::Gone)
+            reject();
+    });
     connect(ui->iconButton, &QAbstractButton::clicked, this, &CreateShortcutDialog::iconButtonClicked);
     connect(ui->overrideAccountCheckbox, &QCheckBox::stateChanged, this,
             &CreateShortcutDialog::overrideAccountCheckboxStateChanged);
@@ -124,7 +130,7 @@ void CreateShortcutDialog::serverAddressBoxTextChanged(const QString&)
 
 void CreateShortcutDialog::stateChanged()
 {
-    QString suggested = m_instance->name();
+    QString suggested = m_instanceName;
     const bool joins = ui->targetCheckbox->isChecked();
     if (joins) {
         if (ui->worldTarget->isChecked())
@@ -144,6 +150,8 @@ void CreateShortcutDialog::stateChanged()
 
 bool CreateShortcutDialog::createShortcut()
 {
+    if (!m_instance || m_instance->currentStatus() == BaseInstance::Gone)
+        return false;
     QString targetString = tr("instance");
     QStringList extraArgs;
     if (ui->targetCheckbox->isChecked()) {

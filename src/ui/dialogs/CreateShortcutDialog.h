@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QIcon>
 #include <QList>
+#include <QPointer>
 #include <memory>
 
 class BaseInstance;
@@ -47,7 +48,8 @@ struct ShortcutDialogSources
 };
 
 // Collects where a shortcut to an instance goes, its name and icon, and optionally an account and a world
-// or server to join. Run it with exec(); after acceptance createShortcut() writes the shortcut.
+// or server to join. Run it with exec(); after acceptance createShortcut() writes the shortcut. An instance that
+// goes while it is open (deleted, or its folder vanished) ends it Rejected.
 class CreateShortcutDialog final : public QDialog
 {
     Q_OBJECT
@@ -73,7 +75,8 @@ private:
 
     std::unique_ptr<Ui::CreateShortcutDialog> ui;
     QString m_iconKey;
-    BaseInstance* m_instance;
+    QPointer<BaseInstance> m_instance;
+    const QString m_instanceName;
     ShortcutDialogSources m_sources;
     bool m_quickPlay = false;
 };

@@ -17,13 +17,17 @@
 #include "ui_ExportInstanceDialog.h"
 
 ExportInstanceDialog::ExportInstanceDialog(BaseInstance* instance, IconList* icons, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::ExportInstanceDialog>()), m_instance(instance), m_icons(icons)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::ExportInstanceDialog>())
+    , m_instance(instance)
+    , m_root(instance->instanceRoot())
+    , m_icons(icons)
 {
     ui->setupUi(this);
     auto* model = new QFileSystemModel(this);
     model->setIconProvider(&m_iconProvider);
 
-    const QString root = m_instance->instanceRoot();
+    const QString root = m_root;
     m_ignoreProxy = new FileIgnoreProxy(root, this);
     m_ignoreProxy->setSourceModel(model);
 
@@ -51,13 +55,35 @@ ExportInstanceDialog::ExportInstanceDialog(BaseInstance* instance, IconList* ico
 
     ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
     ui->buttonBox->button(QDialogButtonBox::Ok)->setText(tr("OK"));
+
+    connect(instance, &QObject::destroyed, this, &ExportInstanceDialog::instanceGone);
+    connect(instance, &BaseInstance::statusChanged, this, [this](BaseInstance::Status, BaseInstance::Status to) {
+        if (to == BaseInstance::Gone)
+            instanceGone();
+    });
 }
 
 ExportInstanceDialog::~ExportInstanceDialog() = default;
 
 QString ExportInstanceDialog::ignoreFileName() const
 {
-    return FS::PathCombine(m_instance->instanceRoot(), ".packignore");
+    return FS::PathCombine(m_root, ".packignore");
+}
+
+bool ExportInstanceDialog::instanceWent() const
+{
+    return !m_instance || m_instance->currentStatus() == BaseInstance::Gone;
+}
+
+void ExportInstanceDialog::instanceGone()
+{
+    if (m_export) {
+        m_export->abort();
+        return;
+    }
+    // The save-file dialog is the player's to close; what was chosen in it is not used.
+    if (!m_choosingFile && isVisible())
+        QDialog::done(QDialog::Rejected);
 }
 
 void ExportInstanceDialog::rowsInserted(const QModelIndex& parent, int first, int last)
@@ -71,6 +97,11 @@ void ExportInstanceDialog::rowsInserted(const QModelIndex& parent, int first, in
 
 void ExportInstanceDialog::done(int result)
 {
+    // The choices of a folder that went are no one's to keep, and writing them would bring the folder back.
+    if (instanceWent()) {
+        QDialog::done(QDialog::Rejected);
+        return;
+    }
     m_ignoreProxy->saveBlockedPathsToFile(ignoreFileName());
     if (result == QDialog::Accepted) {
         doExport();
@@ -83,8 +114,10 @@ void ExportInstanceDialog::doExport()
 {
     const QString name = m_instance->name();
     const QString proposal = FS::PathCombine(QDir::homePath(), FS::RemoveInvalidFilenameChars(name, '-') + ".zip");
+    m_choosingFile = true;
     const QString output = QFileDialog::getSaveFileName(this, tr("Export %1").arg(name), proposal, "Zip (*.zip)");
-    if (output.isEmpty()) {
+    m_choosingFile = false;
+    if (output.isEmpty() || instanceWent()) {
         QDialog::done(QDialog::Rejected);
         return;
     }
@@ -93,14 +126,14 @@ void ExportInstanceDialog::doExport()
 
     QList<QFileInfo> files;
     const auto exclude = [this](const QFileInfo& file) { return m_ignoreProxy->filterFile(file); };
-    if (!InstanceExportFiles::collect(m_instance->instanceRoot(), exclude, &files)) {
+    if (!InstanceExportFiles::collect(m_root, exclude, &files)) {
         QMessageBox::warning(this, tr("Error"), tr("Unable to export instance"));
         QDialog::done(QDialog::Rejected);
         return;
     }
 
     // The collected links all stay inside the instances folder; their contents belong in the archive.
-    auto task = std::make_unique<OvxZip::ExportToZipTask>(output, m_instance->instanceRoot(), files, "", true);
+    auto task = std::make_unique<OvxZip::ExportToZipTask>(output, m_root, files, "", true);
     connect(task.get(), &Task::failed, this, [this](const QString& reason) {
         QWidget* owner = parentWidget();
         QMessageBox* box = CustomMessageBox::selectable(owner, tr("Error"), reason, QMessageBox::Critical);
@@ -110,8 +143,10 @@ void ExportInstanceDialog::doExport()
 
     ProgressDialog progress(this);
     progress.setSkipButton(true, tr("Abort"));
+    m_export = task.get();
     const int result = progress.execWithTask(task.get());
-    QDialog::done(result);
+    m_export = nullptr;
+    QDialog::done(instanceWent() ? QDialog::Rejected : result);
 }
 
 void SaveIcon(BaseInstance* instance, IconList* icons)

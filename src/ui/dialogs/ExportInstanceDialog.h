@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <memory>
 
 #include "ui/util/FastFileIconProvider.h"
@@ -8,6 +9,7 @@
 class BaseInstance;
 class FileIgnoreProxy;
 class IconList;
+class Task;
 
 namespace Ui {
 class ExportInstanceDialog;
@@ -15,12 +17,13 @@ class ExportInstanceDialog;
 
 // Exports one instance folder as a zip archive that can be imported again. The user unchecks what to leave
 // out; the unchecked paths are kept per instance in ".packignore". Run it modally; it does the export itself.
+// An instance that goes (its folder vanished, or it was deleted) ends it Rejected, with no archive.
 class ExportInstanceDialog final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ExportInstanceDialog)
 public:
-    // Neither is owned; both outlive the dialog.
+    // Neither is owned; the icons outlive the dialog.
     ExportInstanceDialog(BaseInstance* instance, IconList* icons, QWidget* parent = nullptr);
     ~ExportInstanceDialog() override;
 
@@ -33,9 +36,16 @@ private Q_SLOTS:
 
 private:
     void doExport();
+    bool instanceWent() const;
+    void instanceGone();
 
     std::unique_ptr<Ui::ExportInstanceDialog> ui;
-    BaseInstance* m_instance;
+    QPointer<BaseInstance> m_instance;
+    const QString m_root;
+    // While the save-file dialog is open: the export looks at the instance again once it has returned.
+    bool m_choosingFile = false;
+    // The archive being written, stopped when the instance goes.
+    QPointer<Task> m_export;
     IconList* m_icons;
     FileIgnoreProxy* m_ignoreProxy = nullptr;
     FastFileIconProvider m_iconProvider;

@@ -1,28 +1,40 @@
 #include "InstanceWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 #include "settings/SettingsObject.h"
 #include "ui/framework/BasePage.h"
 #include "ui/framework/PageContainer.h"
+#include "ui/framework/ProgressDialog.h"
 #include "ui/framework/ScreenFit.h"
 #include "ui/instance/InstanceLaunchMenu.h"
 #include "ui/instance/InstancePageProvider.h"
 #include "ui/instance/pages/ManagedPackPage.h"
+
+namespace {
+// How often a closed window looks whether its pages' waits have returned.
+constexpr int g_unwindPollMs = 20;
+}  // namespace
 
 InstanceWindow::InstanceWindow(BaseInstance* instance,
                                const Net::Context* net,
                                GameSettingsServices services,
                                const LogColors* logColors,
                                QWidget* parent)
-    : QMainWindow(parent), m_instance(instance)
+    : QMainWindow(parent)
+    , m_hold(instance)
+    , m_instance(instance)
+    , m_instanceId(instance->id())
+    , m_loopLevel(QThread::currentThread()->loopLevel())
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Console window for ") + m_instance->name());
 
     QString editTitle;
@@ -83,6 +95,12 @@ InstanceWindow::InstanceWindow(BaseInstance* instance,
 
     connect(m_instance, &BaseInstance::runningStatusChanged, this, &InstanceWindow::runningStateChanged);
     connect(m_instance, &BaseInstance::statusChanged, this, &InstanceWindow::on_instanceStatusChanged);
+    // Only the list's end deletes a held instance; the window does not stay over it.
+    connect(m_instance, &QObject::destroyed, this, [this] {
+        m_doNotSave = true;
+        endOwnModals();
+        close();
+    });
     // The managed-pack page closes the window once it updated the pack.
     if (auto* packPage = dynamic_cast<ManagedPackPage*>(m_container->getPage("managed_pack")))
         packPage->setHost(this);
@@ -120,7 +138,28 @@ void InstanceWindow::on_instanceStatusChanged(BaseInstance::Status, BaseInstance
 {
     if (newStatus == BaseInstance::Gone) {
         m_doNotSave = true;
+        endOwnModals();
         close();
+    }
+}
+
+void InstanceWindow::endOwnModals()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget == this || !widget->isVisible() || !widget->isModal())
+            continue;
+        QWidget* owner = widget->parentWidget();
+        while (owner && owner != this)
+            owner = owner->parentWidget();
+        if (!owner)
+            continue;
+        // A progress dialog stops its task as its own cancel does; it ends once the task has.
+        if (qobject_cast<ProgressDialog*>(widget))
+            widget->close();
+        else if (auto* dialog = qobject_cast<QDialog*>(widget))
+            dialog->reject();
+        else
+            widget->close();
     }
 }
 
@@ -130,11 +169,25 @@ void InstanceWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    SettingsObject* settings = m_instance->globalSettings();
-    settings->set("ConsoleWindowState", QString::fromUtf8(saveState().toBase64()));
-    settings->set("ConsoleWindowGeometry", QString::fromUtf8(saveGeometry().toBase64()));
+    if (BaseInstance* instance = m_hold.get()) {
+        SettingsObject* settings = instance->globalSettings();
+        settings->set("ConsoleWindowState", QString::fromUtf8(saveState().toBase64()));
+        settings->set("ConsoleWindowGeometry", QString::fromUtf8(saveGeometry().toBase64()));
+    }
     emit isClosing();
     event->accept();
+    deleteOnceUnwound();
+}
+
+void InstanceWindow::deleteOnceUnwound()
+{
+    // A page's question or progress dialog runs a loop of its own with the page's code waiting below it: the
+    // window and its pages go only once that code has returned.
+    if (QThread::currentThread()->loopLevel() > m_loopLevel) {
+        QTimer::singleShot(g_unwindPollMs, this, &InstanceWindow::deleteOnceUnwound);
+        return;
+    }
+    deleteLater();
 }
 
 bool InstanceWindow::saveAll()

@@ -4,6 +4,7 @@
 
 #include "accounts/LaunchMode.h"
 #include "instances/BaseInstance.h"
+#include "instances/InstanceHold.h"
 #include "ui/framework/BasePageContainer.h"
 #include "ui/instance/InstanceLaunchMenu.h"
 #include "ui/instance/pages/ManagedPackHost.h"
@@ -19,7 +20,8 @@ class QToolButton;
 struct LogColors;
 
 // The console window of one instance: all of its pages, with help, launch, kill and close buttons. It
-// deletes itself when closed and follows the instance's running state.
+// deletes itself when closed and follows the instance's running state. It holds the instance while it exists,
+// so its pages find it even after its folder went.
 class InstanceWindow final : public QMainWindow, public BasePageContainer, public ManagedPackHost
 {
     Q_OBJECT
@@ -41,7 +43,7 @@ public:
     void closeAfterPackUpdate() override { close(); }
 
     bool saveAll();
-    QString instanceId() const { return m_instance->id(); }
+    QString instanceId() const { return m_instanceId; }
     // The profilers its launch menu offers.
     void setProfilers(InstanceLaunchMenu::ProfilerMap profilers);
     PageContainer* container() const { return m_container; }
@@ -64,7 +66,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Ends the questions and progress dialogs that the window's pages wait in.
+    void endOwnModals();
+    void deleteOnceUnwound();
+
+    InstanceHold m_hold;
+    // Valid while the window exists: it holds the instance.
     BaseInstance* m_instance;
+    const QString m_instanceId;
+    // The event loop level the window was made in; loops above it may have its pages' code waiting below them.
+    const int m_loopLevel;
     bool m_doNotSave = false;
     PageContainer* m_container = nullptr;
     QToolButton* m_launchButton = nullptr;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "accounts/LaunchMode.h"
+#include "instances/InstanceHold.h"
 #include "settings/Setting.h"
 
 class AccountsMenu;
@@ -181,6 +182,8 @@ private:
     bool m_pagesHosted = false;
     QList<std::function<BasePage*()>> m_pendingPages;
     QPointer<BaseInstance> m_pagesInstance;
+    // Hosted pages keep their instance: one whose folder went stays until the window goes.
+    InstanceHold m_hostedInstance;
     bool m_pageTurnQueued = false;
     // Play's check of the pack files is running on the pool.
     bool m_quillmerePlayChecking = false;

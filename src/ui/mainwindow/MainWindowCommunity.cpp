@@ -402,6 +402,7 @@ void MainWindow::appendNextQuillmerePage()
         return;
     }
     const std::function<BasePage*()> make = m_pendingPages.takeFirst();
+    m_hostedInstance.reset(m_pagesInstance);
     m_workspace->appendPages({make()});
     m_pagesHosted = true;
     m_pagesAppended = m_pendingPages.isEmpty();

@@ -122,9 +122,17 @@ void ResourceUpdateDialog::endAborted()
     QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
 }
 
+bool ResourceUpdateDialog::runWent()
+{
+    if (m_instance && m_resourceModel && m_instance->currentStatus() != BaseInstance::Gone)
+        return false;
+    endAborted();
+    return true;
+}
+
 bool ResourceUpdateDialog::ensureMetadata()
 {
-    const auto* game = dynamic_cast<const GameFilesOwner*>(m_instance);
+    const auto* game = dynamic_cast<const GameFilesOwner*>(m_instance.data());
     if (!game || !m_resourceModel)
         return false;
     UpdateMetadataStep step(game->gameFilesNetwork(), m_platforms, m_resourceModel->indexDir(),
@@ -134,11 +142,15 @@ bool ResourceUpdateDialog::ensureMetadata()
     for (const Resource::Ptr& candidate : m_candidates)
         candidates.append(candidate.get());
     Task::Ptr task = step.prepare(candidates, questions);
+    if (runWent())
+        return false;
 
     ProgressDialog progress(m_parent);
     progress.setSkipButton(true, tr("Abort"));
     progress.setWindowTitle(tr("Generating metadata..."));
     const bool done = progress.execWithTask(task.get()) != QDialog::Rejected;
+    if (runWent())
+        return false;
     // A failed request whose resources the report lists with its reason is said there, once.
     if (done) {
         for (const QString& reason : step.unlistedLookupFailures())
@@ -177,13 +189,13 @@ void ResourceUpdateDialog::checkCandidates()
                              tr("Could not generate metadata for the following resources:<br>Do you wish to proceed "
                                 "without those resources?"),
                              UpdateReports::metadataFailures(m_failedMetadata));
-        if (box.exec() == QDialog::Rejected) {
+        if (box.exec() == QDialog::Rejected || runWent()) {
             endAborted();
             return;
         }
     }
 
-    const auto* game = dynamic_cast<const GameFilesOwner*>(m_instance);
+    const auto* game = dynamic_cast<const GameFilesOwner*>(m_instance.data());
     const PackProfile* profile = game ? game->getPackProfile() : nullptr;
     const auto minecraft = profile ? profile->getComponent(QStringLiteral("net.minecraft")) : nullptr;
     if (!minecraft) {
@@ -227,7 +239,7 @@ void ResourceUpdateDialog::checkCandidates()
         // The lists live on this stack; a check that outlives the run must not reach them.
         for (const auto& check : std::as_const(m_checks))
             disconnect(check.get(), &CheckUpdateTask::checkFailed, this, nullptr);
-        if (rejected) {
+        if (rejected || runWent()) {
             endAborted();
             return;
         }
@@ -263,7 +275,7 @@ void ResourceUpdateDialog::checkCandidates()
                              tr("Could not check or get the following resources for updates:<br>Do you wish to "
                                 "proceed without those resources?"),
                              UpdateReports::checkFailures(m_failedCheck), "Disable unavailable mods");
-        if (box.exec() == QDialog::Rejected) {
+        if (box.exec() == QDialog::Rejected || runWent()) {
             endAborted();
             return;
         }
@@ -284,7 +296,7 @@ void ResourceUpdateDialog::checkCandidates()
         ProgressDialog progress(m_parent);
         progress.setSkipButton(true, tr("Abort"));
         progress.setWindowTitle(tr("Checking for dependencies..."));
-        if (progress.execWithTask(&resolution) == QDialog::Rejected) {
+        if (progress.execWithTask(&resolution) == QDialog::Rejected || runWent()) {
             endAborted();
             return;
         }
@@ -293,7 +305,7 @@ void ResourceUpdateDialog::checkCandidates()
         ProgressDialog changelogs(m_parent);
         changelogs.setSkipButton(true, tr("Abort"));
         changelogs.setWindowTitle(tr("Checking for dependencies..."));
-        if (changelogs.execWithTask(&rows) == QDialog::Rejected) {
+        if (changelogs.execWithTask(&rows) == QDialog::Rejected || runWent()) {
             endAborted();
             return;
         }

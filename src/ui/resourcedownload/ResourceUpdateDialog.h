@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -55,6 +56,8 @@ private:
     bool ensureMetadata();
     void appendResource(const CheckUpdateTask::Update& update, const QStringList& requiredBy = {});
     void endAborted();
+    // True, ending the run, when the instance or its folder model went during the last wait.
+    bool runWent();
     void showError(const QString& reason);
     void showWarnings(const QStringList& warnings);
     void toggleDependencies();
@@ -67,14 +70,14 @@ private:
     const ModPlatform::PlatformRegistry m_platforms;
     // One per platform with candidates, in the registry's order.
     QList<shared_qobject_ptr<CheckUpdateTask>> m_checks;
-    ResourceFolderModel* m_resourceModel;
+    QPointer<ResourceFolderModel> m_resourceModel;
     const QList<Resource::Ptr> m_candidates;
     // The checks hold references to these lists: a node map keeps them in place.
     std::map<ModPlatform::ResourceProvider, QList<Resource*>> m_updates;
     QList<std::pair<Resource*, QString>> m_failedMetadata;
     QList<UpdateReports::CheckFailure> m_failedCheck;
     QHash<QString, shared_qobject_ptr<ResourceDownloadTask>> m_tasks;
-    BaseInstance* m_instance;
+    QPointer<BaseInstance> m_instance;
     bool m_noUpdates = false;
     bool m_aborted = false;
     const bool m_includeDeps;

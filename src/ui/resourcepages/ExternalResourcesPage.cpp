@@ -88,9 +88,14 @@ ExternalResourcesPage::ExternalResourcesPage(BaseInstance* instance, ResourceFol
 
 ExternalResourcesPage::~ExternalResourcesPage()
 {
-    if (m_model->questions() == m_questions)
+    if (m_model && m_model->questions() == m_questions)
         m_model->setQuestions(nullptr);
     delete m_questions;
+}
+
+bool ExternalResourcesPage::folderWent() const
+{
+    return !m_instance || !m_model || m_instance->currentStatus() == BaseInstance::Gone;
 }
 
 void ExternalResourcesPage::setupUi()
@@ -260,6 +265,8 @@ void ExternalResourcesPage::addItem()
                               ? m_instance->globalSettings()->get("CentralModsDir").toString()
                               : QString();
     const QStringList paths = GuiUtil::BrowseForFiles(helpPage(), caption, filter, start, parentWidget());
+    if (folderWent())
+        return;
     for (const QString& path : paths)
         m_model->installResource(path);
 }
@@ -286,7 +293,7 @@ void ExternalResourcesPage::removeItem()
                                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         const int answer = box->exec();
         box->deleteLater();
-        if (answer != QMessageBox::Yes)
+        if (answer != QMessageBox::Yes || folderWent())
             return;
     }
     removeItems(selected);
@@ -302,7 +309,7 @@ void ExternalResourcesPage::removeItems(const QList<Resource::Ptr>& resources)
             QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         const int answer = box->exec();
         box->deleteLater();
-        if (answer != QMessageBox::Yes)
+        if (answer != QMessageBox::Yes || folderWent())
             return;
     }
     m_model->deleteResources(stillShown(resources));
@@ -429,7 +436,7 @@ void ExternalResourcesPage::resetSelectedMetadata(const QString& question)
                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         const int answer = box->exec();
         box->deleteLater();
-        if (answer != QMessageBox::Yes)
+        if (answer != QMessageBox::Yes || folderWent())
             return;
     }
     m_model->deleteMetadata(stillShown(selected));
@@ -498,7 +505,7 @@ void ExternalResourcesPage::changeItemVersion()
 
 void ExternalResourcesPage::downloadDialogFinished(int result)
 {
-    if (result) {
+    if (result && !folderWent()) {
         QList<Task::Ptr> tasks;
         if (m_downloadDialog) {
             for (const auto& task : m_downloadDialog->getTasks())
@@ -537,7 +544,8 @@ void ExternalResourcesPage::runDownloads(const QString& name, const QList<Task::
     ProgressDialog progress(this);
     progress.setSkipButton(true, tr("Abort"));
     progress.execWithTask(run);
-    m_model->update();
+    if (!folderWent())
+        m_model->update();
 }
 
 void ExternalResourcesPage::setupUpdates(const UpdateTexts& texts,
@@ -577,7 +585,7 @@ void ExternalResourcesPage::updateItems(bool includeDependencies)
                                          QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         const int answer = box->exec();
         box->deleteLater();
-        if (answer != QMessageBox::Yes)
+        if (answer != QMessageBox::Yes || folderWent())
             return;
     }
     QList<Resource::Ptr> candidates = m_model->heldResources(sourceSelection().indexes());
@@ -589,6 +597,9 @@ void ExternalResourcesPage::updateItems(bool includeDependencies)
     ResourceUpdateDialog dialog(this, m_instance, m_model, candidates, includeDependencies, updateLoaders(),
                                 *m_updatePlatforms);
     dialog.checkCandidates();
+    // Nothing is left to tell about a folder that went during the run.
+    if (folderWent())
+        return;
     if (dialog.wasAborted()) {
         CustomMessageBox::selectable(this, tr("Aborted"), m_updateTexts.aborted, QMessageBox::Warning)->show();
         return;
@@ -602,7 +613,7 @@ void ExternalResourcesPage::updateItems(bool includeDependencies)
         box->deleteLater();
         return;
     }
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted || folderWent())
         return;
     QList<Task::Ptr> tasks;
     for (const auto& task : dialog.getTasks())

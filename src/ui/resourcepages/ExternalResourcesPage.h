@@ -144,8 +144,12 @@ protected:
 
     QPointer<ResourceDownload::ResourceDownloadDialog> m_downloadDialog;
 
-    BaseInstance* m_instance;
-    ResourceFolderModel* m_model;
+    // The instance went (its folder vanished or it was deleted), or its folder model did: a flow stops after its
+    // wait and acts on nothing.
+    bool folderWent() const;
+
+    QPointer<BaseInstance> m_instance;
+    QPointer<ResourceFolderModel> m_model;
     QSortFilterProxyModel* m_proxyModel;
     QString m_searchText;
     SettingPtr m_toolbarStateSetting;

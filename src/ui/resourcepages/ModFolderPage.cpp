@@ -59,7 +59,7 @@ void ModFolderPage::removeItems(const QList<Resource::Ptr>& resources)
                                          QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         const int answer = box->exec();
         box->deleteLater();
-        if (answer != QMessageBox::Yes)
+        if (answer != QMessageBox::Yes || folderWent())
             return;
     }
     const QList<Resource::Ptr> affected =
@@ -72,7 +72,7 @@ void ModFolderPage::removeItems(const QList<Resource::Ptr>& resources)
             QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
         const int answer = box->exec();
         box->deleteLater();
-        if (answer == QMessageBox::Cancel)
+        if (answer == QMessageBox::Cancel || folderWent())
             return;
         if (answer == QMessageBox::Yes)
             m_typedModel->setResourceEnabled(stillShown(affected), EnableAction::DISABLE);
@@ -84,7 +84,7 @@ bool ModFolderPage::platformActionAllowed()
 {
     if (!ExternalResourcesPage::platformActionAllowed())
         return false;
-    auto* game = dynamic_cast<MinecraftInstance*>(m_instance);
+    auto* game = dynamic_cast<MinecraftInstance*>(m_instance.data());
     if (game && game->getPackProfile()->getModLoaders().has_value())
         return true;
     return !handleNoModLoader();
@@ -97,11 +97,13 @@ bool ModFolderPage::handleNoModLoader()
                               tr("You need to install a compatible mod loader before installing mods. Would you like "
                                  "to do so?"),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    auto* game = dynamic_cast<MinecraftInstance*>(m_instance);
-    if (answer != QMessageBox::Yes || !game)
+    auto* game = dynamic_cast<MinecraftInstance*>(m_instance.data());
+    if (answer != QMessageBox::Yes || !game || folderWent())
         return true;
     InstallLoaderDialog dialog(game->getPackProfile(), QString(), this);
     const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (folderWent())
+        return true;
     if (m_container)
         m_container->refreshContainer();
     if (!accepted)
@@ -116,7 +118,7 @@ bool ModFolderPage::handleNoModLoader()
 
 QList<ModPlatform::ModLoaderType> ModFolderPage::updateLoaders() const
 {
-    auto* game = dynamic_cast<MinecraftInstance*>(m_instance);
+    auto* game = dynamic_cast<MinecraftInstance*>(m_instance.data());
     return game ? game->getPackProfile()->getModLoadersList() : QList<ModPlatform::ModLoaderType>();
 }
 
@@ -158,7 +160,7 @@ CoreModFolderPage::CoreModFolderPage(BaseInstance* instance,
 
 bool CoreModFolderPage::shouldDisplay() const
 {
-    auto* game = dynamic_cast<MinecraftInstance*>(m_instance);
+    auto* game = dynamic_cast<MinecraftInstance*>(m_instance.data());
     if (!game)
         return true;
     PackProfile* profile = game->getPackProfile();

@@ -39,7 +39,7 @@ protected:
     bool platformActionAllowed() override;
     QList<ModPlatform::ModLoaderType> updateLoaders() const override;
 
-    ModFolderModel* m_typedModel;
+    QPointer<ModFolderModel> m_typedModel;
 };
 
 // The core mods of old Forge versions.

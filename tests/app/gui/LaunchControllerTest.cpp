@@ -9,10 +9,14 @@
 #include "accounts/AccountList.h"
 #include "app/gui/LaunchController.h"
 #include "app/gui/LaunchQuestions.h"
+#include "app/gui/LifetimeTracker.h"
 #include "base/BuildConfig.h"
+#include "instances/InstanceList.h"
 #include "launch/LaunchHost.h"
 #include "launch/LaunchTask.h"
 #include "minecraft/launch/AutoInstallJava.h"
+#include "tasks/DurableWrites.h"
+#include "ui/instance/InstanceWindow.h"
 
 namespace {
 constexpr int waitMs = 5000;
@@ -25,6 +29,8 @@ public:
     ControllerTestStep(LaunchTask* parent, Outcome outcome) : LaunchStep(parent), m_outcome(outcome) {}
 
     bool canAbort() const override { return m_outcome == HangAbortable; }
+    // The hanging game crashes.
+    void crash() { emitFailed("the game crashed"); }
     bool abort() override
     {
         if (m_outcome != HangAbortable)
@@ -63,7 +69,9 @@ public:
         launchTask = LaunchTask::create(this);
         if (withJavaStep)
             launchTask->appendStep(makeShared<AutoInstallJava>(launchTask.get(), this, nullptr));
-        launchTask->appendStep(makeShared<ControllerTestStep>(launchTask.get(), stepOutcome));
+        const auto step = makeShared<ControllerTestStep>(launchTask.get(), stepOutcome);
+        gameStep = step.get();
+        launchTask->appendStep(step);
         return launchTask;
     }
 
@@ -73,6 +81,7 @@ public:
     QList<AuthSession> sessions;
     const LaunchHost* launchHost = nullptr;
     shared_qobject_ptr<LaunchTask> launchTask;
+    ControllerTestStep* gameStep = nullptr;
 };
 
 // Answers the launch's questions as the test scripted them and writes down what was asked.
@@ -696,6 +705,73 @@ private slots:
         } else {
             QVERIFY(controller->isRunning());
         }
+    }
+
+    // The folder of a running game goes and the list lets its row go; then the game crashes. The console that
+    // "show console on error" asks for is not built over the instance that went, and the instance is deleted
+    // once the launch has let go of it.
+    void aGameWhoseFolderWentOpensNoConsoleWhenItCrashes()
+    {
+        ControllerFixture f;
+        for (const char* key : {"ConsoleWindowState", "ConsoleWindowGeometry"})
+            f.games.globalSettings()->registerSetting(key, QString());
+        GameFixture& games = f.games;
+        InstanceList list(games.globalSettings(), games.instancesPath(),
+                          [&games](SettingsObject* global, std::unique_ptr<SettingsObject> settings,
+                                   const QString& root) -> std::unique_ptr<BaseInstance> {
+                              auto game = std::make_unique<ControllerTestGame>(
+                                  global, std::move(settings), root, games.net(), games.metadata(), &games.platforms());
+                              game->withLaunchTask = true;
+                              game->stepOutcome = ControllerTestStep::Hang;
+                              return game;
+                          });
+        list.loadList();
+        QCOMPARE(list.count(), 1);
+        const QPointer<ControllerTestGame> game = static_cast<ControllerTestGame*>(list.at(0));
+        QVERIFY(game->settings()->get("ShowConsoleOnError").toBool());
+
+        Net::Context windowNet;
+        int windowsBuilt = 0;
+        LifetimeTracker* trackerOfControllers = nullptr;
+        LifetimeTracker tracker(
+            [&] {
+                LaunchController::Services services{
+                    &f.accounts,
+                    games.globalSettings(),
+                    &f.questions,
+                    [&](BaseInstance* instance, const QString& page) {
+                        trackerOfControllers->showInstanceWindow(instance, page);
+                    },
+                    [](QWidget* widget) { return qobject_cast<InstanceWindow*>(widget) != nullptr; },
+                    &f.host};
+                return std::make_unique<LaunchController>(std::move(services));
+            },
+            [&](BaseInstance* instance) {
+                ++windowsBuilt;
+                return new InstanceWindow(instance, &windowNet);
+            },
+            [](int) {});
+        trackerOfControllers = &tracker;
+        QVERIFY(tracker.launch(game, LaunchMode::Normal, nullptr, MinecraftAccount::createOffline("Alex"), "Alex"));
+        QTRY_VERIFY_WITH_TIMEOUT(game->gameStep && game->gameStep->isRunning(), waitMs);
+        QVERIFY(game->isRunning());
+
+        // The settings the launch saved land first, or they would bring the folder back as it goes.
+        QVERIFY(DurableWrites::waitForAll(waitMs));
+        QVERIFY(QDir(game->instanceRoot()).removeRecursively());
+        list.loadList();
+        QCOMPARE(list.count(), 0);
+        QCOMPARE(game->currentStatus(), BaseInstance::Gone);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(game);
+
+        game->gameStep->crash();
+        QCOMPARE(windowsBuilt, 0);
+        QVERIFY(!tracker.windowOf("game"));
+        QTRY_VERIFY_WITH_TIMEOUT(game.isNull(), waitMs);
+        QCOMPARE(tracker.runningInstances(), 0);
+        QVERIFY(!tracker.controllerOf("game"));
+        QCOMPARE(windowsBuilt, 0);
     }
 
     void abortBeforeTheLaunchTaskIsAllowed()

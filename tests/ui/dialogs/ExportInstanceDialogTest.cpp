@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include "InstanceFixture.h"
@@ -12,6 +13,7 @@
 #include "TestGameInstance.h"
 #include "TestRegistry.h"
 #include "filesystem/FileIgnoreProxy.h"
+#include "instances/BaseInstance.h"
 #include "instances/IconList.h"
 #include "ui/dialogs/ExportInstanceDialog.h"
 
@@ -158,6 +160,66 @@ private Q_SLOTS:
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(!QFile::exists(QDir(m_root).filePath("my.icon.png")));
         QVERIFY(QFile::exists(QDir(m_root).filePath(".packignore")));
+    }
+
+    // The instance goes while the dialog or its save question is open: the export ends Rejected, writes no
+    // archive, and leaves a folder that went as it is.
+    void anInstanceThatGoesEndsTheExport_data()
+    {
+        QTest::addColumn<bool>("duringSaveQuestion");
+        QTest::addColumn<bool>("folderGoes");
+        QTest::newRow("deleted while the dialog is open") << false << false;
+        QTest::newRow("folder gone while the dialog is open") << false << true;
+        QTest::newRow("deleted while the save question is open") << true << false;
+        QTest::newRow("folder gone while the save question is open") << true << true;
+    }
+    void anInstanceThatGoesEndsTheExport()
+    {
+        QFETCH(bool, duringSaveQuestion);
+        QFETCH(bool, folderGoes);
+        const QString archive = target("out.zip");
+        const auto instanceGoes = [this, folderGoes] {
+            if (folderGoes) {
+                QDir(m_root).removeRecursively();
+                m_instance->invalidate();
+            } else {
+                m_instance.reset();
+            }
+        };
+        ExportInstanceDialog dialog(m_instance.get(), m_icons.get());
+        ModalAnswerer answerer;
+        bool forced = false;
+        if (duringSaveQuestion) {
+            answerer.then([&](QWidget* modal) {
+                auto* question = qobject_cast<QFileDialog*>(modal);
+                if (!question)
+                    return false;
+                instanceGoes();
+                question->selectFile(archive);
+                static_cast<QDialog*>(question)->accept();
+                return true;
+            });
+            dialog.accept();
+        } else {
+            answerer.then([&](QWidget* modal) {
+                if (modal != &dialog)
+                    return false;
+                instanceGoes();
+                return true;
+            });
+            // Bounded: a dialog left open over the instance is cancelled after a while.
+            QTimer::singleShot(5000, &dialog, [&] {
+                forced = true;
+                dialog.reject();
+            });
+            dialog.exec();
+        }
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!forced);
+        QCOMPARE(answerer.remaining(), 0);
+        QVERIFY(!QFile::exists(archive));
+        QCOMPARE(QFileInfo::exists(m_root), !folderGoes);
+        QVERIFY(!QFile::exists(QDir(m_root).filePath("my.icon.png")));
     }
 
     void userIconIsCopiedOnceAndBuiltInIconsNever()

@@ -1,23 +1,37 @@
 #include <QAction>
 #include <QApplication>
+#include <QJsonObject>
 #include <QListView>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
+#include "ArchiveFixture.h"
+#include "FakeModrinthApi.h"
+#include "GameInstanceFixture.h"
 #include "InstanceFixture.h"
 #include "LoopbackHttpServer.h"
+#include "MessageBoxAnswerer.h"
+#include "ModrinthFixtures.h"
 #include "NetTestFixture.h"
 #include "SettingsPagesFixture.h"
 #include "TestRegistry.h"
+#include "archive/Hashing.h"
 #include "instances/BaseInstance.h"
+#include "instances/InstanceList.h"
+#include "modplatform/packwiz/Packwiz.h"
+#include "resources/ModFolderModel.h"
 #include "settings/SettingsObject.h"
+#include "tasks/DurableWrites.h"
 #include "ui/framework/PageContainer.h"
 #include "ui/framework/ProgressDialog.h"
 #include "ui/instance/InstancePageProvider.h"
 #include "ui/instance/InstanceWindow.h"
 #include "ui/instance/pages/ScreenshotsPage.h"
+#include "ui/resourcepages/ModFolderPage.h"
+#include "versionmodel/Component.h"
+#include "versionmodel/PackProfile.h"
 
 namespace {
 struct WindowFixture
@@ -36,6 +50,30 @@ struct WindowFixture
     QNetworkAccessManager manager;
     TestNetContext network;
     std::unique_ptr<BaseInstance> instance;
+};
+
+// Closes every modal but the progress dialogs as it opens, and writes down its title.
+class ModalCloser final : public QObject
+{
+public:
+    ModalCloser()
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || qobject_cast<ProgressDialog*>(modal))
+                return;
+            closed.append(modal->windowTitle());
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        m_poll.start(10);
+    }
+    QStringList closed;
+
+private:
+    QTimer m_poll;
 };
 }  // namespace
 
@@ -116,6 +154,96 @@ private slots:
         f.instance->invalidate();
         QCOMPARE(closing.size(), 1);
         QTRY_VERIFY(window.isNull());
+    }
+
+    // The folder of an instance goes while its mods page waits for the platform's answer to an update check,
+    // and the list lets its row go: the window ends the check and closes, the page's run stops there without a
+    // word, the window and the instance go once the run has returned, and nothing comes back into the folder.
+    void aFolderThatGoesDuringAnUpdateCheckEndsItQuietly()
+    {
+        NetTestFixture net;
+        QVERIFY(net.start());
+        FakeModrinthApi modrinth(*net.server());
+        modrinth.install(*net.context(), nullptr);
+        Meta::Context metadata(*net.context());
+        GameFixture games;
+        games.useContexts(*net.context(), metadata);
+        for (const char* key : {"ConsoleWindowState", "ConsoleWindowGeometry"})
+            games.globalSettings()->registerSetting(key, QString());
+        games.makeInstance("game");
+        const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+        InstanceList list(games.globalSettings(), games.instancesPath(),
+                          [&](SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root) {
+                              return std::make_unique<MinecraftInstance>(global, std::move(settings), root,
+                                                                         *net.context(), metadata, &platforms);
+                          });
+        list.loadList();
+        QCOMPARE(list.count(), 1);
+        const QPointer<MinecraftInstance> game = qobject_cast<MinecraftInstance*>(list.at(0));
+        QVERIFY(game);
+        const QString root = game->instanceRoot();
+
+        GameSettingsServices services;
+        services.platforms = &platforms;
+        services.metadata = &metadata;
+        QPointer<InstanceWindow> window;
+        {
+            // The version page says that the instance has no component list on disk.
+            MessageBoxAnswerer answerer({QMessageBox::Ok});
+            window = new InstanceWindow(game, net.context(), services);
+        }
+        GameFixture::useVersionFile(*game, GameFixture::gameVersion("Main", "", {}));
+        auto loader = std::make_shared<VersionFile>();
+        loader->uid = "net.fabricmc.fabric-loader";
+        loader->version = "0.15.11";
+        PackProfile* components = game->getPackProfile();
+        components->appendComponent(makeShared<Component>(components, loader->uid, loader));
+
+        ModFolderModel* mods = game->loaderModList();
+        const QString jar = QDir(mods->dir().path()).filePath("mod.jar");
+        QVERIFY(QDir().mkpath(mods->dir().path()));
+        QVERIFY(ArchiveFixture::write(
+            jar, {ArchiveFixture::file("fabric.mod.json", R"({"schemaVersion":1,"id":"mod","version":"1"})")}, "zip"));
+        Packwiz::V1::Mod record;
+        record.slug = record.name = "mod";
+        record.filename = "mod.jar";
+        record.provider = ModPlatform::ResourceProvider::MODRINTH;
+        record.projectId = "p-mod";
+        record.fileId = "v-mod";
+        record.hashFormat = "sha512";
+        record.hash = Hashing::hash(jar, Hashing::Sha512);
+        record.loaders = ModPlatform::Fabric;
+        record.versionNumber = "1.0";
+        QVERIFY(Packwiz::V1::updateModIndex(mods->indexDir(), record, platforms));
+        QVERIFY(window->selectPage("mods"));
+        auto* page = dynamic_cast<ModFolderPage*>(window->container()->getPage("mods"));
+        QVERIFY(page);
+        // Opening the page started a load already, or this one loads the files.
+        mods->update();
+        QTRY_VERIFY_WITH_TIMEOUT(mods->rowCount() == 1 && !mods->isUpdating() && !mods->hasPendingParseTasks(), 10000);
+        QVERIFY(mods->at(0).metadata());
+
+        QJsonObject file = ModrinthFixtures::file("mod-1.1.jar", true);
+        file.insert("hashes", QJsonObject{{"sha512", QString(128, 'f')}});
+        const QByteArray answer = ModrinthFixtures::bytes(
+            QJsonObject{{record.hash, ModrinthFixtures::version("v2", "p-mod", "2024-02-01", {file})}});
+        bool removed = false;
+        net.server()->route("POST", QUrl(modrinth.baseUrl()).path() + "/version_files/update",
+                            [&](const LoopbackHttpServer::Request&) {
+                                // Settings writes on their way would bring the folder back as it goes.
+                                removed = DurableWrites::waitForAll(5000) && QDir(root).removeRecursively();
+                                list.loadList();
+                                return LoopbackHttpServer::Response::ok(answer);
+                            });
+        ModalCloser closer;
+        page->updateMods(false);
+
+        QVERIFY(removed);
+        QCOMPARE(list.count(), 0);
+        QCOMPARE(closer.closed, QStringList{});
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(game.isNull(), 5000);
+        QVERIFY(!QFileInfo::exists(root));
     }
 
     void refusesToCloseWhileAnUploadRuns()

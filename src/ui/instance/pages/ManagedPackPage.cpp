@@ -337,6 +337,9 @@ bool ManagedPackPage::runUpdateTask(InstanceTask* task)
 
 void ManagedPackPage::onUpdateTaskCompleted(bool succeeded) const
 {
+    // The folder went during the update: its window closed, and there is no instance left to report on.
+    if (m_instance->currentStatus() == BaseInstance::Gone)
+        return;
     const QString version = m_instance->getManagedPackVersionName();
     if (succeeded) {
         if (m_host)

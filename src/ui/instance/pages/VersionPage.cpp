@@ -374,6 +374,8 @@ void VersionPage::removeTriggered()
                     "component.\n\nAre you sure?")
                      .arg(component->getName())))
         return;
+    if (instanceWent())
+        return;
     if (!m_profile->remove(row))
         errorBox(this, tr("Couldn't remove file"));
     updateButtons(-1);
@@ -406,6 +408,8 @@ void VersionPage::addToMinecraftJarTriggered()
     const QStringList files =
         GuiUtil::BrowseForFiles("jarmod", tr("Select jar mods"), tr("Minecraft.jar mods") + " (*.zip *.jar)",
                                 m_instance->globalSettings()->get("CentralModsDir").toString(), parentWidget());
+    if (instanceWent())
+        return;
     if (!files.isEmpty())
         m_profile->installJarMods(files);
     updateButtons(-1);
@@ -416,6 +420,8 @@ void VersionPage::replaceMinecraftJarTriggered()
     const QString file =
         GuiUtil::BrowseForFile("jar", tr("Select jar"), tr("Minecraft.jar replacement") + " (*.jar)",
                                m_instance->globalSettings()->get("CentralModsDir").toString(), parentWidget());
+    if (instanceWent())
+        return;
     if (!file.isEmpty())
         m_profile->installCustomJar(file);
     updateButtons(-1);
@@ -426,6 +432,8 @@ void VersionPage::importComponentsTriggered()
     const QStringList files =
         GuiUtil::BrowseForFiles("component", tr("Select components"), tr("Components") + " (*.json)",
                                 m_instance->globalSettings()->get("CentralModsDir").toString(), parentWidget());
+    if (instanceWent())
+        return;
     if (!files.isEmpty() && !m_profile->installComponents(files))
         QMessageBox::warning(this, tr("Failed to import components"),
                              tr("Some components could not be imported. Check logs for details"));
@@ -437,6 +445,8 @@ void VersionPage::addAgentsTriggered()
     const QStringList files =
         GuiUtil::BrowseForFiles("agent", tr("Select agents"), tr("Java agents") + " (*.jar)",
                                 m_instance->globalSettings()->get("CentralModsDir").toString(), parentWidget());
+    if (instanceWent())
+        return;
     if (!files.isEmpty())
         m_profile->installAgents(files);
     updateButtons(-1);
@@ -449,7 +459,7 @@ void VersionPage::addEmptyTriggered()
     for (int row = 0; row < m_profile->rowCount(); ++row)
         uids.append(m_profile->getComponent(size_t(row))->getID());
     dialog.setBlacklist(uids);
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted || instanceWent())
         return;
     qDebug() << "name:" << dialog.name();
     qDebug() << "uid:" << dialog.uid();
@@ -461,6 +471,11 @@ void VersionPage::installLoaderTriggered()
     InstallLoaderDialog dialog(m_profile, QString(), this);
     dialog.exec();
     refreshContainer();
+}
+
+bool VersionPage::instanceWent() const
+{
+    return m_instance->currentStatus() == BaseInstance::Gone;
 }
 
 void VersionPage::minecraftFolderTriggered()
@@ -508,6 +523,8 @@ void VersionPage::revertTriggered()
                  tr("You are about to revert \"%1\".\nThis is permanent and will completely revert your "
                     "customizations.\n\nAre you sure?")
                      .arg(component->getName())))
+        return;
+    if (instanceWent())
         return;
     m_profile->revertToBase(row);
     updateButtons(-1);

@@ -86,6 +86,8 @@ private Q_SLOTS:
     void onFilterTextChanged(const QString& text);
 
 private:
+    // Its folder went while a question or a file dialog was open: nothing asked for is done.
+    bool instanceWent() const;
     void buildForm();
     int sourceRow(const QModelIndex& viewIndex) const;
     void refreshContainer();
