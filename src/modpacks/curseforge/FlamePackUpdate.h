@@ -21,7 +21,8 @@ struct Manifest;
 class FlamePackUpdate final
 {
 public:
-    enum class Outcome { NewInstance, Update, Cancelled, Failed };
+    // Refused: the instance cannot be updated in place (error() says why), and no other is made instead.
+    enum class Outcome { NewInstance, Update, Cancelled, Failed, Refused };
 
     // `task` and `services` outlive the update.
     FlamePackUpdate(InstanceCreationTask& task, const PackServices& services);
