@@ -8,6 +8,7 @@
 #include "InstanceFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "filesystem/FileOperations.h"
 #include "instances/InstanceList.h"
 #include "instances/OldFilesAside.h"
 #include "instances/StagedOverlay.h"
@@ -142,6 +143,10 @@ private Q_SLOTS:
         QFETCH(bool, asideKept);
         const auto instanceBefore = folderSnapshot(m_instance);
         const QString instances = QFileInfo(m_instance).absolutePath();
+        InstanceFixture fixture;
+        // Where the list of the run that stopped had its update keep them.
+        m_aside = InstanceList(fixture.globalSettings(), instances).getAsidePath();
+        QVERIFY(!m_aside.isEmpty());
         const QList<OldFilesAside::OldFile> oldFiles{{m_instance, m_instance + "/minecraft/mods/kept.jar"},
                                                      {m_instance, m_instance + "/minecraft/options.txt"}};
         if (leftover == "set aside") {
@@ -166,8 +171,8 @@ private Q_SLOTS:
         QCOMPARE(folderSnapshot(m_instance) == instanceBefore, !changed);
         const auto outsideBefore = folderSnapshot(m_outside);
 
-        InstanceFixture fixture;
-        // The list settles them before its first look at the folder.
+        // The next start deletes the staging area whole; the list settles the rest before its first look.
+        QVERIFY(FS::deletePath(instances + "/.tmp"));
         InstanceList list(fixture.globalSettings(), instances);
         list.loadList();
 
