@@ -286,21 +286,15 @@ void BaseInstance::setManagedPack(const QString& type,
     m_settings->set("ManagedPackVersionName", versionName);
 }
 
-void BaseInstance::copyManagedPack(BaseInstance& other)
+void BaseInstance::reopenJavaChoiceIn(BaseInstance& update) const
 {
-    m_settings->set("ManagedPack", other.isManagedPack());
-    m_settings->set("ManagedPackType", other.getManagedPackType());
-    m_settings->set("ManagedPackID", other.getManagedPackID());
-    m_settings->set("ManagedPackName", other.getManagedPackName());
-    m_settings->set("ManagedPackVersionID", other.getManagedPackVersionID());
-    m_settings->set("ManagedPackVersionName", other.getManagedPackVersionName());
-
     // A new pack may need another Java: let the automatic choice run again.
     const bool automaticSwitch = m_globalSettings && m_globalSettings->get("AutomaticJavaSwitch").toBool();
     if (automaticSwitch && m_settings->get(QStringLiteral("AutomaticJava")).toBool() &&
         m_settings->get(QStringLiteral("OverrideJavaLocation")).toBool()) {
-        m_settings->set("OverrideJavaLocation", false);
-        m_settings->set("JavaPath", "");
+        // Stored though they are the defaults: laid over this instance's settings, they must replace its own.
+        update.m_settings->store("OverrideJavaLocation", false);
+        update.m_settings->store("JavaPath", QString());
     }
 }
 
@@ -419,6 +413,26 @@ bool BaseInstance::reloadSettings()
     if (!storedUuid.isEmpty())
         m_uuid = storedUuid;
     return true;
+}
+
+void BaseInstance::holdWrites()
+{
+    m_settings->suspendSave();
+}
+
+void BaseInstance::releaseWrites(bool replaced)
+{
+    if (replaced) {
+        m_settings->forgetPendingSave();
+        if (m_settings->replaceFromStorage()) {
+            const QString storedUuid = m_settings->get(QStringLiteral("uuid")).toString();
+            if (!storedUuid.isEmpty())
+                m_uuid = storedUuid;
+        }
+    }
+    m_settings->resumeSave();
+    if (replaced)
+        emit propertiesChanged(this);
 }
 
 bool BaseInstance::syncInstanceDirName(const QString& newRoot) const

@@ -71,7 +71,9 @@ public:
                         const QString& name,
                         const QString& versionId,
                         const QString& versionName);
-    void copyManagedPack(BaseInstance& other);
+    // Into the settings of `update`, the staged instance of an update of this one: what lets the automatic Java
+    // choice run again for the new pack.
+    void reopenJavaChoiceIn(BaseInstance& update) const;
 
     QStringList getLinkedInstances() const;
     void setLinkedInstances(const QStringList& ids);
@@ -111,6 +113,11 @@ public:
     SettingsObject* globalSettings() const { return m_globalSettings; }
 
     virtual void saveNow() = 0;
+    // While an update lays new files over the folder: the writes of this object wait, as the settings' and
+    // the components' do. Released over replaced files, what waited is dropped and the new files are read;
+    // else it is written.
+    virtual void holdWrites();
+    virtual void releaseWrites(bool replaced);
     virtual QString gameRoot() const { return instanceRoot(); }
     virtual QString modsRoot() const = 0;
     virtual QStringList extraArguments();

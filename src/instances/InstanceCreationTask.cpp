@@ -16,10 +16,10 @@ InstanceCreationTask::InstanceCreationTask(InstanceQuestions* questions) : m_que
 
 InstanceCreationTask::~InstanceCreationTask()
 {
-    // Files still aside were never committed over: the instance gets them back before they are lost with the
-    // staging area.
-    if (!m_setAside.isEmpty())
-        OldFilesAside::putBack(m_setAside);
+    // Files still aside were never committed over: the instance gets them back (else their record does, at the
+    // next start).
+    if (!m_setAside.isEmpty() && OldFilesAside::putBack(m_setAside) && OldFilesAside::dropRecord(m_oldFilesAside))
+        FS::deletePath(m_oldFilesAside);
 }
 
 QStringList InstanceCreationTask::filesToRemove() const
@@ -30,7 +30,10 @@ QStringList InstanceCreationTask::filesToRemove() const
     return paths;
 }
 
-void InstanceCreationTask::scheduleToDelete(const QDir& base, const QString& path, bool checkDisabled)
+void InstanceCreationTask::scheduleToDelete(const QDir& base,
+                                            const QString& path,
+                                            bool checkDisabled,
+                                            const QString& instanceRoot)
 {
     if (path.isEmpty())
         return;
@@ -48,7 +51,8 @@ void InstanceCreationTask::scheduleToDelete(const QDir& base, const QString& pat
             return;
     }
     qDebug() << "Scheduling" << cleaned << "for removal";
-    const QString root = base.absolutePath();
+    // From the instance's folder down: a game folder that is a link leads out of the instance.
+    const QString root = instanceRoot.isEmpty() ? base.absolutePath() : instanceRoot;
     m_filesToRemove.append({root, confined.path()});
     if (!checkDisabled)
         return;
@@ -56,6 +60,25 @@ void InstanceCreationTask::scheduleToDelete(const QDir& base, const QString& pat
         m_filesToRemove.append({root, confined.path().chopped(9)});
     else
         m_filesToRemove.append({root, confined.path() + ".disabled"});
+}
+
+QString InstanceCreationTask::linkedGameFolderRefusal(const BaseInstance& instance)
+{
+    const QString root = instance.instanceRoot();
+    const QString relative = QDir(root).relativeFilePath(instance.gameRoot());
+    if (relative == ".")
+        return {};
+    QString folder = root;
+    for (const QString& part : relative.split('/')) {
+        folder += '/' + part;
+        const QFileInfo info(folder);
+        if (info.isSymLink())
+            return tr("The game folder of the instance is a link (%1 leads to %2). An update in place would change "
+                      "the folder it leads to; copy the instance, or put a folder in place of the link, and "
+                      "update then.")
+                .arg(folder, info.symLinkTarget());
+    }
+    return {};
 }
 
 bool InstanceCreationTask::stopIfAborted()
@@ -76,6 +99,11 @@ void InstanceCreationTask::executeTask()
     }
     if (stopIfAborted())
         return;
+    // An update it refused ends the run: a new instance is not what was asked for.
+    if (!m_errorMessage.isEmpty()) {
+        finishCreation(nullptr);
+        return;
+    }
     startCreation();
 }
 
@@ -150,9 +178,9 @@ void InstanceCreationTask::finishWithOldFilesAside()
     setAbortable(false);
     setStatus(tr("Removing old conflicting files..."));
     qDebug() << "Removing old files";
-    // Beside the staging folder, so on the instances' file system and cleared with the staging area. Moved, not
-    // removed: a commit that fails gets them back.
-    const QString aside = stagingPath().isEmpty() ? QString() : stagingPath() + ".old";
+    // On the instances' file system, outside the staging area that start-up clears: moved, not removed, so that a
+    // commit that fails, or a run that ends half-way, gets them back.
+    const QString aside = asidePath();
     m_oldFilesAside = aside;
     // On the pool: an update can take out hundreds of files, each a write to the disk's journal.
     auto takeOut = [files = m_filesToRemove, aside](std::stop_token, PoolReporter&) {
@@ -176,35 +204,48 @@ void InstanceCreationTask::succeedWithSavedInstance()
     emitSucceeded();
 }
 
-void InstanceCreationTask::afterCommit(bool committed, std::function<void()> then)
+void InstanceCreationTask::afterCommit(bool committed, std::function<void(const QString& kept)> then)
 {
     const QList<OldFilesAside::Move> moved = std::exchange(m_setAside, {});
     const QString aside = std::exchange(m_oldFilesAside, {});
     if (committed) {
-        // Nothing waits for it: the instance is whole already.
-        PoolHandOff::startDetached(QThreadPool::globalInstance(), [aside, files = m_removeAfterCommit] {
-            if (!aside.isEmpty() && QFileInfo::exists(aside))
-                FS::deletePath(aside);
+        // Nothing waits for it: the instance is whole already. The commit has taken the old files with it.
+        PoolHandOff::startDetached(QThreadPool::globalInstance(), [files = m_removeAfterCommit] {
             for (const QString& file : files) {
                 if (!QFile::remove(file))
                     qWarning() << "Could not remove" << file;
             }
         });
-        then();
+        then({});
         return;
     }
-    if (moved.isEmpty()) {
-        then();
+    if (aside.isEmpty()) {
+        then({});
         return;
     }
     m_removal.start(
         [moved, aside](std::stop_token, PoolReporter&) {
-            const bool back = OldFilesAside::putBack(moved);
+            if (!QFileInfo::exists(aside))
+                return true;
+            // The record names more than this task moved when the commit could not undo all of its own moves.
+            bool readable = true;
+            QList<OldFilesAside::Move> all = OldFilesAside::readRecord(aside, &readable);
+            if (!readable)
+                return false;
+            if (all.isEmpty())
+                all = moved;
+            const bool back = OldFilesAside::putBack(all) && OldFilesAside::dropRecord(aside);
             if (back)
                 FS::deletePath(aside);
             return back;
         },
-        [then = std::move(then)](const PoolOutcome<bool>&) { then(); });
+        [aside, then = std::move(then)](const PoolOutcome<bool>& outcome) {
+            // Kept with their record, the files come back at the next start.
+            if (outcome.end == PoolEnd::Returned && outcome.value)
+                then({});
+            else
+                then(tr("The old version's files that could not be put back are kept in %1.").arg(aside));
+        });
 }
 
 bool InstanceCreationTask::abort()

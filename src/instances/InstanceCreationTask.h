@@ -26,13 +26,20 @@ public:
     ~InstanceCreationTask() override;
 
     // Queues a file of the old pack version, given relative to `base`, for removal. Paths that are absolute
-    // or lead out of `base` are refused. The first save file met asks once whether saves may go.
-    void scheduleToDelete(const QDir& base, const QString& path, bool checkDisabled = false);
+    // or lead out of `base` are refused. The first save file met asks once whether saves may go. No folder
+    // from `instanceRoot` (by default `base`) down to the file may be a link when it goes.
+    void scheduleToDelete(const QDir& base,
+                          const QString& path,
+                          bool checkDisabled = false,
+                          const QString& instanceRoot = {});
+    // Why the instance cannot be updated in place: its game folder, or a folder on the way to it, is a link;
+    // empty when it can.
+    static QString linkedGameFolderRefusal(const BaseInstance& instance);
 
     QStringList filesToRemove() const;
     BaseInstance* createdInstance() const { return m_createdInstance.get(); }
 
-    void afterCommit(bool committed, std::function<void()> then) override;
+    void afterCommit(bool committed, std::function<void(const QString& kept)> then) override;
 
 public Q_SLOTS:
     bool abort() override;

@@ -19,13 +19,17 @@
 #include "instances/InstanceName.h"
 #include "instances/InstanceStaging.h"
 #include "instances/InstanceTask.h"
+#include "instances/OldFilesAside.h"
 #include "instances/ShortcutData.h"
+#include "instances/StagedOverlay.h"
 #include "settings/INIFile.h"
 #include "settings/INISettingsObject.h"
 #include "tasks/DurableWrites.h"
 
 namespace {
 const QString instanceIdMimeType = QStringLiteral("application/x-instanceid");
+// Beside the staging area ".tmp", which start-up deletes whole: what an update set aside must outlive a crash.
+const QString asideFolderName = QStringLiteral(".old-files");
 }  // namespace
 
 InstanceList::InstanceList(SettingsObject* globalSettings,
@@ -123,6 +127,8 @@ std::vector<std::unique_ptr<BaseInstance>> InstanceList::loadNewInstances(
 
 int InstanceList::loadList()
 {
+    if (!std::exchange(m_leftoversSettled, true))
+        OldFilesAside::recover(FS::PathCombine(m_instDir, asideFolderName), m_instDir);
     QHash<QString, int> existing;
     existing.reserve(count());
     for (int row = 0; row < count(); ++row) {
@@ -592,6 +598,17 @@ InstanceStaging* InstanceList::wrapInstanceTask(InstanceTask* task)
     return new InstanceStaging(this, task, m_globalSettings);
 }
 
+QString InstanceList::getAsidePath() const
+{
+    const QString root = FS::PathCombine(m_instDir, asideFolderName);
+    for (int attempt = 0; attempt < 256; ++attempt) {
+        const QString candidate = FS::PathCombine(root, QUuid::createUuid().toString(QUuid::Id128).left(12));
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return {};
+}
+
 QString InstanceList::getStagedInstancePath()
 {
     const QString root = FS::PathCombine(m_instDir, ".tmp");
@@ -633,7 +650,7 @@ void InstanceList::commitStagedInstance(const QString& stagingPath,
                                         QString group,
                                         const InstanceTask& task,
                                         QObject* receiver,
-                                        std::function<void(bool)> then)
+                                        std::function<void(const CommitResult&)> then)
 {
     // The group about to be recorded must not be replaced by a group file read later in this commit.
     if (!m_groups.isLoaded())
@@ -645,20 +662,30 @@ void InstanceList::commitStagedInstance(const QString& stagingPath,
     if (!FS::ConfinedPath::isOneName(instanceId)) {
         qWarning() << "Cannot commit" << stagingPath << "as instance" << instanceId
                    << "- that is no folder name inside the instances folder";
-        then(false);
+        if (replaces)
+            releaseWrites(instanceId, false);
+        then({});
         return;
     }
     const QString folder = m_instDir;
     const QString destination = FS::PathCombine(folder, instanceId);
-    // An update copies the whole staged folder over the instance: seconds on a busy disk.
-    auto place = [replaces, stagingPath, destination] {
+    const QString aside = task.asidePath();
+    auto result = std::make_shared<CommitResult>();
+    // An update lays the whole staged folder over the instance: seconds on a busy disk.
+    auto place = [replaces, stagingPath, destination, aside, result] {
         if (replaces) {
-            if (!keepPlayerSettings(destination, stagingPath))
+            if (aside.isEmpty() || !keepPlayerSettings(destination, stagingPath))
                 return false;
-            if (!FS::overrideFolder(destination, stagingPath)) {
-                qWarning() << "Failed to override" << stagingPath << "to" << destination;
+            const StagedOverlay::Result laid = StagedOverlay::apply(stagingPath, destination, aside);
+            result->clash = laid.clash;
+            result->problem = laid.problem;
+            result->keptIn = laid.keptIn;
+            if (!laid.placed) {
+                qWarning() << "Failed to override" << stagingPath << "to" << destination << ":" << laid.problem;
                 return false;
             }
+            // Final now: what the update took out of the instance goes.
+            FS::deletePath(aside);
             return true;
         }
         if (!FS::move(stagingPath, destination)) {
@@ -670,32 +697,41 @@ void InstanceList::commitStagedInstance(const QString& stagingPath,
     // The list takes the new folder in itself once it is there, and looks at the folder again then.
     holdWatch(folder);
     m_diskChanges.run(this, std::move(place),
-                      [this, folder, instanceId, replaces, group, receiver = QPointer<QObject>(receiver),
+                      [this, folder, instanceId, replaces, group, result, receiver = QPointer<QObject>(receiver),
                        then = std::move(then)](bool placed) {
                           releaseWatch(folder);
                           if (folder == m_instDir) {
+                              if (replaces)
+                                  releaseWrites(instanceId, placed);
                               if (placed)
                                   listCommitted(instanceId, replaces, group);
                               else
                                   // What changed in the folder meanwhile went unseen.
                                   emit instancesChanged();
                           }
+                          result->committed = placed;
                           if (receiver)
-                              then(placed);
+                              then(*result);
                       });
+}
+
+void InstanceList::holdWrites(const QString& instanceId)
+{
+    if (BaseInstance* instance = getInstanceById(instanceId); instance && instance->id() == instanceId)
+        instance->holdWrites();
+}
+
+void InstanceList::releaseWrites(const QString& instanceId, bool replaced)
+{
+    if (BaseInstance* instance = getInstanceById(instanceId); instance && instance->id() == instanceId)
+        instance->releaseWrites(replaced);
 }
 
 void InstanceList::listCommitted(const QString& instanceId, bool replaced, const QString& group)
 {
-    if (replaced) {
-        // The kept object must not write its old settings back over the new ones.
-        if (BaseInstance* instance = getInstanceById(instanceId); instance && instance->id() == instanceId) {
-            instance->reloadSettings();
-            emit instance->propertiesChanged(instance);
-        }
-    } else {
+    // The kept object of a replaced instance has read the new files already, as its writes were let go.
+    if (!replaced)
         m_groups.setGroup(instanceId, group);
-    }
     m_instanceFolderIds.insert(instanceId);
     emit instancesChanged();
     emit instanceSelectRequest(instanceId);

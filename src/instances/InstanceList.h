@@ -93,14 +93,31 @@ public:
     // The caller owns the returned task; it owns `task`.
     InstanceStaging* wrapInstanceTask(InstanceTask* task);
     QString getStagedInstancePath();
-    // Moves the staging folder into the instances folder (or over the instance an update replaces) on the
-    // pool and lists it, then runs `then(committed)` on the receiver's thread unless it is gone.
+    // Where an update keeps what it takes out of an instance until it is final: beside the staging area, which
+    // start-up clears, not in it. Made when used.
+    QString getAsidePath() const;
+    struct CommitResult
+    {
+        bool committed = false;
+        // Trying again finds the same: files of the instance stand in the new version's way.
+        bool clash = false;
+        QString problem;
+        // Where files that could not go back are kept, with the record that brings them back at the next start.
+        QString keptIn;
+    };
+    // Moves the staging folder into the instances folder (or lays it over the instance an update replaces, all
+    // or nothing) on the pool and lists it, then runs `then` on the receiver's thread unless it is gone. The
+    // instance an update replaces has its writes held from holdWrites on; they are released here.
     void commitStagedInstance(const QString& stagingPath,
                               const InstanceName& name,
                               QString group,
                               const InstanceTask& task,
                               QObject* receiver,
-                              std::function<void(bool committed)> then);
+                              std::function<void(const CommitResult& result)> then);
+    // Holds the writes of the instance an update is about to replace (BaseInstance::holdWrites); the commit, or
+    // releaseWrites, lets them go.
+    void holdWrites(const QString& instanceId);
+    void releaseWrites(const QString& instanceId, bool replaced);
     // Deletes the staging folder on the pool, then runs `then` on the receiver's thread unless it is gone.
     void destroyStagingPath(const QString& path, QObject* receiver, std::function<void(bool deleted)> then);
 
@@ -174,6 +191,8 @@ private:
     InstanceGroups m_groups;
     QSet<QString> m_instanceFolderIds;
     bool m_instancesProbed = false;
+    // Updates an earlier run left half-way are undone once, before the first look at the folder.
+    bool m_leftoversSettled = false;
     InstanceTrashHistory m_trashHistory;
     SerialPoolQueue m_diskChanges;
     // Commits not landed yet, by instances folder.

@@ -1,6 +1,8 @@
 #include "InstanceStaging.h"
 
 #include <QDebug>
+#include <QFileInfo>
+#include <utility>
 
 #include "instances/InstanceList.h"
 #include "tasks/DurableWrites.h"
@@ -10,6 +12,7 @@ InstanceStaging::InstanceStaging(InstanceList* parent, InstanceTask* child, Sett
 {
     m_stagingPath = m_parent->getStagedInstancePath();
     m_child->setStagingPath(m_stagingPath);
+    m_child->setAsidePath(m_parent->getAsidePath());
     m_child->setGlobalSettings(globalSettings);
 
     connect(child, &Task::succeeded, this, &InstanceStaging::childSucceeded);
@@ -26,7 +29,12 @@ InstanceStaging::InstanceStaging(InstanceList* parent, InstanceTask* child, Sett
     connect(&m_backoffTimer, &QTimer::timeout, this, &InstanceStaging::childSucceeded);
 }
 
-InstanceStaging::~InstanceStaging() = default;
+InstanceStaging::~InstanceStaging()
+{
+    // Held for a commit that never came.
+    if (m_writesHeld)
+        m_parent->releaseWrites(m_child->originalInstanceID(), false);
+}
 
 QStringList InstanceStaging::warnings() const
 {
@@ -47,8 +55,14 @@ bool InstanceStaging::abort()
     // Between commit attempts the child is done: giving up means dropping its result.
     if (m_backoffTimer.isActive()) {
         m_backoffTimer.stop();
-        m_parent->destroyStagingPath(m_stagingPath, this,
-                                     [this](bool) { m_child->afterCommit(false, [this] { emitAborted(); }); });
+        m_parent->destroyStagingPath(m_stagingPath, this, [this](bool) {
+            m_child->afterCommit(false, [this](const QString& kept) {
+                if (kept.isEmpty())
+                    emitAborted();
+                else
+                    emitFailed(kept);
+            });
+        });
         return true;
     }
     return m_child->abort();
@@ -65,6 +79,10 @@ void InstanceStaging::executeTask()
 
 void InstanceStaging::childSucceeded()
 {
+    // The instance an update replaces writes nothing more into its folder from here on: a write that landed
+    // after the new files would bring the old settings or components back.
+    if (m_child->shouldOverride() && !std::exchange(m_writesHeld, true))
+        m_parent->holdWrites(m_child->originalInstanceID());
     // The instance's files (its settings, say) may still be on their way to disk, into the folder the commit
     // moves; the instances folder holds the staging folder and the instance an update replaces.
     DurableWrites::whenLanded(m_parent->instancesFolder(), this, [this] { commit(); });
@@ -72,22 +90,34 @@ void InstanceStaging::childSucceeded()
 
 void InstanceStaging::commit()
 {
+    // The commit lets the held writes go, whatever its end.
+    m_writesHeld = false;
     m_parent->commitStagedInstance(m_stagingPath, *m_child, m_child->group(), *m_child, this,
-                                   [this](bool committed) { committedOrNot(committed); });
+                                   [this](const InstanceList::CommitResult& result) { committedOrNot(result); });
 }
 
-void InstanceStaging::committedOrNot(bool committed)
+void InstanceStaging::committedOrNot(const InstanceList::CommitResult& result)
 {
-    const quint32 backoff = m_backoff();
-    if (committed) {
+    if (result.committed) {
         m_backoffTimer.stop();
-        m_child->afterCommit(true, [this] { emitSucceeded(); });
+        m_child->afterCommit(true, [this](const QString&) { emitSucceeded(); });
         return;
     }
+    const quint32 backoff = result.clash ? maxBackoff : m_backoff();
     if (backoff == maxBackoff) {
         m_backoffTimer.stop();
-        m_child->afterCommit(false, [this] {
-            emitFailed(tr("Failed to commit instance, even after multiple retries. It is being blocked by something."));
+        const QString reason =
+            result.clash
+                ? tr("Failed to commit instance: %1").arg(result.problem)
+                : tr("Failed to commit instance, even after multiple retries. It is being blocked by something.");
+        m_child->afterCommit(false, [this, reason, keptIn = result.keptIn](const QString& kept) {
+            QStringList words{reason};
+            // A commit that could not undo itself says where the files are, unless the task has put them back.
+            if (!kept.isEmpty())
+                words << kept;
+            else if (!keptIn.isEmpty() && QFileInfo::exists(keptIn))
+                words << tr("The files that could not be put back are kept in %1.").arg(keptIn);
+            emitFailed(words.join('\n'));
         });
         return;
     }

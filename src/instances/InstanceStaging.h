@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "instances/BackoffSeries.h"
+#include "instances/InstanceList.h"
 #include "instances/InstanceTask.h"
 
-class InstanceList;
 class SettingsObject;
 
 // Runs an instance task in a fresh staging folder under ".tmp" and, when it succeeds, commits the folder
@@ -41,11 +41,13 @@ private Q_SLOTS:
 
 private:
     void commit();
-    void committedOrNot(bool committed);
+    void committedOrNot(const InstanceList::CommitResult& result);
 
     InstanceList* m_parent;
     BackoffSeries m_backoff{minBackoff, maxBackoff};
     QString m_stagingPath;
     std::unique_ptr<InstanceTask> m_child;
     QTimer m_backoffTimer;
+    // The instance an update replaces holds its writes until the commit takes them over.
+    bool m_writesHeld = false;
 };

@@ -29,13 +29,17 @@ public:
     void setGroup(const QString& group) { m_group = group; }
     QString stagingPath() const { return m_stagingPath; }
     void setStagingPath(const QString& path) { m_stagingPath = path; }
+    // Where an update keeps the files it takes out of the instance until it is final, outside the staging area.
+    QString asidePath() const { return m_asidePath; }
+    void setAsidePath(const QString& path) { m_asidePath = path; }
     bool shouldConfirmUpdate() const { return m_confirmUpdate; }
     void setConfirmUpdate(bool confirm) { m_confirmUpdate = confirm; }
     bool shouldOverride() const { return m_overrideExisting; }
     QString originalInstanceID() const { return m_overrideInstanceId; }
     // Called by the staging wrapper once the staged folder is committed or given up, before the wrapper ends;
-    // `then` runs once whatever the task left outside the staging folder is settled.
-    virtual void afterCommit(bool, std::function<void()> then) { then(); }
+    // `then` runs once whatever the task left outside the staging folder is settled, with the words that say
+    // where files that could not go back are kept (empty when none).
+    virtual void afterCommit(bool, std::function<void(const QString& kept)> then) { then({}); }
     void setOverride(bool override, const QString& instanceId = {})
     {
         m_overrideExisting = override;
@@ -48,6 +52,7 @@ protected:
     QString m_iconKey;
     QString m_group;
     QString m_stagingPath;
+    QString m_asidePath;
     bool m_overrideExisting = false;
     bool m_confirmUpdate = true;
     QString m_overrideInstanceId;

@@ -199,6 +199,20 @@ void MinecraftInstance::saveNow()
         m_components->saveNow();
 }
 
+void MinecraftInstance::holdWrites()
+{
+    BaseInstance::holdWrites();
+    if (m_components)
+        m_components->holdSaves();
+}
+
+void MinecraftInstance::releaseWrites(bool replaced)
+{
+    if (m_components)
+        m_components->releaseSaves(replaced);
+    BaseInstance::releaseWrites(replaced);
+}
+
 QSet<QString> MinecraftInstance::traits() const
 {
     const auto profile = m_components ? m_components->cachedProfile() : nullptr;

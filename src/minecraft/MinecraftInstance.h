@@ -51,6 +51,8 @@ public:
     ~MinecraftInstance() override;
 
     void saveNow() override;
+    void holdWrites() override;
+    void releaseWrites(bool replaced) override;
     QString gameRoot() const override;
     QString modsRoot() const override;
     QSet<QString> traits() const override;

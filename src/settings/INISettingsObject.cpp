@@ -64,6 +64,22 @@ bool INISettingsObject::reload()
     return result;
 }
 
+bool INISettingsObject::replaceFromStorage()
+{
+    INIFile fresh;
+    if (!fresh.loadFile(m_filePath))
+        return false;
+    m_ini = std::move(fresh);
+    m_unsafeToOverwrite.clear();
+    const bool wasSuspended = m_suspendSave;
+    const bool wasPending = m_doSave;
+    m_suspendSave = true;
+    const bool result = SettingsObject::reload();
+    m_suspendSave = wasSuspended;
+    m_doSave = wasPending;
+    return result;
+}
+
 void INISettingsObject::suspendSave()
 {
     m_suspendSave = true;

@@ -27,6 +27,8 @@ public:
 
     // Merges the file's current content into memory, then announces every setting again without saving.
     bool reload() override;
+    // Reads the file again as it is now (it was replaced as a whole); a save still on its way is not waited for.
+    bool replaceFromStorage() override;
 
     void suspendSave() override;
     void resumeSave() override;

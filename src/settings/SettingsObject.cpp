@@ -125,6 +125,17 @@ bool SettingsObject::set(const QString& id, QVariant value)
     return true;
 }
 
+bool SettingsObject::store(const QString& id, QVariant value)
+{
+    const SettingPtr setting = getSetting(id);
+    if (!setting) {
+        qCritical().noquote() << QString("Error storing setting %1. Setting doesn't exist.").arg(id);
+        return false;
+    }
+    setting->store(value);
+    return true;
+}
+
 void SettingsObject::reset(const QString& id) const
 {
     if (const SettingPtr setting = getSetting(id))

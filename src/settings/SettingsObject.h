@@ -46,10 +46,16 @@ public:
 
     // Announces every setting again with its current value, so layered settings write through.
     virtual bool reload();
+    // The same after reading the storage as the whole truth, where it has one: values only memory held go.
+    virtual bool replaceFromStorage() { return reload(); }
 
     // Holds saving back until resumeSave, which saves once if anything changed meanwhile.
     virtual void suspendSave() = 0;
     virtual void resumeSave() = 0;
+    // A save held back by suspendSave is not wanted any more: the file was replaced.
+    void forgetPendingSave() { m_doSave = false; }
+    // Stores the value even where get() answers it already (a default): a file laid over another must name it.
+    bool store(const QString& id, QVariant value);
 
 Q_SIGNALS:
     void SettingChanged(const Setting& setting, QVariant value);

@@ -185,6 +185,8 @@ QByteArray PackProfile::packBytes() const
 
 void PackProfile::saveOnPool()
 {
+    if (m_savesHeld)
+        return;
     qDebug().noquote() << logPrefix() << "Component list save handed to the pool";
     const QString filename = componentsFilePath();
     m_saveScheduled = false;
@@ -267,6 +269,27 @@ void PackProfile::saveNow()
 {
     if (m_saveScheduled)
         saveOnPool();
+}
+
+void PackProfile::holdSaves()
+{
+    m_savesHeld = true;
+    m_saveTimer.stop();
+}
+
+void PackProfile::releaseSaves(bool replaced)
+{
+    m_savesHeld = false;
+    if (!replaced) {
+        if (m_saveScheduled)
+            m_saveTimer.start();
+        return;
+    }
+    m_saveScheduled = false;
+    m_stepsBeforeSave.clear();
+    invalidateLaunchProfile();
+    if (m_loaded)
+        load();
 }
 
 void PackProfile::buildingFromScratch()

@@ -77,6 +77,10 @@ public:
     // (DurableWrites::whenLanded).
     void saveNow();
     bool saveIsScheduled() const { return m_saveScheduled; }
+    // While the pack file is being replaced from outside: saves wait. Released over a replaced file, a save
+    // that waited is dropped and the list read again; else it goes.
+    void holdSaves();
+    void releaseSaves(bool replaced);
     // Lets a list made in code, without a pack file yet, be saved.
     void buildingFromScratch();
 
@@ -211,6 +215,7 @@ private:
     QList<std::shared_ptr<const std::vector<char>>> m_stepsInFlight;
     void takeBackUnwritten(const QList<StepBeforeSave>& steps, const std::vector<char>& written);
     QTimer m_saveTimer;
+    bool m_savesHeld = false;
     bool m_loaded = false;
     bool m_interactionDisabled = false;
 };

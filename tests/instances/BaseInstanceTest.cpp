@@ -13,6 +13,7 @@
 #include "instances/NullInstance.h"
 #include "instances/PendingGameInstance.h"
 #include "settings/INISettingsObject.h"
+#include "tasks/DurableWrites.h"
 
 namespace {
 // A game-like instance that registers the Java keys the managed-pack copy looks at.
@@ -295,36 +296,37 @@ private Q_SLOTS:
         QCOMPARE(instance->notes(), QString("kept"));
     }
 
-    void managedPackCopyResetsAutomaticJava_data()
+    // The update's staged settings are laid over the instance's: the reset keys must be in its file, defaults
+    // or not, or the instance's own keys stay.
+    void anUpdateReopensTheAutomaticJavaChoice_data()
     {
         QTest::addColumn<bool>("automaticSwitch");
         QTest::addColumn<bool>("javaReset");
         QTest::newRow("automatic switch on") << true << true;
         QTest::newRow("automatic switch off") << false << false;
     }
-    void managedPackCopyResetsAutomaticJava()
+    void anUpdateReopensTheAutomaticJavaChoice()
     {
         QFETCH(bool, automaticSwitch);
         QFETCH(bool, javaReset);
         InstanceFixture fixture;
         fixture.globalSettings()->set("AutomaticJavaSwitch", automaticSwitch);
-        fixture.makeInstance("old");
-        const QString newRoot =
-            fixture.makeInstance("new", {{"AutomaticJava", true}, {"OverrideJavaLocation", true}, {"JavaPath", "/j"}});
-        auto old = fixture.loadInstance("old");
-        old->setManagedPack("modrinth", "P1", "Pack", "V2", "2.0");
-        old->settings()->set("ManagedPackURL", "https://example.invalid/pack");
-        JavaKeysInstance target(fixture.globalSettings(), newRoot);
-        target.copyManagedPack(*old);
-        QVERIFY(target.isManagedPack());
-        QCOMPARE(target.getManagedPackType(), QString("modrinth"));
-        QCOMPARE(target.getManagedPackID(), QString("P1"));
-        QCOMPARE(target.getManagedPackName(), QString("Pack"));
-        QCOMPARE(target.getManagedPackVersionID(), QString("V2"));
-        QCOMPARE(target.getManagedPackVersionName(), QString("2.0"));
-        QCOMPARE(target.settings()->get("ManagedPackURL").toString(), QString());
-        QCOMPARE(target.settings()->get("OverrideJavaLocation").toBool(), !javaReset);
-        QCOMPARE(target.settings()->get("JavaPath").toString(), javaReset ? QString() : QString("/j"));
+        const QString oldRoot =
+            fixture.makeInstance("old", {{"AutomaticJava", true}, {"OverrideJavaLocation", true}, {"JavaPath", "/j"}});
+        const QString stagedRoot = fixture.makeInstance("staged");
+        JavaKeysInstance old(fixture.globalSettings(), oldRoot);
+        JavaKeysInstance staged(fixture.globalSettings(), stagedRoot);
+        old.reopenJavaChoiceIn(staged);
+        QVERIFY(DurableWrites::waitForAll(5000));
+        const QVariantMap onDisk = fixture.configOnDisk("staged");
+        QCOMPARE(onDisk.contains("OverrideJavaLocation"), javaReset);
+        QCOMPARE(onDisk.contains("JavaPath"), javaReset);
+        if (javaReset) {
+            QCOMPARE(onDisk.value("OverrideJavaLocation").toBool(), false);
+            QCOMPARE(onDisk.value("JavaPath").toString(), QString());
+        }
+        // The old instance is not touched before the commit.
+        QCOMPARE(old.settings()->get("JavaPath").toString(), QString("/j"));
     }
 
     void identityAndSignals()

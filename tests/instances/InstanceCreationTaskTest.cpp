@@ -4,6 +4,7 @@
 #include <QTest>
 #include <functional>
 
+#include "ImmutableFolder.h"
 #include "InstanceFixture.h"
 #include "TestInstanceBase.h"
 #include "TestRegistry.h"
@@ -306,37 +307,37 @@ private Q_SLOTS:
         QCOMPARE(failed.first().first().toString(), failure);
     }
 
-    // The old files move beside the staging folder once all else is done and go once the instance is committed;
-    // with nowhere to set them aside the update fails and every one of them stays.
+    // The old files move aside once all else is done, recorded where they went, and come back when the commit
+    // does not go through; with nowhere to set them aside the update fails and every one of them stays.
     void overrideRemovesOnlyOldFilesAndLinks_data()
     {
-        QTest::addColumn<QString>("staging");
+        QTest::addColumn<QString>("aside");
         QTest::addColumn<bool>("setAside");
-        QTest::newRow("no staging folder") << QString() << false;
-        QTest::newRow("set aside beside the staging folder") << QString("staging") << true;
-        QTest::newRow("nowhere to set aside") << QString("blocked/staging") << false;
+        QTest::newRow("no folder to set aside in") << QString() << false;
+        QTest::newRow("set aside") << QString("instances/.old-files/abc") << true;
+        QTest::newRow("nowhere to set aside") << QString("blocked/abc") << false;
     }
     void overrideRemovesOnlyOldFilesAndLinks()
     {
-        QFETCH(QString, staging);
+        QFETCH(QString, aside);
         QFETCH(bool, setAside);
         InstanceFixture fixture;
         QTemporaryDir old;
         QTemporaryDir outside;
-        QTemporaryDir stagingRoot;
+        QTemporaryDir asideRoot;
         writeFile(old.path() + "/mods/a.jar");
         writeFile(old.path() + "/mods/keep.jar");
         writeFile(old.path() + "/mods/b.jar");
         writeFile(outside.path() + "/target/data.txt");
-        writeFile(stagingRoot.path() + "/blocked");
+        writeFile(asideRoot.path() + "/blocked");
         QVERIFY(QFile::link(outside.path() + "/target", old.path() + "/mods/linked"));
         QVERIFY(QFile::link(old.path() + "/missing", old.path() + "/mods/dangling.jar"));
         QDir(old.path()).mkpath("config/sub");
         writeFile(old.path() + "/config/sub/file.cfg");
 
         ScriptedCreationTask task(&m_questions);
-        if (!staging.isEmpty())
-            task.setStagingPath(stagingRoot.filePath(staging));
+        const QString asidePath = aside.isEmpty() ? QString() : asideRoot.filePath(aside);
+        task.setAsidePath(asidePath);
         task.onUpdate = [&](ScriptedCreationTask* self) {
             self->setOverride(true, "old");
             for (const QString& path :
@@ -354,22 +355,67 @@ private Q_SLOTS:
         QCOMPARE(task.wasSuccessful(), setAside);
         if (!setAside)
             QCOMPARE(task.failReason(), QString("Failed to remove old conflicting files."));
-        for (const char* name : {"a.jar", "b.jar", "linked", "dangling.jar"}) {
-            const QFileInfo info(old.path() + "/mods/" + QLatin1String(name));
-            QVERIFY2((info.exists() || info.isSymLink()) == !setAside, name);
+        // In the order they were scheduled.
+        const QStringList moved{"a.jar", "linked", "dangling.jar", "b.jar"};
+        for (const QString& name : moved) {
+            const QFileInfo info(old.path() + "/mods/" + name);
+            QVERIFY2((info.exists() || info.isSymLink()) == !setAside, qPrintable(name));
         }
         QVERIFY(QFileInfo::exists(old.path() + "/config/sub/file.cfg"));
         QVERIFY(QFileInfo::exists(old.path() + "/mods/keep.jar"));
         if (setAside) {
-            const QString aside = stagingRoot.filePath(staging) + ".old";
-            QVERIFY(QFileInfo::exists(aside));
-            bool settled = false;
-            task.afterCommit(true, [&settled] { settled = true; });
-            QVERIFY(settled);
-            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(aside), 10000);
+            // The record names every move before the commit, so a crash in between loses nothing.
+            QStringList recorded;
+            for (const OldFilesAside::Move& move : OldFilesAside::readRecord(asidePath))
+                recorded << QFileInfo(move.original).fileName();
+            QCOMPARE(recorded, moved);
+            std::optional<QString> kept;
+            task.afterCommit(false, [&kept](const QString& words) { kept = words; });
+            QTRY_VERIFY_WITH_TIMEOUT(kept.has_value(), 10000);
+            QCOMPARE(*kept, QString());
+            for (const QString& name : moved) {
+                const QFileInfo info(old.path() + "/mods/" + name);
+                QVERIFY2(info.exists() || info.isSymLink(), qPrintable(name));
+            }
+            QVERIFY(!QFileInfo::exists(asidePath));
         }
-        // Removing what was set aside takes the link, never what it points at.
+        // Moving what was set aside takes the link, never what it points at.
         QVERIFY(QFileInfo::exists(outside.path() + "/target/data.txt"));
+    }
+
+    // A put-back that fails keeps the files and their record, and the words say where they are.
+    void oldFilesThatCannotGoBackAreNamed()
+    {
+        InstanceFixture fixture;
+        QTemporaryDir old;
+        QTemporaryDir asideRoot;
+        writeFile(old.path() + "/mods/a.jar", "old a");
+        const QString aside = asideRoot.filePath("instances/.old-files/abc");
+        ScriptedCreationTask task(&m_questions);
+        task.setAsidePath(aside);
+        task.onUpdate = [&](ScriptedCreationTask* self) {
+            self->setOverride(true, "old");
+            self->scheduleToDelete(QDir(old.path()), "mods/a.jar");
+            return false;
+        };
+        task.onCreate = [&](ScriptedCreationTask*) { return pendingInstance(fixture, "new"); };
+        QSignalSpy finished(&task, &Task::finished);
+        task.start();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QVERIFY(task.wasSuccessful());
+        ImmutableFolder locked(old.path() + "/mods");
+        if (!locked.isImmutable())
+            QSKIP("This file system cannot make a folder immutable");
+
+        std::optional<QString> kept;
+        task.afterCommit(false, [&kept](const QString& words) { kept = words; });
+        QTRY_VERIFY_WITH_TIMEOUT(kept.has_value(), 10000);
+        locked.release();
+        QVERIFY2(kept->contains(aside), qPrintable(*kept));
+        QCOMPARE(OldFilesAside::readRecord(aside).size(), 1);
+        QFile setAside(aside + "/0");
+        QVERIFY(setAside.open(QIODevice::ReadOnly));
+        QCOMPARE(setAside.readAll(), QByteArray("old a"));
     }
 
     void abortWhileCreatingKeepsTheOldFiles_data()

@@ -271,7 +271,8 @@ private Q_SLOTS:
         const QString staging = list.getStagedInstancePath();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot commit .* as instance \"../escape\".*"));
         std::optional<bool> committed;
-        list.commitStagedInstance(staging, task, "", task, &list, [&committed](bool done) { committed = done; });
+        list.commitStagedInstance(staging, task, "", task, &list,
+                                  [&committed](const InstanceList::CommitResult& done) { committed = done.committed; });
         QCOMPARE(committed, std::optional<bool>(false));
         QVERIFY(!QFileInfo::exists(fixture.dataPath() + "/escape"));
     }

@@ -307,6 +307,8 @@ bool FlameCreationTask::updateInstance()
     const FlamePackUpdate::Outcome outcome = m_update->prepare(m_pack);
     if (outcome == FlamePackUpdate::Outcome::Cancelled)
         m_aborted = true;
+    else if (outcome == FlamePackUpdate::Outcome::Refused)
+        setError(m_update->error());
     else if (outcome == FlamePackUpdate::Outcome::Failed)
         // The creation reads the manifest again and fails with the same words; it starts from a fresh record.
         m_pack = Flame::Manifest();

@@ -61,6 +61,10 @@ FlamePackUpdate::Outcome FlamePackUpdate::prepare(Flame::Manifest& pack)
                 break;
         }
     }
+    if (const QString linked = InstanceCreationTask::linkedGameFolderRefusal(*instance); !linked.isEmpty()) {
+        m_error = linked;
+        return Outcome::Refused;
+    }
 
     const QString flameFolder = FS::PathCombine(instance->instanceRoot(), "flame");
     const QString oldManifestPath = FS::PathCombine(flameFolder, "manifest.json");
@@ -92,7 +96,7 @@ FlamePackUpdate::Outcome FlamePackUpdate::prepare(Flame::Manifest& pack)
         qCDebug(modpackLogC) << "Removed" << kept << "files both versions list from list of downloads";
         const QDir gameFolder(instance->gameRoot());
         for (const QString& path : Override::readOverrides("overrides", flameFolder))
-            m_task.scheduleToDelete(gameFolder, path, false);
+            m_task.scheduleToDelete(gameFolder, path, false, instance->instanceRoot());
         for (auto file = old.files.cbegin(); file != old.files.cend(); ++file)
             m_oldFileIds.append(QString::number(file.key()));
     }
@@ -101,6 +105,7 @@ FlamePackUpdate::Outcome FlamePackUpdate::prepare(Flame::Manifest& pack)
     qCDebug(modpackLogC) << "Will override instance!";
     m_instance = instance;
     m_gameRoot = instance->gameRoot();
+    m_instanceRoot = instance->instanceRoot();
     return Outcome::Update;
 }
 
@@ -114,7 +119,8 @@ Task::Ptr FlamePackUpdate::askOldFiles(std::function<void(const QString& failure
     auto [job, response] = m_api.getFiles(std::exchange(m_oldFileIds, {}));
     const QByteArray* const reply = response;
     const QDir gameFolder(m_gameRoot);
-    QObject::connect(job.get(), &Task::succeeded, &m_task, [this, reply, gameFolder, done] {
+    const QString root = m_instanceRoot;
+    QObject::connect(job.get(), &Task::succeeded, &m_task, [this, reply, gameFolder, root, done] {
         QString error;
         const auto files = Flame::readOldFiles(*reply, &error);
         if (!files) {
@@ -126,7 +132,7 @@ Task::Ptr FlamePackUpdate::askOldFiles(std::function<void(const QString& failure
         // The files the old version placed went to "mods"; only plain names there are removed.
         for (const ModPlatform::IndexedVersion& file : *files) {
             if (const std::optional<QString> path = Flame::oldFilePath("mods", file.fileName))
-                m_task.scheduleToDelete(gameFolder, *path, true);
+                m_task.scheduleToDelete(gameFolder, *path, true, root);
         }
         done(QString());
     });

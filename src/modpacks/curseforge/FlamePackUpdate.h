@@ -22,7 +22,8 @@ struct Manifest;
 class FlamePackUpdate final
 {
 public:
-    enum class Outcome { NewInstance, Update, Cancelled, Failed };
+    // Refused: the instance cannot be updated in place (error() says why), and no other is made instead.
+    enum class Outcome { NewInstance, Update, Cancelled, Failed, Refused };
 
     // `task` and `services` outlive the update.
     FlamePackUpdate(InstanceCreationTask& task, const PackServices& services);
@@ -51,8 +52,9 @@ private:
     FlameAPI m_api;
     // The pack's questions and requests wait: the instance may go meanwhile.
     QPointer<BaseInstance> m_instance;
-    // The game folder of the instance being updated, as it was found.
+    // The game and instance folders of the instance being updated, as they were found.
     QString m_gameRoot;
+    QString m_instanceRoot;
     QStringList m_oldFileIds;
     QString m_error;
 };

@@ -210,12 +210,12 @@ InstanceCreationTask* InstanceImportTask::creationTask() const
     return qobject_cast<InstanceCreationTask*>(m_creation.get());
 }
 
-void InstanceImportTask::afterCommit(bool committed, std::function<void()> then)
+void InstanceImportTask::afterCommit(bool committed, std::function<void(const QString& kept)> then)
 {
     if (InstanceCreationTask* creation = creationTask())
         creation->afterCommit(committed, std::move(then));
     else
-        then();
+        then({});
 }
 
 bool InstanceImportTask::abort()
@@ -543,6 +543,7 @@ Task::Ptr InstanceImportTask::startCreation(InstanceCreationTask* task, const QS
     task->setIconKey(m_iconKey);
     task->setGroup(m_group);
     task->setConfirmUpdate(shouldConfirmUpdate());
+    task->setAsidePath(asidePath());
 
     QPointer<InstanceCreationTask> weak(task);
     connect(task, &Task::succeeded, this, [this, weak] {

@@ -42,7 +42,7 @@ public:
     // The task a CurseForge or Modrinth pack was handed to; null until then.
     InstanceCreationTask* creationTask() const;
 
-    void afterCommit(bool committed, std::function<void()> then) override;
+    void afterCommit(bool committed, std::function<void(const QString& kept)> then) override;
     // How the extracted files are put on disk before the pack's importer takes them.
     void setFileSync(PackFileSync::FileSync sync) { m_sync.setFileSync(std::move(sync)); }
 

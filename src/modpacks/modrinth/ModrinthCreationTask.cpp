@@ -198,6 +198,7 @@ void ModrinthCreationTask::askToUpdate(FunctionStep& step)
     }
     m_indexRead = true;
     const QString versionName = existing->getManagedPackVersionName();
+    const QString linked = linkedGameFolderRefusal(*existing);
     // Even a separate instance gets the folder name, so the pack's paths mean the same in both.
     m_rootPath = QFileInfo(existing->gameRoot()).fileName();
     const QString versionText = versionName.isEmpty() ? QString() : tr(" (version %1)").arg(versionName);
@@ -212,6 +213,10 @@ void ModrinthCreationTask::askToUpdate(FunctionStep& step)
             case UpdateChoice::UpdateExisting:
                 break;
         }
+    }
+    if (!linked.isEmpty()) {
+        step.fail(linked);
+        return;
     }
     m_instanceToUpdate = existing;
     step.succeed();
@@ -313,10 +318,11 @@ void ModrinthCreationTask::oldVersionRead(FunctionStep& step, OldVersion old)
     }
     m_files = std::move(old.files);
     const QDir base(existing->gameRoot());
+    const QString root = existing->instanceRoot();
     for (const File& file : old.oldFiles)
-        scheduleToDelete(base, file.path, true);
+        scheduleToDelete(base, file.path, true, root);
     for (const QString& entry : std::as_const(old.overrides))
-        scheduleToDelete(base, entry, false);
+        scheduleToDelete(base, entry, false, root);
     setOverride(true, existing->id());
     qCDebug(modpackLogC) << "Will override instance!";
     step.succeed();
@@ -632,20 +638,15 @@ void ModrinthCreationTask::takeOverInstance(FunctionStep& step)
     }
     // From here on the old version's files go; stopping half-way would leave neither version.
     setAbortable(false);
-    BaseInstance* existing = m_instanceToUpdate;
-    // One write of the settings file for all the keys that change, not one per key.
-    existing->settings()->suspendSave();
+    const BaseInstance* existing = m_instanceToUpdate;
+    // Into the staged settings only, which the commit lays over the instance's: until then the instance is the
+    // old version, and stays it when the update fails or is cancelled.
     const QString oldName = existing->name();
     const QString newName = m_instance->name();
-    if (oldName.contains(existing->getManagedPackVersionName()) && oldName != newName) {
-        if (askForChangingInstanceName(m_questions, oldName, newName))
-            existing->setName(newName);
-        else
-            // The new settings file is copied over the old one: it has to carry the name that stays.
-            m_instance->setName(oldName);
-    }
-    existing->copyManagedPack(*m_instance);
-    existing->settings()->resumeSave();
+    if (oldName.contains(existing->getManagedPackVersionName()) && oldName != newName &&
+        !askForChangingInstanceName(m_questions, oldName, newName))
+        m_instance->setName(oldName);
+    existing->reopenJavaChoiceIn(*m_instance);
     step.succeed();
 }
 

@@ -11,6 +11,7 @@
 #include "CurseForgeFixtures.h"
 #include "FakeCurseForgeApi.h"
 #include "FakeModrinthApi.h"
+#include "FolderSnapshot.h"
 #include "GameCreationFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -18,6 +19,7 @@
 #include "instances/InstanceQuestions.h"
 #include "instances/InstanceStaging.h"
 #include "modpacks/import/InstanceImportTask.h"
+#include "tasks/DurableWrites.h"
 
 using Response = LoopbackHttpServer::Response;
 
@@ -284,6 +286,49 @@ private Q_SLOTS:
         QVERIFY(update(broken).contains("Could not understand pack manifest:\n"));
         QCOMPARE(mods(), (QStringList{"mine.jar", "one.jar", "one.jar.disabled", "two.jar"}));
         QVERIFY(fileRequests().isEmpty());
+    }
+
+    // A game folder that is a link is not updated in place; an update whose commit meets a player's file where
+    // the new version has a folder leaves the instance byte for byte as it was.
+    void aRefusedOrFailedUpdateLeavesEveryFile_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("the game folder is a link") << "linked game folder"
+                                                   << "The game folder of the instance is a link (";
+        QTest::newRow("a player's file where the new version has a folder")
+            << "clash"
+            << "Failed to commit instance: The instance has files in the new version's way:\nminecraft/mods is a file";
+    }
+    void aRefusedOrFailedUpdateLeavesEveryFile()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(QString, result);
+        makeOldInstance();
+        serveFileRecords();
+        QTemporaryDir outside;
+        const QString shared = outside.filePath("shared");
+        if (obstacle == "linked game folder") {
+            QVERIFY(QDir().rename(oldGame(), shared));
+            QVERIFY(QFile::link(shared, oldGame()));
+        } else {
+            // The player keeps the pack's mods elsewhere and left a file in the folder's place.
+            QVERIFY(QDir(oldGame() + "/mods").removeRecursively());
+            writeFile(oldGame() + "/mods", "not a folder");
+        }
+        const QString root = m_launcher->instancesPath() + "/old";
+        QVERIFY(DurableWrites::waitForAll(10000));
+        const auto instanceBefore = folderSnapshot(root);
+        const auto outsideBefore = folderSnapshot(outside.path());
+
+        const QString outcome = update(flowManifest({2, 3}));
+        QVERIFY2(outcome.contains(result), qPrintable(outcome));
+        QVERIFY(DurableWrites::waitForAll(10000));
+        QCOMPARE(folderSnapshot(root), instanceBefore);
+        QCOMPARE(folderSnapshot(outside.path()), outsideBefore);
+        QCOMPARE(instanceFolders(), QStringList{"old"});
+        if (obstacle == "linked game folder")
+            QCOMPARE(server()->requestCount("/dl/3/three.jar"), 0);
     }
 
     void aMissingIndexRefusedLeavesTheInstance()

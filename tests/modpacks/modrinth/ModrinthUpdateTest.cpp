@@ -12,14 +12,20 @@
 #include <functional>
 
 #include "ArchiveFixture.h"
+#include "FolderSnapshot.h"
 #include "GameCreationFixture.h"
+#include "HeldDurableSync.h"
+#include "ImmutableFolder.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "instances/InstanceQuestions.h"
 #include "instances/InstanceStaging.h"
+#include "minecraft/MinecraftInstance.h"
 #include "modpacks/import/InstanceImportTask.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "settings/INIFile.h"
+#include "tasks/DurableWrites.h"
+#include "versionmodel/PackProfile.h"
 
 using Response = LoopbackHttpServer::Response;
 
@@ -146,7 +152,8 @@ class ModrinthUpdateTest : public QObject
     QString install(const QString& archive,
                     const QString& version,
                     bool confirmUpdate = true,
-                    const std::function<bool()>& abortWhen = {})
+                    const std::function<bool()>& abortWhen = {},
+                    const std::function<void()>& whenBuilt = {})
     {
         PackServices services{
             m_launcher->services().net(), m_launcher->services().metadata(), nullptr, &m_answers, nullptr,
@@ -158,6 +165,9 @@ class ModrinthUpdateTest : public QObject
         task->setIconKey("default");
         task->setConfirmUpdate(confirmUpdate);
         std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
+        // After the staging task's own slot: the commit is about to begin.
+        if (whenBuilt)
+            connect(task, &Task::succeeded, staging.get(), whenBuilt);
         m_running = staging.get();
         QSignalSpy aborted(staging.get(), &Task::aborted);
         QTimer watch;
@@ -455,7 +465,8 @@ private Q_SLOTS:
     }
 
     // Only once everything of the new version is on disk do the old version's files step aside; a download that
-    // fails, an abort and a commit that never goes through each bring them back.
+    // fails, an abort and a commit that cannot go through each leave the instance byte for byte as it was, the
+    // player's edited options (which the new overrides bring) and the version it says it is among it.
     void aFailedUpdateKeepsTheOldVersionsFiles_data()
     {
         QTest::addColumn<QString>("failure");
@@ -464,9 +475,12 @@ private Q_SLOTS:
                                                        << "Could not download game files: ";
         QTest::newRow("aborted during the game files") << "abort"
                                                        << "aborted";
-        QTest::newRow("the commit is blocked for good")
-            << "commit"
-            << "Failed to commit instance, even after multiple retries. It is being blocked by something.";
+        QTest::newRow("a player's file where the new version has a folder")
+            << "clash"
+            << "Failed to commit instance: The instance has files in the new version's way:\nminecraft/config/new is a "
+               "file";
+        QTest::newRow("a write of the commit fails") << "locked"
+                                                     << "Failed to commit instance, even after multiple retries.";
     }
     void aFailedUpdateKeepsTheOldVersionsFiles()
     {
@@ -476,14 +490,22 @@ private Q_SLOTS:
             mrpack("v1", {{"mods/old.jar", "old jar"}}, {ArchiveFixture::file("overrides/config/a.cfg", "a")});
         QCOMPARE(install(v1, "v1"), QString("ok"));
         QCOMPARE(instanceFolders().size(), 1);
-        const QString game = instanceFolders().first() + "/minecraft";
+        const QString folder = instanceFolders().first();
+        const QString game = folder + "/minecraft";
+        writeFile(game + "/options.txt", "the player's options");
+        m_answers.rename = true;
 
         const QString jarPath = "com/mojang/minecraft/1.20.1/minecraft-1.20.1-client.jar";
         const QString jarRoute = m_launcher->meta()->storeUrl(jarPath).path();
         std::function<bool()> abortWhen;
-        if (failure == "commit") {
-            // A file of the player's where the new version brings a folder.
+        std::unique_ptr<ImmutableFolder> locked;
+        if (failure == "clash") {
             writeFile(game + "/config/new", "mine");
+        } else if (failure == "locked") {
+            writeFile(game + "/config/new/mine.cfg", "mine");
+            locked = std::make_unique<ImmutableFolder>(game + "/config/new");
+            if (!locked->isImmutable())
+                QSKIP("This file system cannot make a folder immutable");
         } else {
             // The game's jar must come again, from a store that fails or does not answer.
             QVERIFY(QFile::remove(m_launcher->games().dataPath() + "/libraries/" + jarPath));
@@ -493,13 +515,52 @@ private Q_SLOTS:
             if (failure == "abort")
                 abortWhen = [this, jarRoute, fetched] { return server()->requestCount(jarRoute) > fetched; };
         }
+        QVERIFY(DurableWrites::waitForAll(10000));
+        const auto before = folderSnapshot(folder);
 
-        const QString v2 =
-            mrpack("v2", {{"mods/new.jar", "new jar"}}, {ArchiveFixture::file("overrides/config/new/b.cfg", "b")});
+        const QString v2 = mrpack("v2", {{"mods/new.jar", "new jar"}},
+                                  {ArchiveFixture::file("overrides/config/new/b.cfg", "b"),
+                                   ArchiveFixture::file("overrides/options.txt", "the pack's options")});
         const QString outcome = install(v2, "v2", true, abortWhen);
+        if (locked)
+            locked->release();
         QVERIFY2(outcome.startsWith(result), qPrintable(outcome));
-        QCOMPARE(readFile(game + "/mods/old.jar"), QByteArray("old jar"));
-        QCOMPARE(readFile(game + "/config/a.cfg"), QByteArray("a"));
+        QVERIFY(DurableWrites::waitForAll(10000));
+        QCOMPARE(folderSnapshot(folder), before);
+        QCOMPARE(setting(folder, "ManagedPackVersionID"), QString("v1"));
+        QCOMPARE(setting(folder, "name"), QString("Pack v1"));
+        const BaseInstance* instance = m_launcher->instances()->getInstanceById(QFileInfo(folder).fileName());
+        QVERIFY(instance);
+        QCOMPARE(instance->getManagedPackVersionID(), QString("v1"));
+        QCOMPARE(instance->name(), QString("Pack v1"));
+        // Nothing of it is left to undo at the next start.
+        QCOMPARE(QDir(m_launcher->instancesPath() + "/.old-files")
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+    }
+
+    // A game folder that is a link (to a folder shared with another launcher, say) is not updated in place: the
+    // update stops before anything of the folder it leads to is moved, removed or replaced.
+    void aLinkedGameFolderIsNotUpdatedInPlace()
+    {
+        const QString folder = installFirstVersion();
+        QVERIFY(!folder.isEmpty());
+        QTemporaryDir outside;
+        const QString shared = outside.filePath("shared");
+        QVERIFY(QDir().rename(folder + "/minecraft", shared));
+        QVERIFY(QFile::link(shared, folder + "/minecraft"));
+        QVERIFY(DurableWrites::waitForAll(10000));
+        const auto sharedBefore = folderSnapshot(shared);
+        const auto instanceBefore = folderSnapshot(folder);
+
+        const QString outcome = install(secondVersion(), "v2");
+        QVERIFY2(outcome.contains("The game folder of the instance is a link (" + folder + "/minecraft leads to " +
+                                  shared + ")"),
+                 qPrintable(outcome));
+        QCOMPARE(folderSnapshot(shared), sharedBefore);
+        QCOMPARE(folderSnapshot(folder), instanceBefore);
+        QVERIFY(QFileInfo(folder + "/minecraft").isSymLink());
+        QCOMPARE(fetched("v2"), QStringList());
     }
 
     // A link the player made in the instance is removed or replaced as a link: nothing it leads to changes.
@@ -508,7 +569,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("link");
         QTest::addColumn<bool>("toFolder");
         QTest::addColumn<QString>("after");
-        QTest::newRow("old files below a linked folder") << "config" << true << "folder";
+        // Replaced by a folder, the instance would stop showing what the link leads to: the update stops.
+        QTest::newRow("old files below a linked folder") << "config" << true << "link";
         QTest::newRow("a dropped file that is a link") << "mods/y.jar" << false << "gone";
         QTest::newRow("a replaced file that is a link") << "config/both.cfg" << false << "both v2";
         QTest::newRow("a new file where the player has a link") << "mods/z.jar" << false << "z bytes";
@@ -533,9 +595,18 @@ private Q_SLOTS:
         QVERIFY(QFile::link(target, inInstance));
         const QMap<QString, QByteArray> before = filesBelow(outside.path());
 
-        QCOMPARE(install(secondVersion(), "v2"), QString("ok"));
+        const QString outcome = install(secondVersion(), "v2");
         QCOMPARE(filesBelow(outside.path()), before);
         const QFileInfo now(inInstance);
+        if (after == "link") {
+            QVERIFY2(outcome.startsWith("Failed to commit instance: The instance has files in the new version's "
+                                        "way:\nminecraft/config is a link where the new version has a folder"),
+                     qPrintable(outcome));
+            QVERIFY(now.isSymLink());
+            QCOMPARE(setting(folder, "ManagedPackVersionID"), QString("v1"));
+            return;
+        }
+        QCOMPARE(outcome, QString("ok"));
         QVERIFY(!now.isSymLink());
         if (after == "gone")
             QVERIFY(!now.exists());
@@ -543,6 +614,50 @@ private Q_SLOTS:
             QVERIFY(now.isDir());
         else
             QCOMPARE(readFile(inInstance), after.toUtf8());
+    }
+
+    // The instance object kept through the update must not write its old settings or components over the new
+    // files: a setting changed and a component list change waiting for its save as the commit begins, with a write
+    // of the settings held on its way meanwhile.
+    void theKeptInstanceWritesNothingOverTheCommit()
+    {
+        const QString folder = installFirstVersion();
+        QVERIFY(!folder.isEmpty());
+        auto* instance =
+            dynamic_cast<MinecraftInstance*>(m_launcher->instances()->getInstanceById(QFileInfo(folder).fileName()));
+        QVERIFY(instance);
+        PackProfile* components = instance->getPackProfile();
+        QVERIFY(components->load().success);
+        QCOMPARE(components->getComponentVersion("net.fabricmc.fabric-loader"), QString("0.14.21"));
+        QVERIFY(DurableWrites::waitForAll(10000));
+
+        HeldDurableSync held(folder + "/instance.cfg");
+        const auto changeTheOldObject = [instance, components] {
+            instance->setNotes("written during the commit");
+            components->setComponentVersion("net.fabricmc.fabric-loader", "0.14.99");
+        };
+        QTimer release;
+        release.setSingleShot(true);
+        connect(&release, &QTimer::timeout, [&held] { held.release(); });
+        release.start(3000);
+        QCOMPARE(install(secondVersion(), "v2", true, {}, changeTheOldObject), QString("ok"));
+        held.release();
+        // A save still waiting on its timer would go now.
+        components->saveNow();
+        QVERIFY(DurableWrites::waitForAll(10000));
+
+        QCOMPARE(setting(folder, "ManagedPackVersionID"), QString("v2"));
+        QCOMPARE(instance->getManagedPackVersionID(), QString("v2"));
+        QVERIFY(readFile(folder + "/ovx-pack.json").contains("0.14.21"));
+        QVERIFY(!readFile(folder + "/ovx-pack.json").contains("0.14.99"));
+        QCOMPARE(components->getComponentVersion("net.fabricmc.fabric-loader"), QString("0.14.21"));
+        // The change of the old object is dropped with the files it was made to.
+        QCOMPARE(instance->notes(), QString());
+        // And the object writes again afterwards.
+        instance->setNotes("after the commit");
+        QVERIFY(DurableWrites::waitForAll(10000));
+        QCOMPARE(setting(folder, "notes"), QString("after the commit"));
+        QCOMPARE(setting(folder, "ManagedPackVersionID"), QString("v2"));
     }
 
     void theRenamingQuestion_data()
