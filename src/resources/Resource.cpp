@@ -261,6 +261,9 @@ QString Resource::getOriginalFileName() const
 
 bool Resource::changedOnDisk() const
 {
+    // Made before its file landed (a pack install's digest comes from the pack's index): nothing was hashed.
+    if (!m_changedDateTime.isValid())
+        return false;
     const QFileInfo now(m_fileInfo.absoluteFilePath());
     if (!now.exists() || now.lastModified() != m_changedDateTime)
         return true;

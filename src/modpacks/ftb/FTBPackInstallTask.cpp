@@ -400,7 +400,7 @@ void PackInstallTask::copyBlockedMods(FunctionStep& step)
                     });
 }
 
-void PackInstallTask::afterCommit(bool committed, std::function<void()> then)
+void PackInstallTask::afterCommit(bool committed, std::function<void(const QString& kept)> then)
 {
     const QStringList moved = std::exchange(m_removeAfterCommit, {});
     // The player's downloads that were to move go only once the instance holds their copies.
@@ -412,7 +412,7 @@ void PackInstallTask::afterCommit(bool committed, std::function<void()> then)
             }
         });
     }
-    then();
+    then({});
 }
 
 }  // namespace FTB

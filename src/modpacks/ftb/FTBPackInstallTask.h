@@ -39,7 +39,7 @@ public:
     const Modpack& pack() const { return m_pack; }
     QString versionName() const { return m_versionName; }
 
-    void afterCommit(bool committed, std::function<void()> then) override;
+    void afterCommit(bool committed, std::function<void(const QString& kept)> then) override;
 
 public Q_SLOTS:
     bool abort() override;
