@@ -1,11 +1,14 @@
-// The community site's map-ticket reply and the Microsoft device-login address: a ticket taken from a reply
-// is always 64 lower-case hexadecimal digits, and an accepted device-login address is Microsoft's own page.
+// The community site's map-ticket reply, the Microsoft device-login address and the site pages' link rules: a
+// ticket taken from a reply is always 64 lower-case hexadecimal digits, an accepted device-login address is
+// Microsoft's own page, a page shows only the site's own addresses or an empty frame, and only https addresses
+// with a host go to the browser.
 #include <QRegularExpression>
 #include <QUrl>
 
 #include "FuzzSupport.h"
 #include "community/home/QuillmereMicrosoftDialog.h"
 #include "community/site/ui/QuillmereSitePage.h"
+#include "community/site/ui/SiteLinkRules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -22,5 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(host == "microsoft.com" || host == "www.microsoft.com", address);
         FUZZ_CHECK(url.userInfo().isEmpty() && (url.port() == -1 || url.port() == 443), address);
     }
+
+    const QUrl link(address);
+    static const QUrl origin("https://site.invalid");
+    if (SiteLinkRules::mayShow(link, origin) && link != QUrl("about:blank")) {
+        FUZZ_CHECK(link.scheme() == "https" && link.host() == "site.invalid" && link.port() == -1, address);
+    }
+    if (SiteLinkRules::mayOpenInBrowser(link))
+        FUZZ_CHECK(link.scheme() == "https" && !link.host().isEmpty(), address);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "app/GlobalSettings.h"
 #include "app/LauncherNetContext.h"
 #include "app/LauncherSettingsObject.h"
+#include "app/MetaCacheBases.h"
 #include "app/NetworkSettings.h"
 #include "app/SchemeReplyRoute.h"
 #include "app/SecretStore.h"
@@ -36,27 +37,6 @@
 #include "tools/JVisualVM.h"
 #include "tools/MCEditTool.h"
 #include "translations/TranslationsModel.h"
-
-namespace {
-// Named folders of the download cache, relative to the data folder.
-const std::pair<const char*, const char*> metaCacheBases[] = {
-    {"asset_indexes", "assets/indexes"},
-    {"libraries", "libraries"},
-    {"fmllibs", "mods/minecraftforge/libs"},
-    {"general", "cache"},
-    {"ATLauncherPacks", "cache/ATLauncherPacks"},
-    {"FTBPacks", "cache/FTBPacks"},
-    {"TechnicPacks", "cache/TechnicPacks"},
-    {"FlamePacks", "cache/FlamePacks"},
-    {"FlameMods", "cache/FlameMods"},
-    {"ModrinthPacks", "cache/ModrinthPacks"},
-    {"ModrinthModpacks", "cache/ModrinthModpacks"},
-    {"translations", "translations"},
-    {"meta", "meta"},
-    {"java", "cache/java"},
-    {"feed", "cache/feed"},
-};
-}  // namespace
 
 LauncherCore::LauncherCore(Folders folders, QObject* parent) : QObject(parent), m_folders(std::move(folders)) {}
 
@@ -159,8 +139,8 @@ void LauncherCore::initInstances(std::unique_ptr<InstanceQuestions> instanceQues
 void LauncherCore::initMetaCache()
 {
     m_metacache = std::make_unique<HttpMetaCache>("metacache");
-    for (const auto& [base, folder] : metaCacheBases)
-        m_metacache->addBase(base, QDir(folder).absolutePath());
+    // The data folder is the current folder.
+    addMetaCacheBases(*m_metacache, QDir(), m_platforms);
     m_metacache->Load();
     m_netContext->setMetacache(m_metacache.get());
     m_metaContext->setMetacache(m_metacache.get());

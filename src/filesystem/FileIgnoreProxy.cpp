@@ -161,10 +161,17 @@ void FileIgnoreProxy::setBlockedPaths(const QStringList& paths)
 
 void FileIgnoreProxy::loadBlockedPathsFromFile(const QString& fileName)
 {
+    // The list names some paths; one a pack ships that is far larger is not read into memory.
+    constexpr qint64 maxFileBytes = qint64(4) << 20;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    setBlockedPaths(QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts));
+    if (file.size() > maxFileBytes) {
+        qWarning() << "The list of paths left out" << fileName << "is larger than" << maxFileBytes
+                   << "bytes; it is not read";
+        return;
+    }
+    setBlockedPaths(QString::fromUtf8(file.read(maxFileBytes)).split('\n', Qt::SkipEmptyParts));
 }
 
 void FileIgnoreProxy::saveBlockedPathsToFile(const QString& fileName)

@@ -167,11 +167,9 @@ void MinecraftInstance::loadSpecificSettings()
     settings->registerSetting("ExportAuthor", "");
     settings->registerSetting("ExportOptionalFiles", true);
     settings->registerSetting("ExportRecommendedRAM");
-    // Pages over the old model may still reach it while they go; it goes through the event loop after them.
-    const auto dropDataPacks = [this] { m_resourceFolders.drop(ResourceKinds::dataPacks().id); };
-    connect(settings->registerSetting("GlobalDataPacksEnabled", false).get(), &Setting::SettingChanged, this,
-            dropDataPacks);
-    connect(settings->registerSetting("GlobalDataPacksPath", "").get(), &Setting::SettingChanged, this, dropDataPacks);
+    // The folder set follows these for the data packs' model, as it does every row's settings.
+    settings->registerSetting("GlobalDataPacksEnabled", false);
+    settings->registerSetting("GlobalDataPacksPath", "");
     settings->registerSetting("OverrideModDownloadLoaders", false);
     settings->registerSetting("ModDownloadLoaders", "[]");
 
@@ -318,8 +316,21 @@ DataPackFolderModel* MinecraftInstance::dataPackList()
 
 QList<ResourceFolderModel*> MinecraftInstance::resourceLists()
 {
-    return {loaderModList(),   coreModList(),    nilModList(),  resourcePackList(),
-            texturePackList(), shaderPackList(), dataPackList()};
+    QList<ResourceFolderModel*> lists;
+    QStringList ids;
+    for (const ResourceKind* kind : ResourceKinds::builtIn()) {
+        ids.append(kind->id);
+        if (ResourceFolderModel* model = folderModel(*kind))
+            lists.append(model);
+    }
+    // Rows registered besides the built-in ones are known by the models made for them.
+    for (const ResourceKind& kind : m_resourceFolders.madeKinds()) {
+        if (ids.contains(kind.id))
+            continue;
+        if (ResourceFolderModel* model = folderModel(kind))
+            lists.append(model);
+    }
+    return lists;
 }
 
 QString MinecraftInstance::resourcePacksDir() const

@@ -126,7 +126,8 @@ public:
     TexturePackFolderModel* texturePackList();
     ShaderPackFolderModel* shaderPackList();
     DataPackFolderModel* dataPackList();
-    // In that order; the last is null while data packs are disabled.
+    // The folder models of the kind rows that have one now: the built-in rows in their order (a row turned off
+    // has none), then those of other rows made so far.
     QList<ResourceFolderModel*> resourceLists();
     // The folder model of a kind, made on first use and kept; null for a kind listed by a model of its own and
     // while the kind's enabling setting is off. The model is made again after any change of the kind's settings.

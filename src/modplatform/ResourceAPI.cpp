@@ -19,13 +19,6 @@ void succeed(const ResourceAPI::Callback<T>& callbacks, T& result)
         callbacks.onSucceed(result);
 }
 
-template <typename T>
-void fail(const ResourceAPI::Callback<T>& callbacks, const QString& reason, int status)
-{
-    if (callbacks.onFail)
-        callbacks.onFail(reason, status);
-}
-
 // The HTTP status of the job's first failed request; -1 when the job is gone or none is listed.
 int failedStatus(const QWeakPointer<Task>& job)
 {
@@ -43,8 +36,9 @@ void connectFailureAndAbort(const Task::Ptr& job, const ResourceAPI::Callback<T>
 {
     // Only a weak reference: the job owns its connections, so a strong one would keep it alive for ever.
     const QWeakPointer<Task> weak = job;
-    QObject::connect(job.get(), &Task::failed, job.get(),
-                     [weak, callbacks](const QString& reason) { fail(callbacks, reason, failedStatus(weak)); });
+    QObject::connect(job.get(), &Task::failed, job.get(), [weak, callbacks](const QString& reason) {
+        callbacks.fail(reason, failedStatus(weak), Net::failureAnswered(weak.toStrongRef().data()));
+    });
     QObject::connect(job.get(), &Task::aborted, job.get(), [callbacks] {
         if (callbacks.onAbort)
             callbacks.onAbort();
@@ -68,7 +62,7 @@ Task::Ptr ResourceAPI::searchProjects(SearchArgs&& args,
 {
     const std::optional<QString> address = getSearchURL(args);
     if (!address) {
-        fail(callbacks, tr("Failed to create search URL"), -1);
+        callbacks.fail(tr("Failed to create search URL"), -1);
         return nullptr;
     }
     const auto [job, reply] = getJob(net(), QString("%1::Search").arg(ResourceAPI::apiName), *address);
@@ -79,7 +73,7 @@ Task::Ptr ResourceAPI::searchProjects(SearchArgs&& args,
         std::optional<QJsonDocument> document = PlatformReplyReader::parse(
             *response, "Error while parsing JSON response from External resource API at", &error);
         if (!document) {
-            fail(callbacks, error, -1);
+            callbacks.fail(error, -1);
             return;
         }
         QList<ModPlatform::IndexedPack::Ptr> packs = PlatformReplyReader(*this).searchHits(*document);
@@ -115,7 +109,7 @@ Task::Ptr ResourceAPI::getProjectInfo(ProjectInfoArgs&& args,
         const std::optional<QJsonDocument> document =
             PlatformReplyReader::parse(*response, "Error while parsing JSON response for mod info at", &error);
         if (!document) {
-            fail(callbacks, error, -1);
+            callbacks.fail(error, -1);
             return;
         }
         PlatformReplyReader(*this).projectInfo(*document, *pack);
@@ -155,7 +149,7 @@ Task::Ptr ResourceAPI::getProjectVersions(VersionSearchArgs&& args,
         },
         [reading, callbacks] {
             if (!reading->versions) {
-                fail(callbacks, reading->error, -1);
+                callbacks.fail(reading->error, -1);
                 return;
             }
             succeed(callbacks, *reading->versions);
@@ -179,7 +173,7 @@ Task::Ptr ResourceAPI::getDependencyVersion(DependencySearchArgs&& args,
         const std::optional<QJsonDocument> document = PlatformReplyReader::parse(
             *response, "Error while parsing JSON response for getting dependency version at", &error);
         if (!document) {
-            fail(callbacks, error, -1);
+            callbacks.fail(error, -1);
             return;
         }
         ModPlatform::IndexedVersion version = PlatformReplyReader(*this).dependencyVersion(*document, args);

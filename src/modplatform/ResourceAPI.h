@@ -50,6 +50,17 @@ public:
         std::function<void(const QString&, int)> onFail;
         // May stay empty.
         std::function<void()> onAbort;
+        // In place of onFail for a failure the player has already answered (asked whether to try again, they
+        // said no), so that it is not reported twice; when empty, onFail hears of those too.
+        std::function<void(const QString&, int)> onAnsweredFail;
+
+        void fail(const QString& reason, int status, bool answered = false) const
+        {
+            if (answered && onAnsweredFail)
+                onAnsweredFail(reason, status);
+            else if (onFail)
+                onFail(reason, status);
+        }
     };
 
     struct SearchArgs

@@ -73,6 +73,8 @@ public:
     }
 
     qsizetype left() const { return m_size - m_at; }
+    // Whether the members left out would have fitted in the budget beside those kept.
+    bool wholeFits() const { return !m_overBudget && m_skipped <= MaxBuiltSize - m_built; }
 
 private:
     [[noreturn]] static void fail(const QString& reason) { throw TagFailure{reason}; }
@@ -80,12 +82,16 @@ private:
     // Charged before a tag, an item list or a text is made, so a refused file never makes what it asks for.
     void charge(qint64 bytes)
     {
-        if (bytes > MaxBuiltSize - m_built)
+        m_overBudget = bytes > MaxBuiltSize - m_built;
+        if (m_overBudget)
             fail(QStringLiteral("The tags would take more than %1 bytes of memory (at offset %2)")
                      .arg(MaxBuiltSize)
                      .arg(m_at));
         m_built += bytes;
     }
+
+    // What a member left out would have been charged, counted apart: it makes nothing.
+    void chargeSkipped(qint64 bytes) { m_skipped += bytes; }
 
     void need(qint64 bytes) const
     {
@@ -161,10 +167,12 @@ private:
                 continue;
             }
             m_path.push_back(name);
-            if (m_keep(m_path))
+            if (m_keep(m_path)) {
                 result.entries.push_back(entry(name, type, depth));
-            else
+            } else {
+                chargeSkipped(2 * qint64(sizeof(Entry)) + heapCost(name.size()));
                 skip(type, depth);
+            }
             m_path.pop_back();
         }
     }
@@ -174,6 +182,12 @@ private:
         // Twice the entry: the vector that holds it may have room for as many again.
         charge(2 * qint64(sizeof(Entry)) + heapCost(name.size()));
         return Entry{name.toByteArray(), payload(type, depth)};
+    }
+
+    void skipBytes(qint64 bytes)
+    {
+        advance(bytes);
+        chargeSkipped(heapCost(qsizetype(bytes)));
     }
 
     // Checks a payload as payload() does and steps over it without making anything.
@@ -189,16 +203,16 @@ private:
                 advance(smallestItemSize(TagType(type)));
                 return;
             case TagType::ByteArray:
-                advance(count(1));
+                skipBytes(count(1));
                 return;
             case TagType::String:
-                stringView();
+                chargeSkipped(heapCost(stringView().size()));
                 return;
             case TagType::IntArray:
-                advance(qint64(count(4)) * 4);
+                skipBytes(qint64(count(4)) * 4);
                 return;
             case TagType::LongArray:
-                advance(qint64(count(8)) * 8);
+                skipBytes(qint64(count(8)) * 8);
                 return;
             case TagType::List: {
                 if (depth + 1 > MaxDepth)
@@ -209,6 +223,7 @@ private:
                 const qint32 n = count(smallestItemSize(TagType(itemType)));
                 if (itemType == quint8(TagType::End) && n > 0)
                     fail(QStringLiteral("A list of %1 items has no item type").arg(n));
+                chargeSkipped(qint64(n) * qint64(sizeof(Tag)));
                 for (qint32 i = 0; i < n; ++i)
                     skip(itemType, depth + 1);
                 return;
@@ -220,7 +235,7 @@ private:
                     const quint8 memberType = byte();
                     if (memberType == quint8(TagType::End))
                         return;
-                    stringView();
+                    chargeSkipped(2 * qint64(sizeof(Entry)) + heapCost(stringView().size()));
                     skip(memberType, depth + 1);
                 }
             case TagType::End:
@@ -299,6 +314,8 @@ private:
     const Filter& m_keep;
     QList<QByteArrayView> m_path;
     qint64 m_built = 0;
+    qint64 m_skipped = 0;
+    bool m_overBudget = false;
 };
 
 class TagWriter
@@ -462,14 +479,15 @@ QString outOfMemory()
 ReadResult readUncompressed(const QByteArray& data, const Filter& keep)
 {
     ReadResult result;
+    TagReader reader(data, keep);
     try {
-        TagReader reader(data, keep);
         result.root = reader.root();
     } catch (const TagFailure& failure) {
         result.error = failure.reason;
     } catch (const std::bad_alloc&) {
         result.error = outOfMemory();
     }
+    result.wholeFits = reader.wholeFits();
     return result;
 }
 

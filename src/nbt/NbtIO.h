@@ -29,6 +29,9 @@ struct ReadResult
     // Empty when a root was read.
     QString error;
     Compression compression = Compression::None;
+    // Whether the whole root, the members a filter left out included, fits in MaxBuiltSize: a filtered read
+    // of a file may succeed where reading all of it, to change and write it back, is refused.
+    bool wholeFits = true;
 };
 
 // Asked for every member of a compound with the names from the root down to it (the root's own name left

@@ -104,6 +104,7 @@ void NetJob::executeTask()
 {
     m_commits.startOver();
     m_finishing.clear();
+    m_failureAnswered = false;
     ConcurrentTask::executeTask();
 }
 
@@ -184,6 +185,7 @@ void NetJob::emitFailed(QString reason)
             m_try = 0;
             executeNextSubTask();
         } else {
+            m_failureAnswered = true;
             Task::emitFailed(reason);
         }
     });

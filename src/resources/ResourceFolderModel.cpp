@@ -473,15 +473,16 @@ bool ResourceFolderModel::installResource(const QString& originalPath)
     return true;
 }
 
-void ResourceFolderModel::installResourceWithFlameMetadata(const QString& path,
-                                                           const ModPlatform::IndexedVersion& version)
+void ResourceFolderModel::installResourceWithMetadata(const QString& path,
+                                                      ModPlatform::ResourceProvider provider,
+                                                      const ModPlatform::IndexedVersion& version)
 {
     if (!version.projectId.isValid()) {
         installResource(path);
         return;
     }
     auto pack = std::make_shared<ModPlatform::IndexedPack>();
-    pack->provider = ModPlatform::ResourceProvider::FLAME;
+    pack->provider = provider;
     pack->projectId = version.projectId;
 
     // The metadata first, written whether or not it is complete, then the file: the next load pairs them. A copy
@@ -509,28 +510,31 @@ void ResourceFolderModel::installResourceWithFlameMetadata(const QString& path,
                                                             : Packwiz::V1::restoreRecord(indexFolder, *kept, slug);
         });
     };
-    if (!m_flameApi) {
+    const ResourceAPI* api = m_clients ? m_clients(provider) : nullptr;
+    if (!api) {
         writeAndInstall(*pack);
         return;
     }
-    auto [job, reply] = m_flameApi->getProject(version.projectId.toString(), true);
+    auto [job, reply] = api->getProject(version.projectId.toString(), true);
     if (!job) {
         installResource(path);
         return;
     }
+    const auto platform = m_platforms ? m_platforms->find(provider) : nullptr;
+    const bool wrapped = platform && platform->wrapsRepliesInData();
     QByteArray* const response = reply;
-    const ResourceAPI* api = m_flameApi;
     connect(job.get(), &Task::failed, this, [this, path] { installResource(path); });
     connect(job.get(), &Task::aborted, this, [this, path] { installResource(path); });
-    connect(job.get(), &Task::succeeded, this, [api, response, pack, writeAndInstall] {
+    connect(job.get(), &Task::succeeded, this, [api, wrapped, response, pack, writeAndInstall] {
         QString error;
         const std::optional<QJsonDocument> document =
             PlatformReplyReader::parse(*response, "Error while parsing JSON response for mod info at", &error);
         if (document) {
             try {
                 QJsonObject object = Json::requireObject(*document, "response");
-                QJsonObject data = Json::requireIsType<QJsonObject>(object, "data");
-                api->loadIndexedPack(*pack, data);
+                if (wrapped)
+                    object = Json::requireIsType<QJsonObject>(object, "data");
+                api->loadIndexedPack(*pack, object);
             } catch (const Json::JsonException& e) {
                 qDebug() << *document;
                 qWarning() << "Error while reading mod info:" << e.cause();
@@ -538,9 +542,9 @@ void ResourceFolderModel::installResourceWithFlameMetadata(const QString& path,
         }
         writeAndInstall(*pack);
     });
-    m_flameJobs.append(job);
+    m_projectJobs.append(job);
     connect(job.get(), &Task::finished, this, [this, job = job.get()] {
-        m_flameJobs.removeIf([job](const Task::Ptr& held) { return held.get() == job; });
+        m_projectJobs.removeIf([job](const Task::Ptr& held) { return held.get() == job; });
     });
     job->start();
 }

@@ -12,6 +12,7 @@
 #include <QSortFilterProxyModel>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 
 #include "modplatform/ModIndex.h"
 #include "resources/Resource.h"
@@ -62,8 +63,12 @@ public:
     // Copies a file or folder into the folder on the pool; the old file of the same name stays unless the copy
     // is whole. False when it is refused at once; otherwise installFinished tells how the copy went.
     virtual bool installResource(const QString& path);
-    // Writes the CurseForge metadata of the file, then installs it; the outcome shows after the next load.
-    virtual void installResourceWithFlameMetadata(const QString& path, const ModPlatform::IndexedVersion& version);
+    // Writes the metadata of a file of the platform registered under `provider`, then installs it; the outcome
+    // shows after the next load. The platform's client names the project first; without a project id the file
+    // is only installed.
+    virtual void installResourceWithMetadata(const QString& path,
+                                             ModPlatform::ResourceProvider provider,
+                                             const ModPlatform::IndexedVersion& version);
     // The resource by its file name, ".disabled" aside; false when no row has it. The files go on the pool,
     // in order with the other changes asked for, and removalFinished follows.
     // `removed` runs on the receiver's thread afterwards, unless the receiver is gone by then.
@@ -83,9 +88,11 @@ public:
     // Until set, every question is answered No.
     void setQuestions(ResourceQuestions* questions) { m_questions = questions; }
     ResourceQuestions* questions() const { return m_questions; }
-    // The CurseForge client that names the project of a file installed with CurseForge metadata; without one such
-    // files get metadata without the project's details, which the metadata writer refuses.
-    void setFlameApi(const ResourceAPI* api) { m_flameApi = api; }
+    // The client of a registered platform, which names the project of a file installed with that platform's
+    // metadata; null: such files get metadata without the project's details, which the metadata writer refuses.
+    // The clients outlive the model.
+    using ClientSource = std::function<const ResourceAPI*(ModPlatform::ResourceProvider)>;
+    void setClients(ClientSource clients) { m_clients = std::move(clients); }
     // The platforms whose update sections the loads read; null: none. They outlive the model.
     void setPlatforms(const ModPlatform::PlatformRegistry* platforms) { m_platforms = platforms; }
     // A copy for work that runs apart from the model; empty without platforms.
@@ -208,9 +215,10 @@ protected:
     bool m_isIndexed;
     bool m_firstLoad = true;
     ResourceQuestions* m_questions = nullptr;
-    const ResourceAPI* m_flameApi = nullptr;
+    ClientSource m_clients;
     const ModPlatform::PlatformRegistry* m_platforms = nullptr;
-    QList<Task::Ptr> m_flameJobs;
+    // The project look-ups of installs with metadata, held until they end.
+    QList<Task::Ptr> m_projectJobs;
 
     Task::ChildSlot m_currentUpdateTask{this};
     ResourceFolderLoadTask* m_currentLoadTask = nullptr;

@@ -12,6 +12,9 @@
 // "servers" of one compound per server. What the launcher does not know of it is kept: the root's other
 // members, each entry's other tags and the entries it cannot show.
 namespace ServersFile {
+// The game's list is a few KiB; a larger file is no list it wrote, and is never read into memory.
+constexpr qint64 MaxFileSize = qint64(16) << 20;
+
 struct Kept
 {
     // Where it stands: before the server of that index, or at the end for the number of servers.

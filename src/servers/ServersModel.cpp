@@ -258,10 +258,11 @@ std::optional<ServersFile::Contents> ServersModel::readFromDisk(const FileStamp&
         return ServersFile::Contents{};
     QByteArray bytes;
     try {
-        bytes = FS::read(serversPath());
+        bytes = FS::readAtMost(serversPath(), ServersFile::MaxFileSize);
     } catch (const FS::FileSystemException& e) {
         qWarning() << "Failed to read the server list:" << e.cause();
     }
+    // Nothing read (too large, or unreadable) parses as no list, so the file is kept aside.
     std::optional<ServersFile::Contents> contents = ServersFile::parse(bytes);
     if (!contents)
         qWarning() << "The server list" << serversPath() << "cannot be read; it is kept aside before the next save";

@@ -10,6 +10,8 @@
 
 namespace ProfileUtils {
 namespace {
+constexpr qint64 maxVersionFileBytes = qint64(8) << 20;
+
 QString tr(const char* text)
 {
     return QCoreApplication::translate("ProfileUtils", text);
@@ -49,7 +51,13 @@ VersionFile::Ptr parseJsonFile(const QFileInfo& fileInfo, bool requireOrder)
         return createErrorVersionFile(
             fileId, tr("Unable to open the version file %1: %2.").arg(fileInfo.fileName(), file.errorString()));
     }
-    const QByteArray data = file.readAll();
+    // A version file is some KiB; one from a pack that is far larger is refused before it is read.
+    if (file.size() > maxVersionFileBytes) {
+        return createErrorVersionFile(
+            fileId,
+            tr("The version file %1 is larger than %2 bytes.").arg(fileInfo.fileName()).arg(maxVersionFileBytes));
+    }
+    const QByteArray data = file.read(maxVersionFileBytes);
     file.close();
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(data, &error);

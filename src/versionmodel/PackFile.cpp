@@ -13,6 +13,8 @@
 #include "versionfiles/OneSixVersionFormat.h"
 
 namespace {
+constexpr qint64 maxFileBytes = qint64(8) << 20;
+
 QString tr(const char* text)
 {
     return QCoreApplication::translate("PackProfile", text);
@@ -85,8 +87,11 @@ PackProfile::Result read(PackProfile* parent,
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failure(tr("Couldn't open %1 for reading: %2").arg(file.fileName(), file.errorString()));
+    // A components file is some KiB; one from a pack that is far larger is refused before it is read.
+    if (file.size() > maxFileBytes)
+        return failure(tr("The components file %1 is larger than %2 bytes.").arg(file.fileName()).arg(maxFileBytes));
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(file.read(maxFileBytes), &error);
     if (error.error != QJsonParseError::NoError)
         return failure(tr("Couldn't parse %1 as json: %2").arg(file.fileName(), error.errorString()));
 

@@ -9,9 +9,11 @@
 
 namespace LevelDat {
 
-std::optional<Nbt::Root> parse(const QByteArray& data, const Nbt::Filter& keep)
+std::optional<Nbt::Root> parse(const QByteArray& data, const Nbt::Filter& keep, bool* wholeFits)
 {
     Nbt::ReadResult read = Nbt::read(data, keep);
+    if (wholeFits)
+        *wholeFits = read.wholeFits;
     if (read.compression != Nbt::Compression::Gzip)
         return std::nullopt;
     if (!read.root) {

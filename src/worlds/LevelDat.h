@@ -14,8 +14,9 @@ namespace LevelDat {
 // Files read from a world are never larger than this, before and after inflation.
 constexpr qint64 MaxFileSize = qint64(64) << 20;
 
-// Nothing for data that is not gzip, not a tag file, or has a named root.
-std::optional<Nbt::Root> parse(const QByteArray& data, const Nbt::Filter& keep = {});
+// Nothing for data that is not gzip, not a tag file, or has a named root. `wholeFits`, when given, tells
+// whether all of the file could be read, to be changed and written back (Nbt::ReadResult::wholeFits).
+std::optional<Nbt::Root> parse(const QByteArray& data, const Nbt::Filter& keep = {}, bool* wholeFits = nullptr);
 // Keeps what the world list shows of a level.dat: the name, last played time, game type and seeds.
 bool isShownTag(const QList<QByteArrayView>& path);
 // Uncompressed.

@@ -44,6 +44,7 @@ void World::repath(const QFileInfo& file)
 {
     m_containerFile = file;
     m_folderName = file.fileName();
+    m_problem.clear();
     if (isArchive()) {
         m_iconFile = QString();
         readFromZip();
@@ -91,11 +92,15 @@ void World::readFromZip()
 
 void World::loadFromLevelDat(const QByteArray& data)
 {
-    const std::optional<Nbt::Root> root = LevelDat::parse(data, &LevelDat::isShownTag);
+    bool wholeFits = true;
+    const std::optional<Nbt::Root> root = LevelDat::parse(data, &LevelDat::isShownTag, &wholeFits);
     if (!root) {
         m_isValid = false;
         return;
     }
+    // Listed all the same: it plays, and it can be copied and deleted.
+    if (!wholeFits)
+        m_problem = tr("This world's level.dat is too large for the launcher to rename it.");
     const Nbt::Tag* dataTag = root->compound.find("Data");
     if (!dataTag) {
         qWarning().nospace() << "Unable to read NBT tags from " << m_folderName << ": no \"Data\" tag";
@@ -147,20 +152,25 @@ void World::loadFromLevelDat(const QByteArray& data)
     qCDebug(worldLogC) << "GameType:" << m_gameType.toLogString();
 }
 
+bool World::fail(const QString& error)
+{
+    m_error = error;
+    return false;
+}
+
 bool World::install(const QString& to, const QString& name)
 {
     MainThreadCheck::warnIfMain("installing a world");
+    m_error.clear();
     QString folderName = m_actualName;
     if (!usableFolderName(folderName))
         folderName = isArchive() ? m_containerFile.completeBaseName() : m_folderName;
-    if (!usableFolderName(folderName))
-        return false;
-    const QString dirName = FS::DirNameFromString(folderName, to);
+    const QString dirName = usableFolderName(folderName) ? FS::DirNameFromString(folderName, to) : QString();
     if (!usableFolderName(dirName))
-        return false;
+        return fail(tr("Its name cannot name a folder."));
     const QString finalPath = FS::PathCombine(to, dirName);
     if (!FS::ensureFolderPathExists(finalPath))
-        return false;
+        return fail(tr("The folder %1 could not be made.").arg(QDir::toNativeSeparators(finalPath)));
 
     bool ok = false;
     if (isArchive()) {
@@ -173,13 +183,14 @@ bool World::install(const QString& to, const QString& name)
     if (!ok) {
         // The folder was made above under a free name, so all of it is this attempt's.
         FS::deletePath(finalPath);
-        return false;
+        return fail(isArchive() ? tr("The world could not be extracted from %1.").arg(m_containerFile.fileName())
+                                : tr("The world could not be copied."));
     }
 
     if (!name.isEmpty() && name != m_actualName) {
         World newWorld{QFileInfo(finalPath)};
-        if (newWorld.isValid())
-            newWorld.rename(name);
+        if (newWorld.isValid() && !newWorld.rename(name))
+            return fail(tr("The copy was made but could not be renamed. %1").arg(newWorld.errorString()));
     }
     return true;
 }
@@ -187,22 +198,24 @@ bool World::install(const QString& to, const QString& name)
 bool World::rename(const QString& newName)
 {
     MainThreadCheck::warnIfMain("renaming a world");
+    m_error.clear();
     if (isArchive() || !m_containerFile.isDir())
-        return false;
+        return fail(tr("Only a world folder can be renamed."));
     const QByteArray bytes = LevelDat::readFromFolder(m_containerFile, g_levelDat);
     if (bytes.isEmpty())
-        return false;
-    std::optional<Nbt::Root> root = LevelDat::parse(bytes);
-    if (!root)
-        return false;
-    Nbt::Tag* dataTag = root->compound.find("Data");
+        return fail(tr("Its level.dat could not be read."));
+    bool wholeFits = true;
+    std::optional<Nbt::Root> root = LevelDat::parse(bytes, {}, &wholeFits);
+    if (!root && !wholeFits)
+        return fail(tr("Its level.dat is too large for the launcher to change."));
+    Nbt::Tag* dataTag = root ? root->compound.find("Data") : nullptr;
     Nbt::Compound* levelData = dataTag ? dataTag->compound() : nullptr;
     if (!levelData)
-        return false;
+        return fail(tr("Its level.dat could not be read."));
     levelData->set("LevelName", Nbt::Tag::string(newName));
     const std::optional<QByteArray> serialized = LevelDat::serialize(*root);
     if (!serialized || !LevelDat::writeToFolder(m_containerFile, *serialized))
-        return false;
+        return fail(tr("Its level.dat could not be written."));
     m_actualName = newName;
 
     QDir parent(m_containerFile.absoluteFilePath());
@@ -211,7 +224,9 @@ bool World::rename(const QString& newName)
     // A name that cannot name a visible folder changes the level name only.
     if (!usableFolderName(dirName))
         return true;
-    return parent.rename(m_folderName, dirName);
+    if (!parent.rename(m_folderName, dirName))
+        return fail(tr("The level name was changed, but the folder could not be renamed to %1.").arg(dirName));
+    return true;
 }
 
 bool World::destroy()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QString>
@@ -10,16 +11,21 @@
 // inside. What the launcher shows of it comes from its level.dat.
 class World
 {
+    Q_DECLARE_TR_FUNCTIONS(World)
 public:
     explicit World(const QFileInfo& file);
 
     void repath(const QFileInfo& file);
 
     // Copies or extracts the world into a new folder below `to`, named after its level name and made unique;
-    // a non-empty `name` other than the level name renames the copy.
+    // a non-empty `name` other than the level name renames the copy. False (with errorString) when the copy
+    // failed or the copy could not be renamed.
     bool install(const QString& to, const QString& name = QString());
-    // Changes the level name in level.dat and renames the folder after it; folder worlds only.
+    // Changes the level name in level.dat and renames the folder after it; folder worlds only. False with
+    // errorString when refused.
     bool rename(const QString& newName);
+    // Why the last install or rename failed, for the player.
+    QString errorString() const { return m_error; }
     // Into the trash when it can be had, else removed; a linked world loses only its link.
     bool destroy();
     bool resetIcon();
@@ -27,6 +33,9 @@ public:
     bool isMoreThanOneHardLink() const;
 
     bool isValid() const { return m_isValid; }
+    // What keeps a listed world from being renamed (its level.dat is too large to be read whole); empty when
+    // nothing does.
+    QString problem() const { return m_problem; }
     QString name() const { return m_actualName; }
     QString folderName() const { return m_folderName; }
     QFileInfo container() const { return m_containerFile; }
@@ -44,6 +53,7 @@ private:
     void readFromFS();
     void loadFromLevelDat(const QByteArray& data);
     bool isArchive() const;
+    bool fail(const QString& error);
 
     QFileInfo m_containerFile;
     QString m_containerOffsetPath;
@@ -56,4 +66,6 @@ private:
     qint64 m_randomSeed = 0;
     GameType m_gameType;
     bool m_isValid = false;
+    QString m_problem;
+    QString m_error;
 };

@@ -184,7 +184,7 @@ QVariant WorldList::data(const QModelIndex& index, int role) const
                     return tr("This world is symbolically linked from elsewhere.");
                 if (links.hardLinked)
                     return tr("\nThis world is hard linked elsewhere.");
-                return QString();
+                return world.problem();
         }
         return {};
     };
@@ -200,6 +200,8 @@ QVariant WorldList::data(const QModelIndex& index, int role) const
                 if (links.hardLinked)
                     return tr(
                         "Warning: This world is hard linked elsewhere. Editing it will also change the original.");
+                if (!world.problem().isEmpty())
+                    return world.problem();
             }
             return world.folderName();
         case SortRole:
@@ -324,7 +326,9 @@ bool WorldList::installWorld(const QFileInfo& file)
     World world(file);
     if (!world.isValid())
         return false;
-    changeOnPool([world, to = m_dir.absolutePath()]() mutable { return world.install(to); });
+    changeOnPool([world, to = m_dir.absolutePath()]() mutable {
+        return world.install(to) ? QString() : tr("%1 could not be added. %2").arg(world.name(), world.errorString());
+    });
     return true;
 }
 
@@ -332,7 +336,10 @@ void WorldList::renameWorld(const QString& folder, const QString& name)
 {
     changeOnPool([folder, name] {
         World world{QFileInfo(folder)};
-        return world.isValid() && world.rename(name);
+        if (!world.isValid())
+            return tr("The world in %1 could not be read.").arg(QFileInfo(folder).fileName());
+        return world.rename(name) ? QString()
+                                  : tr("%1 could not be renamed. %2").arg(world.name(), world.errorString());
     });
 }
 
@@ -340,17 +347,28 @@ void WorldList::copyWorld(const QString& folder, const QString& name)
 {
     changeOnPool([folder, name, to = m_dir.absolutePath()] {
         World world{QFileInfo(folder)};
-        return world.isValid() && world.install(to, name);
+        if (!world.isValid())
+            return tr("The world in %1 could not be read.").arg(QFileInfo(folder).fileName());
+        return world.install(to, name) ? QString()
+                                       : tr("%1 could not be copied. %2").arg(world.name(), world.errorString());
     });
 }
 
-void WorldList::changeOnPool(SerialPoolQueue::Work work)
+void WorldList::changeOnPool(std::function<QString()> change)
 {
+    // Written on the pool, read in `then`, which the queue runs after the change.
+    auto reason = std::make_shared<QString>();
     // A world is a folder of hundreds of files: copying or unpacking one holds the disk for seconds.
-    m_diskChanges.run(this, std::move(work), [this](bool done) {
-        update();
-        emit worldChangeFinished(done);
-    });
+    m_diskChanges.run(
+        this,
+        [change = std::move(change), reason] {
+            *reason = change();
+            return reason->isEmpty();
+        },
+        [this, reason](bool done) {
+            update();
+            emit worldChangeFinished(done, *reason);
+        });
 }
 
 bool WorldList::deleteWorld(int row)
@@ -371,15 +389,15 @@ bool WorldList::deleteWorlds(int first, int last)
     emit changed();
     // Behind any copy or rename asked before; a world that could not go is back after the rebuild.
     changeOnPool([folders] {
-        bool all = true;
+        QStringList kept;
         for (const QString& folder : folders) {
             World world{QFileInfo(folder)};
             if (!world.destroy()) {
                 qWarning() << "Failed to delete the world" << world.folderName();
-                all = false;
+                kept.append(world.isValid() ? world.name() : world.folderName());
             }
         }
-        return all;
+        return kept.isEmpty() ? QString() : tr("These worlds could not be deleted: %1").arg(kept.join(", "));
     });
     return true;
 }

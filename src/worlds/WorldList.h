@@ -75,8 +75,9 @@ public:
 
 signals:
     void changed();
-    // A change asked for through the list landed (`done`) or failed; the list was rebuilt after it.
-    void worldChangeFinished(bool done);
+    // A change asked for through the list landed (`done`) or failed for `reason`, a sentence for the player;
+    // the list was rebuilt after it.
+    void worldChangeFinished(bool done, const QString& reason);
 
 public slots:
     void directoryChanged(const QString& path);
@@ -93,7 +94,8 @@ private:
 
     void waitForMeasurements();
     void dropRow(int row);
-    void changeOnPool(SerialPoolQueue::Work work);
+    // `change` runs on the pool and answers why it failed, or nothing when it landed.
+    void changeOnPool(std::function<QString()> change);
 
     QString m_instanceRoot;
     QFileSystemWatcher m_watcher;

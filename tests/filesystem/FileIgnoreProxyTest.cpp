@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QFileSystemModel>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -217,6 +218,11 @@ private Q_SLOTS:
     {
         QVERIFY(check("a1", Qt::Unchecked));
         m_proxy->loadBlockedPathsFromFile(abs("missing.txt"));
+        QCOMPARE(m_proxy->blockedPaths().toStringList(), QStringList{"a1"});
+        // Far larger than any list of paths: not read at all.
+        FS::write(abs("huge.txt"), "b1\n" + QByteArray(4 << 20, 'x'));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not read$"));
+        m_proxy->loadBlockedPathsFromFile(abs("huge.txt"));
         QCOMPARE(m_proxy->blockedPaths().toStringList(), QStringList{"a1"});
         // A file in place of the folder makes the save fail; it only logs.
         m_proxy->saveBlockedPathsToFile(abs("a2/blocked.txt"));

@@ -415,11 +415,15 @@ private Q_SLOTS:
         instance->nilModList();
         QVERIFY(!QFileInfo::exists(QDir(game).filePath("nilmods")));
 
-        QCOMPARE(instance->resourceLists().size(), 7);
-        QCOMPARE(instance->resourceLists().last(), nullptr);
+        // Every row with a model, and only those: the data packs are off.
+        QCOMPARE(instance->resourceLists().size(), 6);
+        QVERIFY(!instance->resourceLists().contains(nullptr));
+        QVERIFY(instance->resourceLists().contains(instance->shaderPackList()));
         instance->settings()->set("GlobalDataPacksEnabled", true);
         ResourceFolderModel* first = instance->dataPackList();
         QVERIFY(first);
+        QCOMPARE(instance->resourceLists().size(), 7);
+        QVERIFY(instance->resourceLists().contains(first));
         QCOMPARE(first->dir().absolutePath(), QDir(game).absoluteFilePath("datapacks"));
         instance->settings()->set("GlobalDataPacksPath", "packs");
         QCOMPARE(instance->dataPackList()->dir().absolutePath(), QDir(game).absoluteFilePath("packs"));
@@ -491,7 +495,7 @@ private Q_SLOTS:
         version.fileId = 456;
         version.fileName = "flame.jar";
         ResourceFolderModel* mods = instance->loaderModList();
-        mods->installResourceWithFlameMetadata(source, version);
+        mods->installResourceWithMetadata(source, ModPlatform::ResourceProvider::FLAME, version);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(instance->modsRoot()).filePath("flame.jar")), 10000);
         QCOMPARE(curseForge.lastRequest().path, QString("/v1/mods/123"));
         const Packwiz::V1::Mod written = Packwiz::V1::getIndexForMod(mods->indexDir(), QString("flame-mod"),

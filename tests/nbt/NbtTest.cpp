@@ -199,6 +199,7 @@ private slots:
         const Nbt::ReadResult read = Nbt::read(data);
         QVERIFY(!read.root);
         QVERIFY2(read.error.contains("bytes of memory"), qPrintable(read.error));
+        QVERIFY(!read.wholeFits);
     }
 
     void readsWhatFitsTheBudget()
@@ -209,6 +210,30 @@ private slots:
         const Nbt::ReadResult members = Nbt::read(manyMembers(200'000));
         QVERIFY2(members.root, qPrintable(members.error));
         QCOMPARE(members.root->compound.entries.size(), size_t(200'000));
+    }
+
+    // A reader that keeps a few tags reads a file that would not fit whole, and learns that it would not.
+    void aFilteredReadTellsWhetherTheWholeFits_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("wholeFits");
+        QTest::newRow("60 million one-byte items") << gzipOf(manyItems(1, 60'000'000, 1)) << false;
+        QTest::newRow("10 million empty compounds") << gzipOf(manyItems(10, 10'000'000, 1)) << false;
+        QTest::newRow("3 million members") << manyMembers(3'000'000) << false;
+        QTest::newRow("two lists that would each fit alone") << gzipOf(manyItems(1, 4'000'000, 1, 2)) << false;
+        QTest::newRow("a million one-byte items") << gzipOf(manyItems(1, 1'000'000, 1)) << true;
+        QTest::newRow("200000 members") << manyMembers(200'000) << true;
+    }
+    void aFilteredReadTellsWhetherTheWholeFits()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, wholeFits);
+        const Nbt::ReadResult filtered = Nbt::read(data, [](const QList<QByteArrayView>&) { return false; });
+        QVERIFY2(filtered.root, qPrintable(filtered.error));
+        QVERIFY(filtered.root->compound.entries.empty());
+        QCOMPARE(filtered.wholeFits, wholeFits);
+        // The whole read agrees.
+        QCOMPARE(bool(Nbt::read(data).root), wholeFits);
     }
 
     // Within the budget the memory may still run out; the reader says so instead of ending the process.

@@ -188,6 +188,11 @@ private slots:
         QByteArray gzipped;
         QVERIFY(GZip::zip(serversFile({stringTag("name", "A") + stringTag("ip", "a")}), gzipped));
         QTest::newRow("gzip-compressed") << gzipped << false;
+        // A well-formed list that is larger than any the game writes is not read at all.
+        const qint32 blob = qint32(ServersFile::MaxFileSize);
+        QTest::newRow("larger than the bound") << serversFile({stringTag("name", "A") + stringTag("ip", "a") +
+                                                               named(7, "blob") + i32(blob) + QByteArray(blob, 'x')})
+                                               << false;
     }
     void unreadableFilesAreKeptAside()
     {

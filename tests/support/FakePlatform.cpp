@@ -27,6 +27,7 @@ void readPack(ModPlatform::IndexedPack& pack, const QJsonObject& object, ModPlat
     pack.provider = provider;
     pack.slug = object.value("slug").toString();
     pack.name = object.value("title").toString();
+    pack.logoUrl = object.value("icon_url").toString();
     if (pack.projectId.toString().isEmpty() || pack.slug.isEmpty())
         throw Json::JsonException("A fake project needs an id and a slug");
 }

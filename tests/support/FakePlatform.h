@@ -47,7 +47,7 @@ public:
     QList<ModPlatform::LookedUpProject> readLookupProjects(const QJsonDocument& document, bool single) const override;
 
     QString iconName() const override { return QStringLiteral("fake"); }
-    QString metaEntryBase() const override { return QStringLiteral("FakeMods"); }
+    QString metaEntryBase() const override { return m_metaEntryBase; }
     bool servesModsFor(ModPlatform::ModLoaderTypes) const override { return true; }
     QStringList projectLinkPatterns(const QStringList& paths) const override;
 
@@ -59,6 +59,7 @@ public:
     // summary, a line each, to the output.
     std::optional<ModPlatform::PackExportFormat> packExportFormat() const override { return m_exportFormat; }
     void setPackExportFormat(ModPlatform::PackExportFormat format) { m_exportFormat = std::move(format); }
+    void setMetaEntryBase(QString base) { m_metaEntryBase = std::move(base); }
     Task::Ptr createPackExport(const ModPlatform::PackExportRequest& request, const Net::Context& net) const override;
     bool sendsHtml() const override { return m_sendsHtml; }
     void setSendsHtml(bool html) { m_sendsHtml = html; }
@@ -75,6 +76,7 @@ public:
 private:
     QString m_baseUrl;
     ModPlatform::ResourceProvider m_provider;
+    QString m_metaEntryBase = QStringLiteral("FakeMods");
     const char* m_id;
     QStringList m_secretSetting;
     bool m_sendsHtml = false;

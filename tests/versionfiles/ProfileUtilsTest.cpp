@@ -35,6 +35,9 @@ private Q_SLOTS:
         QTest::newRow("rejected by the reader")
             << "net.minecraft.json" << QByteArray("{\"uid\": \"net.minecraft\", \"volatile\": \"yes\"}")
             << "'volatile' is not a bool";
+        // Well-formed, but larger than any version file: not read at all.
+        QTest::newRow("larger than the bound") << "f.json" << QByteArray("{\"uid\": \"f\"}") + QByteArray(8 << 20, ' ')
+                                               << "The version file f.json is larger than 8388608 bytes.";
     }
     void brokenFilesYieldErrorVersionFiles()
     {

@@ -91,6 +91,10 @@ private Q_SLOTS:
             << QByteArray(R"({"formatVersion": 1, "components": [{"uid": "a.b", "cachedRequires": [{}]}]})")
             << badFormat;
         QTest::newRow("not json") << QByteArray("{") << "Couldn't parse %1 as json: ";
+        // Well-formed, but larger than any components file: not read at all.
+        QTest::newRow("larger than the bound")
+            << QByteArray(R"({"formatVersion": 1, "components": []})") + QByteArray(8 << 20, ' ')
+            << "The components file %1 is larger than 8388608 bytes.";
     }
     void badFilesLeaveTheListUnchanged()
     {

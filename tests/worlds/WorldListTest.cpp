@@ -219,11 +219,40 @@ private slots:
         QCOMPARE(finished.at(0).at(0).toBool(), true);
         QCOMPARE(finished.at(1).at(0).toBool(), true);
         QCOMPARE(finished.at(2).at(0).toBool(), false);
+        QCOMPARE(finished.at(0).at(1).toString(), QString());
+        QCOMPARE(finished.at(2).at(1).toString(), QString("The world in Gone could not be read."));
         QVERIFY(!log.contains(MainThreadCheck::warning));
         QCOMPARE(names(list), (QStringList{"Alpha copy", "Beta"}));
         QCOMPARE(World(QFileInfo(saves() + "/Alpha copy")).name(), QString("Alpha copy"));
         QCOMPARE(readFile(saves() + "/Alpha copy/region/r.0.0.mca"), QByteArray(100, 'r'));
         QCOMPARE(World(QFileInfo(saves() + "/Beta")).name(), QString("Beta"));
+    }
+
+    // A world whose level.dat is too large to be rewritten is listed with that problem, and a rename of it
+    // ends with the reason.
+    void aRefusedRenameSaysWhy()
+    {
+        const qint32 items = 60'000'000;
+        writeFile(saves() + "/Big/level.dat",
+                  levelDat(dataMembers("Big") + NbtBytes::named(9, "huge") + QByteArray(1, 1) + NbtBytes::i32(items) +
+                           QByteArray(items, '\0')));
+        writeWorld(saves() + "/Small", "Small");
+        WorldList list(saves(), path("inst"));
+        QVERIFY(list.update());
+        QCOMPARE(names(list), (QStringList{"Big", "Small"}));
+        const QString problem("This world's level.dat is too large for the launcher to rename it.");
+        QCOMPARE(list.data(list.index(0, WorldList::InfoColumn)).toString(), problem);
+        QCOMPARE(list.data(list.index(0, WorldList::InfoColumn), Qt::ToolTipRole).toString(), problem);
+        QCOMPARE(list.data(list.index(1, WorldList::InfoColumn)).toString(), QString());
+        QSignalSpy finished(&list, &WorldList::worldChangeFinished);
+        list.renameWorld(saves() + "/Big", "Bigger");
+        list.renameWorld(saves() + "/Small", "Smaller");
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 10000);
+        QCOMPARE(finished.at(0).at(0).toBool(), false);
+        QCOMPARE(finished.at(0).at(1).toString(),
+                 QString("Big could not be renamed. Its level.dat is too large for the launcher to change."));
+        QCOMPARE(finished.at(1).at(0).toBool(), true);
+        QCOMPARE(names(list), (QStringList{"Big", "Smaller"}));
     }
 
     // A deletion goes off the main thread, after a copy of the same world asked for before it: the copy is
@@ -310,6 +339,7 @@ private slots:
         immutable.release();
         QVERIFY(ended);
         QCOMPARE(deleted.first().first().toBool(), false);
+        QCOMPARE(deleted.first().at(1).toString(), QString("These worlds could not be deleted: B"));
         QCOMPARE(names(list), QStringList{"B"});
         QVERIFY(QFileInfo(saves() + "/B/level.dat").isFile());
         QVERIFY(!QFileInfo::exists(saves() + "/A"));

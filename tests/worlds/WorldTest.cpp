@@ -250,15 +250,27 @@ private slots:
         World world{QFileInfo(path("saves/Old"))};
         QVERIFY(world.isValid());
         QCOMPARE(world.name(), QStringLiteral("Old"));
+        // Listed with what keeps it from being renamed, and the refusal says why.
+        QCOMPARE(world.problem(), QStringLiteral("This world's level.dat is too large for the launcher to rename it."));
         QVERIFY(!world.rename("New"));
+        QCOMPARE(world.errorString(), QStringLiteral("Its level.dat is too large for the launcher to change."));
         QCOMPARE(readFile(path("saves/Old/level.dat")), file);
         QVERIFY(!QFileInfo::exists(path("saves/New")));
+        // A copy is made, but it cannot take the new name either.
+        QVERIFY(!world.install(path("copies"), "New"));
+        QVERIFY(world.errorString().startsWith("The copy was made but could not be renamed."));
+        QVERIFY(QFileInfo::exists(path("copies/Old/level.dat")));
+
+        writeWorld(path("saves/Plain"), "Plain");
+        QCOMPARE(World(QFileInfo(path("saves/Plain"))).problem(), QString());
     }
 
     void renameRefusals()
     {
         QVERIFY(ArchiveFixture::write(path("A.zip"), {ArchiveFixture::file("level.dat", levelDat(dataMembers("A")))}));
-        QVERIFY(!World(QFileInfo(path("A.zip"))).rename("B"));
+        World archive{QFileInfo(path("A.zip"))};
+        QVERIFY(!archive.rename("B"));
+        QCOMPARE(archive.errorString(), QStringLiteral("Only a world folder can be renamed."));
         QCOMPARE(World(QFileInfo(path("A.zip"))).name(), QStringLiteral("A"));
 
         // A level.dat that cannot be replaced leaves the world and its folder as they were.
@@ -271,6 +283,7 @@ private slots:
         const bool refused = !locked.rename("Other");
         immutable.release();
         QVERIFY(refused);
+        QCOMPARE(locked.errorString(), QStringLiteral("Its level.dat could not be written."));
         QVERIFY(QFileInfo::exists(path("saves/Locked")));
         QCOMPARE(World(QFileInfo(path("saves/Locked"))).name(), QStringLiteral("Locked"));
     }

@@ -1,5 +1,6 @@
 #include "QuillmerePack.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +36,10 @@ QuillmerePack::QuillmerePack(QuillmerePackContext context, QObject* parent, Timi
     m_status = m_context.digests.isComplete() ? text("Installer le pack officiel depuis le site Quillmere",
                                                      "Install the official pack from the Quillmere website")
                                               : unverifiableBuildText(french());
+    if (!m_context.digests.isComplete())
+        qWarning() << "The community pack cannot be verified: this build names no digests of the packwiz installer"
+                   << "(the build settings QUILL_PACKWIZ_BOOTSTRAP_SHA256 and QUILL_PACKWIZ_INSTALLER_SHA256,"
+                   << "see the README)";
 
     // Hashing every managed file takes a while: the check runs on the pool and reports when done.
     if (BaseInstance* current = instance(); current && !m_packHash.isEmpty()) {
@@ -83,11 +88,9 @@ void QuillmerePack::keepPoolRun(QFuture<void> run)
 
 QString QuillmerePack::unverifiableBuildText(bool french)
 {
-    return QString::fromUtf8(
-        french ? "Cette version du launcher ne peut pas vérifier le pack communautaire : elle a été compilée sans "
-                 "les empreintes de l'installateur (QUILL_PACKWIZ_BOOTSTRAP_SHA256 et QUILL_PACKWIZ_INSTALLER_SHA256)."
-               : "This build cannot verify the community pack: it was built without the installer digests "
-                 "(QUILL_PACKWIZ_BOOTSTRAP_SHA256 and QUILL_PACKWIZ_INSTALLER_SHA256).");
+    // The player's words; the build settings that would mend it are named in the log and the README.
+    return QString::fromUtf8(french ? "Cette version du launcher ne peut pas vérifier le pack communautaire."
+                                    : "This build of the launcher cannot verify the community pack.");
 }
 
 void QuillmerePack::checkBeforePlay(std::function<void(const QString& error)> done)

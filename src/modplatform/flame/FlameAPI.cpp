@@ -51,8 +51,7 @@ Task::Ptr textJob(const Net::Context& net,
         const std::optional<QJsonDocument> document =
             PlatformReplyReader::parse(*response, context.constData(), &error);
         if (!document) {
-            if (callbacks.onFail)
-                callbacks.onFail(error, -1);
+            callbacks.fail(error, -1);
             return;
         }
         QString text = document->object().value("data").toString();
@@ -62,8 +61,7 @@ Task::Ptr textJob(const Net::Context& net,
     // The connection ends with the job, so the plain pointer cannot outlive it.
     auto* const netJob = qobject_cast<NetJob*>(job.get());
     QObject::connect(job.get(), &Task::failed, job.get(), [callbacks, netJob](const QString& reason) {
-        if (callbacks.onFail)
-            callbacks.onFail(reason, FlameProjectInfoTask::failedStatus(netJob));
+        callbacks.fail(reason, FlameProjectInfoTask::failedStatus(netJob), netJob && netJob->failureAnswered());
     });
     QObject::connect(job.get(), &Task::aborted, job.get(), [callbacks] {
         if (callbacks.onAbort)

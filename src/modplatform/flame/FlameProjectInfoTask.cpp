@@ -14,18 +14,11 @@ FlameProjectInfoTask::FlameProjectInfoTask(const FlameAPI& api,
     : m_api(api), m_pack(std::move(pack)), m_callbacks(std::move(callbacks))
 {
     const auto [project, reply] = m_api.getProject(m_pack->projectId.toString(), askRetry);
-    m_project = project;
+    m_project.set(project, ChildSlot::Forward::Nothing);
     m_projectReply = reply;
 }
 
-FlameProjectInfoTask::~FlameProjectInfoTask()
-{
-    // A request still running must not call back into a task that is gone.
-    for (const Task::Ptr& job : {m_project, m_description}) {
-        if (job)
-            job->disconnect(this);
-    }
-}
+FlameProjectInfoTask::~FlameProjectInfoTask() = default;
 
 int FlameProjectInfoTask::failedStatus(const NetJob* job)
 {
@@ -37,14 +30,15 @@ int FlameProjectInfoTask::failedStatus(const NetJob* job)
 
 void FlameProjectInfoTask::executeTask()
 {
-    if (!m_project) {
+    if (!m_project.get()) {
         projectFailed(tr("No address for the CurseForge project %1").arg(m_pack->projectId.toString()));
         return;
     }
-    connect(m_project.get(), &Task::succeeded, this, &FlameProjectInfoTask::projectSucceeded);
-    connect(m_project.get(), &Task::failed, this, &FlameProjectInfoTask::projectFailed);
-    connect(m_project.get(), &Task::aborted, this, &FlameProjectInfoTask::endAborted);
-    m_project->start();
+    Task* project = m_project.get();
+    connect(project, &Task::succeeded, this, &FlameProjectInfoTask::projectSucceeded);
+    connect(project, &Task::failed, this, &FlameProjectInfoTask::projectFailed);
+    connect(project, &Task::aborted, this, &FlameProjectInfoTask::endAborted);
+    project->start();
 }
 
 bool FlameProjectInfoTask::abort()
@@ -52,9 +46,10 @@ bool FlameProjectInfoTask::abort()
     if (!isRunning())
         return Task::abort();
     m_abortRequested = true;
-    Task::Ptr running = m_description ? m_description : m_project;
-    if (running && running->isRunning())
-        return running->abort();
+    // The child's end reaches the task, which then ends aborted.
+    ChildSlot& running = m_description.get() ? m_description : m_project;
+    if (running.running())
+        return running.abortAndAwaitEnd().value_or(true);
     endAborted();
     return true;
 }
@@ -65,8 +60,7 @@ void FlameProjectInfoTask::projectSucceeded()
     const std::optional<QJsonDocument> document =
         PlatformReplyReader::parse(*m_projectReply, "Error while parsing JSON response for mod info at", &error);
     if (!document) {
-        if (m_callbacks.onFail)
-            m_callbacks.onFail(error, -1);
+        m_callbacks.fail(error, -1);
         emitFailed(error);
         return;
     }
@@ -83,16 +77,17 @@ void FlameProjectInfoTask::projectSucceeded()
     described.onFail = [id](const QString& reason, int) {
         qDebug() << "No description of the CurseForge project" << id << reason;
     };
-    m_description = m_api.getModDescription(id, std::move(described));
+    m_description.set(m_api.getModDescription(id, std::move(described)), ChildSlot::Forward::Nothing);
+    Task* description = m_description.get();
     // Connected after the reader, so the body is stored before the project is delivered.
-    connect(m_description.get(), &Task::finished, this, &FlameProjectInfoTask::descriptionFinished);
-    m_description->start();
+    connect(description, &Task::finished, this, &FlameProjectInfoTask::descriptionFinished);
+    description->start();
 }
 
 void FlameProjectInfoTask::projectFailed(const QString& reason)
 {
-    if (m_callbacks.onFail)
-        m_callbacks.onFail(reason, failedStatus(qobject_cast<const NetJob*>(m_project.get())));
+    m_callbacks.fail(reason, failedStatus(qobject_cast<const NetJob*>(m_project.get())),
+                     Net::failureAnswered(m_project.get()));
     emitFailed(reason);
 }
 

@@ -4,6 +4,7 @@
 
 #include "modplatform/ModIndex.h"
 #include "modplatform/ResourceAPI.h"
+#include "tasks/ChildSlot.h"
 #include "tasks/Task.h"
 
 class FlameAPI;
@@ -44,8 +45,9 @@ private:
     const FlameAPI& m_api;
     ModPlatform::IndexedPack::Ptr m_pack;
     ResourceAPI::Callback<ModPlatform::IndexedPack::Ptr> m_callbacks;
-    Task::Ptr m_project;
+    // Held so that a request still running stops with the task and never calls back into it.
+    Task::ChildSlot m_project{this};
     QByteArray* m_projectReply = nullptr;
-    Task::Ptr m_description;
+    Task::ChildSlot m_description{this};
     bool m_abortRequested = false;
 };

@@ -109,6 +109,10 @@ ResourceAPI::Callback<QList<ModPlatform::IndexedPack::Ptr>> PackListModel::pageC
         if (self && !self->m_destroying)
             self->searchRequestFailed(reason, code);
     };
+    callbacks.onAnsweredFail = [self](const QString& reason, int code) {
+        if (self && !self->m_destroying)
+            self->searchRequestFailed(reason, code, true);
+    };
     callbacks.onAbort = [self] {
         if (!self || self->m_destroying)
             return;
@@ -134,6 +138,10 @@ void PackListModel::lookUpProject(const QString& projectId)
         if (code == 404)
             self->m_fetchState = FetchState::RestartPending;
         self->searchRequestFailed(reason, code);
+    };
+    callbacks.onAnsweredFail = [self](const QString& reason, int code) {
+        if (self && !self->m_destroying)
+            self->searchRequestFailed(reason, code, true);
     };
     callbacks.onAbort = [self] {
         if (!self || self->m_destroying)
@@ -199,9 +207,10 @@ void PackListModel::searchRequestForOneSucceeded(ModPlatform::IndexedPack::Ptr p
     appendPacks({pack});
 }
 
-void PackListModel::searchRequestFailed(QString reason, int networkErrorCode)
+void PackListModel::searchRequestFailed(QString reason, int networkErrorCode, bool answered)
 {
-    reportFailure(reason, networkErrorCode);
+    if (!answered)
+        reportFailure(reason, networkErrorCode);
     m_searchJob.reset();
     if (m_fetchState == FetchState::RestartPending && !m_restarted) {
         m_restarted = true;

@@ -56,7 +56,8 @@ public:
 public Q_SLOTS:
     void performPaginatedSearch();
     void searchRequestFinished(QList<ModPlatform::IndexedPack::Ptr> packs);
-    void searchRequestFailed(QString reason, int networkErrorCode);
+    // `answered`: the player has already seen the failure and declined to try again, so it is not reported.
+    void searchRequestFailed(QString reason, int networkErrorCode, bool answered = false);
     void searchRequestForOneSucceeded(ModPlatform::IndexedPack::Ptr pack);
 
 protected:

@@ -109,6 +109,8 @@ void PlatformPackPage::requestVersions(int row)
         if (self)
             self->showError(reason);
     };
+    // The player has seen it already and declined to try again.
+    callbacks.onAnsweredFail = [](const QString&, int) {};
     versionsJob = m_client->getProjectVersions(
         {currentPack, std::nullopt, std::nullopt, ModPlatform::ResourceType::Modpack, false}, std::move(callbacks));
     if (versionsJob) {

@@ -25,6 +25,7 @@
 #include "ui/resourcepages/ModFolderPage.h"
 #include "ui/resourcepages/ResourcePackPage.h"
 #include "ui/resourcepages/ShaderPackPage.h"
+#include "ui/resourcepages/SwitchedKindPage.h"
 #include "ui/resourcepages/TexturePackPage.h"
 
 namespace {
@@ -69,8 +70,22 @@ InstancePageProvider::PageMaker kindPage(const ResourceKind* kind,
         const KindPageMaker make = own.value();
         return [make, game, downloads, services] { return make(game, downloads, services); };
     }
+    // A row whose settings may take its model away or move it gets a page that follows them.
+    if (!kind->enabledSetting.isEmpty() || !kind->folderSetting.isEmpty()) {
+        return [kind, game, downloads]() -> BasePage* {
+            return new SwitchedKindPage(*kind, game, [kind, game, downloads](ResourceFolderModel* model) {
+                return new KindFolderPage(*kind, game, model, downloads.get());
+            });
+        };
+    }
     return
         [kind, game, downloads] { return new KindFolderPage(*kind, game, game->folderModel(*kind), downloads.get()); };
+}
+
+// A row listed by a model of its own has a page only when it has a page class of its own.
+bool hasPage(const ResourceKind* kind)
+{
+    return !kind->ownList || ownPages().contains(kind->id);
 }
 }  // namespace
 
@@ -131,7 +146,7 @@ QList<InstancePageProvider::PageMaker> InstancePageProvider::pageMakers() const
     // The folders listed by models of their own (the worlds) follow the notes.
     if (game) {
         for (const ResourceKind* kind : kinds) {
-            if (kind->ownList)
+            if (kind->ownList && hasPage(kind))
                 makers.append(kindPage(kind, game, downloads, services));
         }
     }

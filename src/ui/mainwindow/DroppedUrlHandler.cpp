@@ -114,7 +114,10 @@ std::optional<QUrl> DroppedUrlHandler::resolveCurseForgeFile(const QString& addo
         return std::nullopt;
     }
     std::optional<QUrl> result;
-    connect(job.get(), &Task::failed, this, [this](const QString& reason) { showBox(tr("Error"), reason); });
+    connect(job.get(), &Task::failed, this, [this, failed = job.get()](const QString& reason) {
+        if (!Net::failureAnswered(failed))
+            showBox(tr("Error"), reason);
+    });
     connect(job.get(), &Task::succeeded, this, [this, response = response, &result] {
         qDebug() << "Returned CFURL Json:\n" << *response;
         QJsonParseError parseError{};
@@ -157,7 +160,10 @@ std::optional<QString> DroppedUrlHandler::download(const QUrl& link)
     job->addNetAction(Net::ApiDownload::makeCached(link, entry));
     bool downloaded = false;
     connect(job.get(), &Task::succeeded, this, [&downloaded] { downloaded = true; });
-    connect(job.get(), &Task::failed, this, [this](const QString& reason) { showBox(tr("Error"), reason); });
+    connect(job.get(), &Task::failed, this, [this, failed = job.get()](const QString& reason) {
+        if (!Net::failureAnswered(failed))
+            showBox(tr("Error"), reason);
+    });
     ProgressDialog progress(m_window);
     progress.setSkipButton(true, tr("Abort"));
     progress.execWithTask(job.get());

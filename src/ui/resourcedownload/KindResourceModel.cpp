@@ -6,7 +6,6 @@
 #include "meta/MetaContext.h"
 #include "meta/VersionList.h"
 #include "minecraft/MinecraftInstance.h"
-#include "modplatform/flame/FlameAPI.h"
 #include "versionmodel/PackProfile.h"
 
 namespace ResourceDownload {
@@ -133,18 +132,5 @@ ResourceAPI::ProjectInfoArgs KindResourceModel::createInfoArguments(const QModel
 {
     return {at(index.row())};
 }
-
-FlameTexturePackModel::FlameTexturePackModel(const BaseInstance& instance,
-                                             const Net::Context& net,
-                                             Meta::Context* metadata)
-    : KindResourceModel(ResourceKinds::texturePacks(),
-                        instance,
-                        std::make_shared<FlameAPI>(net),
-                        "Flame",
-                        "FlameMods",
-                        net,
-                        metadata,
-                        true)
-{}
 
 }  // namespace ResourceDownload

@@ -95,11 +95,4 @@ using TexturePackResourceModel = KindResourceModelOf<ResourceKinds::texturePacks
 using ShaderPackResourceModel = KindResourceModelOf<ResourceKinds::shaderPacks>;
 using DataPackResourceModel = KindResourceModelOf<ResourceKinds::dataPacks>;
 
-// The texture-pack model of the CurseForge page.
-class FlameTexturePackModel final : public KindResourceModel
-{
-public:
-    FlameTexturePackModel(const BaseInstance& instance, const Net::Context& net, Meta::Context* metadata);
-};
-
 }  // namespace ResourceDownload

@@ -2,7 +2,6 @@
 
 #include <QCryptographicHash>
 #include <QImageReader>
-#include <QMessageBox>
 #include <QPixmapCache>
 #include <QPointer>
 #include <QThreadPool>
@@ -14,25 +13,16 @@
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "tasks/PoolWork.h"
+#include "ui/framework/GatheredErrorBox.h"
 
 namespace ResourceDownload {
 
 namespace {
 constexpr int s_searchPageSize = 25;
 
-// A platform that is down fails every request at once: errors that arrive while the box waits for its answer
-// join it instead of stacking one box each.
 void showModelError(const QString& text)
 {
-    static QPointer<QMessageBox> s_open;
-    if (s_open && s_open->isVisible()) {
-        if (!s_open->text().split("\n\n").contains(text))
-            s_open->setText(s_open->text() + "\n\n" + text);
-        return;
-    }
-    QMessageBox box(QMessageBox::Critical, ResourceModel::tr("Error"), text, QMessageBox::Ok);
-    s_open = &box;
-    box.exec();
+    GatheredErrorBox::show(ResourceModel::tr("Error"), text);
 }
 
 // A logo at most 64 by 64 pixels, as the icon of the file would give it; runs on the pool.
@@ -204,6 +194,10 @@ void ResourceModel::search()
                 self->m_searchPhase = SearchPhase::ResetPending;
             self->searchRequestFailed(reason, status);
         };
+        callbacks.onAnsweredFail = [self](const QString& reason, int status) {
+            if (self)
+                self->searchRequestFailed(reason, status, true);
+        };
         callbacks.onAbort = [self] {
             if (self)
                 self->searchRequestAborted();
@@ -221,6 +215,10 @@ void ResourceModel::search()
     callbacks.onFail = [self](const QString& reason, int status) {
         if (self)
             self->searchRequestFailed(reason, status);
+    };
+    callbacks.onAnsweredFail = [self](const QString& reason, int status) {
+        if (self)
+            self->searchRequestFailed(reason, status, true);
     };
     callbacks.onAbort = [self] {
         if (self)
@@ -315,11 +313,11 @@ void ResourceModel::searchRequestForOneSucceeded(ModPlatform::IndexedPack::Ptr p
     endInsertRows();
 }
 
-void ResourceModel::searchRequestFailed(const QString& /*reason*/, int networkStatus)
+void ResourceModel::searchRequestFailed(const QString& /*reason*/, int networkStatus, bool answered)
 {
     // A restart that fails too ends the search; a 404 look-up still falls back to one text search.
     const bool restart = m_searchPhase == SearchPhase::ResetPending && !m_searchJobRestarts;
-    if (networkStatus != 404) {
+    if (networkStatus != 404 && !answered) {
         if (networkStatus == 409)
             showModelError(tr("API version too old!\nPlease update %1!").arg(BuildConfig.displayName));
         else
@@ -364,6 +362,7 @@ void ResourceModel::loadEntry(const QModelIndex& index)
             if (self)
                 showModelError(tr("A network error occurred. Could not load project versions: %1").arg(reason));
         };
+        callbacks.onAnsweredFail = [](const QString&, int) {};
         if (auto job = m_api->getProjectVersions(createVersionsArguments(index), std::move(callbacks)))
             runInfoJob(job);
     }
@@ -379,6 +378,7 @@ void ResourceModel::loadEntry(const QModelIndex& index)
             if (self)
                 showModelError(tr("A network error occurred. Could not load project info: %1").arg(reason));
         };
+        callbacks.onAnsweredFail = [](const QString&, int) {};
         callbacks.onAbort = [self] {
             if (self)
                 qCritical() << "The request was aborted for an unknown reason";

@@ -114,7 +114,8 @@ protected:
 
     void searchRequestSucceeded(QList<ModPlatform::IndexedPack::Ptr>& list);
     void searchRequestForOneSucceeded(ModPlatform::IndexedPack::Ptr pack);
-    void searchRequestFailed(const QString& reason, int networkStatus);
+    // `answered`: the player has already seen this failure and declined to try again, so no box tells it.
+    void searchRequestFailed(const QString& reason, int networkStatus, bool answered = false);
     void searchRequestAborted();
     void versionRequestSucceeded(QList<ModPlatform::IndexedVersion>& list,
                                  const QVariant& projectId,

@@ -1,17 +1,14 @@
 #pragma once
 
-#include <QWidget>
-#include <optional>
-
-#include "ui/framework/BasePage.h"
 #include "ui/resourcedownload/ResourceDownloadServices.h"
+#include "ui/resourcepages/SwitchedKindPage.h"
 
 class DataPackPage;
 class MinecraftInstance;
 
 // The page of the instance-wide data packs: while the instance setting switches them on, a data pack page over
 // the instance's data pack folder, built anew whenever the setting or the folder changes.
-class GlobalDataPackPage final : public QWidget, public BasePage
+class GlobalDataPackPage final : public SwitchedKindPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(GlobalDataPackPage)
@@ -21,23 +18,5 @@ public:
                                 const ResourceDownloadServices* services = nullptr,
                                 QWidget* parent = nullptr);
 
-    QString displayName() const override;
-    QIcon icon() const override;
-    QString id() const override { return "datapacks"; }
-    QString helpPage() const override;
-    bool shouldDisplay() const override;
-    bool apply() override;
-    void openedImpl() override;
-    void closedImpl() override;
-    void setParentContainer(BasePageContainer* container) override;
-
-    DataPackPage* innerPage() const { return m_innerPage; }
-
-private:
-    void updateContent();
-    bool isSelected() const;
-
-    MinecraftInstance* m_instance;
-    std::optional<ResourceDownloadServices> m_services;
-    DataPackPage* m_innerPage = nullptr;
+    DataPackPage* innerPage() const;
 };

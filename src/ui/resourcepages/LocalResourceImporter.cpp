@@ -9,11 +9,9 @@
 
 #include "instances/InstanceList.h"
 #include "minecraft/MinecraftInstance.h"
-#include "resources/ModFolderModel.h"
-#include "resources/ResourcePackFolderModel.h"
+#include "resources/ResourceFolderModel.h"
+#include "resources/ResourceKinds.h"
 #include "resources/ResourceUtils.h"
-#include "resources/ShaderPackFolderModel.h"
-#include "resources/TexturePackFolderModel.h"
 #include "tasks/PoolWork.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/resourcepages/ImportResourceDialog.h"
@@ -87,26 +85,22 @@ void LocalResourceImporter::install(const QString& path, ModPlatform::ResourceTy
         showError(tr("No instance!"), tr("No instance was chosen, so nothing was installed."));
         return;
     }
-    switch (type) {
-        case ResourceType::Mod:
-            game->loaderModList()->installResourceWithFlameMetadata(path, {});
-            break;
-        case ResourceType::ResourcePack:
-            game->resourcePackList()->installResourceWithFlameMetadata(path, {});
-            break;
-        case ResourceType::TexturePack:
-            game->texturePackList()->installResourceWithFlameMetadata(path, {});
-            break;
-        case ResourceType::ShaderPack:
-            game->shaderPackList()->installResourceWithFlameMetadata(path, {});
-            break;
-        case ResourceType::DataPack:
-            qWarning() << "Importing of Data Packs not supported at this time. Ignoring" << path;
-            break;
-        case ResourceType::WorldSave:
-            game->worldList()->installWorld(QFileInfo(path));
-            break;
-        default:
-            break;
+    if (type == ResourceType::DataPack) {
+        qWarning() << "Importing of Data Packs not supported at this time. Ignoring" << path;
+        return;
     }
+    // A world goes to the list that the worlds' row has of its own; other files to the first row of their type.
+    if (type == ResourceType::WorldSave) {
+        game->worldList()->installWorld(QFileInfo(path));
+        return;
+    }
+    for (const ResourceKind* kind : ResourceKinds::builtIn()) {
+        if (kind->type != type || kind->ownList)
+            continue;
+        if (ResourceFolderModel* folder = game->folderModel(*kind)) {
+            folder->installResource(path);
+            return;
+        }
+    }
+    qWarning() << "No folder of the instance takes" << path;
 }

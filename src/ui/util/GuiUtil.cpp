@@ -174,8 +174,10 @@ std::optional<QString> uploadPaste(const PasteServices& services,
 
     QObject::connect(
         job.get(), &Task::failed, job.get(),
-        [parentWidget](const QString& reason) {
-            showPasteBox(parentWidget, guiTr("Failed to upload logs!"), reason, QMessageBox::Critical);
+        [parentWidget, failed = job.get()](const QString& reason) {
+            // The player has seen this failure already, and declined to try again.
+            if (!Net::failureAnswered(failed))
+                showPasteBox(parentWidget, guiTr("Failed to upload logs!"), reason, QMessageBox::Critical);
         },
         Qt::DirectConnection);
     QObject::connect(

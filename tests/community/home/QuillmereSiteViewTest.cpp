@@ -12,28 +12,61 @@
 #include "community/session/QuillmereSession.h"
 #include "community/site/ui/QuillmereSitePage.h"
 #include "community/site/ui/QuillmereWebProfile.h"
+#include "community/site/ui/SiteLinkRules.h"
 
 using Response = LoopbackHttpServer::Response;
 
-// The real web view inside the workspace. It needs a display; CI runs it again under Xvfb.
+// The real web view inside the workspace needs a display; CI runs this test again under Xvfb. Without one,
+// only the site's link rules are checked, as the view asks them.
+#define SKIP_WITHOUT_A_WEB_VIEW()                     \
+    do {                                              \
+        if (!QuillmereWebProfile::available())        \
+            QSKIP("this build has no web pages");     \
+        if (QGuiApplication::platformName() != "xcb") \
+            QSKIP("the web view needs a display");    \
+    } while (false)
+
 class QuillmereSiteViewTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!QuillmereWebProfile::available())
-            QSKIP("this build has no web pages");
-        if (QGuiApplication::platformName() != "xcb")
-            QSKIP("the web view needs a display");
         if (geteuid() == 0)
             qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
             qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     }
 
+    void linkRules_data()
+    {
+        QTest::addColumn<QUrl>("address");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("toTheBrowser");
+        QTest::newRow("a page of the site") << QUrl("https://site.invalid/launcher/wiki?lang=en") << true << true;
+        QTest::newRow("an empty frame") << QUrl("about:blank") << true << false;
+        QTest::newRow("another site") << QUrl("https://example.invalid/guide") << false << true;
+        QTest::newRow("the site's host without https") << QUrl("http://site.invalid/launcher/wiki") << false << false;
+        QTest::newRow("the site's host on another port") << QUrl("https://site.invalid:8443/") << false << true;
+        QTest::newRow("a subdomain") << QUrl("https://map.site.invalid/") << false << true;
+        QTest::newRow("a local file") << QUrl("file:///etc/passwd") << false << false;
+        QTest::newRow("a script") << QUrl("javascript:alert(1)") << false << false;
+        QTest::newRow("inline data") << QUrl("data:text/html,<b>x</b>") << false << false;
+        QTest::newRow("https without a host") << QUrl("https:///guide") << false << false;
+    }
+    void linkRules()
+    {
+        QFETCH(QUrl, address);
+        QFETCH(bool, shown);
+        QFETCH(bool, toTheBrowser);
+        const QUrl origin("https://site.invalid");
+        QCOMPARE(SiteLinkRules::mayShow(address, origin), shown);
+        QCOMPARE(SiteLinkRules::mayOpenInBrowser(address), toTheBrowser);
+    }
+
     void theWikiShowsInTheWorkspace()
     {
+        SKIP_WITHOUT_A_WEB_VIEW();
         FakeCommunitySite site;
         QVERIFY(site.start());
         site.server().route(
@@ -79,6 +112,7 @@ private Q_SLOTS:
     }
     void whatThePlayerClicksOffTheSiteOpensInTheBrowser()
     {
+        SKIP_WITHOUT_A_WEB_VIEW();
         QFETCH(QByteArray, body);
         QFETCH(QUrl, opened);
         FakeCommunitySite site;

@@ -55,9 +55,7 @@ inline bool writeFile(const QString& path, const QByteArray& content)
 }
 
 // What a build without both installer digests says instead of verifying anything.
-inline const QString unverifiableBuild =
-    "This build cannot verify the community pack: it was built without the installer digests "
-    "(QUILL_PACKWIZ_BOOTSTRAP_SHA256 and QUILL_PACKWIZ_INSTALLER_SHA256).";
+inline const QString unverifiableBuild = "This build of the launcher cannot verify the community pack.";
 inline const QByteArray communityModContent = "community mod";
 inline const QByteArray manifest = "name = \"Quillmere\"\nversion = \"beta.042\"\n";
 inline const QString immutablePath =

@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "LogCapture.h"
 #include "PackFixture.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
@@ -119,8 +120,12 @@ private Q_SLOTS:
             rig.digests.bootstrap.clear();
         if (!installerKnown)
             rig.digests.installer.clear();
+        LogCapture log;
         auto pack = rig.makePack();
         QCOMPARE(pack->statusText(), unverifiableBuild);
+        // The screen has the player's words; the log names the build settings that would mend it.
+        QVERIFY(!pack->statusText().contains("QUILL_"));
+        QVERIFY(log.contains("QUILL_PACKWIZ_BOOTSTRAP_SHA256 and QUILL_PACKWIZ_INSTALLER_SHA256", QtWarningMsg));
         QSignalSpy changed(pack.get(), &QuillmerePack::changed);
         QVERIFY(changed.wait(10000));
         QCOMPARE(pack->statusText(), unverifiableBuild);

@@ -556,6 +556,42 @@ private Q_SLOTS:
         QCOMPARE(outcome.calls(), 1);
     }
 
+    // A task let go while a request runs takes the request with it: nothing reaches the project afterwards.
+    void aDroppedTaskStopsItsRequests_data()
+    {
+        QTest::addColumn<int>("requestsBeforeDrop");
+        QTest::newRow("while asking for the project") << 1;
+        QTest::newRow("while describing") << 2;
+    }
+    void aDroppedTaskStopsItsRequests()
+    {
+        QFETCH(int, requestsBeforeDrop);
+        CurseForgeTestSetup setup;
+        QVERIFY(setup.started());
+        // The client must outlive its jobs.
+        const FlameAPI api(*setup.net().context());
+        const int delay = 400;
+        QJsonObject project = CurseForgeFixtures::project(9, "p", "P");
+        project.remove("links");
+        setup.fake().serve(
+            "GET", "/mods/9",
+            Response::ok(CurseForgeFixtures::data(project)).delayed(requestsBeforeDrop == 1 ? delay : 0));
+        setup.fake().serve("GET", "/mods/9/description",
+                           Response::ok(CurseForgeFixtures::data("<p>x</p>")).delayed(delay));
+        IndexedPack::Ptr pack = packWithId(9);
+        Outcome<IndexedPack::Ptr> outcome;
+        Task::Ptr job = api.getProjectInfo({pack}, outcome.callback());
+        job->start();
+        QTRY_COMPARE_WITH_TIMEOUT(setup.fake().requestCount(), requestsBeforeDrop, 5000);
+        job.reset();
+        QTest::qWait(2 * delay);
+        QCOMPARE(setup.fake().requestCount(), requestsBeforeDrop);
+        // The project's own reply may have landed before the drop; the description never does after it.
+        QCOMPARE(pack->name, requestsBeforeDrop == 1 ? QString("Pack 9") : QString("P"));
+        QCOMPARE(pack->extraData.body, QString());
+        QCOMPARE(outcome.calls(), 0);
+    }
+
     void changelogJob()
     {
         CurseForgeTestSetup setup;

@@ -14,7 +14,9 @@
 #include "TestRegistry.h"
 #include "archive/ArchiveReader.h"
 #include "filesystem/FileIgnoreProxy.h"
+#include "minecraft/MinecraftInstance.h"
 #include "net/NetContext.h"
+#include "resources/ResourceKind.h"
 #include "ui/dialogs/ExportPackDialog.h"
 
 namespace {
@@ -136,6 +138,34 @@ private Q_SLOTS:
         const QStringList names = zipNames(output);
         QVERIFY(names.contains("overrides/config/x.cfg"));
         QVERIFY(!names.contains("overrides/config/s.txt"));
+    }
+
+    // The metadata folders of every row stay out of the pack, a row the build does not have among them; the
+    // files beside them go in.
+    void indexFoldersOfEveryRowStayOut()
+    {
+        DialogFixture fixture;
+        ResourceKind plugins;
+        plugins.id = "plugins";
+        plugins.folder = "plugins";
+        plugins.createResource = [](const QFileInfo& file) { return new Resource(file); };
+        const QString game = fixture.instance->gameRoot();
+        writeFile(game + "/plugins/a.cfg", "a");
+        writeFile(game + "/plugins/.index/notes.txt", "meta");
+        writeFile(game + "/mods/.index/notes.txt", "meta");
+        QVERIFY(fixture.instance->folderModel(plugins));
+        const QString output = fixture.outputIn("pack.mrpack");
+        auto dialog = fixture.dialog(ModPlatform::ResourceProvider::MODRINTH, output);
+        const auto& ignored = dialog->findChild<FileIgnoreProxy*>()->ignoredPaths();
+        QVERIFY(ignored.covers("minecraft/plugins/.index/notes.txt"));
+        QVERIFY(ignored.covers("minecraft/mods/.index/notes.txt"));
+        QVERIFY(!ignored.covers("minecraft/plugins/a.cfg"));
+        dialog->done(QDialog::Accepted);
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        const QStringList names = zipNames(output);
+        QVERIFY(names.contains("overrides/plugins/a.cfg"));
+        QVERIFY(!names.contains("overrides/plugins/.index/notes.txt"));
+        QVERIFY(!names.contains("overrides/mods/.index/notes.txt"));
     }
 
     void failedExportKeepsTheDialogOpen()

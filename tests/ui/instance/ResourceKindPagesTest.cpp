@@ -15,6 +15,7 @@
 #include "resources/ResourceKinds.h"
 #include "ui/instance/InstancePageProvider.h"
 #include "ui/resourcepages/KindFolderPage.h"
+#include "ui/resourcepages/SwitchedKindPage.h"
 
 namespace {
 // A kind no build has: only its row.
@@ -111,6 +112,96 @@ private Q_SLOTS:
         QCOMPARE(model->rowCount(), 1);
         QCOMPARE(page->extraHeaderInfoString(), QString(" (1 installed)"));
         QCOMPARE(page->shouldDisplay(), shownWithItsFolder);
+    }
+
+    // A row's enabling and folder settings decide its model and page while the instance lives, also while its
+    // page is open; a row listed by a model of its own without a page class has no page.
+    void aRowFollowsItsSettings_data()
+    {
+        QTest::addColumn<bool>("ownList");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("off") << false << false << QString() << false << QString();
+        QTest::newRow("on") << false << true << QString() << true << "plugins";
+        QTest::newRow("turned on") << false << false << "on" << true << "plugins";
+        QTest::newRow("turned off") << false << true << "off" << false << QString();
+        QTest::newRow("folder changed") << false << true << "folder" << true << "elsewhere";
+        QTest::newRow("own list without a page class") << true << true << QString() << false << QString();
+    }
+    void aRowFollowsItsSettings()
+    {
+        QFETCH(bool, ownList);
+        QFETCH(bool, enabled);
+        QFETCH(QString, change);
+        QFETCH(bool, shown);
+        QFETCH(QString, folder);
+        GameFixture fixture;
+        auto instance = fixture.open("one");
+        QNetworkAccessManager manager;
+        TestNetContext network;
+        network.manager = &manager;
+        ResourceKind kind = pluginsKind();
+        kind.ownList = ownList;
+        kind.enabledSetting = "PluginsEnabled";
+        kind.folderSetting = "PluginsFolder";
+        instance->settings()->registerSetting("PluginsEnabled", enabled);
+        instance->settings()->registerSetting("PluginsFolder", QString());
+        const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+        GameSettingsServices services;
+        services.platforms = &platforms;
+        services.resourceKinds = ResourceKinds::builtIn();
+        services.resourceKinds.append(&kind);
+        const auto applyChange = [&] {
+            if (change == "on")
+                instance->settings()->set("PluginsEnabled", true);
+            else if (change == "off")
+                instance->settings()->set("PluginsEnabled", false);
+            else if (change == "folder")
+                instance->settings()->set("PluginsFolder", "elsewhere");
+        };
+        // The page of the folder, if any, and the model it shows.
+        const auto shownModel = [](BasePage* page) -> QAbstractItemModel* {
+            auto* switched = dynamic_cast<SwitchedKindPage*>(page);
+            if (!switched || !switched->shouldDisplay() || !switched->innerPage())
+                return nullptr;
+            return switched->innerPage()->proxyModel()->sourceModel();
+        };
+
+        InstancePageProvider provider(instance.get(), &network, services);
+        MessageBoxAnswerer answerer({QMessageBox::Ok});
+        // Changed before the window opens, and changed while it is open.
+        for (const bool open : {false, true}) {
+            instance->settings()->set("PluginsEnabled", enabled);
+            instance->settings()->set("PluginsFolder", QString());
+            ResourceFolderModel* before = instance->folderModel(kind);
+            QCOMPARE(before != nullptr, enabled && !ownList);
+            if (!open)
+                applyChange();
+            const QList<BasePage*> pages = provider.getPages();
+            const auto cleanup = qScopeGuard([&pages] { qDeleteAll(pages); });
+            const QStringList ids = idsOf(pages);
+            QCOMPARE(ids.contains("plugins"), !ownList);
+            if (ownList)
+                return;
+            BasePage* page = pages.at(ids.indexOf("plugins"));
+            page->setParentContainer(nullptr);
+            if (open)
+                applyChange();
+            ResourceFolderModel* model = instance->folderModel(kind);
+            QCOMPARE(model != nullptr, shown);
+            QCOMPARE(page->shouldDisplay(), shown);
+            QCOMPARE(shownModel(page), model);
+            if (shown) {
+                QCOMPARE(model->dir().absolutePath(), QDir(instance->gameRoot()).absoluteFilePath(folder));
+                if (before)
+                    QCOMPARE(model != before, change == "folder");
+            }
+            // The models let go of go after the pages over them.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCOMPARE(shownModel(page), model);
+        }
     }
 
     // A folder page hands its services' platforms to the folder's loads, so the records of a registered platform

@@ -1,15 +1,22 @@
+#include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
+#include <QMessageBox>
+#include <QPixmapCache>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "BrowserCatcher.h"
@@ -19,11 +26,14 @@
 #include "LogCapture.h"
 #include "MessageBoxAnswerer.h"
 #include "TestRegistry.h"
+#include "app/MetaCacheBases.h"
 #include "modplatform/PlatformRegistry.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "resources/ModFolderModel.h"
 #include "resources/ResourcePackFolderModel.h"
+#include "ui/dialogs/NetworkJobFailedDialog.h"
+#include "ui/dialogs/NetworkJobFailedPrompt.h"
 #include "ui/resourcedownload/KindResourceModel.h"
 #include "ui/resourcedownload/ModModel.h"
 #include "ui/resourcedownload/ModPage.h"
@@ -225,6 +235,45 @@ private Q_SLOTS:
         QVERIFY(searchEnds(page->model()));
         QCOMPARE(page->model()->rowCount(), 1);
         QCOMPARE(page->model()->data(page->model()->index(0), Qt::UserRole + 1).toString(), QString("Fake One"));
+    }
+
+    // The cache folder of a registered platform's project icons is named at start-up like the built-in ones',
+    // so its search hits get their icons.
+    void aRegisteredPlatformsHitsGetTheirIcons()
+    {
+        GameDownloadSetup setup("1.20.1", {"net.fabricmc.fabric-loader"});
+        QVERIFY(setup.ready());
+        serveEmptySearches(setup);
+        QPixmapCache::clear();
+        LoopbackHttpServer& server = setup.fixture.server();
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+        server.route("GET", "/icons/fake.png", Response::ok(png));
+        QJsonObject hit = FakePlatform::project("p1", "one", "Fake One");
+        hit["icon_url"] = server.url("/icons/fake.png").toString();
+        server.route("GET", "/fake/search", Response::ok(QJsonDocument(QJsonArray{hit}).toJson()));
+        ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+        const auto fake = std::make_shared<FakePlatform>(server.url("/fake").toString());
+        platforms.add(fake);
+        addMetaCacheBases(setup.fixture.cache(), QDir(setup.fixture.dir()), platforms);
+        QCOMPARE(setup.fixture.cache().getBasePath(fake->metaEntryBase()),
+                 QDir(setup.fixture.dir()).absoluteFilePath("cache/" + fake->metaEntryBase()));
+        setup.services.platforms = &platforms;
+        setup.services.capabilities = 0;
+
+        ModDownloadDialog dialog(&setup.parent, setup.instance->loaderModList(), setup.instance.get(), setup.services);
+        QVERIFY(dialog.selectPage("fakeplatform"));
+        ResourceModel* model = dialog.selectedPage()->model();
+        QVERIFY(searchEnds(model));
+        QCOMPARE(model->rowCount(), 1);
+        model->data(model->index(0), Qt::DecorationRole);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            model->data(model->index(0), Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage().pixelColor(8, 8),
+            QColor(Qt::blue), 5000);
+        QCOMPARE(setup.fixture.requestsTo("/icons/").size(), 1);
     }
 
     void packDialogsIgnoreLoaders_data()
@@ -692,6 +741,53 @@ private Q_SLOTS:
         }
         QTest::qWait(600);
         QVERIFY(setup.curseForge.requestCount() >= 1);
+    }
+
+    // A platform that is down: the search and the categories fail together and the player is asked once
+    // whether to try again. After "Abort" nothing tells the same failure again.
+    void anOutageAnsweredOnceShowsOneDialog()
+    {
+        GameDownloadSetup setup("1.20.1", {"net.fabricmc.fabric-loader"});
+        QVERIFY(setup.ready());
+        setup.services.capabilities = 0;
+        setup.fixture.modrinth.serve("GET", "/search", Response::withStatus(500, "{}"));
+        setup.fixture.modrinth.serve("GET", "/tag/category", Response::withStatus(500, "{}"));
+        NetworkJobFailedPrompt prompt;
+        setup.fixture.net().prompt = &prompt;
+        // Every dialog that shows, each noted once; the retry question is answered once both requests have
+        // used their tries, any other box at once.
+        QList<QPointer<QDialog>> seen;
+        QStringList kinds;
+        bool answered = false;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QDialog*>(widget);
+                if (!dialog || !dialog->isVisible() || qobject_cast<ResourceDownloadDialog*>(dialog))
+                    continue;
+                if (!seen.contains(dialog)) {
+                    seen.append(dialog);
+                    kinds.append(dialog->metaObject()->className());
+                }
+                if (qobject_cast<QMessageBox*>(dialog))
+                    dialog->accept();
+                const bool bothFailed = setup.fixture.requestsTo("/v2/search").size() >= 3 &&
+                                        setup.fixture.requestsTo("/v2/tag/category").size() >= 3;
+                if (qobject_cast<NetworkJobFailedDialog*>(dialog) && bothFailed && !answered) {
+                    answered = true;
+                    QTimer::singleShot(200, dialog, &QDialog::reject);
+                }
+            }
+        });
+        poll.start();
+        ModDownloadDialog dialog(&setup.parent, setup.instance->loaderModList(), setup.instance.get(), setup.services);
+        QCOMPARE(orderedPageIds(dialog), QStringList{"modrinth"});
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+        QVERIFY(searchEnds(dialog.selectedPage()->model()));
+        QTest::qWait(500);
+        poll.stop();
+        QCOMPARE(kinds, QStringList{"NetworkJobFailedDialog"});
     }
 
     void categoriesWaitForTheirPage()

@@ -99,6 +99,53 @@ private Q_SLOTS:
         QCOMPARE(shownBox(window, "No instance!") != nullptr, !choose);
     }
 
+    // Each kind of file goes to the folder of the instance's row for its kind.
+    void eachKindGoesToItsRowsFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("resource pack") << "pack.zip"
+                                       << "pack.mcmeta" << QByteArray(R"({"pack": {"pack_format": 15}})")
+                                       << "resourcepacks";
+        QTest::newRow("texture pack") << "old.zip"
+                                      << "pack.txt" << QByteArray("An old pack") << "texturepacks";
+        QTest::newRow("shader pack") << "shader.zip"
+                                     << "shaders/final.fsh" << QByteArray("void main() {}") << "shaderpacks";
+    }
+    void eachKindGoesToItsRowsFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, member);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, folder);
+        QTemporaryDir data;
+        QTemporaryDir files;
+        GameServicesFixture services(data.path());
+        QVERIFY(services.isValid());
+        TestMainWindowHost host({}, services.gameType());
+        MainWindow window(&host);
+        const QString path = files.filePath(name);
+        QVERIFY(ArchiveFixture::write(path, {ArchiveFixture::file(member, content)}));
+        QSignalSpy handled(window.findChild<LocalResourceImporter*>(), &LocalResourceImporter::handled);
+        ModalAnswerer answerer;
+        answerer.then([&](QWidget* modal) {
+            auto* dialog = qobject_cast<ImportResourceDialog*>(modal);
+            if (!dialog)
+                return false;
+            emit dialog->instanceView()->doubleClicked(rowOf(dialog->instanceView(), "alpha"));
+            return true;
+        });
+        window.processURLs({QUrl::fromLocalFile(path)});
+        QVERIFY(handled.wait(10000));
+        auto* alpha = dynamic_cast<MinecraftInstance*>(host.instances()->getInstanceById("alpha"));
+        QVERIFY(alpha);
+        const QString landed = QDir(alpha->gameRoot()).filePath(folder + "/" + name);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(landed), 10000);
+        QVERIFY(!QFileInfo::exists(alpha->modsRoot() + "/" + name));
+    }
+
     // A file that is no resource goes to the new-instance dialog's import page; a missing one is skipped.
     void otherFilesAreImportedAsInstances()
     {

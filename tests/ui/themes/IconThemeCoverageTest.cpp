@@ -7,6 +7,8 @@
 #include <QTest>
 
 #include "TestRegistry.h"
+#include "modplatform/PlatformRegistry.h"
+#include "resources/ResourceKinds.h"
 #include "settings/INISettingsObject.h"
 #include "ui/themes/ThemeManager.h"
 
@@ -18,6 +20,9 @@ const QRegularExpression g_iconNameUses[] = {
     QRegularExpression("<iconset theme=\"([^\"]+)\""),
     QRegularExpression("badges\\s*<<\\s*\"([^\"]+)\""),
     QRegularExpression("new (?:InstallLoaderPage|InstallJavaPage)\\(\\s*\"[^\"]+\",\\s*\"([^\"]+)\""),
+    // The identity of a pack page: id, name (perhaps marked for translation), icon, help page.
+    QRegularExpression("(?:PackSearchPage|SortedPackPage|PlatformPackPage)\\(\\{\\s*\"[^\"]*\",\\s*(?:QT_TR_NOOP\\()?"
+                       "\"[^\"]*\"\\)?,\\s*\"([^\"]+)\""),
 };
 const QRegularExpression g_previewIcons("kAppearancePreviewIcons\\[\\]\\s*=\\s*\\{([^}]*)\\}");
 const QRegularExpression g_literal("\"([^\"]+)\"");
@@ -39,6 +44,12 @@ QSet<QString> iconNamesUsedByTheCode()
             for (const QRegularExpressionMatch& name : g_literal.globalMatch(list.captured(1)))
                 names.insert(name.captured(1));
     }
+    // Names that are data: the page icons of the kind rows and the icons of the registered platforms.
+    for (const ResourceKind* kind : ResourceKinds::builtIn())
+        names.insert(kind->page.icon);
+    for (const auto& platform : ModPlatform::PlatformRegistry::builtIn().all())
+        names.insert(platform->iconName());
+    names.remove(QString());
     return names;
 }
 }  // namespace
@@ -53,7 +64,8 @@ private Q_SLOTS:
         const QSet<QString> names = iconNamesUsedByTheCode();
         // The scan itself must keep finding the names, or this test would pass on nothing.
         for (const char* known :
-             {"status-running", "status-good", "star", "noaccount", "tag", "java", "launch", "forge", "mojang", "cat"})
+             {"status-running", "status-good", "star", "noaccount", "tag", "java", "launch", "forge", "mojang", "cat",
+              "loadermods", "shaderpacks", "worlds", "modrinth", "flame", "technic", "atlauncher", "ftb_logo"})
             QVERIFY2(names.contains(known), known);
 
         QTemporaryDir data;

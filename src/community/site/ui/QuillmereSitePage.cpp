@@ -13,6 +13,7 @@
 #include "QuillmereResources.h"
 #include "QuillmereWebProfile.h"
 #include "SiteEngine.h"
+#include "SiteLinkRules.h"
 #include "community/session/CappedReply.h"
 #include "community/session/QuillmereOrigin.h"
 #include "community/session/QuillmereSession.h"
@@ -44,7 +45,7 @@ constexpr const char* mapTicketScript = R"((function (origin, ticket) {
 // What the player asks for off the site goes to their browser, and only over https.
 void openSiteLinkInBrowser(const QUrl& address)
 {
-    if (address.scheme() == "https" && !address.host().isEmpty())
+    if (SiteLinkRules::mayOpenInBrowser(address))
         QDesktopServices::openUrl(address);
 }
 }  // namespace
@@ -197,9 +198,7 @@ bool QuillmereSitePage::createBrowser()
     SiteBrowser::Rules rules;
     // The page stays on the community origin and frames of other sites stay empty; a link the player follows
     // off it, or a window the player opens, goes to the browser.
-    rules.mayNavigate = [origin](const QUrl& address, bool) {
-        return address == QUrl("about:blank") || Quillmere::isOnOrigin(address, origin);
-    };
+    rules.mayNavigate = [origin](const QUrl& address, bool) { return SiteLinkRules::mayShow(address, origin); };
     rules.playerRequested = openSiteLinkInBrowser;
     // The address is the page's own, read when its main frame finished, not what a script claims.
     rules.loadFinished = [this](bool ok) {

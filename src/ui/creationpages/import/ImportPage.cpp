@@ -10,6 +10,7 @@
 
 #include "modpacks/import/InstanceImportTask.h"
 #include "modplatform/flame/FlameLinkedFile.h"
+#include "net/NetJob.h"
 #include "net/WebAddress.h"
 #include "ui/creationpages/NewInstanceSuggestions.h"
 #include "ui/creationpages/import/UrlValidator.h"
@@ -135,7 +136,11 @@ void ImportPage::resolveCurseForgeLink(const QUrl& url)
         qDebug() << "Invalid curseforge link:" << url;
         return;
     }
-    connect(job.get(), &Task::failed, this, [this](const QString& reason) { showError(this, reason); });
+    connect(job.get(), &Task::failed, this, [this, failed = job.get()](const QString& reason) {
+        // A failure the player declined to retry has been shown already.
+        if (!Net::failureAnswered(failed))
+            showError(this, reason);
+    });
     connect(job.get(), &Task::succeeded, this, [this, response = response, addonId, fileId] {
         qDebug() << "Returned CFURL Json:\n" << *response;
         QJsonParseError parseError{};

@@ -1,9 +1,8 @@
 #include "ModrinthPackListModel.h"
 
-#include <QMessageBox>
-
 #include "base/BuildConfig.h"
 #include "ui/framework/BasePage.h"
+#include "ui/framework/GatheredErrorBox.h"
 
 namespace Modrinth {
 
@@ -40,11 +39,11 @@ void ModpackListModel::reportFailure(const QString&, int networkErrorCode)
 {
     if (networkErrorCode == 409) {
         const QString platform = m_ownerPage ? m_ownerPage->displayName() : QString("Modrinth");
-        QMessageBox::critical(
-            nullptr, tr("Error"),
+        GatheredErrorBox::show(
+            tr("Error"),
             QString("%1 %2").arg(platform, tr("API version too old!\nPlease update %1!").arg(BuildConfig.displayName)));
     } else if (networkErrorCode == -1) {
-        QMessageBox::critical(nullptr, tr("Error"), tr("A network error occurred. Could not load modpacks."));
+        GatheredErrorBox::show(tr("Error"), tr("A network error occurred. Could not load modpacks."));
     }
 }
 

@@ -73,6 +73,8 @@ void ModrinthPage::requestDetails(int row)
         if (self)
             self->showError(reason);
     };
+    // The player has seen it already and declined to try again.
+    callbacks.onAnsweredFail = [](const QString&, int) {};
     detailsJob = m_api->getProjectInfo({currentPack}, std::move(callbacks), true);
     if (detailsJob) {
         ResourceAPI::keepAlive(detailsJob, m_api);

@@ -10,6 +10,7 @@
 #include "modpacks/technic/TechnicListModel.h"
 #include "modplatform/technic/TechnicHosts.h"
 #include "net/ApiDownload.h"
+#include "net/NetJob.h"
 #include "net/WebAddress.h"
 #include "ui/creationpages/NewInstanceSuggestions.h"
 #include "ui/creationpages/PackPageWidgets.h"
@@ -148,7 +149,11 @@ void TechnicPage::requestMetadata()
         m_currentPack.metadataReady = true;
         metadataLoaded();
     });
-    connect(job.get(), &Task::failed, this, [this](const QString& reason) { showTechnicError(this, reason); });
+    connect(job.get(), &Task::failed, this, [this, started](const QString& reason) {
+        // A failure the player declined to retry has been shown already.
+        if (!Net::failureAnswered(started))
+            showTechnicError(this, reason);
+    });
     m_metaJob = job;
     job->start();
 }
@@ -202,7 +207,11 @@ void TechnicPage::requestSolderPack()
         if (m_currentPack.slug == slug)
             onSolderLoaded(response);
     });
-    connect(job.get(), &Task::failed, this, [this](const QString& reason) { showTechnicError(this, reason); });
+    connect(job.get(), &Task::failed, this, [this, started](const QString& reason) {
+        // A failure the player declined to retry has been shown already.
+        if (!Net::failureAnswered(started))
+            showTechnicError(this, reason);
+    });
     m_metaJob = job;
     job->start();
 }

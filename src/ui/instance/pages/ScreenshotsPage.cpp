@@ -406,7 +406,14 @@ void ScreenshotsPage::uploadTriggered()
 
     auto shot = std::make_shared<ScreenShot>(fileInfoOf(selected.first()));
     job->addNetAction(ImgurUpload::make(shot, m_imageHostApiBase));
-    connect(job.get(), &Task::failed, this, &ScreenshotsPage::reportUploadFailure, Qt::DirectConnection);
+    connect(
+        job.get(), &Task::failed, this,
+        [this, failed = job.get()](const QString& reason) {
+            // The player has seen this failure already, and declined to try again.
+            if (!Net::failureAnswered(failed))
+                reportUploadFailure(reason);
+        },
+        Qt::DirectConnection);
     connect(job.get(), &Task::aborted, this, &ScreenshotsPage::reportUploadAbort, Qt::DirectConnection);
     if (dialog.execWithTask(job.get()) != QDialog::Accepted)
         return;

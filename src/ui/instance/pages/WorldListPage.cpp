@@ -75,6 +75,10 @@ WorldListPage::WorldListPage(BaseInstance* instance,
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     connect(ui->worldTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &WorldListPage::worldChanged);
+    connect(m_worlds, &WorldList::worldChangeFinished, this, [this](bool done, const QString& reason) {
+        if (!done && !reason.isEmpty())
+            worldChangeFailed(reason);
+    });
     worldChanged(QModelIndex(), QModelIndex());
 }
 
@@ -175,6 +179,19 @@ void WorldListPage::addTriggered()
     for (const QString& file : files)
         m_worlds->installWorld(QFileInfo(file));
     m_worlds->startWatching();
+}
+
+void WorldListPage::worldChangeFailed(const QString& reason)
+{
+    if (m_changeFailedBox && m_changeFailedBox->isVisible()) {
+        if (!m_changeFailedBox->text().split("\n\n").contains(reason))
+            m_changeFailedBox->setText(m_changeFailedBox->text() + "\n\n" + reason);
+        return;
+    }
+    m_changeFailedBox =
+        CustomMessageBox::selectable(this, tr("World not changed"), reason, QMessageBox::Warning, QMessageBox::Ok);
+    m_changeFailedBox->setAttribute(Qt::WA_DeleteOnClose);
+    m_changeFailedBox->open();
 }
 
 void WorldListPage::joinTriggered()

@@ -14,6 +14,7 @@
 class BaseInstance;
 class DataPackFolderModel;
 class QDialog;
+class QMessageBox;
 class WorldList;
 class WorldListProxyModel;
 namespace Ui {
@@ -67,6 +68,8 @@ private:
     void retranslateUi();
     bool worldSafetyNagQuestion(const QString& title);
     void mceditError();
+    // One box for the changes that fail while it is open, each reason once.
+    void worldChangeFailed(const QString& reason);
     QModelIndex getSelectedWorld() const;
     // What the selection names, read before a question so the answer applies to it whatever the list does
     // while the question is open; nothing without a selection.
@@ -87,6 +90,7 @@ private:
     // The data packs of the world whose dialog was opened last; replaced by the next one.
     std::unique_ptr<DataPackFolderModel> m_dataPacks;
     QPointer<QDialog> m_dataPackDialog;
+    QPointer<QMessageBox> m_changeFailedBox;
     WorldListProxyModel* m_proxy = nullptr;
     SettingPtr m_wideBarSetting;
     std::unique_ptr<Ui::WorldListPage> ui;

@@ -1,5 +1,9 @@
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "MessageBoxAnswerer.h"
 #include "TestRegistry.h"
@@ -197,6 +201,41 @@ private Q_SLOTS:
         QCOMPARE(answerer.texts(), QStringList{"Modrinth API version too old!\nPlease update Quillmere Launcher!"});
         QCOMPARE(answerer.titles(), QStringList{"Error"});
         QCOMPARE(m_model->fetchState(), PackListModel::FetchState::Exhausted);
+    }
+
+    // Two lists that cannot read their replies at the same time: one box, which names the failure once.
+    void failuresWhileTheBoxIsOpenJoinIt()
+    {
+        m_fixture->modrinth.serve("GET", "/search", Response::ok("not json"));
+        Modrinth::ModpackListModel second(m_fixture->net(), nullptr);
+        QStringList shown;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 bothAskedAt = -1;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (bothAskedAt < 0 && searches().size() >= 2)
+                bothAskedAt = clock.elapsed();
+            if ((bothAskedAt < 0 || clock.elapsed() - bothAskedAt < 300) && clock.elapsed() < 8000)
+                return;
+            poll.stop();
+            QList<QMessageBox*> boxes;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                    boxes.append(box);
+            for (QMessageBox* box : boxes)
+                shown.append(box->text());
+            for (QMessageBox* box : boxes)
+                box->accept();
+        });
+        poll.start();
+        search("a");
+        second.searchWithTerm("b", 0, std::make_shared<ModFilterWidget::Filter>(), false);
+        QTRY_VERIFY_WITH_TIMEOUT(!poll.isActive(), 10000);
+        QCOMPARE(shown, QStringList{"A network error occurred. Could not load modpacks."});
+        QVERIFY(settled());
+        QTRY_VERIFY_WITH_TIMEOUT(!second.runningJob(), 5000);
     }
 
     void rolesOfARow()

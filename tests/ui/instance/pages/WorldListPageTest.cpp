@@ -230,6 +230,41 @@ private slots:
         QCOMPARE(World(QFileInfo(f.saves + "/Beta")).name(), QStringLiteral("Beta"));
     }
 
+    // A refused rename tells why in one box, also when a second refusal arrives while it is open; the list
+    // shows the problem of the world beforehand.
+    void aRefusedRenameShowsOneBoxWithTheReason()
+    {
+        Fixture f;
+        const qint32 items = 60'000'000;
+        writeFile(f.saves + "/folder-c/level.dat",
+                  levelDat(dataMembers("Gamma") + NbtBytes::named(9, "huge") + QByteArray(1, 1) + NbtBytes::i32(items) +
+                           QByteArray(items, '\0')));
+        QVERIFY(f.worlds->update());
+        QCOMPARE(f.worlds->data(f.worlds->index(2, WorldList::InfoColumn)).toString(),
+                 QString("This world's level.dat is too large for the launcher to rename it."));
+        f.select("Gamma");
+        answerNameDialog("Delta");
+        f.action("actionRename")->trigger();
+        f.worlds->renameWorld(f.saves + "/folder-gone", "Nothing");
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (box = f.page->findChild<QMessageBox*>()) && box->isVisible() && box->text().contains("could not be read"),
+            10000);
+        QCOMPARE(f.page->findChildren<QMessageBox*>().size(), 1);
+        QCOMPARE(box->text(), QString("Gamma could not be renamed. Its level.dat is too large for the launcher to "
+                                      "change.\n\nThe world in folder-gone could not be read."));
+        box->accept();
+        QCOMPARE(f.folders(), (QStringList{"folder-a", "folder-b", "folder-c"}));
+        // A rename that lands says nothing.
+        f.select("Alpha");
+        answerNameDialog("Renamed");
+        f.action("actionRename")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(f.folders(), (QStringList{"Renamed", "folder-b", "folder-c"}), 5000);
+        QTest::qWait(100);
+        const auto boxes = f.page->findChildren<QMessageBox*>();
+        QVERIFY(std::none_of(boxes.begin(), boxes.end(), [](QMessageBox* open) { return open->isVisible(); }));
+    }
+
     // The copy gets a name no world has yet, and takes its place in the sorted list.
     void copyProposesAFreeNameAndStaysSorted()
     {

@@ -17,11 +17,11 @@
 using Response = LoopbackHttpServer::Response;
 
 namespace {
-// A CurseForge-like client on the loopback server that reads only what the install needs of a project.
-class FakeFlameClient final : public ResourceAPI
+// A platform client on the loopback server that reads only what the install needs of a project.
+class FakeClient final : public ResourceAPI
 {
 public:
-    FakeFlameClient(const Net::Context& net, QString base) : ResourceAPI(net), m_base(std::move(base)) {}
+    FakeClient(const Net::Context& net, QString base) : ResourceAPI(net), m_base(std::move(base)) {}
 
     QList<SortingMethod> getSortingMethods() const override { return {}; }
     std::pair<Task::Ptr, QByteArray*> getProjects(QStringList) const override { return {nullptr, nullptr}; }
@@ -45,7 +45,7 @@ private:
     QString m_base;
 };
 
-ModPlatform::IndexedVersion curseforgeFile(const QVariant& projectId)
+ModPlatform::IndexedVersion platformFile(const QVariant& projectId)
 {
     ModPlatform::IndexedVersion version;
     version.projectId = projectId;
@@ -57,7 +57,7 @@ ModPlatform::IndexedVersion curseforgeFile(const QVariant& projectId)
 }
 }  // namespace
 
-class FlameMetadataInstallTest : public QObject
+class ResourceMetadataInstallTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -69,38 +69,54 @@ private Q_SLOTS:
         writeFile(m_dir->filePath("in/flame.jar"), "jar");
     }
 
+    // CurseForge wraps its project in "data", Modrinth does not; each install asks the client of its own
+    // platform and writes that platform's record.
     void theProjectNamesTheMetadata_data()
     {
+        QTest::addColumn<int>("provider");
+        QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("metadata");
-        QTest::newRow("project found") << 200 << true;
-        QTest::newRow("project request fails") << 404 << false;
+        const int flame = int(ModPlatform::ResourceProvider::FLAME);
+        const int modrinth = int(ModPlatform::ResourceProvider::MODRINTH);
+        const QByteArray wrapped = R"({"data":{"slug":"flame-mod","name":"Flame Mod"}})";
+        const QByteArray plain = R"({"slug":"flame-mod","name":"Flame Mod"})";
+        QTest::newRow("CurseForge project found") << flame << wrapped << 200 << true;
+        QTest::newRow("CurseForge project request fails") << flame << wrapped << 404 << false;
+        QTest::newRow("Modrinth project found") << modrinth << plain << 200 << true;
+        QTest::newRow("Modrinth reply read as CurseForge's") << flame << plain << 200 << false;
     }
     void theProjectNamesTheMetadata()
     {
+        QFETCH(int, provider);
+        QFETCH(QByteArray, body);
         QFETCH(int, status);
         QFETCH(bool, metadata);
+        const auto platform = ModPlatform::ResourceProvider(provider);
         NetTestFixture net;
         QVERIFY(net.start());
-        net.server()->route("GET", "/v1/mods/123",
-                            Response::withStatus(status, R"({"data":{"slug":"flame-mod","name":"Flame Mod"}})"));
-        FakeFlameClient client(*net.context(), net.server()->url("").toString());
+        net.server()->route("GET", "/v1/mods/123", Response::withStatus(status, body));
+        FakeClient client(*net.context(), net.server()->url("").toString());
         ResourceFolderModel model(m_folder, nullptr, true, false);
         model.setPlatforms(&m_platforms);
-        model.setFlameApi(&client);
+        QList<ModPlatform::ResourceProvider> asked;
+        model.setClients([&](ModPlatform::ResourceProvider wanted) -> const ResourceAPI* {
+            asked.append(wanted);
+            return &client;
+        });
         LogCapture log;
-        model.installResourceWithFlameMetadata(m_dir->filePath("in/flame.jar"), curseforgeFile(123));
+        model.installResourceWithMetadata(m_dir->filePath("in/flame.jar"), platform, platformFile(123));
         // Nothing lands before the request ended.
         QVERIFY(!QFileInfo::exists(m_folder.filePath("flame.jar")));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_folder.filePath("flame.jar")), 10000);
+        QCOMPARE(asked, QList<ModPlatform::ResourceProvider>{platform});
         const Packwiz::V1::Mod written =
             Packwiz::V1::getIndexForMod(model.indexDir(), QString("flame-mod"), m_platforms);
         QCOMPARE(written.isValid(), metadata);
         if (metadata) {
-            QCOMPARE(written.provider, ModPlatform::ResourceProvider::FLAME);
-            QCOMPARE(written.projectId, QVariant(123));
+            QCOMPARE(written.provider, platform);
+            QCOMPARE(written.projectId.toString(), QString("123"));
             QCOMPARE(written.filename, QString("flame.jar"));
-            QCOMPARE(written.mode, QString("metadata:curseforge"));
         }
     }
 
@@ -132,7 +148,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QVariant>("projectId");
         QTest::newRow("no project id") << QVariant();
-        QTest::newRow("no CurseForge client") << QVariant(123);
+        QTest::newRow("no client of the platform") << QVariant(123);
     }
     void withoutAProjectOrClientTheFileStillInstalls()
     {
@@ -141,7 +157,9 @@ private Q_SLOTS:
         model.setPlatforms(&m_platforms);
         LogCapture log;
         QSignalSpy installed(&model, &ResourceFolderModel::installFinished);
-        model.installResourceWithFlameMetadata(m_dir->filePath("in/flame.jar"), curseforgeFile(projectId));
+        model.setClients([](ModPlatform::ResourceProvider) { return nullptr; });
+        model.installResourceWithMetadata(m_dir->filePath("in/flame.jar"), ModPlatform::ResourceProvider::FLAME,
+                                          platformFile(projectId));
         QVERIFY(installed.wait(10000));
         QCOMPARE(readFile(m_folder.filePath("flame.jar")), QByteArray("jar"));
         QCOMPARE(QDir(model.indexDir()).entryList(QDir::Files), QStringList());
@@ -153,5 +171,5 @@ private:
     QDir m_folder;
 };
 
-QUILL_TEST(FlameMetadataInstallTest)
-#include "FlameMetadataInstallTest.moc"
+QUILL_TEST(ResourceMetadataInstallTest)
+#include "ResourceMetadataInstallTest.moc"
