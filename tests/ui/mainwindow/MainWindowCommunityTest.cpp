@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -535,9 +536,11 @@ private Q_SLOTS:
         QVERIFY(rig.start());
         rig.host.settings()->set("QuillmereInstanceId", "beta");
         QStringList madeFor;
-        rig.host.instancePages = [&madeFor](BaseInstance* instance) {
+        QPointer<CommunityTestPage> dropped;
+        rig.host.instancePages = [&madeFor, &dropped](BaseInstance* instance) {
             madeFor << instance->id();
-            return QList<BasePage*>{new CommunityTestPage("console"), new CommunityTestPage("mods")};
+            dropped = new CommunityTestPage("mods");
+            return QList<BasePage*>{new CommunityTestPage("console"), dropped.data()};
         };
         MainWindow window(&rig.host);
         window.show();
@@ -550,6 +553,8 @@ private Q_SLOTS:
         QVERIFY(!workspace->findChild<QPushButton*>("nav-mods"));
         QCOMPARE(workspace->findChildren<QPushButton*>("nav-console").size(), 1);
         QCOMPARE(madeFor, QStringList{"beta"});
+        // A page never handed out goes with its makers.
+        QVERIFY(!dropped);
     }
 
     void appliedSettingsKeepTheClassicBarsHidden()
