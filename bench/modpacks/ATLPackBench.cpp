@@ -148,16 +148,20 @@ private Q_SLOTS:
             archivePaths << plainDir.filePath(archive);
             writeFile(archivePaths.last(), files.value(archive));
         }
-        QList<qint64> plainRuns, keepingRuns, unpackRuns;
-        const auto timePlain = [&](bool keep) {
-            const qint64 downloaded = keep ? DownloadBaselines::timePlainQtSyncedAlongside(urls, s_parallel)
-                                           : DownloadBaselines::timePlainQt(urls, s_parallel);
+        QList<qint64> plainRuns, plainDownloads, unpackRuns;
+        DownloadBaselines::KeepingLoops keeping;
+        const auto unpack = [&](bool keep) {
             const QString out = plainDir.filePath("out");
             const qint64 unpacked = timeBsdtarEach(archivePaths, out, keep);
             QDir(out).removeRecursively();
-            (keep ? keepingRuns : plainRuns) << (downloaded < 0 || unpacked < 0 ? -1 : downloaded + unpacked);
-            if (!keep)
-                unpackRuns << unpacked;
+            return unpacked;
+        };
+        const auto timePlain = [&] {
+            const qint64 downloaded = DownloadBaselines::timePlainQt(urls, s_parallel);
+            const qint64 unpacked = unpack(false);
+            plainDownloads << downloaded;
+            unpackRuns << unpacked;
+            plainRuns << (downloaded < 0 || unpacked < 0 ? -1 : downloaded + unpacked);
         };
 
         SettingsObject* settings = launcher.globalSettings();
@@ -197,11 +201,10 @@ private Q_SLOTS:
                             cache->SaveNow();
                             QVERIFY(DurableWrites::waitForAll(60000));
                         },
-                        [&] { timePlain(false); }, [&] { timePlain(true); }});
-            QVERIFY(ourRuns.last() >= 0 && plainRuns.last() >= 0 && keepingRuns.last() >= 0);
+                        timePlain, [&] { keeping.measure(urls, s_parallel, [&] { return unpack(true); }); }});
+            QVERIFY(ourRuns.last() >= 0 && plainRuns.last() >= 0 && keeping.lastSucceeded());
         }
         const double ours = medianOf(ourRuns);
-        const double keeping = medianOf(keepingRuns);
 
         qsizetype firstRun = 0;
         QMetaObject::invokeMethod(
@@ -245,8 +248,11 @@ private Q_SLOTS:
                 .arg(s_rounds),
             ours, keeping, medianOf(plainRuns));
         qInfo().noquote() << QString(
-                                 "bsdtar's share of the plain loop %1 ms; longest event-loop stall %2 ms; second "
-                                 "install %3 ms, %4 of %5 mod requests conditional; load %6")
+                                 "shares: the faster keeping loop %1; the plain loop download %2 ms + bsdtar %3 "
+                                 "ms; longest event-loop stall %4 ms; second install %5 ms, %6 of %7 mod requests "
+                                 "conditional; load %8")
+                                 .arg(keeping.fasterShares("download", "bsdtar"))
+                                 .arg(medianOf(plainDownloads))
                                  .arg(medianOf(unpackRuns))
                                  .arg(std::max(stall, secondStall))
                                  .arg(second)

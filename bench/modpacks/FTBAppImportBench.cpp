@@ -8,8 +8,10 @@
 #include <algorithm>
 
 #include "GameCreationFixture.h"
+#include "filesystem/FileIO.h"
 #include "modpacks/BenchProbes.h"
 #include "modpacks/ftbapp/FTBAppImportTask.h"
+#include "net/DownloadBaselines.h"
 
 namespace {
 constexpr int s_files = 20000;
@@ -17,8 +19,9 @@ constexpr qint64 s_totalBytes = 1LL << 30;
 constexpr int s_folders = 200;
 }  // namespace
 
-// An FTB App instance of 20,000 files (1 GiB in all) imported, against `cp -r` of the same folder: at most
-// twice its time, and the event loop never held for 100 ms.
+// An FTB App instance of 20,000 files (1 GiB in all) imported, against `cp -r` of the same folder, as it comes and
+// keeping what it wrote (the copy's file system synced at its end): at most 1.1 times the copy that keeps its
+// files, and the event loop never held for 100 ms.
 class FTBAppImportBench : public QObject
 {
     Q_OBJECT
@@ -48,14 +51,18 @@ private Q_SLOTS:
         instanceJson.write("{}");
         instanceJson.close();
 
-        const auto timeCp = [&]() -> qint64 {
+        const auto timeCp = [&](bool keep) -> qint64 {
             QTemporaryDir target;
             QProcess cp;
             QElapsedTimer timer;
             timer.start();
             cp.start("cp", {"-r", source.path(), target.filePath("copy")});
             cp.waitForFinished(600000);
-            return cp.exitStatus() == QProcess::NormalExit && cp.exitCode() == 0 ? timer.elapsed() : -1;
+            if (cp.exitStatus() != QProcess::NormalExit || cp.exitCode() != 0)
+                return -1;
+            if (keep && !FS::syncFileSystemOf(target.filePath("copy")))
+                return -1;
+            return timer.elapsed();
         };
         PackServices services;
         services.net = launcher.services().net();
@@ -75,13 +82,17 @@ private Q_SLOTS:
         };
 
         QList<qint64> cpRuns;
+        QList<qint64> keptCpRuns;
         QList<qint64> ourRuns;
         qint64 stall = 0;
         // The first copy also warms the page cache for both.
         for (int round = 0; round < 2; ++round) {
-            const qint64 cp = timeCp();
+            const qint64 cp = timeCp(false);
             QVERIFY(cp >= 0);
             cpRuns << cp;
+            const qint64 keptCp = timeCp(true);
+            QVERIFY(keptCp >= 0);
+            keptCpRuns << keptCp;
             qint64 roundStall = 0;
             const qint64 ours = importOnce(&roundStall);
             QVERIFY(ours >= 0);
@@ -90,17 +101,21 @@ private Q_SLOTS:
         }
         // The better of two for both: the machine is shared, and its noise only ever adds.
         const double cp = double(*std::min_element(cpRuns.cbegin(), cpRuns.cend()));
+        const double keptCp = double(*std::min_element(keptCpRuns.cbegin(), keptCpRuns.cend()));
         const double ours = double(*std::min_element(ourRuns.cbegin(), ourRuns.cend()));
         qInfo().noquote() << QString(
-                                 "%1 files, %2 MiB: import %3 ms, cp -r %4 ms (%5x, best of 2); longest "
-                                 "event-loop stall %6 ms")
+                                 "%1 files, %2 MiB, best of 2: import %3 ms: %4x cp -r keeping its files (%5 ms; "
+                                 "goal at most %6x), %7x cp -r as it comes (%8 ms); longest event-loop stall %9 ms")
                                  .arg(s_files)
                                  .arg(s_totalBytes >> 20)
                                  .arg(ours)
-                                 .arg(cp)
+                                 .arg(ours / std::max(keptCp, 1.0), 0, 'f', 2)
+                                 .arg(keptCp)
+                                 .arg(DownloadBaselines::keepingGoal, 0, 'f', 1)
                                  .arg(ours / std::max(cp, 1.0), 0, 'f', 2)
+                                 .arg(cp)
                                  .arg(stall);
-        QVERIFY(ours <= cp * 2);
+        QVERIFY(ours <= keptCp * DownloadBaselines::keepingGoal);
         QVERIFY(stall < 100);
     }
 };
