@@ -9,7 +9,7 @@ void FirstExposeNote::watch(QWindow* window, const QString& line)
     if (!window)
         return;
     auto* note = new FirstExposeNote(window, line);
-    // A platform that exposes a window as it is shown has done so already.
+    // A platform that exposes a window as it is shown has painted it already.
     if (window->isExposed())
         note->note();
 }
@@ -19,10 +19,11 @@ FirstExposeNote::FirstExposeNote(QWindow* window, const QString& line) : QObject
     window->installEventFilter(this);
 }
 
+// The filter sees the expose before the window paints for it: the line waits for the turn after.
 bool FirstExposeNote::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed())
-        note();
+        QMetaObject::invokeMethod(this, &FirstExposeNote::note, Qt::QueuedConnection);
     return false;
 }
 

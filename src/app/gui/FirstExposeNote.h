@@ -5,8 +5,8 @@
 
 class QWindow;
 
-// Logs a line once a window is first exposed, the moment its first frame can be painted: where a start-up ends
-// as the player sees it. Goes with its first line, or with the window.
+// Logs a line once a window is first exposed and has painted its first frame: where a start-up ends as the
+// player sees it. Goes with its first line, or with the window.
 class FirstExposeNote final : public QObject
 {
     Q_OBJECT

@@ -1,9 +1,32 @@
 #include <QTest>
+#include <QWidget>
 #include <QWindow>
 
 #include "LogCapture.h"
 #include "TestRegistry.h"
 #include "app/gui/FirstExposeNote.h"
+
+namespace {
+// A window that tells whether the line was there when it first painted.
+class PaintProbe final : public QWidget
+{
+public:
+    PaintProbe(const LogCapture& log, const QString& line) : m_log(log), m_line(line) {}
+    int paints = 0;
+    bool notedBeforeFirstPaint = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (paints++ == 0)
+            notedBeforeFirstPaint = m_log.contains(m_line);
+    }
+
+private:
+    const LogCapture& m_log;
+    const QString m_line;
+};
+}  // namespace
 
 class FirstExposeNoteTest : public QObject
 {
@@ -38,6 +61,21 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window, 5000));
         QCoreApplication::processEvents();
         QCOMPARE(log.lines().count(line), 1);
+    }
+
+    // The line comes once the window has painted for its first expose, not as the expose arrives.
+    void notesAfterTheFirstPaint()
+    {
+        const QString line = "<> Widget exposed.";
+        LogCapture log(true);
+        PaintProbe window(log, line);
+        window.resize(200, 100);
+        window.winId();
+        FirstExposeNote::watch(window.windowHandle(), line);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(line), 5000);
+        QVERIFY(window.paints > 0);
+        QVERIFY(!window.notedBeforeFirstPaint);
     }
 };
 
