@@ -140,8 +140,8 @@ private Q_SLOTS:
         for (auto it = files.cbegin(); it != files.cend(); ++it)
             urls << QUrl(base + "mods/" + it.key());
 
-        // The plain loops: the same files at the same width, then bsdtar unpacking the archives; the keeping one
-        // syncs the files alongside and what bsdtar wrote at its end.
+        // The plain loops: the same files at the same width, then bsdtar unpacking the archives; the keeping ones
+        // put the files on disk as they come and what bsdtar wrote at its end, each in its own way.
         QTemporaryDir plainDir;
         QStringList archivePaths;
         for (const QString& archive : std::as_const(archives)) {
@@ -150,7 +150,7 @@ private Q_SLOTS:
         }
         QList<qint64> plainRuns, plainDownloads, unpackRuns;
         DownloadBaselines::KeepingLoops keeping;
-        const auto unpack = [&](bool keep) {
+        const auto unpack = [&](std::optional<KeepBy> keep) {
             const QString out = plainDir.filePath("out");
             const qint64 unpacked = timeBsdtarEach(archivePaths, out, keep);
             QDir(out).removeRecursively();
@@ -158,7 +158,7 @@ private Q_SLOTS:
         };
         const auto timePlain = [&] {
             const qint64 downloaded = DownloadBaselines::timePlainQt(urls, s_parallel);
-            const qint64 unpacked = unpack(false);
+            const qint64 unpacked = unpack(std::nullopt);
             plainDownloads << downloaded;
             unpackRuns << unpacked;
             plainRuns << (downloaded < 0 || unpacked < 0 ? -1 : downloaded + unpacked);
@@ -192,16 +192,17 @@ private Q_SLOTS:
         QString firstStages;
         for (int round = 0; round < s_rounds; ++round) {
             DownloadBaselines::inTurns(
-                round, {[&] {
-                            qint64 roundStall = 0;
-                            ourRuns << (cache->evictAll() ? installOnce(&roundStall, &firstStages) : -1);
-                            stall = std::max(stall, roundStall);
-                            // The cache's spare copies reach the disk with its save, off the install's path;
-                            // landed here, they are paid for outside any measurement.
-                            cache->SaveNow();
-                            QVERIFY(DurableWrites::waitForAll(60000));
-                        },
-                        timePlain, [&] { keeping.measure(urls, s_parallel, [&] { return unpack(true); }); }});
+                round,
+                {[&] {
+                     qint64 roundStall = 0;
+                     ourRuns << (cache->evictAll() ? installOnce(&roundStall, &firstStages) : -1);
+                     stall = std::max(stall, roundStall);
+                     // The cache's spare copies reach the disk with its save, off the install's path;
+                     // landed here, they are paid for outside any measurement.
+                     cache->SaveNow();
+                     QVERIFY(DurableWrites::waitForAll(60000));
+                 },
+                 timePlain, [&] { keeping.measure(urls, s_parallel, [&](KeepBy keep) { return unpack(keep); }); }});
             QVERIFY(ourRuns.last() >= 0 && plainRuns.last() >= 0 && keeping.lastSucceeded());
         }
         const double ours = medianOf(ourRuns);

@@ -259,7 +259,7 @@ private Q_SLOTS:
             QVERIFY(plainMs >= 0);
             plain << std::max<qint64>(plainMs, 1);
             // The keeping loops remove as many files after their download as the update replaces.
-            QVERIFY(keeping.measure(m_changedUrls, downloadWidth(), &timePlainRemoval));
+            QVERIFY(keeping.measure(m_changedUrls, downloadWidth(), [](KeepBy) { return timePlainRemoval(); }));
             const qint64 removalMs = timePlainRemoval();
             QVERIFY(removalMs >= 0);
             removal << removalMs;

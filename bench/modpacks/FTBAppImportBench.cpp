@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <optional>
 
 #include "GameCreationFixture.h"
 #include "filesystem/FileIO.h"
@@ -19,9 +20,10 @@ constexpr qint64 s_totalBytes = 1LL << 30;
 constexpr int s_folders = 200;
 }  // namespace
 
-// An FTB App instance of 20,000 files (1 GiB in all) imported, against `cp -r` of the same folder, as it comes and
-// keeping what it wrote (the copy's file system synced at its end): at most 1.1 times the copy that keeps its
-// files, and the event loop never held for 100 ms.
+// An FTB App instance of 20,000 files (1 GiB in all) imported, against `cp -r` of the same folder. The import
+// leaves its files to the system to write, as `cp -r` does: at most 1.1 times that copy, and the event loop never
+// held for 100 ms. The copies that keep their files (the file system synced at the end, or each file) are printed
+// beside it.
 class FTBAppImportBench : public QObject
 {
     Q_OBJECT
@@ -51,7 +53,7 @@ private Q_SLOTS:
         instanceJson.write("{}");
         instanceJson.close();
 
-        const auto timeCp = [&](bool keep) -> qint64 {
+        const auto timeCp = [&](std::optional<KeepBy> keep) -> qint64 {
             QTemporaryDir target;
             QProcess cp;
             QElapsedTimer timer;
@@ -60,7 +62,7 @@ private Q_SLOTS:
             cp.waitForFinished(600000);
             if (cp.exitStatus() != QProcess::NormalExit || cp.exitCode() != 0)
                 return -1;
-            if (keep && !FS::syncFileSystemOf(target.filePath("copy")))
+            if (keep && !keepFolder(target.filePath("copy"), *keep))
                 return -1;
             return timer.elapsed();
         };
@@ -81,18 +83,17 @@ private Q_SLOTS:
             return timeTaskRun(task, stall);
         };
 
-        QList<qint64> cpRuns;
-        QList<qint64> keptCpRuns;
-        QList<qint64> ourRuns;
+        QList<qint64> cpRuns, keptWholeRuns, keptEachRuns, ourRuns;
         qint64 stall = 0;
         // The first copy also warms the page cache for both.
         for (int round = 0; round < 2; ++round) {
-            const qint64 cp = timeCp(false);
-            QVERIFY(cp >= 0);
+            const qint64 cp = timeCp(std::nullopt);
+            const qint64 keptWhole = timeCp(KeepBy::FileSystem);
+            const qint64 keptEach = timeCp(KeepBy::EachFile);
+            QVERIFY(cp >= 0 && keptWhole >= 0 && keptEach >= 0);
             cpRuns << cp;
-            const qint64 keptCp = timeCp(true);
-            QVERIFY(keptCp >= 0);
-            keptCpRuns << keptCp;
+            keptWholeRuns << keptWhole;
+            keptEachRuns << keptEach;
             qint64 roundStall = 0;
             const qint64 ours = importOnce(&roundStall);
             QVERIFY(ours >= 0);
@@ -100,22 +101,27 @@ private Q_SLOTS:
             stall = std::max(stall, roundStall);
         }
         // The better of two for both: the machine is shared, and its noise only ever adds.
-        const double cp = double(*std::min_element(cpRuns.cbegin(), cpRuns.cend()));
-        const double keptCp = double(*std::min_element(keptCpRuns.cbegin(), keptCpRuns.cend()));
-        const double ours = double(*std::min_element(ourRuns.cbegin(), ourRuns.cend()));
+        const auto best = [](const QList<qint64>& runs) {
+            return double(*std::min_element(runs.cbegin(), runs.cend()));
+        };
+        const double cp = best(cpRuns), ours = best(ourRuns);
+        const double keptWhole = best(keptWholeRuns), keptEach = best(keptEachRuns);
+        const double kept = std::min(keptWhole, keptEach);
         qInfo().noquote() << QString(
-                                 "%1 files, %2 MiB, best of 2: import %3 ms: %4x cp -r keeping its files (%5 ms; "
-                                 "goal at most %6x), %7x cp -r as it comes (%8 ms); longest event-loop stall %9 ms")
+                                 "%1 files, %2 MiB, best of 2: import %3 ms: %4x cp -r as it comes (%5 ms; goal at "
+                                 "most %6x); %7x the faster cp -r keeping its files (syncing the file system %8 ms, "
+                                 "syncing each file %9 ms); longest event-loop stall %10 ms")
                                  .arg(s_files)
                                  .arg(s_totalBytes >> 20)
                                  .arg(ours)
-                                 .arg(ours / std::max(keptCp, 1.0), 0, 'f', 2)
-                                 .arg(keptCp)
-                                 .arg(DownloadBaselines::keepingGoal, 0, 'f', 1)
                                  .arg(ours / std::max(cp, 1.0), 0, 'f', 2)
                                  .arg(cp)
+                                 .arg(DownloadBaselines::keepingGoal, 0, 'f', 1)
+                                 .arg(ours / std::max(kept, 1.0), 0, 'f', 2)
+                                 .arg(keptWhole)
+                                 .arg(keptEach)
                                  .arg(stall);
-        QVERIFY(ours <= keptCp * DownloadBaselines::keepingGoal);
+        QVERIFY(ours <= cp * DownloadBaselines::keepingGoal);
         QVERIFY(stall < 100);
     }
 };

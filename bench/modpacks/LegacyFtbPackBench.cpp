@@ -93,9 +93,9 @@ private Q_SLOTS:
         qint64 stall = 0;
         for (int round = 0; round < g_rounds; ++round) {
             // The keeping loops unpack the archive as written here, the same bytes they download.
-            QVERIFY(keeping.measure({url}, 1, [&] {
+            QVERIFY(keeping.measure({url}, 1, [&](KeepBy keep) {
                 const QString kept = dir.filePath("kept");
-                const qint64 unpacked = timeBsdtarEach({archive}, kept, true);
+                const qint64 unpacked = timeBsdtarEach({archive}, kept, keep);
                 QDir(kept).removeRecursively();
                 return unpacked;
             }));

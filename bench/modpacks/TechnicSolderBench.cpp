@@ -103,11 +103,11 @@ private Q_SLOTS:
             urls << url(QString("/files/%1.zip").arg(i));
             archivePaths << dir.filePath(QString("a%1.zip").arg(i));
         }
-        // The plain loops: a parallel download, then bsdtar archive by archive into one folder; the keeping one
-        // syncs the archives alongside and what bsdtar wrote at its end.
+        // The plain loops: a parallel download, then bsdtar archive by archive into one folder; the keeping ones
+        // put the archives on disk as they come and what bsdtar wrote at its end, each in its own way.
         QList<qint64> plain, plainDownloads, plainUnpacks, ours;
         DownloadBaselines::KeepingLoops keeping;
-        const auto unpack = [&](bool keep) {
+        const auto unpack = [&](std::optional<KeepBy> keep) {
             const QString out = dir.filePath("plain-out");
             const qint64 unpacked = timeBsdtarEach(archivePaths, out, keep);
             QDir(out).removeRecursively();
@@ -115,7 +115,7 @@ private Q_SLOTS:
         };
         const auto timePlain = [&] {
             const qint64 downloaded = DownloadBaselines::timePlainQt(urls, 6);
-            const qint64 unpacked = unpack(false);
+            const qint64 unpacked = unpack(std::nullopt);
             plainDownloads << downloaded;
             plainUnpacks << unpacked;
             plain << (downloaded < 0 || unpacked < 0 ? -1 : downloaded + unpacked);
@@ -142,8 +142,9 @@ private Q_SLOTS:
                 qWarning() << task.failReason();
         };
         for (int round = 0; round < g_rounds; ++round) {
-            DownloadBaselines::inTurns(
-                round, {install, timePlain, [&] { keeping.measure(urls, 6, [&] { return unpack(true); }); }});
+            DownloadBaselines::inTurns(round, {install, timePlain, [&] {
+                                                   keeping.measure(urls, 6, [&](KeepBy keep) { return unpack(keep); });
+                                               }});
             QVERIFY(ours.last() >= 0 && plain.last() >= 0 && keeping.lastSucceeded());
         }
         qInfo().noquote() << DownloadBaselines::againstKeepingLoop(

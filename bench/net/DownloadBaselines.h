@@ -17,10 +17,13 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "PlainQtDownloader.h"
 #include "filesystem/FileIO.h"
+#include "platform/FileFacts.h"
+#include "support/KeepFiles.h"
 
 // What a download benchmark measures against: the plain Qt loop and curl fetching the same files with the
 // same number of requests in flight. Each returns the time in ms, or -1 when a download failed.
@@ -113,10 +116,10 @@ inline qint64 timePlainQtSyncedAlongside(const QList<QUrl>& urls, int parallel)
     return downloaded && !syncFailed ? elapsed : -1;
 }
 
-// The plain loop whose finished files a few other threads put on disk as they come, one fdatasync each, four
-// side by side as the launcher's per-file syncs wait: the keeping loop that writes nothing of other programs,
-// which a sync of the whole file system does beside a build or the busy disk's own writer. The clock stops once
-// the last file is on disk.
+// The plain loop whose finished files a few other threads put on disk as they come, by the launcher's rule for
+// syncing files one by one (syncEachFile): the writing of every finished file started at once, then one
+// fdatasync each, four side by side. The keeping loop that writes nothing of other programs, which a sync of the whole
+// file system does beside a build or the busy disk's own writer. The clock stops once the last file is on disk.
 inline qint64 timePlainQtSyncedEach(const QList<QUrl>& urls, int parallel)
 {
     constexpr int syncers = 4;
@@ -126,19 +129,38 @@ inline qint64 timePlainQtSyncedEach(const QList<QUrl>& urls, int parallel)
     PlainQtDownloader downloader(&network, urls, dir.path(), parallel);
     std::mutex mutex;
     std::condition_variable wake;
-    QList<int> finished;
+    // Finished files whose writing is not started yet, and those waiting for their sync.
+    QStringList finished, started;
+    // Syncers starting the writing of files, which the others wait for before they end.
+    int starting = 0;
     bool allFinished = false;
     bool syncFailed = false;
     const auto sync = [&] {
         std::unique_lock lock(mutex);
         while (true) {
-            wake.wait(lock, [&] { return allFinished || !finished.isEmpty(); });
-            if (finished.isEmpty())
+            wake.wait(lock,
+                      [&] { return (allFinished && starting == 0) || !finished.isEmpty() || !started.isEmpty(); });
+            if (!finished.isEmpty()) {
+                const QStringList batch = std::exchange(finished, {});
+                ++starting;
+                lock.unlock();
+                for (const QString& path : batch) {
+                    QFile file(path);
+                    if (file.open(QIODevice::ReadOnly))
+                        Platform::startWritingData(file.handle());
+                }
+                lock.lock();
+                --starting;
+                started.append(batch);
+                wake.notify_all();
+                continue;
+            }
+            if (started.isEmpty())
                 break;
-            const QString path = dir.filePath(QString::number(finished.takeFirst()));
+            const QString path = started.takeFirst();
             lock.unlock();
             QFile file(path);
-            const bool ok = file.open(QIODevice::ReadOnly) && ::fdatasync(file.handle()) == 0;
+            const bool ok = file.open(QIODevice::ReadOnly) && Platform::syncFileData(file.handle());
             lock.lock();
             syncFailed = syncFailed || !ok;
         }
@@ -148,7 +170,7 @@ inline qint64 timePlainQtSyncedEach(const QList<QUrl>& urls, int parallel)
         running.emplace_back(sync);
     downloader.setFileDone([&](int index) {
         const std::lock_guard lock(mutex);
-        finished.append(index);
+        finished.append(dir.filePath(QString::number(index)));
         wake.notify_one();
     });
     QElapsedTimer timer;
@@ -173,22 +195,24 @@ inline qint64 timePlainQtSyncedEach(const QList<QUrl>& urls, int parallel)
 class KeepingLoops
 {
 public:
-    // Work after a download, in ms, or -1 when it failed.
-    using Then = std::function<qint64()>;
+    // Work after a download, keeping what it writes as the loop keeps its files, in ms, or -1 when it failed.
+    using Then = std::function<qint64(KeepBy)>;
 
     // One run of each, the first one taking turns; false when either failed.
     bool measure(const QList<QUrl>& urls, int parallel, const Then& then = {})
     {
-        const auto run = [&](Loop& loop, qint64 (*download)(const QList<QUrl>&, int)) {
+        const auto run = [&](Loop& loop, qint64 (*download)(const QList<QUrl>&, int), KeepBy keep) {
             const qint64 downloaded = download(urls, parallel);
-            loop.add(downloaded, downloaded >= 0 && then ? then() : 0);
+            loop.add(downloaded, downloaded >= 0 && then ? then(keep) : 0);
         };
+        const auto whole = [&] { run(m_whole, &timePlainQtSyncedAlongside, KeepBy::FileSystem); };
+        const auto each = [&] { run(m_each, &timePlainQtSyncedEach, KeepBy::EachFile); };
         if (m_whole.total.size() % 2 == 0) {
-            run(m_whole, &timePlainQtSyncedAlongside);
-            run(m_each, &timePlainQtSyncedEach);
+            whole();
+            each();
         } else {
-            run(m_each, &timePlainQtSyncedEach);
-            run(m_whole, &timePlainQtSyncedAlongside);
+            each();
+            whole();
         }
         return lastSucceeded();
     }
