@@ -557,6 +557,29 @@ private Q_SLOTS:
         QVERIFY(!dropped);
     }
 
+    // The workspace keeps one page of an id: a second one made for it is freed rather than left unowned.
+    void aSecondPageOfAnIdIsFreed()
+    {
+        CommunityWindowRig rig;
+        QVERIFY(rig.start());
+        rig.host.settings()->set("QuillmereInstanceId", "beta");
+        QPointer<CommunityTestPage> first;
+        QPointer<CommunityTestPage> second;
+        rig.host.instancePages = [&first, &second](BaseInstance*) {
+            first = new CommunityTestPage("console");
+            second = new CommunityTestPage("console");
+            return QList<BasePage*>{first.data(), second.data(), new CommunityTestPage("mods")};
+        };
+        MainWindow window(&rig.host);
+        window.show();
+        QuillmereWorkspace* workspace = mainWorkspace(window);
+        QVERIFY(turnUntil([&] { return workspace->findChild<QPushButton*>("nav-mods"); }));
+        QVERIFY(!second);
+        QVERIFY(first);
+        QCOMPARE(workspace->getPage("console"), first.data());
+        QCOMPARE(workspace->findChildren<QPushButton*>("nav-console").size(), 1);
+    }
+
     void appliedSettingsKeepTheClassicBarsHidden()
     {
         CommunityWindowRig rig;
