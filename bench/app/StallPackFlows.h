@@ -59,6 +59,13 @@ inline FlowResult installCurseForge(Phase& phase)
                                         << phase.gameFolderOf("CurseForge Bench", "saves");
         return {};
     }
+    // A player's install writes a metadata record for each mod.
+    const QStringList records = phase.gameFolderOf("CurseForge Bench", "mods/.index").filter(".pw.toml");
+    if (stall && records.size() != g_packFiles) {
+        qCWarning(stallBench).noquote() << "the pack's mods have" << records.size() << "metadata records, not"
+                                        << g_packFiles;
+        return {};
+    }
     return stall;
 }
 

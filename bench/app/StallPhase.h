@@ -37,8 +37,7 @@ public:
         m_settings =
             std::make_unique<LauncherSettingsObject>(QStringList{dataPath() + "/quillmere-launcher.cfg"},
                                                      std::make_unique<SecretStore>(m_keys.filePath("user.key")));
-        const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
-        registerGlobalSettings(m_settings.get(), {nullptr, QString(), 4096, &platforms});
+        registerGlobalSettings(m_settings.get(), {nullptr, QString(), 4096, &m_platforms});
 
         Net::Context& net = *m_launcher.services().net();
         Modrinth::Hosts modrinth = Modrinth::Hosts::builtIn();
@@ -70,6 +69,8 @@ public:
         PackServices services{m_launcher.services().net(), m_launcher.services().metadata(), nullptr, &m_answers};
         services.instances = m_launcher.instances();
         services.totalRamMiB = [] { return quint64(16384); };
+        // As a player's install has them: the mods' metadata records are written.
+        services.platforms = &m_platforms;
         return services;
     }
     // The entries of a folder of the game folder of the instance with the id or name `key`; empty when there is
@@ -99,6 +100,7 @@ private:
     QString m_dataPath;
     std::unique_ptr<LauncherSettingsObject> m_settings;
     PackBenchAnswers m_answers;
+    const ModPlatform::PlatformRegistry m_platforms = ModPlatform::PlatformRegistry::builtIn();
     bool m_valid = false;
 };
 

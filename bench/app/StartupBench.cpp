@@ -8,9 +8,10 @@
 
 #include "support/InstanceConfigs.h"
 
-// Time from starting the launcher to its main window being shown, offscreen, on an empty data folder and on
-// one with 1,000 instances, in interleaved runs. QUILL_STARTUP_RUNS sets the number of starts of each
-// (default 7); the reported figures are their medians. Goal: under 100 ms with 1,000 instances.
+// Time from starting the launcher to its main window's first expose, when its first frame can be painted,
+// offscreen, on an empty data folder and on one with 1,000 instances, in interleaved runs. QUILL_STARTUP_RUNS
+// sets the number of starts of each (default 7); the reported figures are their medians. Goal: under 100 ms
+// with 1,000 instances.
 class StartupBench : public QObject
 {
     Q_OBJECT
@@ -29,7 +30,7 @@ private:
         return true;
     }
 
-    // Milliseconds to "main window shown", or -1 when it never came.
+    // Milliseconds to the main window's first expose, or -1 when it never came.
     static qint64 timeOneStart(int instances)
     {
         QTemporaryDir home;
@@ -61,7 +62,7 @@ private:
         while (!deadline.hasExpired() && launcher.state() != QProcess::NotRunning) {
             launcher.waitForReadyRead(5);
             errors += launcher.readAllStandardError();
-            if (errors.contains("<> Main window shown.")) {
+            if (errors.contains("<> Main window exposed.")) {
                 elapsed = timer.elapsed();
                 break;
             }
@@ -78,7 +79,7 @@ private slots:
             QSKIP("the launcher program is not built");
     }
 
-    void startToMainWindowShown()
+    void startToMainWindowExposed()
     {
         const int runs =
             qEnvironmentVariableIsSet("QUILL_STARTUP_RUNS") ? qEnvironmentVariableIntValue("QUILL_STARTUP_RUNS") : 7;
@@ -86,17 +87,17 @@ private slots:
         for (int run = 0; run < std::max(runs, 1); ++run) {
             empty.append(timeOneStart(0));
             thousand.append(timeOneStart(1000));
-            QVERIFY2(empty.last() >= 0 && thousand.last() >= 0, "the main window was never shown");
+            QVERIFY2(empty.last() >= 0 && thousand.last() >= 0, "the main window was never exposed");
         }
         std::sort(empty.begin(), empty.end());
         std::sort(thousand.begin(), thousand.end());
         const qint64 median = thousand.at(thousand.size() / 2);
         qInfo(
-            "start to main window shown, medians of %lld runs: %lld ms with no instances, %lld ms with 1,000 "
-            "(min %lld, max %lld; goal under 100 ms)",
+            "start to the main window's first expose, medians of %lld runs: %lld ms with no instances, %lld ms "
+            "with 1,000 (min %lld, max %lld; goal under 100 ms)",
             qlonglong(thousand.size()), empty.at(empty.size() / 2), median, thousand.first(), thousand.last());
         QTest::setBenchmarkResult(qreal(median), QTest::WalltimeMilliseconds);
-        QVERIFY2(median < 100, "1,000 instances take 100 ms or more to the main window");
+        QVERIFY2(median < 100, "1,000 instances take 100 ms or more to the main window's first expose");
     }
 };
 

@@ -76,7 +76,8 @@ private Q_SLOTS:
         QTemporaryDir scratch;
         BackgroundWriter writer(scratch.filePath("busy.bin"));
 
-        QList<qint64> quiet, busy, plainQuiet, plainBusy, keepingQuiet, keepingBusy, theirs, check;
+        QList<qint64> quiet, busy, plainQuiet, plainBusy, theirs, check;
+        KeepingLoops keepingQuiet, keepingBusy;
         QList<double> busyOverQuiet, busyOverPlain;
         for (int round = 0; round < rounds; ++round) {
             QTemporaryDir data;
@@ -108,21 +109,21 @@ private Q_SLOTS:
                     };
                     const auto assets = [&] { busy.append(timeObjects(objectBase, parallel, true)); };
                     const auto plain = [&] { plainBusy.append(timePlainQt(urls, parallel)); };
-                    const auto keeping = [&] { keepingBusy.append(timePlainQtSyncedAlongside(urls, parallel)); };
+                    const auto keeping = [&] { keepingBusy.measure(urls, parallel); };
                     inTurns(round, {atAnyPoint(assets), atAnyPoint(plain), atAnyPoint(keeping)});
                     writer.stop();
-                    QVERIFY(busy.last() > 0 && plainBusy.last() > 0 && keepingBusy.last() > 0);
+                    QVERIFY(busy.last() > 0 && plainBusy.last() > 0 && keepingBusy.lastSucceeded());
                 } else {
                     inTurns(round, {[&] {
                                         quiet.append(timeObjects(objectBase, parallel, true));
                                         check.append(timeObjects(objectBase, parallel, false));
                                     },
                                     [&] { plainQuiet.append(timePlainQt(urls, parallel)); },
-                                    [&] { keepingQuiet.append(timePlainQtSyncedAlongside(urls, parallel)); }});
+                                    [&] { keepingQuiet.measure(urls, parallel); }});
                     if (!curl.isEmpty())
                         theirs.append(timeCurl(curl, urls, parallel));
-                    QVERIFY(quiet.last() > 0 && check.last() >= 0 && plainQuiet.last() > 0 && keepingQuiet.last() > 0 &&
-                            (theirs.isEmpty() || theirs.last() > 0));
+                    QVERIFY(quiet.last() > 0 && check.last() >= 0 && plainQuiet.last() > 0 &&
+                            keepingQuiet.lastSucceeded() && (theirs.isEmpty() || theirs.last() > 0));
                 }
             }
             if (haveDd) {
@@ -130,11 +131,11 @@ private Q_SLOTS:
                 busyOverPlain.append(double(busy.last()) / double(plainBusy.last()));
             }
         }
-        const double cold = median(quiet), qt = median(plainQuiet), qtKeeping = median(keepingQuiet);
+        const double cold = median(quiet), qt = median(plainQuiet);
         const double present = median(check);
         qInfo().noquote() << againstKeepingLoop(
-            QString("%1 objects, medians of %2 rounds, quiet disk: assets").arg(objects).arg(rounds), cold, qtKeeping,
-            qt);
+            QString("%1 objects, medians of %2 rounds, quiet disk: assets").arg(objects).arg(rounds), cold,
+            keepingQuiet, qt);
         qInfo().noquote() << QString("nothing to do %1 ms; load: %2").arg(present).arg(loadAverage());
         if (!theirs.isEmpty())
             qInfo().noquote() << QString("curl --parallel %1 ms: assets %2x curl")
@@ -142,7 +143,7 @@ private Q_SLOTS:
                                      .arg(cold / median(theirs), 0, 'f', 2);
         // Every figure is printed before any target is checked.
         const auto checkQuiet = [&] {
-            QVERIFY2(meetsKeepingGoal(cold, qtKeeping),
+            QVERIFY2(meetsKeepingGoal(cold, keepingQuiet),
                      "more than 1.1 times the plain loop that keeps its files on the quiet disk");
             QVERIFY2(present < 100, "finding every object present takes 100 ms or more");
         };
@@ -164,11 +165,11 @@ private Q_SLOTS:
                                  .arg(qtLoaded)
                                  .arg(loaded / qtLoaded, 0, 'f', 2)
                                  .arg(spread(busyOverPlain));
-        qInfo().noquote() << againstKeepingLoop("busy disk: assets", loaded, median(keepingBusy), qtLoaded);
+        qInfo().noquote() << againstKeepingLoop("busy disk: assets", loaded, keepingBusy, qtLoaded);
         checkQuiet();
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(meetsKeepingGoal(loaded, median(keepingBusy)),
+        QVERIFY2(meetsKeepingGoal(loaded, keepingBusy),
                  "more than 1.1 times the plain loop that keeps its files on the busy disk");
     }
 

@@ -140,24 +140,28 @@ private Q_SLOTS:
         for (auto it = files.cbegin(); it != files.cend(); ++it)
             urls << QUrl(base + "mods/" + it.key());
 
-        // The plain loops: the same files at the same width, then bsdtar unpacking the archives; the keeping one
-        // syncs the files alongside and what bsdtar wrote at its end.
+        // The plain loops: the same files at the same width, then bsdtar unpacking the archives; the keeping ones
+        // put the files on disk as they come and what bsdtar wrote at its end, each in its own way.
         QTemporaryDir plainDir;
         QStringList archivePaths;
         for (const QString& archive : std::as_const(archives)) {
             archivePaths << plainDir.filePath(archive);
             writeFile(archivePaths.last(), files.value(archive));
         }
-        QList<qint64> plainRuns, keepingRuns, unpackRuns;
-        const auto timePlain = [&](bool keep) {
-            const qint64 downloaded = keep ? DownloadBaselines::timePlainQtSyncedAlongside(urls, s_parallel)
-                                           : DownloadBaselines::timePlainQt(urls, s_parallel);
+        QList<qint64> plainRuns, plainDownloads, unpackRuns;
+        DownloadBaselines::KeepingLoops keeping;
+        const auto unpack = [&](std::optional<KeepBy> keep) {
             const QString out = plainDir.filePath("out");
             const qint64 unpacked = timeBsdtarEach(archivePaths, out, keep);
             QDir(out).removeRecursively();
-            (keep ? keepingRuns : plainRuns) << (downloaded < 0 || unpacked < 0 ? -1 : downloaded + unpacked);
-            if (!keep)
-                unpackRuns << unpacked;
+            return unpacked;
+        };
+        const auto timePlain = [&] {
+            const qint64 downloaded = DownloadBaselines::timePlainQt(urls, s_parallel);
+            const qint64 unpacked = unpack(std::nullopt);
+            plainDownloads << downloaded;
+            unpackRuns << unpacked;
+            plainRuns << (downloaded < 0 || unpacked < 0 ? -1 : downloaded + unpacked);
         };
 
         SettingsObject* settings = launcher.globalSettings();
@@ -188,20 +192,20 @@ private Q_SLOTS:
         QString firstStages;
         for (int round = 0; round < s_rounds; ++round) {
             DownloadBaselines::inTurns(
-                round, {[&] {
-                            qint64 roundStall = 0;
-                            ourRuns << (cache->evictAll() ? installOnce(&roundStall, &firstStages) : -1);
-                            stall = std::max(stall, roundStall);
-                            // The cache's spare copies reach the disk with its save, off the install's path;
-                            // landed here, they are paid for outside any measurement.
-                            cache->SaveNow();
-                            QVERIFY(DurableWrites::waitForAll(60000));
-                        },
-                        [&] { timePlain(false); }, [&] { timePlain(true); }});
-            QVERIFY(ourRuns.last() >= 0 && plainRuns.last() >= 0 && keepingRuns.last() >= 0);
+                round,
+                {[&] {
+                     qint64 roundStall = 0;
+                     ourRuns << (cache->evictAll() ? installOnce(&roundStall, &firstStages) : -1);
+                     stall = std::max(stall, roundStall);
+                     // The cache's spare copies reach the disk with its save, off the install's path;
+                     // landed here, they are paid for outside any measurement.
+                     cache->SaveNow();
+                     QVERIFY(DurableWrites::waitForAll(60000));
+                 },
+                 timePlain, [&] { keeping.measure(urls, s_parallel, [&](KeepBy keep) { return unpack(keep); }); }});
+            QVERIFY(ourRuns.last() >= 0 && plainRuns.last() >= 0 && keeping.lastSucceeded());
         }
         const double ours = medianOf(ourRuns);
-        const double keeping = medianOf(keepingRuns);
 
         qsizetype firstRun = 0;
         QMetaObject::invokeMethod(
@@ -245,8 +249,11 @@ private Q_SLOTS:
                 .arg(s_rounds),
             ours, keeping, medianOf(plainRuns));
         qInfo().noquote() << QString(
-                                 "bsdtar's share of the plain loop %1 ms; longest event-loop stall %2 ms; second "
-                                 "install %3 ms, %4 of %5 mod requests conditional; load %6")
+                                 "shares: the faster keeping loop %1; the plain loop download %2 ms + bsdtar %3 "
+                                 "ms; longest event-loop stall %4 ms; second install %5 ms, %6 of %7 mod requests "
+                                 "conditional; load %8")
+                                 .arg(keeping.fasterShares("download", "bsdtar"))
+                                 .arg(medianOf(plainDownloads))
                                  .arg(medianOf(unpackRuns))
                                  .arg(std::max(stall, secondStall))
                                  .arg(second)

@@ -13,9 +13,11 @@
 #include <unistd.h>
 #include <QStringList>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "filesystem/FileIO.h"
+#include "support/KeepFiles.h"
 #include "support/Median.h"
 #include "support/StallMeter.h"
 #include "tasks/Task.h"
@@ -61,9 +63,9 @@ inline qint64 timeBsdtar(const QString& archive, const QString& folder)
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? timer.elapsed() : -1;
 }
 
-// `bsdtar -xf` on each archive in turn into `folder`, then, with `keep`, the folder's file system synced: the
+// `bsdtar -xf` on each archive in turn into `folder`, then, with `keep`, what the folder holds put on disk: the
 // plain way to unpack them, and to keep what they hold. Its time in ms, or -1 when a step failed.
-inline qint64 timeBsdtarEach(const QStringList& archives, const QString& folder, bool keep)
+inline qint64 timeBsdtarEach(const QStringList& archives, const QString& folder, std::optional<KeepBy> keep)
 {
     if (!QDir().mkpath(folder))
         return -1;
@@ -72,7 +74,7 @@ inline qint64 timeBsdtarEach(const QStringList& archives, const QString& folder,
     for (const QString& archive : archives)
         if (timeBsdtar(archive, folder) < 0)
             return -1;
-    if (keep && !FS::syncFileSystemOf(folder))
+    if (keep && !keepFolder(folder, *keep))
         return -1;
     return timer.elapsed();
 }

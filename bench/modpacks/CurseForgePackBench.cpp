@@ -11,13 +11,15 @@
 #include "GameCreationFixture.h"
 #include "modpacks/BenchProbes.h"
 #include "modpacks/curseforge/FlameCreationTask.h"
+#include "modplatform/PlatformRegistry.h"
 #include "net/DownloadBaselines.h"
 #include "support/LauncherStart.h"
 #include "support/LoadAverage.h"
 
-// Installing a CurseForge pack of 300 mods (64 KiB to 1 MiB each, as mods come) from the loopback server against a
-// plain parallel download of the same files at the same width that keeps them, in rounds that take turns. Targets:
-// at most 1.1 times that, exactly 2 CurseForge requests, and no event-loop stall of 100 ms or more.
+// Installing a CurseForge pack of 300 mods (64 KiB to 1 MiB each, as mods come) with their metadata records, as a
+// player's install writes them, from the loopback server against a plain parallel download of the same files at the
+// same width that keeps them, in rounds that take turns. Targets: at most 1.1 times that, exactly 2 CurseForge
+// requests, and no event-loop stall of 100 ms or more.
 namespace {
 constexpr int g_files = 300;
 // The pack's files go to disk, whose time for them swings from round to round: the median needs a few.
@@ -33,6 +35,7 @@ class CurseForgePackBench : public QObject
     std::unique_ptr<GameCreationFixture> m_launcher;
     std::unique_ptr<FakeCurseForgeApi> m_curseForge;
     QList<QUrl> m_urls;
+    const ModPlatform::PlatformRegistry m_platforms = ModPlatform::PlatformRegistry::builtIn();
 
     LoopbackHttpServer* server() { return m_launcher->meta()->http(); }
     // The requests in flight of the launcher's download jobs, for the plain Qt loop.
@@ -52,6 +55,8 @@ class CurseForgePackBench : public QObject
         file.close();
         PackServices services{m_launcher->services().net(), m_launcher->services().metadata()};
         services.totalRamMiB = [] { return quint64(16384); };
+        // As a player's install has them: each mod gets its metadata record.
+        services.platforms = &m_platforms;
         auto task = makeShared<FlameCreationTask>(services, staging.path(), m_launcher->globalSettings(), true,
                                                   QString(), QString());
         task->setName(InstanceName("Pack", "1"));
@@ -63,6 +68,12 @@ class CurseForgePackBench : public QObject
             return -1;
         if (QDir(staging.filePath("minecraft/mods")).entryList(QDir::Files).size() != g_files)
             return -1;
+        const QStringList records =
+            QDir(staging.filePath("minecraft/mods/.index")).entryList({"*.pw.toml"}, QDir::Files);
+        if (records.size() != g_files) {
+            qWarning() << "the pack's mods have" << records.size() << "metadata records, not" << g_files;
+            return -1;
+        }
         return ms;
     }
 
@@ -117,31 +128,32 @@ private Q_SLOTS:
                                                               {"files", entries}})
                                         .toJson();
 
-        QList<qint64> plain, keeping, ours, floors;
+        QList<qint64> plain, ours, floors;
+        DownloadBaselines::KeepingLoops keeping;
         qint64 stall = 0;
         int requestsPerPack = -1;
         for (int round = 0; round < g_rounds; ++round) {
-            DownloadBaselines::inTurns(
-                round, {[&] {
-                            const int before = m_curseForge->requestCount();
-                            ours << timePack(manifest, &stall);
-                            requestsPerPack = m_curseForge->requestCount() - before;
-                        },
-                        [&] { plain << DownloadBaselines::timePlainQt(m_urls, downloadWidth()); },
-                        [&] { keeping << DownloadBaselines::timePlainQtSyncedAlongside(m_urls, downloadWidth()); }});
+            DownloadBaselines::inTurns(round,
+                                       {[&] {
+                                            const int before = m_curseForge->requestCount();
+                                            ours << timePack(manifest, &stall);
+                                            requestsPerPack = m_curseForge->requestCount() - before;
+                                        },
+                                        [&] { plain << DownloadBaselines::timePlainQt(m_urls, downloadWidth()); },
+                                        [&] { keeping.measure(m_urls, downloadWidth()); }});
             floors << DownloadBaselines::diskFloorMs(totalBytes);
-            QVERIFY(ours.last() >= 0 && plain.last() >= 0 && keeping.last() >= 0 && floors.last() > 0);
+            QVERIFY(ours.last() >= 0 && plain.last() >= 0 && keeping.lastSucceeded() && floors.last() > 0);
         }
         qInfo().noquote() << DownloadBaselines::againstKeepingLoop(
             QString("%1 files, %2 MiB, medians of %3 rounds: pack").arg(g_files).arg(totalBytes >> 20).arg(g_rounds),
-            medianOf(ours), medianOf(keeping), medianOf(plain));
+            medianOf(ours), keeping, medianOf(plain));
         qInfo().noquote() << DownloadBaselines::againstDiskFloor(totalBytes, medianOf(floors), medianOf(ours));
         qInfo().noquote() << QString("%1 CurseForge requests; longest event-loop stall %2 ms; load %3")
                                  .arg(requestsPerPack)
                                  .arg(stall)
                                  .arg(loadAverage());
         QCOMPARE(requestsPerPack, 2);
-        QVERIFY2(DownloadBaselines::meetsKeepingGoal(medianOf(ours), medianOf(keeping)),
+        QVERIFY2(DownloadBaselines::meetsKeepingGoal(medianOf(ours), keeping),
                  "more than 1.1 times the plain download that keeps its files");
         QVERIFY2(stall < 100, "the event loop stalled for 100 ms or more");
         m_curseForge.reset();

@@ -76,8 +76,9 @@ QByteArray benchLogo(int index)
 }  // namespace
 
 // CurseForge modpacks from a loopback CurseForge. An update in place of a 1,000-file pack whose new version
-// changes 100 files, against a plain parallel download of those 100 files in the same run: one bulk request
-// about the old files, exactly the 100 downloads, at most 1.3 times the plain download. And the pack list
+// changes 100 files, against a plain parallel download of those 100 files that keeps them and then removes as many
+// old files, in the same run: one bulk request about the old files, exactly the 100 downloads, at most 1.1 times
+// the faster such loop. And the pack list
 // scrolled through 20 pages of 25 results with logos: once per page and once per logo name, never holding the
 // event loop for 100 ms.
 class CurseForgeUpdateBench : public QObject
@@ -249,16 +250,16 @@ private Q_SLOTS:
         m_launcher->instances()->loadList();
         const QByteArray manifest = benchManifest(1000, s_packFiles, 3000);
 
-        QList<qint64> plain, synced, removal, ours;
+        QList<qint64> plain, removal, ours;
+        DownloadBaselines::KeepingLoops keeping;
         qint64 stall = 0;
         int oldFileRequests = 0, downloads = 0;
         for (int round = 0; round < s_rounds; ++round) {
             const qint64 plainMs = timePlainDownload();
             QVERIFY(plainMs >= 0);
             plain << std::max<qint64>(plainMs, 1);
-            const qint64 syncedMs = DownloadBaselines::timePlainQtSynced(m_changedUrls, downloadWidth());
-            QVERIFY(syncedMs >= 0);
-            synced << std::max<qint64>(syncedMs, 1);
+            // The keeping loops remove as many files after their download as the update replaces.
+            QVERIFY(keeping.measure(m_changedUrls, downloadWidth(), [](KeepBy) { return timePlainRemoval(); }));
             const qint64 removalMs = timePlainRemoval();
             QVERIFY(removalMs >= 0);
             removal << removalMs;
@@ -271,18 +272,15 @@ private Q_SLOTS:
             downloads = *m_downloads;
         }
         const double ratio = medianOf(ours) / medianOf(plain);
+        qInfo().noquote() << DownloadBaselines::againstKeepingLoop(
+            QString("%1 files, %2 changed, medians of %3 rounds: update").arg(s_packFiles).arg(s_changed).arg(s_rounds),
+            medianOf(ours), keeping, medianOf(plain));
         qInfo().noquote() << QString(
-                                 "%1 files, %2 changed, medians of %3 rounds: plain download %4 ms, update %5 ms, "
-                                 "%6x; plain Qt with every file synced %7 ms (%8x); %9 old-files requests, %10 "
-                                 "downloads; longest event-loop stall %11 ms")
-                                 .arg(s_packFiles)
-                                 .arg(s_changed)
-                                 .arg(s_rounds)
+                                 "shares: the faster keeping loop %1; the download job alone %2 ms (update %3x); "
+                                 "%4 old-files requests, %5 downloads; longest event-loop stall %6 ms")
+                                 .arg(keeping.fasterShares("download", "removal"))
                                  .arg(medianOf(plain))
-                                 .arg(medianOf(ours))
                                  .arg(ratio, 0, 'f', 2)
-                                 .arg(medianOf(synced))
-                                 .arg(medianOf(ours) / medianOf(synced), 0, 'f', 2)
                                  .arg(oldFileRequests)
                                  .arg(downloads)
                                  .arg(stall);
@@ -295,7 +293,8 @@ private Q_SLOTS:
                                  .arg(medianOf(ours) / (medianOf(plain) + medianOf(removal)), 0, 'f', 2);
         QCOMPARE(oldFileRequests, 1);
         QCOMPARE(downloads, s_changed);
-        QVERIFY2(ratio <= 1.3, "more than 1.3 times the plain download");
+        QVERIFY2(DownloadBaselines::meetsKeepingGoal(medianOf(ours), keeping),
+                 "more than 1.1 times the plain download that keeps its files and removes the replaced ones");
         m_launcher.reset();
         m_curseForge.reset();
     }

@@ -89,22 +89,20 @@ private Q_SLOTS:
         };
 
         QList<qint64> plainRuns;
-        QList<qint64> keepingRuns;
+        DownloadBaselines::KeepingLoops keeping;
         QList<qint64> ourRuns;
         qint64 stall = 0;
         for (int round = 0; round < s_rounds; ++round) {
-            DownloadBaselines::inTurns(
-                round, {[&] {
-                            qint64 roundStall = 0;
-                            ourRuns << installOnce(&roundStall);
-                            stall = std::max(stall, roundStall);
-                        },
-                        [&] { plainRuns << DownloadBaselines::timePlainQt(urls, 1); },
-                        [&] { keepingRuns << DownloadBaselines::timePlainQtSyncedAlongside(urls, 1); }});
-            QVERIFY(ourRuns.last() >= 0 && plainRuns.last() >= 0 && keepingRuns.last() >= 0);
+            DownloadBaselines::inTurns(round, {[&] {
+                                                   qint64 roundStall = 0;
+                                                   ourRuns << installOnce(&roundStall);
+                                                   stall = std::max(stall, roundStall);
+                                               },
+                                               [&] { plainRuns << DownloadBaselines::timePlainQt(urls, 1); },
+                                               [&] { keeping.measure(urls, 1); }});
+            QVERIFY(ourRuns.last() >= 0 && plainRuns.last() >= 0 && keeping.lastSucceeded());
         }
         const double ours = medianOf(ourRuns);
-        const double keeping = medianOf(keepingRuns);
         qInfo().noquote() << "stages of each install: " + stages.join("; ");
         qInfo().noquote() << DownloadBaselines::againstKeepingLoop(
             QString("%1 files of %2 KiB one at a time, medians of %3 rounds: install")

@@ -12,10 +12,12 @@
 #include "NetTestFixture.h"
 #include "modpacks/BenchProbes.h"
 #include "modpacks/legacyftb/LegacyFTBPackInstallTask.h"
+#include "net/DownloadBaselines.h"
 
 // Installing a legacy FTB pack archive of 5,000 entries and 300 MiB from the loopback fake against a plain
-// download of the same archive followed by `bsdtar -x`, in the same run. Targets: at most 1.5 times the
-// baseline, and no event-loop stall of 100 ms or more during the install.
+// download of the same archive followed by `bsdtar -x`, in the same run, once as it comes and once keeping what it
+// wrote. Targets: at most 1.1 times the faster plain loop that keeps its files, and no event-loop stall of 100 ms
+// or more during the install.
 namespace {
 constexpr int g_entries = 5000;
 constexpr qint64 g_totalBytes = 300LL * 1024 * 1024;
@@ -86,9 +88,17 @@ private Q_SLOTS:
         pack.dir = "Big";
         pack.url = "Big.zip";
 
-        QList<qint64> plain, ours;
+        QList<qint64> plain, plainDownloads, plainUnpacks, ours;
+        DownloadBaselines::KeepingLoops keeping;
         qint64 stall = 0;
         for (int round = 0; round < g_rounds; ++round) {
+            // The keeping loops unpack the archive as written here, the same bytes they download.
+            QVERIFY(keeping.measure({url}, 1, [&](KeepBy keep) {
+                const QString kept = dir.filePath("kept");
+                const qint64 unpacked = timeBsdtarEach({archive}, kept, keep);
+                QDir(kept).removeRecursively();
+                return unpacked;
+            }));
             const QString out = dir.filePath(QString("plain%1").arg(round));
             QVERIFY(QDir().mkpath(out));
             const QString downloaded = dir.filePath("downloaded.zip");
@@ -97,6 +107,8 @@ private Q_SLOTS:
             const qint64 toolMs = timeBsdtar(downloaded, out);
             QVERIFY(toolMs >= 0);
             plain << std::max<qint64>(downloadMs + toolMs, 1);
+            plainDownloads << downloadMs;
+            plainUnpacks << toolMs;
             QDir(out).removeRecursively();
             QFile::remove(downloaded);
 
@@ -117,18 +129,21 @@ private Q_SLOTS:
             // Every round downloads again: the cached copy is revalidated against a server without ETags.
             QFile::remove(net.dir()->filePath("cache/FTBPacks/Big/1_0/Big.zip"));
         }
-        const double ratio = medianOf(ours) / medianOf(plain);
+        qInfo().noquote() << DownloadBaselines::againstKeepingLoop(
+            QString("%1 entries, %2 MiB, medians of %3 rounds: install")
+                .arg(g_entries)
+                .arg(g_totalBytes >> 20)
+                .arg(g_rounds),
+            medianOf(ours), keeping, medianOf(plain));
         qInfo().noquote() << QString(
-                                 "%1 entries, %2 MiB, medians of %3 rounds: download + bsdtar %4 ms, install %5 ms, "
-                                 "%6x; longest event-loop stall %7 ms")
-                                 .arg(g_entries)
-                                 .arg(g_totalBytes >> 20)
-                                 .arg(g_rounds)
-                                 .arg(medianOf(plain))
-                                 .arg(medianOf(ours))
-                                 .arg(ratio, 0, 'f', 2)
+                                 "shares: the faster keeping loop %1; the plain loop download %2 ms + bsdtar %3 ms; "
+                                 "longest event-loop stall %4 ms")
+                                 .arg(keeping.fasterShares("download", "bsdtar"))
+                                 .arg(medianOf(plainDownloads))
+                                 .arg(medianOf(plainUnpacks))
                                  .arg(stall);
-        QVERIFY2(ratio <= 1.5, "more than 1.5 times a plain download and bsdtar");
+        QVERIFY2(DownloadBaselines::meetsKeepingGoal(medianOf(ours), keeping),
+                 "more than 1.1 times the plain download and bsdtar that keep their files");
         QVERIFY2(stall < 100, "the event loop stalled for 100 ms or more");
     }
 };

@@ -144,26 +144,26 @@ private Q_SLOTS:
         qint64 packBytes = 0;
         for (const QByteArray& bytes : std::as_const(files))
             packBytes += bytes.size();
-        QList<qint64> ours, plain, keeping, floors;
+        QList<qint64> ours, plain, floors;
+        DownloadBaselines::KeepingLoops keeping;
         qint64 stall = 0;
         for (int round = 0; round < s_rounds; ++round) {
-            DownloadBaselines::inTurns(
-                round, {[&] {
-                            qint64 roundStall = 0;
-                            ours << installOnce(&roundStall);
-                            stall = std::max(stall, roundStall);
-                        },
-                        [&] { plain << DownloadBaselines::timePlainQt(urls, s_parallel); },
-                        [&] { keeping << DownloadBaselines::timePlainQtSyncedAlongside(urls, s_parallel); }});
+            DownloadBaselines::inTurns(round, {[&] {
+                                                   qint64 roundStall = 0;
+                                                   ours << installOnce(&roundStall);
+                                                   stall = std::max(stall, roundStall);
+                                               },
+                                               [&] { plain << DownloadBaselines::timePlainQt(urls, s_parallel); },
+                                               [&] { keeping.measure(urls, s_parallel); }});
             floors << DownloadBaselines::diskFloorMs(packBytes);
-            QVERIFY(ours.last() >= 0 && plain.last() >= 0 && keeping.last() >= 0 && floors.last() > 0);
+            QVERIFY(ours.last() >= 0 && plain.last() >= 0 && keeping.lastSucceeded() && floors.last() > 0);
         }
         qInfo().noquote() << DownloadBaselines::againstKeepingLoop(
-            QString("%1 files, medians of %2 rounds: install").arg(s_packFiles).arg(s_rounds), medianOf(ours),
-            medianOf(keeping), medianOf(plain));
+            QString("%1 files, medians of %2 rounds: install").arg(s_packFiles).arg(s_rounds), medianOf(ours), keeping,
+            medianOf(plain));
         qInfo().noquote() << DownloadBaselines::againstDiskFloor(packBytes, medianOf(floors), medianOf(ours));
         qInfo().noquote() << QString("longest event-loop stall %1 ms; load %2").arg(stall).arg(loadAverage());
-        QVERIFY(DownloadBaselines::meetsKeepingGoal(medianOf(ours), medianOf(keeping)));
+        QVERIFY(DownloadBaselines::meetsKeepingGoal(medianOf(ours), keeping));
         QVERIFY(stall < 100);
     }
 

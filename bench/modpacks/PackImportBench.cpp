@@ -2,16 +2,21 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <array>
 
 #include "ArchiveFixture.h"
 #include "NetTestFixture.h"
 #include "meta/MetaContext.h"
 #include "modpacks/BenchProbes.h"
 #include "modpacks/import/InstanceImportTask.h"
+#include "net/DownloadBaselines.h"
 
-// Importing an exported instance of 5,000 entries and 200 MiB against `bsdtar -x` of the same archive, in the
+// Importing an exported instance of 5,000 entries and 200 MiB against `bsdtar -x` of the same archive, as it
+// comes and keeping what it wrote (the folder's file system synced at its end, or each file it wrote), in the
 // same run; and an archive of 20,000 small entries whose marker comes last, so recognition walks it all.
-// Targets: at most 1.5 times bsdtar, and no event-loop stall of 100 ms or more in either import.
+// Targets: at most 1.1 times the faster bsdtar that keeps its files, and no event-loop stall of 100 ms or more
+// in either import.
 namespace {
 constexpr int g_entries = 5000;
 constexpr qint64 g_totalBytes = 200LL * 1024 * 1024;
@@ -64,7 +69,7 @@ private Q_SLOTS:
         entries.clear();
         warmPageCache(archive);
 
-        QList<qint64> tool, ours;
+        QList<qint64> tool, keptWhole, keptEach, ours;
         qint64 stall = 0;
         for (int round = 0; round < g_rounds; ++round) {
             const QString out = dir.filePath(QString("bsdtar%1").arg(round));
@@ -73,22 +78,38 @@ private Q_SLOTS:
             QVERIFY(toolMs >= 0);
             tool << std::max<qint64>(toolMs, 1);
             QDir(out).removeRecursively();
+            // Both ways of keeping the files, the first one taking turns.
+            for (const KeepBy keep : round % 2 == 0 ? std::array{KeepBy::FileSystem, KeepBy::EachFile}
+                                                    : std::array{KeepBy::EachFile, KeepBy::FileSystem}) {
+                const qint64 keptMs = timeBsdtarEach({archive}, out, keep);
+                QVERIFY(keptMs >= 0);
+                (keep == KeepBy::FileSystem ? keptWhole : keptEach) << std::max<qint64>(keptMs, 1);
+                QDir(out).removeRecursively();
+            }
             const qint64 importMs = timeImport(archive, m_net, m_metadata, &stall);
             QVERIFY(importMs >= 0);
             ours << importMs;
         }
-        const double ratio = medianOf(ours) / medianOf(tool);
+        const double import = medianOf(ours), plain = medianOf(tool);
+        const double keptWholeMs = medianOf(keptWhole), keptEachMs = medianOf(keptEach);
+        const double kept = std::min(keptWholeMs, keptEachMs);
         qInfo().noquote() << QString(
-                                 "%1 entries, %2 MiB, medians of %3 rounds: bsdtar %4 ms, import %5 ms, %6x; "
-                                 "longest event-loop stall %7 ms")
+                                 "%1 entries, %2 MiB, medians of %3 rounds: import %4 ms: %5x the faster bsdtar "
+                                 "keeping its files (goal at most %6x; syncing the file system %7 ms, syncing each "
+                                 "file %8 ms), %9x bsdtar as it comes (%10 ms); longest event-loop stall %11 ms")
                                  .arg(g_entries)
                                  .arg(g_totalBytes >> 20)
                                  .arg(g_rounds)
-                                 .arg(medianOf(tool))
-                                 .arg(medianOf(ours))
-                                 .arg(ratio, 0, 'f', 2)
+                                 .arg(import)
+                                 .arg(import / kept, 0, 'f', 2)
+                                 .arg(DownloadBaselines::keepingGoal, 0, 'f', 1)
+                                 .arg(keptWholeMs)
+                                 .arg(keptEachMs)
+                                 .arg(import / plain, 0, 'f', 2)
+                                 .arg(plain)
                                  .arg(stall);
-        QVERIFY2(ratio <= 1.5, "more than 1.5 times bsdtar's time");
+        QVERIFY2(import <= kept * DownloadBaselines::keepingGoal,
+                 "more than 1.1 times the faster bsdtar keeping its files");
         QVERIFY2(stall < 100, "the event loop stalled for 100 ms or more");
     }
 

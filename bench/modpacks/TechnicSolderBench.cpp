@@ -103,16 +103,22 @@ private Q_SLOTS:
             urls << url(QString("/files/%1.zip").arg(i));
             archivePaths << dir.filePath(QString("a%1.zip").arg(i));
         }
-        // The plain loops: a parallel download, then bsdtar archive by archive into one folder; the keeping one
-        // syncs the archives alongside and what bsdtar wrote at its end.
-        QList<qint64> plain, keeping, ours;
-        const auto timePlain = [&](bool keep) {
-            const qint64 downloaded =
-                keep ? DownloadBaselines::timePlainQtSyncedAlongside(urls, 6) : DownloadBaselines::timePlainQt(urls, 6);
+        // The plain loops: a parallel download, then bsdtar archive by archive into one folder; the keeping ones
+        // put the archives on disk as they come and what bsdtar wrote at its end, each in its own way.
+        QList<qint64> plain, plainDownloads, plainUnpacks, ours;
+        DownloadBaselines::KeepingLoops keeping;
+        const auto unpack = [&](std::optional<KeepBy> keep) {
             const QString out = dir.filePath("plain-out");
             const qint64 unpacked = timeBsdtarEach(archivePaths, out, keep);
             QDir(out).removeRecursively();
-            (keep ? keeping : plain) << (downloaded < 0 || unpacked < 0 ? -1 : downloaded + unpacked);
+            return unpacked;
+        };
+        const auto timePlain = [&] {
+            const qint64 downloaded = DownloadBaselines::timePlainQt(urls, 6);
+            const qint64 unpacked = unpack(std::nullopt);
+            plainDownloads << downloaded;
+            plainUnpacks << unpacked;
+            plain << (downloaded < 0 || unpacked < 0 ? -1 : downloaded + unpacked);
         };
         qint64 longestStall = 0;
         const auto install = [&] {
@@ -136,17 +142,24 @@ private Q_SLOTS:
                 qWarning() << task.failReason();
         };
         for (int round = 0; round < g_rounds; ++round) {
-            DownloadBaselines::inTurns(round, {install, [&] { timePlain(false); }, [&] { timePlain(true); }});
-            QVERIFY(ours.last() >= 0 && plain.last() >= 0 && keeping.last() >= 0);
+            DownloadBaselines::inTurns(round, {install, timePlain, [&] {
+                                                   keeping.measure(urls, 6, [&](KeepBy keep) { return unpack(keep); });
+                                               }});
+            QVERIFY(ours.last() >= 0 && plain.last() >= 0 && keeping.lastSucceeded());
         }
         qInfo().noquote() << DownloadBaselines::againstKeepingLoop(
             QString("%1 archives, %2 MiB, medians of %3 rounds: Solder install")
                 .arg(g_archives)
                 .arg(g_totalBytes >> 20)
                 .arg(g_rounds),
-            medianOf(ours), medianOf(keeping), medianOf(plain));
+            medianOf(ours), keeping, medianOf(plain));
+        qInfo().noquote() << QString("shares: the faster keeping loop %1; the plain loop %2")
+                                 .arg(keeping.fasterShares("download", "bsdtar"))
+                                 .arg(QString("download %1 ms + bsdtar %2 ms")
+                                          .arg(medianOf(plainDownloads))
+                                          .arg(medianOf(plainUnpacks)));
         qInfo().noquote() << QString("longest event-loop stall %1 ms; load %2").arg(longestStall).arg(loadAverage());
-        QVERIFY2(DownloadBaselines::meetsKeepingGoal(medianOf(ours), medianOf(keeping)),
+        QVERIFY2(DownloadBaselines::meetsKeepingGoal(medianOf(ours), keeping),
                  "more than 1.1 times the plain download and bsdtar that keep their files");
         QVERIFY2(longestStall < 100, "the event loop stalled for 100 ms or more");
     }

@@ -17,9 +17,13 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "PlainQtDownloader.h"
 #include "filesystem/FileIO.h"
+#include "platform/FileFacts.h"
+#include "support/KeepFiles.h"
 
 // What a download benchmark measures against: the plain Qt loop and curl fetching the same files with the
 // same number of requests in flight. Each returns the time in ms, or -1 when a download failed.
@@ -53,9 +57,7 @@ inline bool runPlain(PlainQtDownloader& downloader)
     return done && downloader.failures() == 0;
 }
 
-// With syncFiles, every file is also put on disk (one fdatasync each, after the last body arrived) before the
-// clock stops: the least a download that keeps its files safe must pay on this disk.
-inline qint64 timePlainQt(const QList<QUrl>& urls, int parallel, bool syncFiles = false)
+inline qint64 timePlainQt(const QList<QUrl>& urls, int parallel)
 {
     QTemporaryDir dir;
     QNetworkAccessManager network;
@@ -65,19 +67,7 @@ inline qint64 timePlainQt(const QList<QUrl>& urls, int parallel, bool syncFiles 
     timer.start();
     if (!runPlain(downloader))
         return -1;
-    if (syncFiles) {
-        for (int i = 0; i < urls.size(); ++i) {
-            QFile file(dir.filePath(QString::number(i)));
-            if (!file.open(QIODevice::ReadOnly) || ::fdatasync(file.handle()) != 0)
-                return -1;
-        }
-    }
     return timer.elapsed();
-}
-
-inline qint64 timePlainQtSynced(const QList<QUrl>& urls, int parallel)
-{
-    return timePlainQt(urls, parallel, true);
 }
 
 // The plain loop whose finished files another thread puts on disk as it goes, one sync of the file system for
@@ -126,29 +116,164 @@ inline qint64 timePlainQtSyncedAlongside(const QList<QUrl>& urls, int parallel)
     return downloaded && !syncFailed ? elapsed : -1;
 }
 
-// Every download and install may cost at most this many times the plain loop that keeps its files.
+// The plain loop whose finished files a few other threads put on disk as they come, by the launcher's rule for
+// syncing files one by one (syncEachFile): the writing of every finished file started at once, then one
+// fdatasync each, four side by side. The keeping loop that writes nothing of other programs, which a sync of the whole
+// file system does beside a build or the busy disk's own writer. The clock stops once the last file is on disk.
+inline qint64 timePlainQtSyncedEach(const QList<QUrl>& urls, int parallel)
+{
+    constexpr int syncers = 4;
+    QTemporaryDir dir;
+    QNetworkAccessManager network;
+    network.setProxy(QNetworkProxy::NoProxy);
+    PlainQtDownloader downloader(&network, urls, dir.path(), parallel);
+    std::mutex mutex;
+    std::condition_variable wake;
+    // Finished files whose writing is not started yet, and those waiting for their sync.
+    QStringList finished, started;
+    // Syncers starting the writing of files, which the others wait for before they end.
+    int starting = 0;
+    bool allFinished = false;
+    bool syncFailed = false;
+    const auto sync = [&] {
+        std::unique_lock lock(mutex);
+        while (true) {
+            wake.wait(lock,
+                      [&] { return (allFinished && starting == 0) || !finished.isEmpty() || !started.isEmpty(); });
+            if (!finished.isEmpty()) {
+                const QStringList batch = std::exchange(finished, {});
+                ++starting;
+                lock.unlock();
+                for (const QString& path : batch) {
+                    QFile file(path);
+                    if (file.open(QIODevice::ReadOnly))
+                        Platform::startWritingData(file.handle());
+                }
+                lock.lock();
+                --starting;
+                started.append(batch);
+                wake.notify_all();
+                continue;
+            }
+            if (started.isEmpty())
+                break;
+            const QString path = started.takeFirst();
+            lock.unlock();
+            QFile file(path);
+            const bool ok = file.open(QIODevice::ReadOnly) && Platform::syncFileData(file.handle());
+            lock.lock();
+            syncFailed = syncFailed || !ok;
+        }
+    };
+    std::vector<std::thread> running;
+    for (int i = 0; i < syncers; ++i)
+        running.emplace_back(sync);
+    downloader.setFileDone([&](int index) {
+        const std::lock_guard lock(mutex);
+        finished.append(dir.filePath(QString::number(index)));
+        wake.notify_one();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    const bool downloaded = runPlain(downloader);
+    {
+        const std::lock_guard lock(mutex);
+        allFinished = true;
+        wake.notify_all();
+    }
+    for (std::thread& thread : running)
+        thread.join();
+    const qint64 elapsed = timer.elapsed();
+    return downloaded && !syncFailed ? elapsed : -1;
+}
+
+// The two plain loops that keep their files, timed one after the other in each round: the one that syncs the
+// whole file system as it goes (timePlainQtSyncedAlongside) and the one that syncs each file
+// (timePlainQtSyncedEach). Which is faster depends on what else waits to be written on the machine, so a
+// figure is taken against the faster of the two. Work the plain loops do after the download (an unpack) is
+// timed with each and counted in, and its share told apart.
+class KeepingLoops
+{
+public:
+    // Work after a download, keeping what it writes as the loop keeps its files, in ms, or -1 when it failed.
+    using Then = std::function<qint64(KeepBy)>;
+
+    // One run of each, the first one taking turns; false when either failed.
+    bool measure(const QList<QUrl>& urls, int parallel, const Then& then = {})
+    {
+        const auto run = [&](Loop& loop, qint64 (*download)(const QList<QUrl>&, int), KeepBy keep) {
+            const qint64 downloaded = download(urls, parallel);
+            loop.add(downloaded, downloaded >= 0 && then ? then(keep) : 0);
+        };
+        const auto whole = [&] { run(m_whole, &timePlainQtSyncedAlongside, KeepBy::FileSystem); };
+        const auto each = [&] { run(m_each, &timePlainQtSyncedEach, KeepBy::EachFile); };
+        if (m_whole.total.size() % 2 == 0) {
+            whole();
+            each();
+        } else {
+            each();
+            whole();
+        }
+        return lastSucceeded();
+    }
+    bool lastSucceeded() const { return m_whole.lastSucceeded() && m_each.lastSucceeded(); }
+    double wholeFileSystemMs() const { return m_whole.medianTotal(); }
+    double eachFileMs() const { return m_each.medianTotal(); }
+    // The median of the faster loop.
+    double fasterMs() const { return std::min(wholeFileSystemMs(), eachFileMs()); }
+    // The faster loop's median download and median work after it, named.
+    QString fasterShares(const QString& downloadName, const QString& thenName) const
+    {
+        const Loop& faster = wholeFileSystemMs() <= eachFileMs() ? m_whole : m_each;
+        return QString("%1 %2 ms + %3 %4 ms")
+            .arg(downloadName)
+            .arg(faster.download.isEmpty() ? -1 : median(faster.download))
+            .arg(thenName)
+            .arg(faster.then.isEmpty() ? -1 : median(faster.then));
+    }
+
+private:
+    struct Loop
+    {
+        QList<qint64> total, download, then;
+        void add(qint64 downloaded, qint64 after)
+        {
+            download.append(downloaded);
+            then.append(after);
+            total.append(downloaded < 0 || after < 0 ? -1 : downloaded + after);
+        }
+        bool lastSucceeded() const { return !total.isEmpty() && total.last() >= 0; }
+        double medianTotal() const { return total.isEmpty() ? -1 : median(total); }
+    };
+    Loop m_whole;
+    Loop m_each;
+};
+
+// Every download and install may cost at most this many times the faster plain loop that keeps its files.
 constexpr double keepingGoal = 1.1;
 
-// The figure against the plain loop that keeps its files (timePlainQtSyncedAlongside), which the goal is
-// measured by, and, for information, against the plain loop that does not; all in ms.
-inline QString againstKeepingLoop(const QString& figure, double ms, double keepingMs, double unsyncedMs)
+// The figure against the faster plain loop that keeps its files, which the goal is measured by, with both loops
+// named, and, for information, against the plain loop that does not; all in ms.
+inline QString againstKeepingLoop(const QString& figure, double ms, const KeepingLoops& keeping, double unsyncedMs)
 {
+    const double faster = keeping.fasterMs();
     return QString(
-               "%1 %2 ms: %3x the plain loop that keeps its files (%4 ms; goal at most %5x), %6x the one "
-               "that does not (%7 ms)")
+               "%1 %2 ms: %3x the faster plain loop that keeps its files (goal at most %4x; syncing the file "
+               "system %5 ms, syncing each file %6 ms), %7x the one that does not (%8 ms)")
         .arg(figure)
         .arg(ms)
-        .arg(ms / std::max(keepingMs, 1.0), 0, 'f', 2)
-        .arg(keepingMs)
+        .arg(ms / std::max(faster, 1.0), 0, 'f', 2)
         .arg(keepingGoal, 0, 'f', 1)
+        .arg(keeping.wholeFileSystemMs())
+        .arg(keeping.eachFileMs())
         .arg(ms / std::max(unsyncedMs, 1.0), 0, 'f', 2)
         .arg(unsyncedMs);
 }
 
-// Whether `ms` meets the goal against the plain loop that keeps its files.
-inline bool meetsKeepingGoal(double ms, double keepingMs)
+// Whether `ms` meets the goal against the faster plain loop that keeps its files.
+inline bool meetsKeepingGoal(double ms, const KeepingLoops& keeping)
 {
-    return ms <= keepingMs * keepingGoal;
+    return ms <= keeping.fasterMs() * keepingGoal;
 }
 
 // How fast this disk takes data now: `bytes` written to a new file and fdatasync'd, in bytes per ms, or -1.

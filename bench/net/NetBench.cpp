@@ -105,33 +105,34 @@ private Q_SLOTS:
         }));
         const QString curl = QStandardPaths::findExecutable("curl");
 
-        QList<qint64> ended, kept, plain, keeping, theirs;
+        QList<qint64> ended, kept, plain, theirs;
+        KeepingLoops keeping;
         for (int round = 0; round < rounds; ++round) {
-            inTurns(round, {[&] {
-                                const CachedTimes times = timeNetJob(urls, parallel);
-                                ended.append(times.ended);
-                                kept.append(times.kept);
-                            },
-                            [&] { plain.append(timePlainQt(urls, parallel)); },
-                            [&] { keeping.append(timePlainQtSyncedAlongside(urls, parallel)); }});
+            inTurns(round,
+                    {[&] {
+                         const CachedTimes times = timeNetJob(urls, parallel);
+                         ended.append(times.ended);
+                         kept.append(times.kept);
+                     },
+                     [&] { plain.append(timePlainQt(urls, parallel)); }, [&] { keeping.measure(urls, parallel); }});
             if (!curl.isEmpty())
                 theirs.append(timeCurl(curl, urls, parallel));
-            QVERIFY(ended.last() > 0 && kept.last() > 0 && plain.last() > 0 && keeping.last() > 0 &&
+            QVERIFY(ended.last() > 0 && kept.last() > 0 && plain.last() > 0 && keeping.lastSucceeded() &&
                     (theirs.isEmpty() || theirs.last() > 0));
         }
-        const double job = median(kept), qt = median(plain), qtKeeping = median(keeping);
+        const double job = median(kept), qt = median(plain);
         qInfo().noquote() << QString("%1 files, medians of %2 rounds: the job ends after %3 ms")
                                  .arg(files)
                                  .arg(rounds)
                                  .arg(median(ended));
-        qInfo().noquote() << againstKeepingLoop("kept (the cache's index saved)", job, qtKeeping, qt);
+        qInfo().noquote() << againstKeepingLoop("kept (the cache's index saved)", job, keeping, qt);
         if (!theirs.isEmpty())
             qInfo().noquote() << QString("curl %1 ms: kept %2x curl, plain Qt %3x curl")
                                      .arg(median(theirs))
                                      .arg(job / median(theirs), 0, 'f', 2)
                                      .arg(qt / median(theirs), 0, 'f', 2);
         qInfo().noquote() << "load:" << loadAverage();
-        QVERIFY(meetsKeepingGoal(job, qtKeeping));
+        QVERIFY(meetsKeepingGoal(job, keeping));
     }
 
     // 300 files of 64 KiB to 1 MiB into their places, each checked against its SHA-512 and on disk before the
@@ -153,16 +154,17 @@ private Q_SLOTS:
         const QStringList& digests = served.digests;
         const qint64 totalBytes = served.bytes;
 
-        QList<qint64> ours, plain, keeping;
+        QList<qint64> ours, plain;
+        KeepingLoops keeping;
         QList<qint64> diskFloors;
         for (int round = 0; round < rounds; ++round) {
-            inTurns(round, {[&] { ours.append(timeCheckedFiles(urls, digests, parallel)); },
-                            [&] { plain.append(timePlainQt(urls, parallel)); },
-                            [&] { keeping.append(timePlainQtSyncedAlongside(urls, parallel)); }});
+            inTurns(round,
+                    {[&] { ours.append(timeCheckedFiles(urls, digests, parallel)); },
+                     [&] { plain.append(timePlainQt(urls, parallel)); }, [&] { keeping.measure(urls, parallel); }});
             diskFloors.append(diskFloorMs(totalBytes));
-            QVERIFY(ours.last() > 0 && plain.last() > 0 && keeping.last() > 0 && diskFloors.last() > 0);
+            QVERIFY(ours.last() > 0 && plain.last() > 0 && keeping.lastSucceeded() && diskFloors.last() > 0);
         }
-        const double job = median(ours), qt = median(plain), qtKeeping = median(keeping), floor = median(diskFloors);
+        const double job = median(ours), qt = median(plain), floor = median(diskFloors);
         // The files must be on disk when the job ends: the disk's own time for their bytes is a floor no overlap
         // can go below.
         qInfo().noquote() << QString(
@@ -173,9 +175,9 @@ private Q_SLOTS:
                                  .arg(job / floor, 0, 'f', 2)
                                  .arg(job / std::max(qt, floor), 0, 'f', 2);
         qInfo().noquote() << againstKeepingLoop(
-            QString("%1 checked files, medians of %2 rounds: NetJob").arg(files).arg(rounds), job, qtKeeping, qt);
+            QString("%1 checked files, medians of %2 rounds: NetJob").arg(files).arg(rounds), job, keeping, qt);
         qInfo().noquote() << "load:" << loadAverage();
-        QVERIFY(meetsKeepingGoal(job, qtKeeping));
+        QVERIFY(meetsKeepingGoal(job, keeping));
     }
 
     // 200 files of 100 KiB, each checked against its SHA-1 and on disk before the job ends, one at a time, against

@@ -111,14 +111,23 @@ MinecraftInstance::~MinecraftInstance()
 
 PackProfile* MinecraftInstance::getPackProfile() const
 {
-    std::call_once(m_componentsMade, [this] {
+    const std::lock_guard lock(m_componentsGuard);
+    // Made once: a list dropped at the end is not made again.
+    if (!m_componentsMade) {
+        m_componentsMade = true;
         auto* owner = const_cast<MinecraftInstance*>(this);
         m_components = std::make_unique<PackProfile>(owner);
         // The list lives where the instance lives, whichever thread first asked for it.
         if (m_components->thread() != thread())
             m_components->moveToThread(thread());
         connect(owner, &BaseInstance::runningStatusChanged, m_components.get(), &PackProfile::disableInteraction);
-    });
+    }
+    return m_components.get();
+}
+
+PackProfile* MinecraftInstance::madeComponents() const
+{
+    const std::lock_guard lock(m_componentsGuard);
     return m_components.get();
 }
 
@@ -182,8 +191,8 @@ void MinecraftInstance::updateRuntimeContext()
 {
     m_runtimeContext.updateFromInstanceSettings(m_settings.get());
     // A list not made yet has no profile to drop.
-    if (m_components)
-        m_components->invalidateLaunchProfile();
+    if (PackProfile* components = madeComponents())
+        components->invalidateLaunchProfile();
 }
 
 JavaVersion MinecraftInstance::getJavaVersion()
@@ -193,8 +202,8 @@ JavaVersion MinecraftInstance::getJavaVersion()
 
 void MinecraftInstance::saveNow()
 {
-    if (m_components)
-        m_components->saveNow();
+    if (PackProfile* components = madeComponents())
+        components->saveNow();
 }
 
 void MinecraftInstance::holdWrites()
@@ -213,7 +222,8 @@ void MinecraftInstance::releaseWrites(bool replaced)
 
 QSet<QString> MinecraftInstance::traits() const
 {
-    const auto profile = m_components ? m_components->cachedProfile() : nullptr;
+    PackProfile* components = madeComponents();
+    const auto profile = components ? components->cachedProfile() : nullptr;
     return profile ? profile->getTraits() : QSet<QString>{"version-incomplete"};
 }
 

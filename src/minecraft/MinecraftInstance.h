@@ -158,7 +158,12 @@ private:
 
     const Net::Context& m_net;
     Meta::Context& m_metadata;
-    mutable std::once_flag m_componentsMade;
+    // The list that exists already, or none; any thread may ask.
+    PackProfile* madeComponents() const;
+
+    // Guards the making of the list, which any thread may ask for first, and its reading before it is made.
+    mutable std::mutex m_componentsGuard;
+    mutable bool m_componentsMade = false;
     mutable std::unique_ptr<PackProfile> m_components;
     ResourceFolderSet m_resourceFolders;
     std::unique_ptr<WorldList> m_worldList;

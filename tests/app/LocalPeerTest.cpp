@@ -5,12 +5,15 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtConcurrent>
+#include <QThreadPool>
 #include <QtEndian>
+#include <memory>
+#include <optional>
 
 #include "TestRegistry.h"
 #include "app/LocalPeer.h"
 #include "platform/LockedFile.h"
+#include "tasks/PoolWork.h"
 
 namespace {
 const ApplicationId localPeerTestId = ApplicationId::fromCustomId("peertest");
@@ -27,13 +30,19 @@ QByteArray framed(const QByteArray& message)
     return framed(message, quint32(message.size()));
 }
 
-// A client on another thread, as a second launcher process would be.
-QFuture<bool> sendFromWorker(const QString& folder, const QByteArray& message)
+// A client on a pool thread, as a second launcher process would be; whether it was acknowledged comes back
+// to the receiver's thread.
+std::shared_ptr<std::optional<bool>> sendFromWorker(QObject* receiver, const QString& folder, const QByteArray& message)
 {
-    return QtConcurrent::run([folder, message] {
-        LocalPeer client(nullptr, localPeerTestId, folder);
-        return client.sendMessage(message, 4000);
-    });
+    auto sent = std::make_shared<std::optional<bool>>();
+    runOnPool(
+        QThreadPool::globalInstance(), receiver,
+        [folder, message] {
+            LocalPeer client(nullptr, localPeerTestId, folder);
+            return client.sendMessage(message, 4000);
+        },
+        [sent](bool acknowledged) { *sent = acknowledged; });
+    return sent;
 }
 
 // A raw client on the GUI thread that writes bytes and collects whatever comes back.
@@ -87,9 +96,9 @@ private Q_SLOTS:
         LocalPeer primary(nullptr, localPeerTestId, folder.path());
         QVERIFY(!primary.isClient());
         QSignalSpy received(&primary, &LocalPeer::messageReceived);
-        auto sent = sendFromWorker(folder.path(), message);
-        QTRY_VERIFY_WITH_TIMEOUT(sent.isFinished(), 5000);
-        QVERIFY(sent.result());
+        auto sent = sendFromWorker(this, folder.path(), message);
+        QTRY_VERIFY_WITH_TIMEOUT(sent->has_value(), 5000);
+        QVERIFY(**sent);
         QCOMPARE(received.count(), 1);
         QCOMPARE(received.at(0).at(0).toByteArray(), message);
     }
@@ -125,9 +134,9 @@ private Q_SLOTS:
         QCOMPARE(received.count(), 0);
 
         // The primary still serves later clients.
-        auto sent = sendFromWorker(folder.path(), "later");
-        QTRY_VERIFY_WITH_TIMEOUT(sent.isFinished(), 5000);
-        QVERIFY(sent.result());
+        auto sent = sendFromWorker(this, folder.path(), "later");
+        QTRY_VERIFY_WITH_TIMEOUT(sent->has_value(), 5000);
+        QVERIFY(**sent);
     }
 
     void stalledMessageIsDroppedAndDoesNotBlockOthers()
@@ -143,9 +152,9 @@ private Q_SLOTS:
         stalled.socket.flush();
 
         // While the first sender stalls, another one is served at once.
-        auto sent = sendFromWorker(folder.path(), "meanwhile");
-        QTRY_VERIFY_WITH_TIMEOUT(sent.isFinished(), 3000);
-        QVERIFY(sent.result());
+        auto sent = sendFromWorker(this, folder.path(), "meanwhile");
+        QTRY_VERIFY_WITH_TIMEOUT(sent->has_value(), 3000);
+        QVERIFY(**sent);
         QCOMPARE(received.count(), 1);
         QCOMPARE(received.at(0).at(0).toByteArray(), QByteArray("meanwhile"));
 
@@ -198,9 +207,9 @@ private Q_SLOTS:
         LocalPeer next(nullptr, localPeerTestId, folder.path());
         QVERIFY(!next.isClient());
         QSignalSpy received(&next, &LocalPeer::messageReceived);
-        auto sent = sendFromWorker(folder.path(), "after crash");
-        QTRY_VERIFY_WITH_TIMEOUT(sent.isFinished(), 5000);
-        QVERIFY(sent.result());
+        auto sent = sendFromWorker(this, folder.path(), "after crash");
+        QTRY_VERIFY_WITH_TIMEOUT(sent->has_value(), 5000);
+        QVERIFY(**sent);
         QCOMPARE(received.count(), 1);
     }
 

@@ -1,11 +1,14 @@
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtConcurrent>
+#include <QThreadPool>
+#include <memory>
+#include <optional>
 
 #include "LogCapture.h"
 #include "TestRegistry.h"
 #include "app/LocalPeer.h"
 #include "app/PeerMessageLog.h"
+#include "tasks/PoolWork.h"
 
 namespace {
 // Bytes these lines take in the launcher's log, with room for its time, level and source columns.
@@ -88,18 +91,22 @@ private Q_SLOTS:
 
         const LogCapture captured;
         const QString path = folder.path();
-        QFuture<int> sender = QtConcurrent::run([path, id] {
-            LocalPeer client(nullptr, id, path);
-            int acknowledged = 0;
-            for (int i = 0; i < 1000; ++i)
-                acknowledged += client.sendMessage(QByteArray(9000, char('a' + i % 26)), 4000) ? 1 : 0;
-            ApplicationMessage activate;
-            activate.command = "activate";
-            acknowledged += client.sendMessage(activate.serialize(), 4000) ? 1 : 0;
-            return acknowledged;
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(sender.isFinished(), 120000);
-        QCOMPARE(sender.result(), 1001);
+        auto acknowledged = std::make_shared<std::optional<int>>();
+        runOnPool(
+            QThreadPool::globalInstance(), this,
+            [path, id] {
+                LocalPeer client(nullptr, id, path);
+                int count = 0;
+                for (int i = 0; i < 1000; ++i)
+                    count += client.sendMessage(QByteArray(9000, char('a' + i % 26)), 4000) ? 1 : 0;
+                ApplicationMessage activate;
+                activate.command = "activate";
+                count += client.sendMessage(activate.serialize(), 4000) ? 1 : 0;
+                return count;
+            },
+            [acknowledged](int count) { *acknowledged = count; });
+        QTRY_VERIFY_WITH_TIMEOUT(acknowledged->has_value(), 120000);
+        QCOMPARE(**acknowledged, 1001);
         QTRY_COMPARE_WITH_TIMEOUT(forwarded.size(), 1, 5000);
         QCOMPARE(forwarded.first().command, QString("activate"));
         QVERIFY2(logBytes(captured) < 100 * 1024, qPrintable(QString::number(logBytes(captured))));

@@ -1,8 +1,13 @@
 #include <QTest>
-#include <QtConcurrent>
+#include <QThreadPool>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 #include "TestRegistry.h"
 #include "base/Installed.h"
+#include "tasks/PoolWork.h"
 
 namespace {
 struct Service
@@ -39,11 +44,25 @@ private Q_SLOTS:
     {
         Service service{7};
         const Installed<Service>::Scope installed(&service);
-        const QList<int> seen = QtConcurrent::blockingMapped(QList<int>(64, 0), [](int) {
-            const Service* current = Installed<Service>::get();
-            return current ? current->id : -1;
-        });
-        QCOMPARE(seen, QList<int>(64, 7));
+        // Shared with the runs, which may outlive a failed wait.
+        struct Seen
+        {
+            std::mutex mutex;
+            std::condition_variable arrived;
+            QList<const Service*> services;
+        };
+        auto seen = std::make_shared<Seen>();
+        constexpr int runs = 64;
+        for (int i = 0; i < runs; ++i)
+            PoolHandOff::startDetached(QThreadPool::globalInstance(), [seen] {
+                const Service* current = Installed<Service>::get();
+                const std::lock_guard lock(seen->mutex);
+                seen->services.append(current);
+                seen->arrived.notify_all();
+            });
+        std::unique_lock lock(seen->mutex);
+        QVERIFY(seen->arrived.wait_for(lock, std::chrono::seconds(10), [&] { return seen->services.size() == runs; }));
+        QCOMPARE(seen->services, QList<const Service*>(runs, &service));
     }
 };
 

@@ -1,8 +1,9 @@
 #include <QTest>
-#include <QtConcurrent>
+#include <QThreadPool>
 
 #include "TestRegistry.h"
 #include "base/SavePathRegistry.h"
+#include "tasks/PoolWork.h"
 
 class SavePathRegistryTest : public QObject
 {
@@ -48,8 +49,7 @@ private Q_SLOTS:
     {
         SavePathRegistry registry;
         const QString prefix = "/shared.";
-        QList<int> items(2000);
-        QtConcurrent::blockingMap(items, [&](int&) {
+        runInParts(QThreadPool::globalInstance(), 2000, [&](qsizetype) {
             registry.addQSavePath(prefix);
             registry.checkQSavePath(prefix + "x");
             registry.removeQSavePath(prefix);

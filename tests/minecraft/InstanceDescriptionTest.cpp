@@ -1,13 +1,12 @@
 #include <QElapsedTimer>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThreadPool>
 
 #include "ArchiveFixture.h"
 #include "GameInstanceFixture.h"
 #include "SignedInSession.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "accounts/MinecraftAccount.h"
 #include "launch/LaunchTask.h"
 #include "launch/steps/PrintInstanceInfo.h"
@@ -228,16 +227,7 @@ private slots:
         GameFixture fixture;
         auto instance = fixture.open("game");
         GameFixture::useVersionFile(*instance, gameVersion());
-        QThreadPool* pool = QThreadPool::globalInstance();
-        auto release = std::make_shared<QSemaphore>();
-        auto started = std::make_shared<QSemaphore>();
-        const int threads = pool->maxThreadCount();
-        for (int i = 0; i < threads; ++i)
-            pool->start([release, started] {
-                started->release();
-                release->tryAcquire(1, waitMs);
-            });
-        const bool allBusy = started->tryAcquire(threads, waitMs);
+        ThreadPoolBlocker busyPool;
         auto launch = LaunchTask::create(instance.get());
         launch->appendStep(makeShared<PrintInstanceInfo>(launch.get(), nullptr, nullptr));
         QSignalSpy succeeded(launch.get(), &Task::succeeded);
@@ -246,8 +236,8 @@ private slots:
         launch->start();
         const bool done = succeeded.count() == 1 || succeeded.wait(waitMs);
         const qint64 elapsed = timer.elapsed();
-        release->release(threads);
-        QVERIFY(allBusy);
+        busyPool.release();
+        QVERIFY(busyPool.isBlocking());
         QVERIFY(done);
         QVERIFY2(elapsed < waitMs / 2, "the step waited for the busy pool");
         const QStringList log = launch->getLogModel()->toPlainText().split('\n');

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <atomic>
 
 #include "ComponentTestData.h"
 #include "CurseForgeFixtures.h"
@@ -39,6 +40,22 @@ FakeMetaServer::VersionEntry gameRelease(const QString& version)
     entry.component = {{"name", "Minecraft"}};
     return entry;
 }
+
+// Asks an instance for its component list on a thread of its own; a subclass rather than QThread::create,
+// whose body the thread sanitizer leaves unchecked.
+class ComponentListAsker final : public QThread
+{
+public:
+    explicit ComponentListAsker(MinecraftInstance* game) : m_game(game) {}
+    // Published with release: a wait for the thread orders nothing the sanitizer sees.
+    std::atomic<PackProfile*> answer = nullptr;
+
+protected:
+    void run() override { answer.store(m_game->getPackProfile(), std::memory_order_release); }
+
+private:
+    MinecraftInstance* m_game;
+};
 }  // namespace
 
 // The game instance: its settings over the global ones, its folders and its component list.
@@ -192,13 +209,17 @@ private Q_SLOTS:
     {
         GameFixture fixture;
         auto instance = fixture.open("game");
-        MinecraftInstance* game = instance.get();
-        PackProfile* components = nullptr;
-        const std::unique_ptr<QThread> asker(
-            QThread::create([game, &components] { components = game->getPackProfile(); }));
-        asker->start();
-        QVERIFY(asker->wait(10000));
+        // Two threads ask at once, and the instance's own thread reads what is made meanwhile: one list.
+        ComponentListAsker first(instance.get());
+        ComponentListAsker second(instance.get());
+        first.start();
+        second.start();
+        QVERIFY(instance->traits().contains("version-incomplete"));
+        QVERIFY(first.wait(10000));
+        QVERIFY(second.wait(10000));
+        PackProfile* components = first.answer.load(std::memory_order_acquire);
         QVERIFY(components);
+        QCOMPARE(second.answer.load(std::memory_order_acquire), components);
         QCOMPARE(components->thread(), instance->thread());
         QCOMPARE(instance->getPackProfile(), components);
         // Its delayed save runs on the instance's thread, with no one asking for it.

@@ -23,6 +23,7 @@
 #include "resources/ShaderPackUtils.h"
 #include "resources/TexturePackUtils.h"
 #include "resources/WorldSaveUtils.h"
+#include "tasks/PoolWork.h"
 
 using ArchiveFixture::Entry;
 using Entries = QList<ArchiveFixture::Entry>;
@@ -316,7 +317,7 @@ private Q_SLOTS:
             zip, {ArchiveFixture::file("pack.png", pngBytes()), ArchiveFixture::file("pack.txt", "A pack")}));
         QSemaphore done;
         std::atomic<bool> valid = false;
-        QThreadPool::globalInstance()->start([&done, &valid, zip] {
+        PoolHandOff::startDetached(QThreadPool::globalInstance(), [&done, &valid, zip] {
             valid = TexturePackUtils::validate(QFileInfo(zip));
             done.release();
         });

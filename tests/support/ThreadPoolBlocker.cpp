@@ -1,5 +1,7 @@
 #include "ThreadPoolBlocker.h"
 
+#include "tasks/PoolWork.h"
+
 #include <atomic>
 #include <thread>
 
@@ -13,7 +15,7 @@ ThreadPoolBlocker::ThreadPoolBlocker() : m_blockers(QThreadPool::globalInstance(
     // Work left over from an earlier test would hold a thread and keep the blockers from all starting.
     pool->waitForDone(kPoolWaitMs);
     for (int i = 0; i < m_blockers; ++i) {
-        pool->start([gates = m_gates] {
+        PoolHandOff::startDetached(pool, [gates = m_gates] {
             gates->started.release();
             gates->open.acquire();
         });

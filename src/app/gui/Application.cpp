@@ -33,6 +33,7 @@
 #include "app/SetupQuestions.h"
 #include "app/gui/ApplicationLaunchHost.h"
 #include "app/gui/ApplicationMainWindowHost.h"
+#include "app/gui/FirstExposeNote.h"
 #include "app/gui/GuiBundles.h"
 #include "app/gui/LaunchController.h"
 #include "app/gui/LaunchQuestionBoxes.h"
@@ -755,6 +756,7 @@ MainWindow* Application::showMainWindow(bool minimized)
         window->showMinimized();
     else
         window->show();
+    FirstExposeNote::watch(window->windowHandle(), QStringLiteral("<> Main window exposed."));
     m_lifetime->trackWindow(window, true);
     window->checkInstancePathForProblems();
     return window;

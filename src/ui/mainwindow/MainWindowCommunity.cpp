@@ -403,7 +403,11 @@ void MainWindow::appendNextQuillmerePage()
     }
     const std::function<BasePage*()> make = m_pendingPages.takeFirst();
     m_hostedInstance.reset(m_pagesInstance);
-    m_workspace->appendPages({make()});
+    BasePage* page = make();
+    m_workspace->appendPages({page});
+    // The workspace keeps one page of an id; one it left out was handed to this window, which frees it.
+    if (page && m_workspace->getPage(page->id()) != page)
+        delete page;
     m_pagesHosted = true;
     m_pagesAppended = m_pendingPages.isEmpty();
     // A page made after the last refresh takes the locks of now.

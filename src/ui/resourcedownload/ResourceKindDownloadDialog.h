@@ -48,24 +48,96 @@ private:
     ResourceDownloadServices m_services;
 };
 
-// The dialog of a built-in kind into its own folder model, under the kind's own class name.
-template <const ResourceKind& (*Row)(), typename Folder>
-class KindDownloadDialogOf final : public ResourceKindDownloadDialog
+// The dialogs of the built-in kinds, each into its own folder model. Each is a class with its own meta-object,
+// so that a cast or a search for one finds that kind's dialog and no other.
+class ModDownloadDialog final : public ResourceKindDownloadDialog
 {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ModDownloadDialog)
 public:
-    KindDownloadDialogOf(QWidget* parent,
-                         Folder* folder,
-                         BaseInstance* instance,
-                         const ResourceDownloadServices& services,
-                         bool suppressInitialSearch = false)
-        : ResourceKindDownloadDialog(parent, Row(), folder, instance, services, suppressInitialSearch)
+    ModDownloadDialog(QWidget* parent,
+                      ModFolderModel* folder,
+                      BaseInstance* instance,
+                      const ResourceDownloadServices& services,
+                      bool suppressInitialSearch = false)
+        : ResourceKindDownloadDialog(parent, ResourceKinds::mods(), folder, instance, services, suppressInitialSearch)
     {}
 };
 
-using ModDownloadDialog = KindDownloadDialogOf<ResourceKinds::mods, ModFolderModel>;
-using ResourcePackDownloadDialog = KindDownloadDialogOf<ResourceKinds::resourcePacks, ResourcePackFolderModel>;
-using TexturePackDownloadDialog = KindDownloadDialogOf<ResourceKinds::texturePacks, TexturePackFolderModel>;
-using ShaderPackDownloadDialog = KindDownloadDialogOf<ResourceKinds::shaderPacks, ShaderPackFolderModel>;
-using DataPackDownloadDialog = KindDownloadDialogOf<ResourceKinds::dataPacks, DataPackFolderModel>;
+class ResourcePackDownloadDialog final : public ResourceKindDownloadDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ResourcePackDownloadDialog)
+public:
+    ResourcePackDownloadDialog(QWidget* parent,
+                               ResourcePackFolderModel* folder,
+                               BaseInstance* instance,
+                               const ResourceDownloadServices& services,
+                               bool suppressInitialSearch = false)
+        : ResourceKindDownloadDialog(parent,
+                                     ResourceKinds::resourcePacks(),
+                                     folder,
+                                     instance,
+                                     services,
+                                     suppressInitialSearch)
+    {}
+};
+
+class TexturePackDownloadDialog final : public ResourceKindDownloadDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TexturePackDownloadDialog)
+public:
+    TexturePackDownloadDialog(QWidget* parent,
+                              TexturePackFolderModel* folder,
+                              BaseInstance* instance,
+                              const ResourceDownloadServices& services,
+                              bool suppressInitialSearch = false)
+        : ResourceKindDownloadDialog(parent,
+                                     ResourceKinds::texturePacks(),
+                                     folder,
+                                     instance,
+                                     services,
+                                     suppressInitialSearch)
+    {}
+};
+
+class ShaderPackDownloadDialog final : public ResourceKindDownloadDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ShaderPackDownloadDialog)
+public:
+    ShaderPackDownloadDialog(QWidget* parent,
+                             ShaderPackFolderModel* folder,
+                             BaseInstance* instance,
+                             const ResourceDownloadServices& services,
+                             bool suppressInitialSearch = false)
+        : ResourceKindDownloadDialog(parent,
+                                     ResourceKinds::shaderPacks(),
+                                     folder,
+                                     instance,
+                                     services,
+                                     suppressInitialSearch)
+    {}
+};
+
+class DataPackDownloadDialog final : public ResourceKindDownloadDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DataPackDownloadDialog)
+public:
+    DataPackDownloadDialog(QWidget* parent,
+                           DataPackFolderModel* folder,
+                           BaseInstance* instance,
+                           const ResourceDownloadServices& services,
+                           bool suppressInitialSearch = false)
+        : ResourceKindDownloadDialog(parent,
+                                     ResourceKinds::dataPacks(),
+                                     folder,
+                                     instance,
+                                     services,
+                                     suppressInitialSearch)
+    {}
+};
 
 }  // namespace ResourceDownload

@@ -6,6 +6,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "InstanceFixture.h"
 #include "SettingsPagesFixture.h"
@@ -15,6 +16,7 @@
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
 #include "settings/SettingsObject.h"
+#include "ui/framework/BasePage.h"
 #include "ui/mainwindow/MainWindowHost.h"
 
 // The launcher around the main window: real settings, an instance list with "alpha" and "beta", accounts,
@@ -82,12 +84,16 @@ public:
     void settingsAboutToOpen() override { ++settingsOpenings; }
     void settingsApplied() override { ++settingsApplications; }
     // The fixture's pages are made together, when the window asks for the makers; each maker hands one out.
+    // A page stays the makers' until handed out: the last maker to go frees the pages no one took.
     QList<PageMaker> instancePageMakers(BaseInstance* instance) override
     {
         QList<PageMaker> makers;
-        if (instancePages)
-            for (BasePage* page : instancePages(instance))
-                makers.append([page] { return page; });
+        if (!instancePages)
+            return makers;
+        auto unclaimed = std::make_shared<UnclaimedPages>();
+        unclaimed->pages = instancePages(instance);
+        for (qsizetype i = 0; i < unclaimed->pages.size(); ++i)
+            makers.append([unclaimed, i] { return std::exchange(unclaimed->pages[i], nullptr); });
         return makers;
     }
     QString lastLaunchRefusal() const override { return m_tracker.lastRefusal(); }
@@ -150,6 +156,12 @@ public:
     bool metadataClearSucceeds = true;
 
 private:
+    struct UnclaimedPages
+    {
+        QList<BasePage*> pages;
+        ~UnclaimedPages() { qDeleteAll(pages); }
+    };
+
     SettingsPagesFixture m_settingsFixture;
     InstanceFixture m_instanceFixture;
     IconList m_icons;

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -535,9 +536,11 @@ private Q_SLOTS:
         QVERIFY(rig.start());
         rig.host.settings()->set("QuillmereInstanceId", "beta");
         QStringList madeFor;
-        rig.host.instancePages = [&madeFor](BaseInstance* instance) {
+        QPointer<CommunityTestPage> dropped;
+        rig.host.instancePages = [&madeFor, &dropped](BaseInstance* instance) {
             madeFor << instance->id();
-            return QList<BasePage*>{new CommunityTestPage("console"), new CommunityTestPage("mods")};
+            dropped = new CommunityTestPage("mods");
+            return QList<BasePage*>{new CommunityTestPage("console"), dropped.data()};
         };
         MainWindow window(&rig.host);
         window.show();
@@ -550,6 +553,31 @@ private Q_SLOTS:
         QVERIFY(!workspace->findChild<QPushButton*>("nav-mods"));
         QCOMPARE(workspace->findChildren<QPushButton*>("nav-console").size(), 1);
         QCOMPARE(madeFor, QStringList{"beta"});
+        // A page never handed out goes with its makers.
+        QVERIFY(!dropped);
+    }
+
+    // The workspace keeps one page of an id: a second one made for it is freed rather than left unowned.
+    void aSecondPageOfAnIdIsFreed()
+    {
+        CommunityWindowRig rig;
+        QVERIFY(rig.start());
+        rig.host.settings()->set("QuillmereInstanceId", "beta");
+        QPointer<CommunityTestPage> first;
+        QPointer<CommunityTestPage> second;
+        rig.host.instancePages = [&first, &second](BaseInstance*) {
+            first = new CommunityTestPage("console");
+            second = new CommunityTestPage("console");
+            return QList<BasePage*>{first.data(), second.data(), new CommunityTestPage("mods")};
+        };
+        MainWindow window(&rig.host);
+        window.show();
+        QuillmereWorkspace* workspace = mainWorkspace(window);
+        QVERIFY(turnUntil([&] { return workspace->findChild<QPushButton*>("nav-mods"); }));
+        QVERIFY(!second);
+        QVERIFY(first);
+        QCOMPARE(workspace->getPage("console"), first.data());
+        QCOMPARE(workspace->findChildren<QPushButton*>("nav-console").size(), 1);
     }
 
     void appliedSettingsKeepTheClassicBarsHidden()

@@ -489,6 +489,9 @@ private Q_SLOTS:
         page.actionDownloadItem->trigger();
         auto* dialog = page.findChild<ResourceDownload::ResourcePackDownloadDialog*>();
         QVERIFY(dialog);
+        // Each kind's dialog is its own class: the pack dialog is no mod dialog.
+        QVERIFY(!page.findChild<ResourceDownload::ModDownloadDialog*>());
+        QVERIFY(!qobject_cast<ResourceDownload::TexturePackDownloadDialog*>(dialog));
         QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 2000);
         QPointer<QObject> guard(dialog);
         dialog->reject();
