@@ -126,17 +126,18 @@ private Q_SLOTS:
         NetTestFixture net;
         QVERIFY(net.start());
         net.server()->route("GET", "/v1/mods/123", Response::ok(R"({"data":{"slug":"flame-mod","name":"Flame Mod"}})"));
-        FakeFlameClient client(*net.context(), net.server()->url("").toString());
+        FakeClient client(*net.context(), net.server()->url("").toString());
         ResourceFolderModel model(m_folder, nullptr, true, false);
         model.setPlatforms(&m_platforms);
-        model.setFlameApi(&client);
+        model.setClients([&client](ModPlatform::ResourceProvider) -> const ResourceAPI* { return &client; });
         QVERIFY(QDir().mkpath(model.indexDir().path()));
         ImmutableFolder immutable(m_folder.path());
         if (!immutable.isImmutable())
             QSKIP("This file system or these rights cannot make a folder immutable.");
         QSignalSpy installed(&model, &ResourceFolderModel::installFinished);
         LogCapture log;
-        model.installResourceWithFlameMetadata(m_dir->filePath("in/flame.jar"), curseforgeFile(123));
+        model.installResourceWithMetadata(m_dir->filePath("in/flame.jar"), ModPlatform::ResourceProvider::FLAME,
+                                          platformFile(123));
         QVERIFY(installed.wait(10000));
         QCOMPARE(installed.first().at(1).toBool(), false);
         // The record was written before the copy was tried.

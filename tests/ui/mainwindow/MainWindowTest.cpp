@@ -275,7 +275,8 @@ private slots:
             return;
         }
 
-        QVERIFY(!QFileInfo::exists(host.instancePath("alpha")));
+        // The trash waits for the settings writes still on their way into the folder.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(host.instancePath("alpha")), 5000);
         QVERIFY(!window.selectedInstance());
         QCOMPARE(host.settings()->get("SelectedInstance").toString(), QString());
         QVERIFY(undo->isEnabled());
