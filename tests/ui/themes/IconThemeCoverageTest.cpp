@@ -47,7 +47,8 @@ QSet<QString> iconNamesUsedByTheCode()
     // Names that are data: the page icons of the kind rows and the icons of the registered platforms.
     for (const ResourceKind* kind : ResourceKinds::builtIn())
         names.insert(kind->page.icon);
-    for (const auto& platform : ModPlatform::PlatformRegistry::builtIn().all())
+    const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+    for (const auto& platform : platforms.all())
         names.insert(platform->iconName());
     names.remove(QString());
     return names;
