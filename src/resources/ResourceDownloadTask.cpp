@@ -89,7 +89,7 @@ ResourceDownloadTask::ResourceDownloadTask(const Net::Context& net,
 
     if (withMetadata) {
         m_metadataTask = makeShared<LocalResourceUpdateTask>(folderModel->indexDir(), *m_pack, m_version,
-                                                             folderModel->platformsCopy());
+                                                             folderModel->platformsCopy(), folderModel->diskChanges());
         connect(m_metadataTask.get(), &LocalResourceUpdateTask::hasOldResource, this,
                 &ResourceDownloadTask::hasOldResource);
         connect(m_metadataTask.get(), &Task::failed, this, &ResourceDownloadTask::removeStaged);

@@ -486,9 +486,7 @@ void ResourceFolderModel::installResourceWithFlameMetadata(const QString& path,
     auto writeAndInstall = [this, path, version](const ModPlatform::IndexedPack& project) {
         // Asked for before the copy, so the record lands first.
         m_diskChanges.run(this, [indexFolder = indexDir(), project, version, platforms = platformsCopy()] {
-            LocalResourceUpdateTask update(indexFolder, project, version, platforms);
-            update.start();
-            return update.wasSuccessful();
+            return LocalResourceUpdateTask::writeNow(indexFolder, project, version, platforms);
         });
         installResource(path);
     };
