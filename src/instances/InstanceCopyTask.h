@@ -38,7 +38,6 @@ private:
     void runPrivilegedLinks(const QList<FS::LinkPair>& links);
     void privilegedLinksEnded(bool gotResults);
     void copyFinished(PoolEnd end, bool copied, const QString& error);
-    void writeAllowedSymlinks();
 
     BaseInstance* m_origInstance;
     FS::PathMatcher m_pathFilter;
