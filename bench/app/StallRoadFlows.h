@@ -114,7 +114,8 @@ inline FlowResult customizeComponents(Phase& phase)
     StallWindow window;
     int failed = 0;
     for (int i = 0; i < components; ++i) {
-        const int row = profile->rowCount() - 1 - i;
+        // The bench libraries are the last rows, in the order appended.
+        const int row = profile->rowCount() - components + i;
         step([&] { failed += profile->customize(row) ? 0 : 1; });
         if (!waitFor([&] { return QFileInfo::exists(patches + QString("/org.bench.lib%1.json").arg(i)); }))
             return {};
