@@ -112,6 +112,10 @@ private Q_SLOTS:
         writeGame(*m_modded, true);
         QDir().mkpath(m_modded->getLocalLibraryPath());
         QVERIFY(QFile::copy(m_game.path(), m_modded->getLocalLibraryPath() + "/fake-game-1.jar"));
+        // The natives are named for the Java the launch finds; the same 64-bit one is assumed here.
+        m_modded->settings()->set("JavaArchitecture", "64");
+        m_modded->settings()->set("JavaRealArchitecture", "amd64");
+        m_modded->updateRuntimeContext();
         PackProfile* components = m_modded->getPackProfile();
         QVERIFY(components->reload(Net::Mode::Offline).success);
         QTRY_VERIFY_WITH_TIMEOUT(!components->getCurrentTask() || components->getCurrentTask()->isFinished(), 30000);
@@ -124,6 +128,8 @@ private Q_SLOTS:
         for (int i = 0; i < 24; ++i)
             libraries.append(
                 ArchiveFixture::file(QString("liblwjgl%1.so").arg(i), QByteArray(512 * 1024, char('a' + i))));
+        QDir().mkpath(QFileInfo(natives.first()).absolutePath());
+        QDir().mkpath(QFileInfo(jarMods.first()).absolutePath());
         QVERIFY(ArchiveFixture::write(natives.first(), libraries));
         QVERIFY(ArchiveFixture::write(jarMods.first(), {ArchiveFixture::file("bench/Patched.class", "patched")}));
         MinecraftAccount::createOffline("Alex")->fillSession(m_session);
