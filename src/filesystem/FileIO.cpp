@@ -12,7 +12,6 @@
 #include "filesystem/StagedFile.h"
 #include "filesystem/TSaveFile.h"
 #include "platform/FileFacts.h"
-#include "tasks/MainThreadCheck.h"
 #include "util/StringUtils.h"
 
 namespace FS {
@@ -170,7 +169,6 @@ bool syncFileSystemOf(const QString& path)
 
 bool syncFolder(const QString& path)
 {
-    MainThreadCheck::warnIfMain("syncing a folder");
     return Platform::syncFolder(path);
 }
 
@@ -181,7 +179,6 @@ bool syncFiles(const QStringList& paths, const StagedBatch::SideBySide& sideBySi
 
 bool syncFiles(const QStringList& paths, std::optional<qint64> unwritten, const StagedBatch::SideBySide& sideBySide)
 {
-    MainThreadCheck::warnIfMain("syncing files");
     QStringList files;
     FileSurvey survey;
     bool allThere = true;

@@ -6,7 +6,6 @@
 
 #include "filesystem/StagedFile.h"
 #include "platform/FileFacts.h"
-#include "tasks/MainThreadCheck.h"
 
 namespace StagedBatch {
 namespace {
@@ -37,7 +36,6 @@ bool syncWholeFileSystem(qsizetype files, qint64 ownBytes, std::optional<qint64>
 
 std::vector<bool> putOnDisk(const std::vector<StagedFile*>& files, const SideBySide& sideBySide)
 {
-    MainThreadCheck::warnIfMain("putting staged files on disk");
     std::vector<bool> onDisk;
     onDisk.reserve(files.size());
     // A single file syncs on its own, which never costs more than a sync of its whole file system. What the
