@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tasks/DurableWrites.h"
+
 namespace {
 QTemporaryDir* scratchRoot()
 {
@@ -42,6 +44,9 @@ QString text(const uint8_t* data, size_t size)
 QString freshScratchFolder()
 {
     const QString folder = scratchRoot()->filePath("work");
+    // A write an earlier input handed to the durable writer must not land in this input's folder.
+    if (!DurableWrites::waitForAll(10000))
+        fail("the earlier input's writes land", folder);
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     return folder;

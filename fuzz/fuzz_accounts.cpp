@@ -9,6 +9,7 @@
 #include "FuzzSupport.h"
 #include "accounts/AccountList.h"
 #include "accounts/TokenVault.h"
+#include "tasks/DurableWrites.h"
 
 namespace {
 const QString sealedMark = "sealed:";
@@ -87,6 +88,9 @@ QByteArray loadAndSave(const QString& from, const QString& to, int& count)
     list.setListFilePath(to);
     if (!list.saveList())
         Fuzz::fail("the loaded list saves", from);
+    // The list hands its file to the durable writer.
+    if (!DurableWrites::waitForAll(10000))
+        Fuzz::fail("the saved list lands", to);
     return readAll(to);
 }
 }  // namespace

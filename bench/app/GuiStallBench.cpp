@@ -52,8 +52,11 @@ QList<FlowRow> allFlows()
         {"instance settings: Minecraft page", instancePage("OverrideWindow", "MinecraftWinWidth", number(900))},
         {"instance settings: Notes page", instancePage(QString(), "notes", text("note%1"))},
         {"component list: 20 edits + save", editComponents},
-        {"create 5 instances", createInstances},
+        {"create 5 instances (1000 kept)", createInstances},
         {"install + remove 20 mods", installAndRemoveMods},
+        {"download 20 mods with metadata from the download dialog", downloadModsWithMetadata},
+        {"change accounts 10 times", changeAccounts},
+        {"customize + revert 5 components", customizeComponents},
         {"install Modrinth pack", installs("Modrinth Bench", g_packFiles, installModrinth)},
         {"install CurseForge pack (+ world)", installs("CurseForge Bench", g_packFiles, installCurseForge)},
         {"install ATLauncher pack", installs("ATL", g_packFiles, installAtl)},
@@ -153,11 +156,11 @@ private Q_SLOTS:
             "<= %lld (busy: dd conv=fsync loop on %s, %s)\nload average %s before, %s after\n\n",
             rounds, g_quietGoalMs, g_busyGoalMs, qPrintable(disk.rootPath()), qPrintable(disk.device()),
             qPrintable(loadBefore), qPrintable(loadAverage()));
-        std::printf("%-36s %-30s %-30s %s\n", "flow", "quiet disk", "busy disk", "time, all runs");
+        std::printf("%-56s %-30s %-30s %s\n", "flow", "quiet disk", "busy disk", "time, all runs");
         int met = 0;
         int goals = 0;
         for (const FlowRow& flow : std::as_const(flows)) {
-            std::printf("%-36s %-30s %-30s %6lld ms%s\n", qPrintable(flow.name),
+            std::printf("%-56s %-30s %-30s %6lld ms%s\n", qPrintable(flow.name),
                         qPrintable(verdict(flow.quiet, g_quietGoalMs, flow.judged)),
                         qPrintable(haveDd ? verdict(flow.busy, g_busyGoalMs, flow.judged) : QString("no dd")),
                         flow.wallMs,

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "StallPhase.h"
+#include "StallRoadFlows.h"
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/VanillaCreationTask.h"
 #include "modplatform/PlatformRegistry.h"
@@ -113,6 +114,11 @@ inline FlowResult editComponents(Phase& phase)
 
 inline FlowResult createInstances(Phase& phase)
 {
+    // Each commit brings the list in line with a folder a player who kept their instances has.
+    if (!fillInstancesFolder(phase, 1000)) {
+        qCWarning(stallBench) << "the thousand instances were never listed";
+        return {};
+    }
     const BaseVersion::Ptr version = phase.launcher().index()->get("net.minecraft", "1.20.1");
     const int before = phase.launcher().instances()->count();
     StallWindow window;

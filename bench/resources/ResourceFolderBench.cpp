@@ -142,9 +142,8 @@ private Q_SLOTS:
             QElapsedTimer timer;
             timer.start();
             for (int i = 0; i < metadataWrites; ++i) {
-                LocalResourceUpdateTask task(index, project(i), version(i), ModPlatform::PlatformRegistry::builtIn());
-                task.start();
-                QVERIFY(task.wasSuccessful());
+                QVERIFY(LocalResourceUpdateTask::writeNow(index, project(i), version(i),
+                                                          ModPlatform::PlatformRegistry::builtIn()));
             }
             int read = 0;
             for (const QString& name : index.entryList({"*.pw.toml"}, QDir::Files))

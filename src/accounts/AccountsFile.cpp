@@ -12,8 +12,8 @@
 
 #include "accounts/AccountFileSecrets.h"
 #include "filesystem/FileIO.h"
-#include "filesystem/TSaveFile.h"
 #include "platform/MoveWithoutReplacing.h"
+#include "tasks/DurableWrites.h"
 
 namespace {
 // Set-aside names are tried in turn; none is ever overwritten.
@@ -29,6 +29,7 @@ void AccountsFile::setPath(QString path)
 {
     m_path = std::move(path);
     m_savedDigest.clear();
+    m_askedDigest.clear();
 }
 
 void AccountsFile::setVault(std::shared_ptr<TokenVault> vault)
@@ -36,6 +37,7 @@ void AccountsFile::setVault(std::shared_ptr<TokenVault> vault)
     m_vault = std::move(vault);
     // The file is sealed for another vault now.
     m_savedDigest.clear();
+    m_askedDigest.clear();
 }
 
 void AccountsFile::setProblem(const QString& text)
@@ -190,12 +192,10 @@ bool AccountsFile::write(const QList<QJsonObject>& entries)
         return false;
     }
     // A launch claims and frees its account, and a refresh may change nothing: the same content is not
-    // written (and synced) again.
+    // written (and synced) again, nor what is being written, unless the file went behind the list's back.
     const QByteArray digest = digestOf(entries);
-    if (!m_saveBlocked && digest == m_savedDigest && QFileInfo::exists(m_path))
+    if (!m_saveBlocked && digest == m_askedDigest && (digest != m_savedDigest || QFileInfo::exists(m_path)))
         return true;
-    if (!FS::ensureFilePathExists(m_path))
-        return false;
     qDebug() << "Writing account list to" << m_path;
     qDebug() << "Building JSON data structure.";
     QJsonObject root;
@@ -205,22 +205,24 @@ bool AccountsFile::write(const QList<QJsonObject>& entries)
     for (const QJsonObject& entry : entries)
         accounts.append(AccountFileSecrets::sealTokens(entry, m_vault.get()));
     root["accounts"] = accounts;
-    qDebug() << "Writing account list to file.";
 
-    TSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCritical().noquote()
-            << QString("Failed to save the account list file %1 (%2).").arg(m_path, file.errorString());
-        return false;
-    }
-    // Private before the first byte is written.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        qDebug() << "Failed to save accounts to" << m_path << "error:" << file.errorString();
-        return false;
-    }
-    m_savedDigest = digest;
-    qDebug() << "Saved account list to" << m_path;
+    // Sealed here, written on the pool: the window never waits for the disk's sync.
+    qDebug() << "Writing account list to file.";
+    m_askedDigest = digest;
+    const QString path = m_path;
+    DurableWrites::writeOwnerOnly(
+        path, QJsonDocument(root).toJson(QJsonDocument::Indented), this,
+        [this, digest, path](bool landed) {
+            if (landed) {
+                // Only bytes that landed count as saved; a failed write is written again at the next save.
+                m_savedDigest = digest;
+                qDebug() << "Saved account list to" << path;
+                return;
+            }
+            qCritical().noquote() << QString("Failed to save the account list file %1.").arg(path);
+            if (m_askedDigest == digest)
+                m_askedDigest.clear();
+        },
+        [path] { return FS::ensureFilePathExists(path); });
     return true;
 }

@@ -44,7 +44,13 @@ public:
     // Of entries before their tokens are sealed: sealing differs each time.
     static QByteArray digestOf(const QList<QJsonObject>& entries);
     // What the file holds, as digestOf gives it; empty when unknown.
-    void setSavedDigest(QByteArray digest) { m_savedDigest = std::move(digest); }
+    void setSavedDigest(QByteArray digest)
+    {
+        m_savedDigest = digest;
+        m_askedDigest = std::move(digest);
+    }
+    // Seals the entries and hands the file to the durable writer; false when saving is blocked. A write that
+    // then fails is logged, and the next save writes again.
     bool write(const QList<QJsonObject>& entries);
 
     // For the player: why the file could not be used and where it went, or why changes cannot be saved.
@@ -66,6 +72,8 @@ private:
     // Set by a save, and by a load of a file exactly as a save writes it (not older layouts or tokens in clear,
     // which a save must rewrite); empty otherwise.
     QByteArray m_savedDigest;
+    // Of the last write asked for, landed or not; empty after it failed.
+    QByteArray m_askedDigest;
     QString m_unusableWhy;
     QString m_unusableReason;
     QString m_problem;

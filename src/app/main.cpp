@@ -22,10 +22,14 @@ int main(int argc, char* argv[])
     Application app(argc, argv);
     switch (app.status()) {
         case Application::StartingUp:
-        case Application::Initialized:
+        case Application::Initialized: {
             // A signal to end that came during the start-up is answered here, as the loop would.
-            return Platform::terminationRequested() ? 0 : app.exec();
+            const int code = Platform::terminationRequested() ? 0 : app.exec();
+            app.setExitCode(code);
+            return code;
+        }
         case Application::Failed:
+            app.setExitCode(1);
             return 1;
         case Application::Succeeded:
             return 0;

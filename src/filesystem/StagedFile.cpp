@@ -67,8 +67,14 @@ bool StagedFile::openUnnamed()
     if (descriptor < 0)
         return false;
     setFileName(QString());
-    if (QFile::open(descriptor, WriteOnly, AutoCloseHandle))
+    // Nobody else can open a file without a name, and it keeps its mode when it takes one.
+    if (QFile::open(descriptor, WriteOnly, AutoCloseHandle) && (!m_ownerOnly || setPermissions(ReadOwner | WriteOwner)))
         return true;
+    if (isOpen()) {
+        // The descriptor goes with the file.
+        QFile::close();
+        return false;
+    }
     Platform::discardUnnamedFile(descriptor);
     return false;
 }
@@ -79,7 +85,9 @@ bool StagedFile::openNamed()
     for (int attempt = 0; attempt < g_nameAttempts; ++attempt) {
         m_temporaryName = randomName();
         setFileName(m_temporaryName);
-        if (QFile::open(WriteOnly | NewOnly))
+        const bool opened =
+            m_ownerOnly ? QFile::open(WriteOnly | NewOnly, ReadOwner | WriteOwner) : QFile::open(WriteOnly | NewOnly);
+        if (opened)
             return true;
         if (!QFile::exists(m_temporaryName))
             break;

@@ -19,6 +19,9 @@ public:
     StagedFile(const QString& target, Sync sync);
     ~StagedFile() override;
 
+    // Before open(): the file is readable and writable by its owner alone from its creation on, before any
+    // byte is in it, for files that hold secrets.
+    void setOwnerOnly() { m_ownerOnly = true; }
     // Creates the temporary file; only write-only opening is supported.
     bool open(OpenMode mode) override;
     // As open(WriteOnly), making the target's folder first when the file cannot be created without it.
@@ -74,6 +77,7 @@ private:
     QString m_target;
     QString m_prefix;
     Sync m_sync;
+    bool m_ownerOnly = false;
     bool m_open = false;
     // Empty while the open file has no name yet.
     QString m_temporaryName;

@@ -18,6 +18,7 @@
 #include "instances/BaseInstance.h"
 #include "instances/NullInstance.h"
 #include "settings/INISettingsObject.h"
+#include "tasks/MainThreadCheck.h"
 
 namespace {
 const QString settingsFileName = QStringLiteral("instance.cfg");
@@ -63,6 +64,36 @@ QString newGameRoot(const QString& sourceRoot, const QString& sourceGameRoot, co
     const QString dotted = FS::PathCombine(stagingPath, ".minecraft");
     const QString plain = FS::PathCombine(stagingPath, "minecraft");
     return QFileInfo(dotted).isDir() && !QFileInfo::exists(plain) ? dotted : plain;
+}
+
+// On the pool: lets the game follow the copy's links into the source.
+void writeAllowedSymlinks(const CopyPlan& plan)
+{
+    MainThreadCheck::warnIfMain("writing the allowed links");
+    const QString gameRoot = newGameRoot(plan.sourceRoot, plan.sourceGameRoot, plan.stagingPath);
+    const QFileInfo gameFolder(gameRoot);
+    // A linked game folder is the source's own: writing into it would change the source.
+    if (gameFolder.isSymLink() || !gameFolder.isDir()) {
+        qDebug() << "Not adding allowed_symlinks.txt to" << gameRoot << "- it is not a folder of the copy";
+        return;
+    }
+    const QString file = FS::PathCombine(gameRoot, "allowed_symlinks.txt");
+    try {
+        QByteArray content;
+        if (QFileInfo::exists(file)) {
+            content = FS::read(file);
+            if (!content.endsWith('\n'))
+                content.append('\n');
+        }
+        content.append(plan.sourceGameRoot.toUtf8());
+        content.append('\n');
+        // A link into the source is replaced by a file of the copy's own.
+        if (QFileInfo(file).isSymLink())
+            FS::deletePath(file);
+        FS::write(file, content);
+    } catch (const FS::FileSystemException& e) {
+        qCritical() << "Failed to write symlink :" << e.cause();
+    }
 }
 
 bool cloneFolder(const CopyPlan& plan, const FS::PathMatcher& filter, PoolReporter& report)
@@ -234,15 +265,24 @@ void InstanceCopyTask::executeTask()
     const CopyPlan plan{m_sourceRoot,  m_sourceGameRoot, stagingPath(),         m_pathFilter,     m_useClone,
                         m_useSymLinks, m_useHardLinks,   m_copySavesSeparately, m_linkRecursively};
     m_finishPrivilegedCopy = [plan](bool linked, const std::stop_token& stop, PoolReporter& report) {
-        return finishPrivilegedCopy(plan, linked, stop, report);
+        const bool finished = finishPrivilegedCopy(plan, linked, stop, report);
+        if (finished && plan.useSymLinks)
+            writeAllowedSymlinks(plan);
+        return finished;
     };
-    m_work.start([plan](std::stop_token stop, PoolReporter& report) { return copyInstanceFolder(plan, stop, report); },
-                 [this](const PoolOutcome<FolderCopyEnd>& outcome) {
-                     if (outcome.end == PoolEnd::Returned && outcome.value.privilegedLinks)
-                         runPrivilegedLinks(*outcome.value.privilegedLinks);
-                     else
-                         copyFinished(outcome.end, outcome.value.ok, outcome.error);
-                 });
+    m_work.start(
+        [plan](std::stop_token stop, PoolReporter& report) {
+            FolderCopyEnd end = copyInstanceFolder(plan, stop, report);
+            if (end.ok && !end.privilegedLinks && plan.useSymLinks)
+                writeAllowedSymlinks(plan);
+            return end;
+        },
+        [this](const PoolOutcome<FolderCopyEnd>& outcome) {
+            if (outcome.end == PoolEnd::Returned && outcome.value.privilegedLinks)
+                runPrivilegedLinks(*outcome.value.privilegedLinks);
+            else
+                copyFinished(outcome.end, outcome.value.ok, outcome.error);
+        });
 }
 
 void InstanceCopyTask::setLinkHelperRunner(FS::LinkHelperRunner runner)
@@ -323,35 +363,5 @@ void InstanceCopyTask::copyFinished(PoolEnd end, bool copied, const QString& err
             copied.addLinkedInstanceId(m_sourceId);
         copied.settings()->resumeSave();
     }
-    if (m_useSymLinks)
-        writeAllowedSymlinks();
     emitSucceeded();
-}
-
-void InstanceCopyTask::writeAllowedSymlinks()
-{
-    const QString gameRoot = newGameRoot(m_sourceRoot, m_sourceGameRoot, stagingPath());
-    const QFileInfo gameFolder(gameRoot);
-    // A linked game folder is the source's own: writing into it would change the source.
-    if (gameFolder.isSymLink() || !gameFolder.isDir()) {
-        qDebug() << "Not adding allowed_symlinks.txt to" << gameRoot << "- it is not a folder of the copy";
-        return;
-    }
-    const QString file = FS::PathCombine(gameRoot, "allowed_symlinks.txt");
-    try {
-        QByteArray content;
-        if (QFileInfo::exists(file)) {
-            content = FS::read(file);
-            if (!content.endsWith('\n'))
-                content.append('\n');
-        }
-        content.append(m_sourceGameRoot.toUtf8());
-        content.append('\n');
-        // A link into the source is replaced by a file of the copy's own.
-        if (QFileInfo(file).isSymLink())
-            FS::deletePath(file);
-        FS::write(file, content);
-    } catch (const FS::FileSystemException& e) {
-        qCritical() << "Failed to write symlink :" << e.cause();
-    }
 }

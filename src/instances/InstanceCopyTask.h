@@ -39,7 +39,6 @@ private:
     void runPrivilegedLinks(const QList<FS::LinkPair>& links);
     void privilegedLinksEnded(bool gotResults);
     void copyFinished(PoolEnd end, bool copied, const QString& error);
-    void writeAllowedSymlinks();
 
     // The copy may start a while after it was asked for; a source that went by then is not read.
     QPointer<BaseInstance> m_origInstance;

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMimeData>
 #include <QPointer>
+#include <QThreadPool>
 #include <QUuid>
 #include <algorithm>
 
@@ -25,6 +26,7 @@
 #include "settings/INIFile.h"
 #include "settings/INISettingsObject.h"
 #include "tasks/DurableWrites.h"
+#include "tasks/PoolWork.h"
 
 namespace {
 const QString instanceIdMimeType = QStringLiteral("application/x-instanceid");
@@ -59,6 +61,8 @@ InstanceList::InstanceList(SettingsObject* globalSettings,
 
 InstanceList::~InstanceList()
 {
+    // The scan's answer comes to this list.
+    m_scan.waitForFinished();
     // A window that still shows an instance keeps it until it closed; a launch without one ends with the list.
     for (auto& instance : m_instances) {
         if (!instance->isHeld())
@@ -125,10 +129,8 @@ std::vector<std::unique_ptr<BaseInstance>> InstanceList::loadNewInstances(
     return loaded;
 }
 
-int InstanceList::loadList()
+QHash<QString, int> InstanceList::listedRows() const
 {
-    if (!std::exchange(m_leftoversSettled, true))
-        OldFilesAside::recover(FS::PathCombine(m_instDir, asideFolderName), m_instDir);
     QHash<QString, int> existing;
     existing.reserve(count());
     for (int row = 0; row < count(); ++row) {
@@ -137,23 +139,87 @@ int InstanceList::loadList()
             qWarning() << "Duplicate ID" << id << "in instance list";
         existing.insert(id, row);
     }
+    return existing;
+}
 
+int InstanceList::loadList()
+{
+    // What a commit cut short set aside goes back before the folders are read.
+    if (!std::exchange(m_leftoversSettled, true))
+        OldFilesAside::recover(FS::PathCombine(m_instDir, asideFolderName), m_instDir);
+    const QHash<QString, int> existing = listedRows();
+    const QSet<QString> known(existing.keyBegin(), existing.keyEnd());
     // The settings files of the instances not listed yet are read in the pass that finds the folders.
-    InstanceFolderScan::FolderScan scan =
-        InstanceFolderScan::scanInstanceFolders(m_instDir, QSet<QString>(existing.keyBegin(), existing.keyEnd()));
+    applyScan(InstanceFolderScan::scanInstanceFolders(m_instDir, known), known);
+    return 0;
+}
+
+void InstanceList::rescan(QObject* receiver, std::function<void()> then)
+{
+    if (then)
+        m_afterNextScan.append({QPointer<QObject>(receiver ? receiver : this), std::move(then)});
+    // Asks that come while a scan runs are answered by one more scan after it.
+    if (m_scanning) {
+        m_rescanAsked = true;
+        return;
+    }
+    m_scanning = true;
+    const QHash<QString, int> existing = listedRows();
+    const QSet<QString> known(existing.keyBegin(), existing.keyEnd());
+    const bool recover = !std::exchange(m_leftoversSettled, true);
+    m_scan = runOnPool(
+        QThreadPool::globalInstance(), this,
+        [folder = m_instDir, known, recover] {
+            // What a commit cut short set aside goes back before the folders are read.
+            if (recover)
+                OldFilesAside::recover(FS::PathCombine(folder, asideFolderName), folder);
+            return InstanceFolderScan::scanInstanceFolders(folder, known);
+        },
+        [this, known, folder = m_instDir,
+         waiting = std::exchange(m_afterNextScan, {})](InstanceFolderScan::FolderScan scan) mutable {
+            m_scanning = false;
+            // A scan of the folder the list followed before is no news of the one it follows now.
+            if (folder != m_instDir) {
+                waiting.append(std::exchange(m_afterNextScan, {}));
+                m_afterNextScan = std::move(waiting);
+                m_rescanAsked = true;
+            } else {
+                applyScan(std::move(scan), known);
+                for (const auto& [receiver, then] : std::as_const(waiting)) {
+                    if (receiver)
+                        then();
+                }
+            }
+            if (std::exchange(m_rescanAsked, false))
+                rescan();
+        });
+}
+
+void InstanceList::applyScan(InstanceFolderScan::FolderScan scan, const QSet<QString>& known)
+{
+    // The list may have changed since the scan began: only rows listed then can have vanished, and an instance
+    // listed meanwhile is not made twice.
+    QHash<QString, int> existing = listedRows();
     noteInstanceFolders(scan.ids);
     for (const QString& id : std::as_const(scan.ids)) {
         if (existing.remove(id))
             qInfo() << "Should keep and soft-reload" << id;
     }
+    QList<int> vanished;
+    for (auto it = existing.cbegin(); it != existing.cend(); ++it) {
+        if (known.contains(it.key()))
+            vanished.append(it.value());
+    }
+    scan.preloaded.removeIf([this](const InstanceFolderScan::PreloadedInstance& instance) {
+        return getInstanceById(instance.id) != nullptr;
+    });
     std::vector<std::unique_ptr<BaseInstance>> loaded = loadNewInstances(std::move(scan.preloaded));
 
-    removeVanishedRows(existing.values());
+    removeVanishedRows(vanished);
     if (!loaded.empty())
         add(std::move(loaded));
 
     m_dirty = false;
-    return 0;
 }
 
 void InstanceList::removeVanishedRows(QList<int> rows)
@@ -290,7 +356,7 @@ void InstanceList::resumeWatch()
     }
     m_watchLevel++;
     if (m_watchLevel > 0 && m_dirty)
-        loadList();
+        rescan();
 }
 
 void InstanceList::propertiesChanged(BaseInstance* instance)
@@ -309,7 +375,7 @@ void InstanceList::providerUpdated()
 {
     m_dirty = true;
     if (m_watchLevel == 1)
-        loadList();
+        rescan();
 }
 
 void InstanceList::instanceDirContentsChanged(const QString&)
@@ -671,8 +737,10 @@ void InstanceList::commitStagedInstance(const QString& stagingPath,
     const QString destination = FS::PathCombine(folder, instanceId);
     const QString aside = task.asidePath();
     auto result = std::make_shared<CommitResult>();
+    // A new instance's settings are read where it is placed, so the list shows it at once, without a scan.
+    auto preloaded = std::make_shared<std::optional<InstanceFolderScan::PreloadedInstance>>();
     // An update lays the whole staged folder over the instance: seconds on a busy disk.
-    auto place = [replaces, stagingPath, destination, aside, result] {
+    auto place = [replaces, stagingPath, destination, aside, result, folder, instanceId, preloaded] {
         if (replaces) {
             if (aside.isEmpty() || !keepPlayerSettings(destination, stagingPath))
                 return false;
@@ -692,19 +760,20 @@ void InstanceList::commitStagedInstance(const QString& stagingPath,
             qWarning() << "Failed to move" << stagingPath << "to" << destination;
             return false;
         }
+        *preloaded = InstanceFolderScan::preload(folder, instanceId);
         return true;
     };
     // The list takes the new folder in itself once it is there, and looks at the folder again then.
     holdWatch(folder);
     m_diskChanges.run(this, std::move(place),
-                      [this, folder, instanceId, replaces, group, result, receiver = QPointer<QObject>(receiver),
-                       then = std::move(then)](bool placed) {
+                      [this, folder, instanceId, replaces, group, result, preloaded,
+                       receiver = QPointer<QObject>(receiver), then = std::move(then)](bool placed) {
                           releaseWatch(folder);
                           if (folder == m_instDir) {
                               if (replaces)
                                   releaseWrites(instanceId, placed);
                               if (placed)
-                                  listCommitted(instanceId, replaces, group);
+                                  listCommitted(instanceId, replaces, group, std::move(*preloaded));
                               else
                                   // What changed in the folder meanwhile went unseen.
                                   emit instancesChanged();
@@ -727,11 +796,16 @@ void InstanceList::releaseWrites(const QString& instanceId, bool replaced)
         instance->releaseWrites(replaced);
 }
 
-void InstanceList::listCommitted(const QString& instanceId, bool replaced, const QString& group)
+void InstanceList::listCommitted(const QString& instanceId,
+                                 bool replaced,
+                                 const QString& group,
+                                 std::optional<InstanceFolderScan::PreloadedInstance> preloaded)
 {
     // The kept object of a replaced instance has read the new files already, as its writes were let go.
     if (!replaced)
         m_groups.setGroup(instanceId, group);
+    if (preloaded && !getInstanceById(instanceId))
+        add(loadNewInstances({std::move(*preloaded)}));
     m_instanceFolderIds.insert(instanceId);
     emit instancesChanged();
     emit instanceSelectRequest(instanceId);

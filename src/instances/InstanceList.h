@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QFuture>
 #include <QHash>
 #include <QMap>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -50,7 +52,12 @@ public:
 
     QString instancesFolder() const { return m_instDir; }
 
+    // Scans the instances folder and brings the rows in line with it, waiting for the scan.
     int loadList();
+    // The same without waiting: the folder is scanned on the pool and the rows follow on this thread, then
+    // `then` runs unless the receiver is gone. Asks that come while a scan runs are answered together by one
+    // more scan.
+    void rescan(QObject* receiver = nullptr, std::function<void()> then = {});
     QStringList discoverInstances();
     std::unique_ptr<BaseInstance> loadInstance(const QString& id);
     void add(std::vector<std::unique_ptr<BaseInstance>> instances);
@@ -166,11 +173,19 @@ private:
     void removeVanishedRows(QList<int> rows);
     // Deletes an instance taken out of the list once nothing runs or holds it.
     static void retire(BaseInstance* gone);
+    // Each listed instance's row by id.
+    QHash<QString, int> listedRows() const;
+    // Brings the rows in line with a scan that began while `known` were listed.
+    void applyScan(InstanceFolderScan::FolderScan scan, const QSet<QString>& known);
     void forgetTotalPlayTime();
     void emitGroupChanged(int row);
     void removeInstanceFromGroup(const QString& id);
     bool trashLandedInstance(const QString& id);
-    void listCommitted(const QString& instanceId, bool replaced, const QString& group);
+    // `preloaded`: the new instance, listed at once.
+    void listCommitted(const QString& instanceId,
+                       bool replaced,
+                       const QString& group,
+                       std::optional<InstanceFolderScan::PreloadedInstance> preloaded);
     // A commit's move is no news to the list: the folder is not watched while it lands.
     void holdWatch(const QString& folder);
     void releaseWatch(const QString& folder);
@@ -183,6 +198,11 @@ private:
     std::optional<qint64> m_untouchedPlayTime;
     QSet<const BaseInstance*> m_touchedPlayTime;
     bool m_dirty = false;
+    QFuture<void> m_scan;
+    bool m_scanning = false;
+    bool m_rescanAsked = false;
+    // Told once a scan that begins after their ask has been applied.
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> m_afterNextScan;
     std::vector<std::unique_ptr<BaseInstance>> m_instances;
     SettingsObject* m_globalSettings;
     const InstanceFactory::Constructor m_gameType;

@@ -1,7 +1,6 @@
 #include "HttpMetaCache.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -142,21 +141,12 @@ MetaEntry::Ptr HttpMetaCache::resolveEntry(const QString& base,
         return staleEntry(base, path);
     }
 
+    // A file changed behind the cache's back is fetched again rather than read whole to see whether its
+    // content changed too: the callers look entries up on the GUI thread, which never waits for such a read.
     const qint64 fileTime = MetaEntry::fileModifiedMSecs(realPath);
     if (fileTime != entry->m_localChangedTimestamp) {
-        QFile input(realPath);
-        if (!input.open(QIODevice::ReadOnly)) {
-            qWarning() << "Failed to open file" << realPath << "for reading:" << input.errorString();
-            return staleEntry(base, path);
-        }
-        QCryptographicHash md5(QCryptographicHash::Md5);
-        md5.addData(&input);
-        if (QString::fromLatin1(md5.result().toHex()) != entry->m_md5sum) {
-            removeEntry(base, path);
-            return staleEntry(base, path);
-        }
-        entry->m_localChangedTimestamp = fileTime;
-        SaveEventually();
+        removeEntry(base, path);
+        return staleEntry(base, path);
     }
 
     const bool fresh = entry->m_isEternal || entry->m_currentAge < fileTime / 1000 + entry->m_maxAge - m_now();

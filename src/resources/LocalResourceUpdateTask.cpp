@@ -10,32 +10,79 @@
 LocalResourceUpdateTask::LocalResourceUpdateTask(const QDir& indexFolder,
                                                  const ModPlatform::IndexedPack& project,
                                                  const ModPlatform::IndexedVersion& version,
-                                                 ModPlatform::PlatformRegistry platforms)
+                                                 ModPlatform::PlatformRegistry platforms,
+                                                 SerialPoolQueue diskChanges)
     : m_indexFolder(indexFolder)
     , m_project(project)
     , m_version(version)
     , m_platforms(std::move(platforms))
-    // A folder whose name starts with a dot is hidden here already; nothing else marks it.
-    , m_indexFolderReady(FS::ensureFolderPathExists(indexFolder.absolutePath()) &&
-                         QFileInfo(indexFolder.absolutePath()).isDir())
+    , m_diskChanges(std::move(diskChanges))
 {}
 
 bool LocalResourceUpdateTask::abort()
 {
-    if (isRunning())
+    if (isRunning()) {
+        m_aborted->store(true);
         emitAborted();
+    }
     return true;
+}
+
+bool LocalResourceUpdateTask::makeIndexFolder(const QDir& indexFolder)
+{
+    return FS::ensureFolderPathExists(indexFolder.absolutePath()) && QFileInfo(indexFolder.absolutePath()).isDir();
+}
+
+LocalResourceUpdateTask::Outcome LocalResourceUpdateTask::write(const QDir& indexFolder,
+                                                                const ModPlatform::IndexedPack& project,
+                                                                const ModPlatform::IndexedVersion& version,
+                                                                const ModPlatform::PlatformRegistry& platforms)
+{
+    const Packwiz::V1::Mod metadata = Packwiz::V1::createModFormat(indexFolder, project, version, platforms);
+    if (!metadata.isValid())
+        return Outcome::Invalid;
+    // Success means a record that reads back, not only a call that returned.
+    if (!Packwiz::V1::updateModIndex(indexFolder, metadata, platforms) ||
+        !Packwiz::V1::getIndexForMod(indexFolder, metadata.slug, platforms).isValid())
+        return Outcome::Unwritten;
+    return Outcome::Written;
+}
+
+bool LocalResourceUpdateTask::writeNow(const QDir& indexFolder,
+                                       ModPlatform::IndexedPack project,
+                                       const ModPlatform::IndexedVersion& version,
+                                       const ModPlatform::PlatformRegistry& platforms)
+{
+    if (!makeIndexFolder(indexFolder))
+        return false;
+    if (project.slug.isEmpty())
+        project.slug = Packwiz::V1::getIndexForMod(indexFolder, project.projectId, platforms).slug;
+    return write(indexFolder, project, version, platforms) == Outcome::Written;
 }
 
 void LocalResourceUpdateTask::executeTask()
 {
     setStatus(tr("Updating index for resource:\n%1").arg(m_project.name));
-    if (!m_indexFolderReady) {
+    auto old = std::make_shared<Packwiz::V1::Mod>();
+    m_diskChanges.run(
+        this,
+        [folder = m_indexFolder, projectId = m_project.projectId, platforms = m_platforms, old] {
+            if (!makeIndexFolder(folder))
+                return false;
+            *old = Packwiz::V1::getIndexForMod(folder, projectId, platforms);
+            return true;
+        },
+        [this, old](bool folderReady) { oldRecordRead(folderReady, *old); });
+}
+
+void LocalResourceUpdateTask::oldRecordRead(bool folderReady, const Packwiz::V1::Mod& old)
+{
+    if (!isRunning())
+        return;
+    if (!folderReady) {
         emitFailed(QString("Unable to create index directory at %1!").arg(m_indexFolder.absolutePath()));
         return;
     }
-
-    const Packwiz::V1::Mod old = Packwiz::V1::getIndexForMod(m_indexFolder, m_project.projectId, m_platforms);
     if (old.isValid()) {
         emit hasOldResource(old.name, old.filename);
         if (!isRunning())
@@ -43,18 +90,35 @@ void LocalResourceUpdateTask::executeTask()
         if (m_project.slug.isEmpty())
             m_project.slug = old.slug;
     }
+    writeRecord();
+}
 
-    const Packwiz::V1::Mod metadata = Packwiz::V1::createModFormat(m_indexFolder, m_project, m_version, m_platforms);
-    if (!metadata.isValid()) {
-        qCritical() << "Tried to update an invalid resource!";
-        emitFailed(tr("Invalid metadata"));
-        return;
-    }
-    // Success means a record that reads back, not only a call that returned.
-    if (!Packwiz::V1::updateModIndex(m_indexFolder, metadata, m_platforms) ||
-        !Packwiz::V1::getIndexForMod(m_indexFolder, metadata.slug, m_platforms).isValid()) {
-        emitFailed(tr("Could not write the metadata of %1").arg(m_project.name));
-        return;
-    }
-    emitSucceeded();
+void LocalResourceUpdateTask::writeRecord()
+{
+    auto outcome = std::make_shared<Outcome>(Outcome::Unwritten);
+    m_diskChanges.run(
+        this,
+        [folder = m_indexFolder, project = m_project, version = m_version, platforms = m_platforms, outcome,
+         aborted = m_aborted] {
+            if (aborted->load())
+                return false;
+            *outcome = write(folder, project, version, platforms);
+            return *outcome == Outcome::Written;
+        },
+        [this, outcome](bool) {
+            if (!isRunning())
+                return;
+            switch (*outcome) {
+                case Outcome::Written:
+                    emitSucceeded();
+                    return;
+                case Outcome::Invalid:
+                    qCritical() << "Tried to update an invalid resource!";
+                    emitFailed(tr("Invalid metadata"));
+                    return;
+                case Outcome::Unwritten:
+                    emitFailed(tr("Could not write the metadata of %1").arg(m_project.name));
+                    return;
+            }
+        });
 }

@@ -93,7 +93,7 @@ ResourceDownloadTask::ResourceDownloadTask(const Net::Context& net,
     if (withMetadata) {
         addTask(keepRecordStep());
         m_metadataTask = makeShared<LocalResourceUpdateTask>(folderModel->indexDir(), *m_pack, m_version,
-                                                             folderModel->platformsCopy());
+                                                             folderModel->platformsCopy(), folderModel->diskChanges());
         connect(m_metadataTask.get(), &LocalResourceUpdateTask::hasOldResource, this,
                 &ResourceDownloadTask::hasOldResource);
         addTask(m_metadataTask);

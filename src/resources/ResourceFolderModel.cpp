@@ -492,9 +492,7 @@ void ResourceFolderModel::installResourceWithMetadata(const QString& path,
         // Asked for before the copy, so the record lands first.
         m_diskChanges.run(this, [indexFolder = indexDir(), project, version, platforms = platformsCopy(), kept] {
             *kept = Packwiz::V1::keepRecord(indexFolder, project.projectId, platforms);
-            LocalResourceUpdateTask update(indexFolder, project, version, platforms);
-            update.start();
-            return update.wasSuccessful();
+            return LocalResourceUpdateTask::writeNow(indexFolder, project, version, platforms);
         });
         const QFileInfo source(path);
         if (!installResource(path)) {

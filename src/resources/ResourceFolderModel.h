@@ -97,6 +97,9 @@ public:
     void setPlatforms(const ModPlatform::PlatformRegistry* platforms) { m_platforms = platforms; }
     // A copy for work that runs apart from the model; empty without platforms.
     ModPlatform::PlatformRegistry platformsCopy() const;
+    // The queue on which the folder's files change, for work that must land in order with those changes; it
+    // outlives the model.
+    SerialPoolQueue diskChanges() const { return m_diskChanges; }
 
     bool hasPendingParseTasks() const { return !m_activeParseTasks.isEmpty(); }
     Resource::Ptr find(const QString& internalId) const;

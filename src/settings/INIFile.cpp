@@ -14,6 +14,7 @@
 #include "platform/UserRuntimeFolder.h"
 #include "settings/INIReader.h"
 #include "settings/INIWriter.h"
+#include "tasks/MainThreadCheck.h"
 #include "util/Json.h"
 
 namespace {
@@ -149,6 +150,7 @@ QByteArray INIFile::fileContent()
 
 bool INIFile::saveFile(const QString& fileName)
 {
+    MainThreadCheck::warnIfMain("writing a settings file");
     const QByteArray content = fileContent();
     try {
         FS::write(fileName, content);

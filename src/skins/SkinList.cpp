@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QSet>
@@ -14,6 +15,7 @@
 #include "filesystem/JsonFile.h"
 #include "filesystem/PathUtils.h"
 #include "platform/FileFacts.h"
+#include "tasks/DurableWrites.h"
 
 namespace {
 constexpr auto skinsIndexName = "index.json";
@@ -133,11 +135,13 @@ QList<SkinModel> SkinList::readIndex() const
 {
     QList<SkinModel> skins;
     const QString indexPath = m_folder.absoluteFilePath(skinsIndexName);
-    if (!QFileInfo::exists(indexPath))
+    const bool inFlight = m_indexInFlight && m_indexInFlightPath == indexPath;
+    if (!inFlight && !QFileInfo::exists(indexPath))
         return skins;
     try {
-        const QJsonDocument doc = Json::requireDocument(indexPath, "SkinList JSON file");
-        const QJsonArray records = doc.object().value("skins").toArray();
+        const QJsonArray records =
+            inFlight ? *m_indexInFlight
+                     : Json::requireDocument(indexPath, "SkinList JSON file").object().value("skins").toArray();
         for (const QJsonValue& record : records) {
             SkinModel skin(m_folder, record.toObject());
             if (skin.isValid())
@@ -218,14 +222,20 @@ void SkinList::save()
     QJsonArray records;
     for (const SkinModel& skin : std::as_const(m_skins))
         records.append(skin.toJSON());
-    try {
-        const QString path = m_folder.absoluteFilePath(skinsIndexName);
-        Json::write(QJsonObject{{"skins", records}}, path);
-        // The library's own write is no news to it.
-        m_knownState.insert(skinsIndexName, entryState(path));
-    } catch (const FS::FileSystemException& e) {
-        qCritical() << "Failed to write skin index file :" << e.cause();
-    }
+    const QString path = m_folder.absoluteFilePath(skinsIndexName);
+    m_indexInFlight = records;
+    m_indexInFlightPath = path;
+    ++m_indexWritesInFlight;
+    // Written and synced on the pool; the library's own write is no news to it once it landed.
+    DurableWrites::write(path, QJsonDocument(QJsonObject{{"skins", records}}).toJson(), this,
+                         [this, path](bool landed) {
+                             if (--m_indexWritesInFlight == 0)
+                                 m_indexInFlight.reset();
+                             if (landed)
+                                 m_knownState.insert(skinsIndexName, entryState(path));
+                             else
+                                 qCritical() << "Failed to write skin index file" << path;
+                         });
 }
 
 QString SkinList::getUniqueFile(const QString& folder, const QString& fileName)

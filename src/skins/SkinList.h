@@ -5,10 +5,12 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHash>
+#include <QJsonArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <optional>
 
 #include "accounts/MinecraftAccount.h"
 #include "skins/SkinModel.h"
@@ -95,4 +97,8 @@ private:
     // rebuild follows each burst.
     QTimer m_rebuildTimer;
     QHash<QString, EntryState> m_knownState;
+    // The records of the index being written, which stand for that file until the write has landed.
+    std::optional<QJsonArray> m_indexInFlight;
+    QString m_indexInFlightPath;
+    int m_indexWritesInFlight = 0;
 };

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "filesystem/StagedFile.h"
+#include "tasks/MainThreadCheck.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Task.h"
 #include "tasks/ThreadHandOff.h"
@@ -71,6 +72,8 @@ private:
 struct Pending
 {
     QByteArray bytes;
+    // A write that replaces an owner-only one is owner-only too.
+    bool ownerOnly = false;
     QList<Step> steps;
     QList<std::shared_ptr<Recipient>> recipients;
 };
@@ -89,6 +92,7 @@ bool plainSync(StagedFile& file)
 
 bool writeNow(const QString& path, const Pending& pending, const FileSync& sync)
 {
+    MainThreadCheck::warnIfMain("writing a file durably");
     for (const Step& step : pending.steps) {
         if (!step()) {
             qCWarning(taskLogC) << "Not writing" << path << "because what it depends on could not be done";
@@ -96,6 +100,8 @@ bool writeNow(const QString& path, const Pending& pending, const FileSync& sync)
         }
     }
     StagedFile file(path, StagedFile::Sync::BeforeRename);
+    if (pending.ownerOnly)
+        file.setOwnerOnly();
     if (!file.open(QIODevice::WriteOnly) || file.write(pending.bytes) != pending.bytes.size() ||
         !file.finishWriting()) {
         qCWarning(taskLogC) << "Could not write" << path << "-" << file.errorString();
@@ -116,7 +122,7 @@ bool writeNow(const QString& path, const Pending& pending, const FileSync& sync)
 class Writer final
 {
 public:
-    void write(const QString& path, QByteArray bytes, std::shared_ptr<Recipient> recipient, Step first)
+    void write(const QString& path, QByteArray bytes, bool ownerOnly, std::shared_ptr<Recipient> recipient, Step first)
     {
         const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
         std::unique_lock lock(m_mutex);
@@ -124,6 +130,7 @@ public:
         if (!queue.waiting)
             queue.waiting.emplace();
         queue.waiting->bytes = std::move(bytes);
+        queue.waiting->ownerOnly = queue.waiting->ownerOnly || ownerOnly;
         if (first)
             queue.waiting->steps.append(std::move(first));
         if (recipient)
@@ -232,8 +239,14 @@ Writer& writer()
 
 void write(const QString& path, QByteArray bytes, QObject* receiver, Done done, Step first)
 {
-    writer().write(path, std::move(bytes), receiver && done ? Recipient::make(receiver, std::move(done)) : nullptr,
-                   std::move(first));
+    writer().write(path, std::move(bytes), false,
+                   receiver && done ? Recipient::make(receiver, std::move(done)) : nullptr, std::move(first));
+}
+
+void writeOwnerOnly(const QString& path, QByteArray bytes, QObject* receiver, Done done, Step first)
+{
+    writer().write(path, std::move(bytes), true,
+                   receiver && done ? Recipient::make(receiver, std::move(done)) : nullptr, std::move(first));
 }
 
 void whenLanded(const QString& folder, QObject* receiver, std::function<void()> then)

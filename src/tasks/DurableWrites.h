@@ -21,6 +21,12 @@ using Step = std::function<bool()>;
 // failed; a receiver that is gone by then is told nothing, and without a receiver nobody is. The target's
 // folder must exist: a late write never brings back a folder that was removed meanwhile.
 void write(const QString& path, QByteArray bytes, QObject* receiver = nullptr, Done done = {}, Step first = {});
+// As write(), for a file that holds secrets: it is readable by its owner alone from before its first byte.
+void writeOwnerOnly(const QString& path,
+                    QByteArray bytes,
+                    QObject* receiver = nullptr,
+                    Done done = {},
+                    Step first = {});
 
 // Runs `then` on the receiver's thread once no write of a file below `folder` is waiting or running; at once,
 // on the calling thread (the receiver's), when none is. For owners about to move, copy or pack the folder.

@@ -3,8 +3,9 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
-#include "filesystem/TSaveFile.h"
 
+#include "filesystem/TSaveFile.h"
+#include "tasks/MainThreadCheck.h"
 #include "util/Exception.h"
 #include "versionfiles/OneSixVersionFormat.h"
 
@@ -77,6 +78,7 @@ VersionFile::Ptr parseJsonFile(const QFileInfo& fileInfo, bool requireOrder)
 
 bool saveJsonFile(const QJsonDocument& doc, const QString& filename)
 {
+    MainThreadCheck::warnIfMain("writing a version file");
     const QByteArray data = doc.toJson(QJsonDocument::Indented);
     TSaveFile file(filename);
     if (!file.open(QIODevice::WriteOnly)) {

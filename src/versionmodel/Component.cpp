@@ -1,15 +1,9 @@
 #include "Component.h"
 
-#include <QFile>
-
-#include "filesystem/FileIO.h"
-#include "filesystem/FileOperations.h"
 #include "meta/Index.h"
 #include "meta/Version.h"
 #include "meta/VersionList.h"
 #include "util/Exception.h"
-#include "versionfiles/OneSixVersionFormat.h"
-#include "versionfiles/ProfileUtils.h"
 #include "versionmodel/LaunchProfile.h"
 #include "versionmodel/PackProfile.h"
 
@@ -202,24 +196,21 @@ void Component::bindMeta(const QString& version)
     updateCachedData();
 }
 
-bool Component::customize()
+VersionFile::Ptr Component::customize()
 {
-    if (isCustom())
-        return false;
-    const QString filename = getFilename();
-    if (filename.isEmpty() || !FS::ensureFilePathExists(filename))
-        return false;
+    if (isCustom() || getFilename().isEmpty())
+        return nullptr;
     try {
         const VersionFile::Ptr file = getVersionFile();
-        if (!file || !ProfileUtils::saveJsonFile(OneSixVersionFormat::versionFileToJson(file), filename))
-            return false;
+        if (!file)
+            return nullptr;
         m_file = file;
         m_metaVersion.reset();
         emit dataChanged();
-        return true;
+        return file;
     } catch (const Exception& error) {
         qWarning() << "Version could not be loaded:" << error.cause();
-        return false;
+        return nullptr;
     }
 }
 
@@ -227,9 +218,6 @@ bool Component::revert()
 {
     if (!isCustom())
         return true;
-    const QString filename = getFilename();
-    if (!filename.isEmpty() && QFile::exists(filename) && !FS::deletePath(filename))
-        return false;
     m_file.reset();
     bindIndexEntry(m_version);
     emit dataChanged();

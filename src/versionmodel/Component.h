@@ -86,7 +86,10 @@ public:
     // Binds the index's entry for `version` (the one whose load ended, loaded or not) unless the component
     // is bound or holds a loaded entry already.
     void bindMeta(const QString& version);
-    bool customize();
+    // Makes the component's version file its own and answers it, for the list to write to getFilename();
+    // null when it cannot.
+    VersionFile::Ptr customize();
+    // Binds the metadata version again; the list removes the file.
     bool revert();
     void applyTo(LaunchProfile* profile) const;
 

@@ -8,6 +8,7 @@
 #include "base/LoggingCategories.h"
 #include "meta/Index.h"
 #include "meta/Version.h"
+#include "tasks/DurableWrites.h"
 #include "util/Version.h"
 #include "versionfiles/OneSixVersionFormat.h"
 #include "versionfiles/ProfileUtils.h"
@@ -123,7 +124,46 @@ void ComponentUpdateTask::executeTask()
     }
     qCDebug(instanceProfileResolveC) << "Loading components";
     setStatus(tr("Loading components"));
-    loadComponents();
+    readPatchesThenLoad();
+}
+
+void ComponentUpdateTask::readPatchesThenLoad()
+{
+    // The player's own patch files bind their components; they are read, and a file under another uid
+    // rewritten, on the pool, once the list's own writes (which put such files in place) have landed.
+    QList<std::pair<QString, QString>> patches;
+    for (const auto& component : list().components()) {
+        const QString filename = component->getFilename();
+        if (!component->m_loaded && !filename.isEmpty() && QFile::exists(filename))
+            patches.append({filename, component->m_uid});
+    }
+    if (patches.isEmpty()) {
+        loadComponents();
+        return;
+    }
+    DurableWrites::whenLanded(QFileInfo(m_profile->componentsFilePath()).absolutePath(), this, [this, patches] {
+        if (!stillRunsAfterWait())
+            return;
+        m_patchRead.start(
+            [patches](std::stop_token, PoolReporter&) {
+                QHash<QString, VersionFile::Ptr> read;
+                for (const auto& [filename, uid] : patches) {
+                    const VersionFile::Ptr file = ProfileUtils::parseJsonFile(QFileInfo(filename), false);
+                    if (file->uid != uid) {
+                        file->uid = uid;
+                        ProfileUtils::saveJsonFile(OneSixVersionFormat::versionFileToJson(file), filename);
+                    }
+                    read.insert(filename, file);
+                }
+                return read;
+            },
+            [this](PoolOutcome<QHash<QString, VersionFile::Ptr>> outcome) {
+                if (!isRunning() || m_patchRead.endStoppedOrThrown(outcome) || !stillRunsAfterWait())
+                    return;
+                m_readPatches = std::move(outcome.value);
+                loadComponents();
+            });
+    });
 }
 
 ComponentUpdateTask::LoadOutcome ComponentUpdateTask::loadComponent(Component* component, Task::Ptr& startedLoad)
@@ -133,13 +173,7 @@ ComponentUpdateTask::LoadOutcome ComponentUpdateTask::loadComponent(Component* c
         qCDebug(instanceProfileResolveC) << component->getName() << "is already loaded";
         return LoadOutcome::Loaded;
     }
-    const QString filename = component->getFilename();
-    if (!filename.isEmpty() && QFile::exists(filename)) {
-        const VersionFile::Ptr file = ProfileUtils::parseJsonFile(QFileInfo(filename), false);
-        if (file->uid != component->m_uid) {
-            file->uid = component->m_uid;
-            ProfileUtils::saveJsonFile(OneSixVersionFormat::versionFileToJson(file), filename);
-        }
+    if (const VersionFile::Ptr file = m_readPatches.value(component->getFilename())) {
         component->m_file = file;
         component->m_loaded = true;
         component->updateCachedData();

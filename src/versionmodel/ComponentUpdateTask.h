@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -8,6 +9,7 @@
 
 #include "net/Mode.h"
 #include "tasks/ChildSlot.h"
+#include "tasks/PoolWork.h"
 #include "tasks/Task.h"
 #include "util/SharedQObjectPtr.h"
 #include "versionmodel/MetadataCopies.h"
@@ -16,6 +18,7 @@
 class Component;
 class ComponentListEdit;
 class PackProfile;
+class VersionFile;
 namespace Meta {
 class Index;
 }  // namespace Meta
@@ -57,6 +60,7 @@ private:
     };
     using ComponentPtr = shared_qobject_ptr<Component>;
 
+    void readPatchesThenLoad();
     void loadComponents();
     LoadOutcome loadComponent(Component* component, Task::Ptr& startedLoad);
     void remoteLoadSucceeded(size_t index);
@@ -117,4 +121,8 @@ private:
     Mode m_mode;
     Net::Mode m_netmode;
     MetadataCopies m_copies;
+    // The patch files read for this run, by file name.
+    QHash<QString, std::shared_ptr<VersionFile>> m_readPatches;
+    // Last: its end waits for the read.
+    PoolWork m_patchRead{this};
 };

@@ -50,7 +50,7 @@ bool PackProfile::addLocalComponent(const QString& uid, const VersionFile::Ptr& 
     // Written on the pool right before the pack file that lists it, which fails with it.
     DurableWrites::Step writePatch = [json = OneSixVersionFormat::versionFileToJson(file), patch,
                                       prefix = logPrefix()] {
-        if (ProfileUtils::saveJsonFile(json, patch))
+        if (FS::ensureFilePathExists(patch) && ProfileUtils::saveJsonFile(json, patch))
             return true;
         qCCritical(instanceProfileC).noquote() << prefix << "Patch file" << patch << "could not be written";
         return false;

@@ -7,10 +7,12 @@
 
 #include "base/LoggingCategories.h"
 #include "filesystem/ConfinedPath.h"
+#include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
 #include "tasks/DurableWrites.h"
 #include "util/Exception.h"
 #include "versionfiles/OneSixVersionFormat.h"
+#include "versionfiles/ProfileUtils.h"
 #include "versionmodel/ComponentUpdateTask.h"
 #include "versionmodel/PackFile.h"
 
@@ -392,13 +394,24 @@ bool PackProfile::customize(int row)
         qCDebug(instanceProfileC).noquote() << logPrefix() << "Patch" << component->getID() << "is not customizable";
         return false;
     }
-    if (!component->customize()) {
+    const VersionFile::Ptr file = component->customize();
+    if (!file) {
         qCCritical(instanceProfileC).noquote()
             << logPrefix() << "Patch" << component->getID() << "could not be customized";
         return false;
     }
+    // Written on the pool right before the pack file, which fails with it.
+    m_stepsBeforeSave.append(
+        {[json = OneSixVersionFormat::versionFileToJson(file), patch = component->getFilename(), prefix = logPrefix()] {
+             if (FS::ensureFilePathExists(patch) && ProfileUtils::saveJsonFile(json, patch))
+                 return true;
+             qCCritical(instanceProfileC).noquote() << prefix << "Patch file" << patch << "could not be written";
+             return false;
+         },
+         {}});
     invalidateLaunchProfile();
     scheduleSave();
+    saveNow();
     return true;
 }
 
@@ -411,13 +424,36 @@ bool PackProfile::revertToBase(int row)
         qCDebug(instanceProfileC).noquote() << logPrefix() << "Patch" << component->getID() << "is not revertible";
         return false;
     }
-    if (!component->revert()) {
+    if (!revertComponent(component)) {
         qCCritical(instanceProfileC).noquote()
             << logPrefix() << "Patch" << component->getID() << "could not be reverted";
         return false;
     }
     invalidateLaunchProfile();
     scheduleSave();
+    saveNow();
+    return true;
+}
+
+bool PackProfile::revertComponent(const shared_qobject_ptr<Component>& component)
+{
+    const bool wasCustom = component->isCustom();
+    const QString patch = component->getFilename();
+    if (!component->revert())
+        return false;
+    if (!wasCustom || patch.isEmpty())
+        return true;
+    // Removed on the pool right before the pack file, after any write of it asked before; a file left behind
+    // binds the component again at the next load, and the log says so.
+    m_stepsBeforeSave.append({[patch, prefix = logPrefix()] {
+                                  QFile file(patch);
+                                  if (file.exists() && !file.remove())
+                                      qCCritical(instanceProfileC).noquote()
+                                          << prefix << "Patch file" << patch
+                                          << "could not be removed because:" << file.errorString();
+                                  return true;
+                              },
+                              {}});
     return true;
 }
 
@@ -466,11 +502,17 @@ bool PackProfile::setComponentVersion(const QString& uid, const QString& version
         appendComponent(component);
         return true;
     }
-    if (!listed->revert())
+    const bool wasCustom = listed->isCustom();
+    if (!revertComponent(listed))
         return false;
     const QString oldVersion = listed->getVersion();
     listed->setVersion(version);
     listed->setImportant(important);
+    // The patch file goes before any resolution reads the folder again.
+    if (wasCustom) {
+        scheduleSave();
+        saveNow();
+    }
     if (important) {
         listed->setUpdateAction(UpdateActionImportantChanged{oldVersion});
         resolve(Net::Mode::Online);

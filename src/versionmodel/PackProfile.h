@@ -123,6 +123,9 @@ public:
         installJarMods_internal(selectedFiles, std::move(afterCopies));
     }
     bool installJarMods_internal(const QStringList& filepaths, DurableWrites::Step afterCopies = {});
+    // Lists a new custom component at once; its patch file is written on the pool right before the pack file's
+    // next write, which fails with it. False when nothing was listed.
+    bool addLocalComponent(const QString& uid, const VersionFile::Ptr& file);
     // Installing jar mods in three steps, so that the copies and patch files can be written on the pool: the
     // plan is made on the list's thread, written on any, then listed on the list's thread.
     struct JarModPlan
@@ -175,8 +178,6 @@ private:
     Result adopt(const Result& result,
                  const QList<shared_qobject_ptr<Component>>& read,
                  const QList<InertEntry>& inert);
-    // Writes a new custom component's patch file and lists the component; false when nothing was listed.
-    bool addLocalComponent(const QString& uid, const VersionFile::Ptr& file);
     // A player's file copied into the instance for a new custom component.
     struct LocalFileCopy
     {
@@ -214,6 +215,8 @@ private:
     // write, and must not land without it.
     QList<std::shared_ptr<const std::vector<char>>> m_stepsInFlight;
     void takeBackUnwritten(const QList<StepBeforeSave>& steps, const std::vector<char>& written);
+    // Binds the metadata version again; a patch file of the component goes with the next save, on the pool.
+    bool revertComponent(const shared_qobject_ptr<Component>& component);
     QTimer m_saveTimer;
     bool m_savesHeld = false;
     bool m_loaded = false;

@@ -11,17 +11,28 @@
 #include <QTest>
 
 #include "FakeSignInServices.h"
+#include "HeldDurableSync.h"
 #include "LogCapture.h"
 #include "TestRegistry.h"
 #include "accounts/AccountList.h"
 #include "app/SecretStoreTokenVault.h"
+#include "tasks/DurableWrites.h"
 
 namespace {
 const QStringList fixtureSecrets{"fixture-msa-access", "fixture-msa-refresh", "fixture-user-token",
                                  "fixture-xsts-token", "fixture-game-token"};
 
+// The list hands its file to the durable writer: what a check reads is there once every write has ended and
+// the list was told.
+void settled()
+{
+    QVERIFY(DurableWrites::waitForAll(HeldDurableSync::waitMs));
+    QCoreApplication::sendPostedEvents();
+}
+
 QByteArray readFile(const QString& path)
 {
+    settled();
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -35,6 +46,7 @@ void writeFile(const QString& path, const QByteArray& data)
 
 int modeOf(const QString& path)
 {
+    settled();
     struct stat info
     {
     };
@@ -168,6 +180,7 @@ private Q_SLOTS:
             QVERIFY(list.saveList());
         }
         // Another user's key opens nothing: the account loads without tokens instead of with garbage.
+        settled();
         AccountList otherKey;
         QTemporaryDir other;
         otherKey.setTokenVault(std::make_shared<SecretStoreTokenVault>(other.filePath("user.key")));
@@ -329,6 +342,7 @@ private Q_SLOTS:
         list.setListFilePath(folder.accounts());
         list.addAccount(MinecraftAccount::createOffline("Alex"));
         QVERIFY(list.saveList());
+        settled();
         const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
         const auto age = [&] {
             QFile file(folder.accounts());
@@ -336,10 +350,12 @@ private Q_SLOTS:
         };
         QVERIFY(age());
         QVERIFY(list.saveList());
+        settled();
         QCOMPARE(QFileInfo(folder.accounts()).lastModified(), old);
 
         list.setDefaultAccount(list.at(0));
         QVERIFY(list.saveList());
+        settled();
         QVERIFY(QFileInfo(folder.accounts()).lastModified() > old);
         QVERIFY(readJson(folder.accounts())["accounts"][0].toObject()["active"].toBool());
 
@@ -347,6 +363,34 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(folder.accounts()));
         QVERIFY(list.saveList());
         QCOMPARE(readJson(folder.accounts())["accounts"].toArray().size(), 1);
+    }
+
+    // A save seals on the calling thread and returns while the writer still holds the file; the file appears
+    // whole and private once the write lands, and only then does the same content count as saved.
+    void saveLandsOffTheCallingThread()
+    {
+        Folder folder;
+        AccountList list;
+        list.setTokenVault(folder.vault());
+        list.setListFilePath(folder.accounts(), true);
+        HeldDurableSync sync(QFileInfo(folder.accounts()).absoluteFilePath());
+        list.addAccount(MinecraftAccount::createOffline("Alex"));
+        QVERIFY(sync.waitForStart());
+        QVERIFY(!QFileInfo::exists(folder.accounts()));
+        QVERIFY(sync.writer() != QThread::currentThread());
+        // Asked again while the first is in flight: the same content is not handed over twice.
+        QVERIFY(list.saveList());
+        sync.release();
+        QCOMPARE(modeOf(folder.accounts()), 0600);
+        QCOMPARE(readJson(folder.accounts())["accounts"].toArray().size(), 1);
+        QCOMPARE(sync.syncs(), 1);
+        QVERIFY(list.saveList());
+        settled();
+        QCOMPARE(sync.syncs(), 1);
+        list.setDefaultAccount(list.at(0));
+        QVERIFY(list.saveList());
+        settled();
+        QCOMPARE(sync.syncs(), 2);
     }
 
     // Every launch saves the list; a file that holds exactly what a save would write is left as it is, one that
@@ -419,7 +463,8 @@ private Q_SLOTS:
         list.setListFilePath(folder.accounts());
         list.loadList();
         LogCapture log;
-        QVERIFY(!list.saveList());
+        QVERIFY(list.saveList());
+        settled();
         QVERIFY2(log.contains("Failed to save the account list file"), qPrintable(log.text()));
         QVERIFY(QFileInfo(folder.accounts()).isDir());
     }

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,6 +65,51 @@ private Q_SLOTS:
         QVERIFY2(file.commit(), qPrintable(file.errorString()));
         QCOMPARE(readFile(target), content);
         QCOMPARE(filesIn(m_dir->path()), QStringList{"file.bin"});
+    }
+
+    // A file for secrets is its owner's alone from its creation on, before a byte is in it, whatever the file it
+    // replaces allowed; other files get the usual mode.
+    void ownerOnlyFromItsCreation_data()
+    {
+        QTest::addColumn<bool>("ownerOnly");
+        QTest::addColumn<bool>("targetExists");
+        QTest::addColumn<int>("size");
+        QTest::newRow("owner only, new target") << true << false << 11;
+        QTest::newRow("owner only, over a readable target") << true << true << 11;
+        QTest::newRow("owner only, large") << true << false << 3 * 1024 * 1024;
+        QTest::newRow("usual mode") << false << false << 11;
+    }
+    void ownerOnlyFromItsCreation()
+    {
+        QFETCH(bool, ownerOnly);
+        QFETCH(bool, targetExists);
+        QFETCH(int, size);
+        const QString target = m_dir->filePath("secret.json");
+        if (targetExists) {
+            writeFile(target, "old");
+            QVERIFY(::chmod(QFile::encodeName(target).constData(), 0644) == 0);
+        }
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        const int expected = ownerOnly ? 0600 : int(0666 & ~mask);
+        const auto modeOf = [](int descriptor) {
+            struct stat info
+            {
+            };
+            return ::fstat(descriptor, &info) == 0 ? int(info.st_mode & 0777) : -1;
+        };
+        StagedFile file(target, StagedFile::Sync::Never);
+        if (ownerOnly)
+            file.setOwnerOnly();
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(modeOf(file.handle()), expected);
+        QCOMPARE(file.write(QByteArray(size, 's')), qint64(size));
+        QVERIFY2(file.commit(), qPrintable(file.errorString()));
+        struct stat info
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), expected);
     }
 
     void cancelAndDestructionLeaveTheTargetAlone()

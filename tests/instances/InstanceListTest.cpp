@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
 
 #include "InstanceFixture.h"
 #include "LogCapture.h"
@@ -427,7 +428,8 @@ private Q_SLOTS:
             QTest::ignoreMessage(QtWarningMsg, "Refusing an empty path as the instances folder");
         Setting setting({"InstanceDir"});
         list.on_InstFolderChanged(setting, value);
-        QCOMPARE(idsInRowOrder(list), ids);
+        // The new folder is scanned on the pool.
+        QTRY_COMPARE_WITH_TIMEOUT(idsInRowOrder(list), ids, 10000);
         if (ids == QStringList{"a"}) {
             QCOMPARE(list.at(0), a.data());
             return;
@@ -454,6 +456,36 @@ private Q_SLOTS:
         QCOMPARE(list.count(), 2);
     }
 
+    // A rescan returns at once and the rows follow once the pool has scanned; rescans asked while one runs
+    // are answered by a single one after it, which makes no row twice.
+    void rescansRunOnThePoolAndCoalesce()
+    {
+        InstanceFixture fixture;
+        fixture.makeInstance("a");
+        fixture.makeInstance("b");
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        LogCapture log;
+        const auto scans = [&log] { return log.lines().filter("Discovering instances in").size(); };
+        // Each ask is told once, after a scan that began after it, with the rows in place.
+        QList<int> told;
+        list.rescan(nullptr, [&] { told.append(list.count()); });
+        list.rescan(nullptr, [&] { told.append(list.count()); });
+        auto gone = std::make_unique<QObject>();
+        list.rescan(gone.get(), [&] { told.append(-1); });
+        gone.reset();
+        QCOMPARE(list.count(), 0);
+        QVERIFY(told.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(scans(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(log.lines().filter("Found 2 instance(s)").size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(told.size(), 2, 10000);
+        QTest::qWait(100);
+        QCOMPARE(scans(), 2);
+        QCOMPARE(told, (QList<int>{2, 2}));
+        const QStringList ids = idsInRowOrder(list);
+        QCOMPARE(ids.size(), 2);
+        QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()), (QSet<QString>{"a", "b"}));
+    }
+
     void watchSuspension()
     {
         InstanceFixture fixture;
@@ -464,7 +496,7 @@ private Q_SLOTS:
         emit list.instancesChanged();
         QCOMPARE(list.count(), 0);
         list.resumeWatch();
-        QCOMPARE(list.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(list.count(), 1, 10000);
         QTest::ignoreMessage(QtWarningMsg, "Bad suspend level resume in instance list");
         list.resumeWatch();
     }

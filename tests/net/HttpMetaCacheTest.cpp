@@ -281,6 +281,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("change");
         QTest::newRow("file deleted") << "delete";
         QTest::newRow("content changed") << "rewrite";
+        // Not read whole to find out.
+        QTest::newRow("time changed, content the same") << "touch";
         QTest::newRow("other etag expected") << "etag";
     }
     void droppedWhenTheFileIsGoneOrDifferent()
@@ -292,20 +294,12 @@ private Q_SLOTS:
             QFile::remove(stored->getFullPath());
         else if (change == "rewrite")
             FS::write(stored->getFullPath(), "other content");
+        else if (change == "touch")
+            setModified(stored->getFullPath(), g_fileTime + 5);
         else
             expectedETag = "\"new\"";
         QVERIFY(m_cache->resolveEntry("general", "f.json", expectedETag)->isStale());
         QVERIFY(!m_cache->getEntry("general", "f.json"));
-    }
-
-    void touchedFileWithSameContentStaysFresh()
-    {
-        const MetaEntry::Ptr stored = store("f.json", "content", 3600);
-        setModified(stored->getFullPath(), g_fileTime + 5);
-        m_now = g_fileTime + 10;
-        const MetaEntry::Ptr entry = m_cache->resolveEntry("general", "f.json");
-        QCOMPARE(entry, stored);
-        QCOMPARE(entry->getLocalChangedTimestamp(), (g_fileTime + 5) * 1000);
     }
 
     void updateRefusesUnknownBaseAndStaleEntries()

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,6 +11,8 @@
 #include "modplatform/packwiz/Packwiz.h"
 #include "resources/LocalResourceUpdateTask.h"
 #include "resources/ShaderPackIndexMigrateTask.h"
+#include "tasks/MainThreadCheck.h"
+#include "tasks/SerialPoolQueue.h"
 
 using namespace ModPlatform;
 
@@ -28,6 +31,13 @@ IndexedPack project(const QString& slug)
     pack.slug = slug;
     pack.name = "Project One";
     return pack;
+}
+
+// Starts the task and waits for its end, which comes back from the pool.
+bool runToEnd(Task& task)
+{
+    task.start();
+    return QTest::qWaitFor([&task] { return task.isFinished(); }, 10000);
 }
 
 IndexedVersion version(const QString& fileName)
@@ -54,8 +64,14 @@ private Q_SLOTS:
     {
         LocalResourceUpdateTask task(m_index, project("one"), version("one-1.jar"), platforms());
         QSignalSpy old(&task, &LocalResourceUpdateTask::hasOldResource);
+        LogCapture log;
         task.start();
+        // The record is read and written on the pool: nothing is there when start returns.
+        QVERIFY(task.isRunning());
+        QVERIFY(!QFileInfo::exists(m_index.path()));
+        QTRY_VERIFY_WITH_TIMEOUT(task.isFinished(), 10000);
         QVERIFY(task.wasSuccessful());
+        QVERIFY2(!log.contains(MainThreadCheck::warning), qPrintable(log.text()));
         QCOMPARE(old.size(), 0);
         QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("one"), platforms()).filename, QString("one-1.jar"));
         QCOMPARE(task.getStatusText(), QString("Updating index for resource:\nProject One"));
@@ -72,7 +88,7 @@ private Q_SLOTS:
         QByteArray contentWhenAsked;
         connect(&task, &LocalResourceUpdateTask::hasOldResource, this,
                 [&] { contentWhenAsked = readFile(m_index.filePath("one.pw.toml")); });
-        task.start();
+        QVERIFY(runToEnd(task));
         QVERIFY(task.wasSuccessful());
         QCOMPARE(old.size(), 1);
         QCOMPARE(old.first().at(0).toString(), QString("Project One"));
@@ -90,8 +106,30 @@ private Q_SLOTS:
         LocalResourceUpdateTask task(m_index, project("one"), version("one-2.jar"), platforms());
         connect(&task, &LocalResourceUpdateTask::hasOldResource, &task, &Task::abort);
         QSignalSpy aborted(&task, &Task::aborted);
-        task.start();
+        QVERIFY(runToEnd(task));
         QCOMPARE(aborted.size(), 1);
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("one"), platforms()).filename, QString("one-1.jar"));
+    }
+
+    // On the folder's queue the record waits for the changes asked before it, and is written after them.
+    void waitsForTheFolderChangesAskedBefore()
+    {
+        SerialPoolQueue changes;
+        const auto started = std::make_shared<QSemaphore>();
+        const auto open = std::make_shared<QSemaphore>();
+        changes.run(nullptr, [started, open] {
+            started->release();
+            return open->tryAcquire(1, 10000);
+        });
+        QVERIFY(started->tryAcquire(1, 10000));
+        LocalResourceUpdateTask task(m_index, project("one"), version("one-1.jar"), platforms(), changes);
+        task.start();
+        QTest::qWait(100);
+        QVERIFY(task.isRunning());
+        QVERIFY(!QFileInfo::exists(m_index.path()));
+        open->release();
+        QTRY_VERIFY_WITH_TIMEOUT(task.isFinished(), 10000);
+        QVERIFY(task.wasSuccessful());
         QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("one"), platforms()).filename, QString("one-1.jar"));
     }
 
@@ -122,7 +160,7 @@ private Q_SLOTS:
         LocalResourceUpdateTask task(m_index, project(slug), file, platforms());
         QSignalSpy failed(&task, &Task::failed);
         QCOMPARE(failed.size(), 0);
-        task.start();
+        QVERIFY(runToEnd(task));
         QCOMPARE(failed.size(), 1);
         QVERIFY2(task.failReason().startsWith(reason), qPrintable(task.failReason()));
         if (!blockFolder)

@@ -13,6 +13,7 @@
 #include "TestRegistry.h"
 #include "accounts/MinecraftAccount.h"
 #include "skins/SkinList.h"
+#include "tasks/DurableWrites.h"
 
 namespace {
 constexpr auto skinUrl = "https://textures.example/texture/abc123";
@@ -36,8 +37,17 @@ MinecraftAccount::Ptr accountWithSkin(const QString& name = "Quillfeather")
     return account;
 }
 
+// The list writes its index on the pool: what a check reads is there once every write has ended and the
+// list was told.
+void settled()
+{
+    QVERIFY(DurableWrites::waitForAll(10000));
+    QCoreApplication::sendPostedEvents();
+}
+
 QJsonArray indexRecords(const QString& folder)
 {
+    settled();
     return QJsonDocument::fromJson(readFile(QDir(folder).filePath("index.json"))).object().value("skins").toArray();
 }
 
@@ -64,6 +74,7 @@ QStringList rowNames(const SkinList& list)
 
 ino_t inodeOf(const QString& path)
 {
+    settled();
     struct stat info
     {
     };
@@ -96,8 +107,10 @@ private slots:
         {
             SkinList list(nullptr, folder.path, accountWithoutSkin());
             QCOMPARE(list.rowCount(), 0);
+            settled();
             QVERIFY(!QFileInfo::exists(folder.file("index.json")));
         }
+        settled();
         QVERIFY(QFileInfo::exists(folder.file("index.json")));
         QCOMPARE(indexRecords(folder.path), QJsonArray());
     }

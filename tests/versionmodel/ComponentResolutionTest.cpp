@@ -495,6 +495,8 @@ private Q_SLOTS:
         QVERIFY(m_pack->profile->getComponent("test.a")->setEnabled(false));
         QVERIFY(m_pack->profile->saveIsScheduled());
         QVERIFY(m_pack->profile->reload(Net::Mode::Offline).success);
+        // The patch file is read on the pool.
+        QVERIFY(waitForCurrentTask());
         QVERIFY(m_pack->readPack().value("components").toArray().at(0).toObject().value("disabled").toBool());
         QVERIFY(!m_pack->profile->getComponent("test.a")->isEnabled());
 

@@ -7,6 +7,7 @@
 #include "PackFixture.h"
 #include "TestRegistry.h"
 #include "filesystem/FileIO.h"
+#include "tasks/DurableWrites.h"
 #include "versionmodel/ComponentUpdateTask.h"
 
 namespace {
@@ -177,6 +178,8 @@ private Q_SLOTS:
         QVERIFY(m_pack->profile->setComponentVersion("net.minecraft", "1.20.1", true));
         QVERIFY(m_pack->profile->setComponentVersion("test.local", "2"));
         QVERIFY(m_pack->profile->getCurrentTask() == nullptr);
+        // The patch file goes on the pool, with the save the change handed over at once.
+        QVERIFY(DurableWrites::waitForAll(10000));
         QVERIFY(!QFile::exists(patch));
         const auto local = m_pack->profile->getComponent("test.local");
         QVERIFY(!local->isCustom());
@@ -185,7 +188,14 @@ private Q_SLOTS:
         QCOMPARE(game->getID(), QString("net.minecraft"));
         QCOMPARE(game->m_version, QString("1.20.1"));
         QVERIFY(game->m_important);
-        QVERIFY(m_pack->profile->saveIsScheduled());
+        // Reverting a custom component saves at once, so that no resolution finds its patch file again: the
+        // pack file holds both changes.
+        QVERIFY(!m_pack->profile->saveIsScheduled());
+        QMap<QString, QString> versions;
+        for (const auto& value : m_pack->readPack().value("components").toArray())
+            versions.insert(value.toObject().value("uid").toString(), value.toObject().value("version").toString());
+        QCOMPARE(versions.value("test.local"), QString("2"));
+        QCOMPARE(versions.value("net.minecraft"), QString("1.20.1"));
     }
 
     void resolutionChangesReachThePackFileAfterTheDelay()

@@ -12,12 +12,15 @@
 #include <thread>
 
 #include "HeldDurableSync.h"
+#include "LogCapture.h"
 #include "PackFixture.h"
 #include "TestRegistry.h"
 #include "meta/Index.h"
 #include "meta/MetaContext.h"
 #include "meta/Version.h"
+#include "tasks/MainThreadCheck.h"
 #include "versionfiles/OneSixVersionFormat.h"
+#include "versionfiles/ProfileUtils.h"
 
 namespace {
 void fill(PackFixture& pack, const QStringList& uids)
@@ -184,17 +187,23 @@ private Q_SLOTS:
         component->m_loaded = true;
         pack.profile->appendComponent(component);
 
+        LogCapture log;
         QVERIFY(pack.profile->customize(0));
         QVERIFY(component->isCustom());
         QCOMPARE(component->getVersionFile(), data);
         const QString patch = pack.path("patches/org.example.lib.json");
+        QVERIFY(DurableWrites::waitForAll(10000));
         QVERIFY(QFile::exists(patch));
+        QCOMPARE(ProfileUtils::parseJsonFile(QFileInfo(patch), false)->name, QString("Example"));
         QCOMPARE(pack.profile->data(pack.profile->index(0, 1), Qt::DisplayRole), QVariant(" (Custom)"));
         QVERIFY(!pack.profile->customize(0));
 
         QVERIFY(pack.profile->revertToBase(0));
         QVERIFY(!component->isCustom());
+        QVERIFY(DurableWrites::waitForAll(10000));
         QVERIFY(!QFile::exists(patch));
+        // Neither the patch nor the pack file was written on the calling thread.
+        QVERIFY2(!log.contains(MainThreadCheck::warning), qPrintable(log.text()));
     }
 
     void jarModsAreCopiedListedAndRemovedWithTheirFiles()

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QCommandLineParser>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -47,6 +48,7 @@
 #include "filesystem/StagedFile.h"
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
+#include "instances/StagingLeftovers.h"
 #include "java/JavaInstallList.h"
 #include "launch/MinecraftTarget.h"
 #include "logs/LogModel.h"
@@ -56,7 +58,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/TerminationSignals.h"
 #include "settings/INIFile.h"
-#include "tasks/DurableWrites.h"
+#include "tasks/BoundedEnd.h"
 #include "tasks/PoolWork.h"
 #include "tools/MCEditTool.h"
 #include "translations/TranslationsModel.h"
@@ -88,8 +90,8 @@
 #include "updater/TavroExternalUpdater.h"
 
 namespace {
-// How long the end of the process waits for files still being written.
-constexpr int g_exitWriteWaitMs = 10000;
+// How long the end of the process waits, in all, for the pool's work and the files still being written.
+constexpr int g_exitWaitMs = 10000;
 
 const char* const persistentDataReason = "Persistent data path";
 
@@ -252,12 +254,14 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 
 Application::~Application()
 {
+    const QDeadlineTimer end(g_exitWaitMs);
     // The launcher is gone for the player before anything below waits for the pool or the disk.
     for (QWidget* window : topLevelWidgets())
         window->hide();
     // Later messages must not reach the log objects that are about to go, and the log goes only once no
     // other thread can be logging into it.
-    QThreadPool::globalInstance()->waitForDone();
+    if (!BoundedEnd::waitForWork(QThreadPool::globalInstance(), int(end.remainingTime())))
+        endPastTheBound();
     m_logInstallation.reset();
     m_logModel.reset();
     m_logFile.reset();
@@ -270,10 +274,16 @@ Application::~Application()
     m_themeManager.reset();
     m_globalSettingsProvider.reset();
     m_core.reset();
-    // The settings and the cache index hand their last writes to the pool as they go; a disk that hangs
-    // must not keep the process from ending.
-    if (!DurableWrites::waitForAll(g_exitWriteWaitMs))
-        qWarning() << "Some files were still being written when the launcher ended";
+    // The settings and the cache index hand their last writes to the pool as they go, and Qt waits for its
+    // global pool once more, without a bound, after this.
+    if (!BoundedEnd::waitForWork(QThreadPool::globalInstance(), int(end.remainingTime())))
+        endPastTheBound();
+}
+
+void Application::endPastTheBound() const
+{
+    qWarning() << "Some work was still going, or files were still being written, when the launcher ended";
+    BoundedEnd::endNow(m_exitCode);
 }
 
 // Start-up steps
@@ -640,7 +650,7 @@ void Application::performMainStartupAction()
     if (!m_mainWindow)
         showMainWindow(false);
     qDebug() << "<> Main window shown.";
-    FS::deletePath(FS::PathCombine(m_core->settings()->get("InstanceDir").toString(), ".tmp"));
+    StagingLeftovers::clear(m_core->settings()->get("InstanceDir").toString());
     if (!m_options.urlsToImport.isEmpty()) {
         qDebug() << "<> Importing from url:" << m_options.urlsToImport;
         importUrls(m_options.urlsToImport);

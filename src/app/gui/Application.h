@@ -57,6 +57,8 @@ public:
     ~Application() override;
 
     Status status() const { return m_status; }
+    // The code the process ends with should its end run past its bound.
+    void setExitCode(int code) { m_exitCode = code; }
 
 Q_SIGNALS:
     void globalSettingsAboutToOpen();
@@ -70,6 +72,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Ends the process with its exit code at once, past the bound of its end.
+    [[noreturn]] void endPastTheBound() const;
     // Windows and running games.
     MainWindow* showMainWindow(bool minimized = false);
     // Raises the launcher log window, or opens it; there is at most one.
@@ -152,6 +156,7 @@ private:
     std::unique_ptr<ExternalUpdater> m_updater;
     std::unique_ptr<GuiBundles> m_bundles;
     Status m_status = StartingUp;
+    int m_exitCode = 0;
     bool m_appearanceApplied = false;
     // Instance windows, launch controllers and the counts behind the quit rule.
     std::unique_ptr<LifetimeTracker> m_lifetime;

@@ -270,15 +270,23 @@ void QuillmerePack::onImportSucceeded()
         return;
     }
     QTimer::singleShot(0, this, [this] {
-        if (!instance())
-            m_context.instances->loadList();
-        if (!instance()) {
-            fail(text("Le profil importé n'a pas été retrouvé.", "The imported profile could not be found."));
+        if (instance()) {
+            importedListed();
             return;
         }
-        emit instanceReady();
-        synchronize();
+        // The folder is scanned on the pool.
+        m_context.instances->rescan(this, [this] { importedListed(); });
     });
+}
+
+void QuillmerePack::importedListed()
+{
+    if (!instance()) {
+        fail(text("Le profil importé n'a pas été retrouvé.", "The imported profile could not be found."));
+        return;
+    }
+    emit instanceReady();
+    synchronize();
 }
 
 void QuillmerePack::synchronize()

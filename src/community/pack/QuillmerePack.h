@@ -131,6 +131,8 @@ private:
     void onCheckReply(QNetworkReply* reply);
     void startImport();
     void onImportSucceeded();
+    // The imported instance is listed, or the list does not have it.
+    void importedListed();
     void synchronize();
     // Once the installer's jars were checked: asks the update channel for the pack.
     void requestChannel(const QString& toolsError);

@@ -9,12 +9,12 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include "BuildConfigValues.h"
 #include "CappedReply.h"
 #include "QuillmereOrigin.h"
 #include "accounts/TokenVault.h"
+#include "tasks/DurableWrites.h"
 
 Q_LOGGING_CATEGORY(quillmereSessionLogC, "launcher.community.session")
 
@@ -192,28 +192,26 @@ void QuillmereSession::saveToken(const std::function<void()>& done)
             done();
         return;
     }
-    bool saved = false;
-    if (hasToken()) {
-        const QString sealed = m_vault ? m_vault->seal(m_token, tokenSealContext) : QString();
-        if (!sealed.isEmpty()) {
-            const QByteArray bytes = sealed.toLatin1();
-            QSaveFile file(m_tokenFile);
-            if (file.open(QIODevice::WriteOnly)) {
-                // The sealed token is still nobody else's business.
-                file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-                if (file.write(bytes) == bytes.size())
-                    saved = file.commit();
-                else
-                    file.cancelWriting();
-            }
-        }
-    } else {
-        saved = QFile::remove(m_tokenFile) || !QFileInfo::exists(m_tokenFile);
+    const auto told = [done](bool saved) {
+        if (!saved)
+            qCWarning(quillmereSessionLogC) << "Couldn't update the protected Quillmere session";
+        if (done)
+            done();
+    };
+    if (!hasToken()) {
+        // After any write of the token asked before, which would bring it back.
+        const QString file = m_tokenFile;
+        DurableWrites::whenLanded(QFileInfo(file).absolutePath(), this,
+                                  [file, told] { told(QFile::remove(file) || !QFileInfo::exists(file)); });
+        return;
     }
-    if (!saved)
-        qCWarning(quillmereSessionLogC) << "Couldn't update the protected Quillmere session";
-    if (done)
-        done();
+    const QString sealed = m_vault ? m_vault->seal(m_token, tokenSealContext) : QString();
+    if (sealed.isEmpty()) {
+        told(false);
+        return;
+    }
+    // Sealed here, written and synced on the pool; the sealed token is still nobody else's business.
+    DurableWrites::writeOwnerOnly(m_tokenFile, sealed.toLatin1(), this, told);
 }
 
 void QuillmereSession::start()

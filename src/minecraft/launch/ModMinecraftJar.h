@@ -6,8 +6,9 @@
 
 class MinecraftInstance;
 
-// Builds "minecraft.jar" in the bin folder from the game jar and the instance's jar mods, for the launch's
-// lifetime only.
+// Puts "minecraft.jar" in the bin folder, built from the game jar and the instance's jar mods, for the launch's
+// lifetime only. The work is done on the pool; between launches the jar is kept in the bin folder under
+// another name with what it was built from, and built again only when the game jar or a jar mod changed.
 class ModMinecraftJar final : public LaunchStep
 {
     Q_OBJECT
@@ -17,8 +18,6 @@ public:
     ~ModMinecraftJar() override = default;
 
     bool canAbort() const override { return false; }
-    // True when no built jar is left in the bin folder.
-    bool removeJar();
 
 public Q_SLOTS:
     void finalize() override;
@@ -27,7 +26,9 @@ protected:
     void executeTask() override;
 
 private:
-    QString targetJar() const;
-
     QPointer<MinecraftInstance> m_instance;
+    // The bin folder as the launch found it; empty when the step never ran.
+    QString m_binRoot;
+    // Whether the launch put a jar in place, to be kept for the next one.
+    bool m_placed = false;
 };

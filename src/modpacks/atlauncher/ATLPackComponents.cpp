@@ -2,11 +2,8 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QSaveFile>
 #include <QUuid>
 
-#include "filesystem/FileIO.h"
-#include "filesystem/PathUtils.h"
 #include "meta/Version.h"
 #include "meta/VersionList.h"
 #include "modpacks/atlauncher/ATLInstallRules.h"
@@ -29,25 +26,11 @@ QList<std::shared_ptr<Meta::Version>> atlLoadedExtras(const ExtraComponents& ext
     return loaded;
 }
 
-// Writes the patch under a new uid and lists the component.
-bool atlAppendGenerated(const QString& instanceRoot, PackProfile& profile, const VersionFile::Ptr& file)
+// Lists the component under a new uid; its patch goes to disk before the list's next save.
+bool atlAppendGenerated(PackProfile& profile, const VersionFile::Ptr& file)
 {
-    const QString patches = FS::PathCombine(instanceRoot, "patches");
-    if (!FS::ensureFolderPathExists(patches))
-        return false;
     const QString uid = "org.orvidex.atlauncher." + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QSaveFile patch(FS::PathCombine(patches, uid + ".json"));
-    if (!patch.open(QIODevice::WriteOnly)) {
-        qCritical() << "Error opening" << patch.fileName() << "for writing:" << patch.errorString();
-        return false;
-    }
-    patch.write(OneSixVersionFormat::versionFileToJson(file).toJson(QJsonDocument::Indented));
-    if (!patch.commit()) {
-        qCritical() << "Error writing" << patch.fileName() << ":" << patch.errorString();
-        return false;
-    }
-    profile.appendComponent(makeShared<Component>(&profile, uid, file));
-    return true;
+    return profile.addLocalComponent(uid, file);
 }
 }  // namespace
 
@@ -91,8 +74,7 @@ QString pickLoaderVersion(const Meta::VersionList& list, const VersionLoader& lo
     return {};
 }
 
-bool addLibrariesComponent(const QString& instanceRoot,
-                           PackProfile& profile,
+bool addLibrariesComponent(PackProfile& profile,
                            const QString& name,
                            const QList<PlannedLibrary>& libraries,
                            const QList<LibraryDigest>& digests)
@@ -119,11 +101,10 @@ bool addLibrariesComponent(const QString& instanceRoot,
         library->setMojangDownloads(downloads);
         file->libraries << library;
     }
-    return atlAppendGenerated(instanceRoot, profile, file);
+    return atlAppendGenerated(profile, file);
 }
 
-bool addPackComponent(const QString& instanceRoot,
-                      PackProfile& profile,
+bool addPackComponent(PackProfile& profile,
                       const QString& name,
                       const PackVersion& version,
                       const ExtraComponents& extras)
@@ -158,7 +139,7 @@ bool addPackComponent(const QString& instanceRoot,
     file->tweakers = tweakClassesFrom(arguments, knownTweakers);
     if (file->mainClass.isEmpty() && file->tweakers.isEmpty())
         return true;
-    return atlAppendGenerated(instanceRoot, profile, file);
+    return atlAppendGenerated(profile, file);
 }
 
 }  // namespace ATLauncher

@@ -44,16 +44,14 @@ bool isProvided(const GradleSpecifier& library, const QList<GradleSpecifier>& pr
 // none fits the game version (Fabric versions fit any).
 QString pickLoaderVersion(const Meta::VersionList& list, const VersionLoader& loader, const QString& minecraft);
 
-// Writes "patches/<uid>.json" under `instanceRoot` and appends the component, when there is a library.
-// `digests` pairs with `libraries`. False when a file could not be written.
-bool addLibrariesComponent(const QString& instanceRoot,
-                           PackProfile& profile,
+// Appends a component of a new uid, when there is a library; its patch file is written on the pool before the
+// list's next save, which fails with it. `digests` pairs with `libraries`. False when it could not be listed.
+bool addLibrariesComponent(PackProfile& profile,
                            const QString& name,
                            const QList<PlannedLibrary>& libraries,
                            const QList<LibraryDigest>& digests);
 // The same for the manifest's main class and tweak classes, leaving out what an extra component sets.
-bool addPackComponent(const QString& instanceRoot,
-                      PackProfile& profile,
+bool addPackComponent(PackProfile& profile,
                       const QString& name,
                       const PackVersion& version,
                       const ExtraComponents& extras);

@@ -848,7 +848,7 @@ QString PackInstallTask::writeInstance()
     PackProfile* components = instance.getPackProfile();
     components->buildingFromScratch();
     const QString name = m_packName + ' ' + m_versionName;
-    if (!addLibrariesComponent(root, *components, name + " (libraries)", m_libraries, m_libraryDigests))
+    if (!addLibrariesComponent(*components, name + " (libraries)", m_libraries, m_libraryDigests))
         return failWith(tr("Failed to create libraries component"));
     components->setComponentVersion("net.minecraft", m_packVersion.minecraft, true);
     if (!m_loaderUid.isEmpty())
@@ -857,7 +857,7 @@ QString PackInstallTask::writeInstance()
         components->setComponentVersion(it.key(), it.value()->descriptor());
     // The component list copies and syncs the jar mods on the pool, ahead of its file.
     components->installJarMods(m_jarModPaths);
-    if (!addPackComponent(root, *components, name, m_packVersion, m_extraComponents))
+    if (!addPackComponent(*components, name, m_packVersion, m_extraComponents))
         return failWith(tr("Failed to create pack component"));
     components->saveNow();
 

@@ -5,6 +5,7 @@
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
 #include "modpacks/ModpackLogging.h"
+#include "tasks/DurableWrites.h"
 
 namespace LegacyFTB {
 
@@ -39,12 +40,9 @@ void PrivatePackManager::save() const
                                << "- it could not be read, so it is kept as it is";
         return;
     }
-    try {
-        FS::write(m_codeFile, codes().join('\n').toUtf8());
-        m_changed = false;
-    } catch (const FS::FileSystemException&) {
-        qCWarning(modpackLogC) << "Failed to write third party FTB pack codes to" << m_codeFile;
-    }
+    // Written and synced on the pool; the writer logs a failure.
+    DurableWrites::write(m_codeFile, codes().join('\n').toUtf8());
+    m_changed = false;
 }
 
 bool PrivatePackManager::add(const QString& code)

@@ -20,6 +20,7 @@
 #include "filesystem/FileIO.h"
 #include "filesystem/StagedBatch.h"
 #include "filesystem/StagedFile.h"
+#include "tasks/MainThreadCheck.h"
 #include "util/Version.h"
 
 namespace Packwiz::V1 {
@@ -336,6 +337,7 @@ public:
 
     Mod find(const QDir& index, const QVariant& projectId, const ModPlatform::PlatformRegistry& platforms)
     {
+        MainThreadCheck::warnIfMain("listing resource metadata");
         const QString folder = index.absolutePath();
         const QFileInfoList files = folderEntries(index);
 
@@ -558,6 +560,7 @@ bool updateModIndex(const QDir& index, const Mod& mod, const ModPlatform::Platfo
 
 QList<bool> updateModIndexes(const QDir& index, const QList<Mod>& mods, const ModPlatform::PlatformRegistry& platforms)
 {
+    MainThreadCheck::warnIfMain("writing resource metadata");
     QList<bool> results(mods.size(), false);
     PackwizFolderNames names(index);
     bool named = false;

@@ -7,11 +7,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "filesystem/FileIO.h"
-#include "filesystem/FileSystemException.h"
 #include "filesystem/PathUtils.h"
 #include "platform/DesktopServices.h"
 #include "resources/Mod.h"
+#include "tasks/DurableWrites.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui_ExportToModListDialog.h"
 #include "util/Markdown.h"
@@ -190,16 +189,19 @@ void ExportToModListDialog::done(int result)
                      tr("File") + " (*.txt *.html *.md *.json *.csv)");
     if (output.isEmpty())
         return;
-    try {
-        FS::write(output, m_ui->finalText->toPlainText().toUtf8());
-    } catch (const FS::FileSystemException& e) {
-        qCritical() << "Failed to save mod list file :" << e.cause();
+    // Written and synced on the pool; the dialog closes once the list landed.
+    setEnabled(false);
+    DurableWrites::write(output, m_ui->finalText->toPlainText().toUtf8(), this, [this, output](bool landed) {
+        setEnabled(true);
+        if (landed) {
+            QDialog::done(QDialog::Accepted);
+            return;
+        }
+        qCritical() << "Failed to save mod list file" << output;
         // The list is still here: the user can choose another place.
         QMessageBox* box = CustomMessageBox::selectable(
-            this, tr("Error"), tr("The mod list could not be saved:\n%1").arg(e.cause()), QMessageBox::Critical);
+            this, tr("Error"), tr("The mod list could not be saved:\n%1").arg(output), QMessageBox::Critical);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->show();
-        return;
-    }
-    QDialog::done(QDialog::Accepted);
+    });
 }

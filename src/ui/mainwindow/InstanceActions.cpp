@@ -223,10 +223,12 @@ void InstanceActions::renameInstanceFolder(BaseInstance* instance, const QString
     const bool moveGroup = !group.isEmpty() && oldId != newId;
     if (moveGroup)
         instances->setInstanceGroup(oldId, QString());
-    instances->loadList();
-    emit selectRequested(newId);
-    if (moveGroup)
-        instances->setInstanceGroup(newId, group);
+    // The folder is scanned on the pool; the renamed instance is selected once the list shows it.
+    instances->rescan(this, [this, instances, newId, group, moveGroup] {
+        emit selectRequested(newId);
+        if (moveGroup)
+            instances->setInstanceGroup(newId, group);
+    });
 }
 
 void InstanceActions::changeIcon()

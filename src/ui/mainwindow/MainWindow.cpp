@@ -426,7 +426,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     m_konamiDetector->input(event);
     switch (static_cast<QKeyEvent*>(event)->key()) {
         case Qt::Key_F5:
-            m_host->instances()->loadList();
+            m_host->instances()->rescan();
             return true;
         case Qt::Key_F2:
             if (m_selectedInstance)
@@ -442,7 +442,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::globalSettingsClosed()
 {
-    m_host->instances()->loadList();
+    m_host->instances()->rescan();
     // A sorted view sorts again here; one never shown stays unsorted until it is.
     m_instanceProxy->invalidate();
     updateMainToolBar();

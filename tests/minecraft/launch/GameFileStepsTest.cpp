@@ -1,9 +1,11 @@
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -219,7 +221,7 @@ private Q_SLOTS:
         });
         QVERIFY(run.run());
         QCOMPARE(run.task->failReason(), reason);
-        QVERIFY2(!QFileInfo::exists(built), "the built jar outlived its launch");
+        QTRY_VERIFY2_WITH_TIMEOUT(!QFileInfo::exists(built), "the built jar outlived its launch", 10000);
         if (!reason.isEmpty())
             return;
         // Later jar mods win over earlier ones and over the game; the game's signature goes.
@@ -247,7 +249,109 @@ private Q_SLOTS:
         QVERIFY(run.run());
         QVERIFY2(run.task->wasSuccessful(), run.report().constData());
         QCOMPARE(during, "stale");
-        QVERIFY(!QFileInfo::exists(built));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(built), 10000);
+    }
+
+    // The built jar is kept between launches and used again while neither the game jar nor a jar mod
+    // changed; a change builds it again, with the changed file in it.
+    void moddedJarIsBuiltAgainOnlyWhenItsFilesChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("reused");
+        QTest::addColumn<QByteArray>("classA");
+        QTest::newRow("nothing changed") << QString() << true << QByteArray("mod a");
+        QTest::newRow("a jar mod changed") << "mod" << false << QByteArray("new mod a");
+        QTest::newRow("the game jar changed") << "game" << false << QByteArray("mod a");
+    }
+    void moddedJarIsBuiltAgainOnlyWhenItsFilesChange()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, reused);
+        QFETCH(QByteArray, classA);
+        Game game;
+        game.version->jarMods = {localLibrary("org.example:first:1")};
+        game.apply();
+        const QString mod = game.instance->getJarModFiles().value(0);
+        QVERIFY(ArchiveFixture::write(
+            game.mainJar(), {ArchiveFixture::file("a.class", "game a"), ArchiveFixture::file("c.class", "game c")}));
+        QVERIFY(ArchiveFixture::write(mod, {ArchiveFixture::file("a.class", "mod a")}));
+        const QString built = QDir(game.instance->binRoot()).absoluteFilePath("minecraft.jar");
+        const auto touch = [](const QString& path, const QDateTime& time) {
+            QFile file(path);
+            return file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime);
+        };
+        {
+            LaunchStepRun run(game.instance.get());
+            run.add<ModMinecraftJar>(game.instance.get());
+            QVERIFY(run.run());
+            QVERIFY2(run.task->wasSuccessful(), run.report().constData());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(built), 10000);
+        // The jar kept for the next launch carries a time no build gives it, which a reuse keeps.
+        const QStringList kept = QDir(game.instance->binRoot()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(kept.size(), 2);
+        const QDateTime marker = QDateTime::fromSecsSinceEpoch(1000000000);
+        for (const QString& name : kept) {
+            if (name.endsWith(".kept"))
+                QVERIFY(touch(QDir(game.instance->binRoot()).absoluteFilePath(name), marker));
+        }
+
+        const QDateTime later = QDateTime::currentDateTime().addSecs(60);
+        if (change == "mod") {
+            QVERIFY(ArchiveFixture::write(mod, {ArchiveFixture::file("a.class", "new mod a")}));
+            QVERIFY(touch(mod, later));
+        } else if (change == "game") {
+            QVERIFY(ArchiveFixture::write(game.mainJar(), {ArchiveFixture::file("a.class", "new game a"),
+                                                           ArchiveFixture::file("c.class", "new game c")}));
+            QVERIFY(touch(game.mainJar(), later));
+        }
+        QDateTime builtAt;
+        QByteArray classC;
+        QByteArray classAThen;
+        LaunchStepRun run(game.instance.get());
+        run.add<ModMinecraftJar>(game.instance.get());
+        run.add<LaunchProbe>([&] {
+            builtAt = QFileInfo(built).lastModified();
+            classAThen = entryOf(built, "a.class");
+            classC = entryOf(built, "c.class");
+        });
+        QVERIFY(run.run());
+        QVERIFY2(run.task->wasSuccessful(), run.report().constData());
+        QCOMPARE(builtAt == marker, reused);
+        QCOMPARE(classAThen, classA);
+        QCOMPARE(classC, change == "game" ? QByteArray("new game c") : QByteArray("game c"));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(built), 10000);
+    }
+
+    // An abort while the jars are being unpacked leaves either the whole folder or none, and nothing beside it.
+    void anAbortedExtractionLeavesNoHalfFolder()
+    {
+        Game game;
+        game.version->libraries = {nativeLibrary("net.example:natives:1")};
+        game.apply();
+        QList<ArchiveFixture::Entry> entries;
+        for (int i = 0; i < 2000; ++i)
+            entries.append(ArchiveFixture::file(QString("lib%1.so").arg(i), QByteArray(4096, char('a' + i % 26))));
+        QVERIFY(ArchiveFixture::write(game.instance->getNativeJars().value(0), entries));
+        const QString natives = game.instance->getNativePath();
+        const QString parent = QFileInfo(natives).absolutePath();
+        const QStringList before = QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+        LaunchStepRun run(game.instance.get());
+        const auto step = run.add<ExtractNatives>(game.instance.get());
+        int during = -1;
+        run.add<LaunchProbe>([&] { during = int(filesBelow(natives).size()); });
+        QSignalSpy finished(run.task.get(), &Task::finished);
+        run.task->start();
+        QTRY_VERIFY_WITH_TIMEOUT(step->isRunning() || step->isFinished(), 10000);
+        QVERIFY(step->abort());
+        QVERIFY(finished.wait(30000) || !finished.isEmpty());
+        if (step->wasAborted())
+            QCOMPARE(during, -1);
+        else
+            QCOMPARE(during, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                                  before, 10000);
     }
 
     void nativesAreExtractedForTheLaunchOnly_data()
@@ -281,7 +385,7 @@ private Q_SLOTS:
         QVERIFY(run.run());
         QVERIFY2(run.task->wasSuccessful(), run.report().constData());
         QCOMPARE(during, extracted);
-        QVERIFY(!QFileInfo::exists(game.instance->getNativePath()));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(game.instance->getNativePath()), 10000);
     }
 
     void nativeEntryLeavingTheNativesFolderFailsTheLaunch_data()
@@ -310,7 +414,7 @@ private Q_SLOTS:
             QString("Couldn't extract native jar '%1' to destination '%2'").arg(jar, game.instance->getNativePath());
         QCOMPARE(run.task->failReason(), reason);
         QCOMPARE(run.linesAt(MessageLevel::Fatal), QStringList{reason});
-        QCOMPARE(filesBelow(game.fixture.dataPath()), before);
+        QTRY_COMPARE_WITH_TIMEOUT(filesBelow(game.fixture.dataPath()), before, 10000);
         QVERIFY(!QFileInfo::exists("/tmp/quill-evil.so"));
         QVERIFY(!QFileInfo::exists(game.instance->getNativePath()));
     }

@@ -6,6 +6,7 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "modpacks/legacyftb/LegacyFTBPrivatePackManager.h"
+#include "tasks/DurableWrites.h"
 
 namespace {
 QStringList sortedCodes(const LegacyFTB::PrivatePackManager& store)
@@ -15,9 +16,17 @@ QStringList sortedCodes(const LegacyFTB::PrivatePackManager& store)
     return codes;
 }
 
+// The file once the writes asked for have landed.
+QByteArray landed(const QString& path)
+{
+    if (!DurableWrites::waitForAll(10000))
+        return "<still being written>";
+    return readFile(path);
+}
+
 QStringList sortedFileLines(const QString& path)
 {
-    QStringList lines = QString::fromUtf8(readFile(path)).split('\n');
+    QStringList lines = QString::fromUtf8(landed(path)).split('\n');
     lines.sort();
     return lines;
 }
@@ -63,6 +72,7 @@ private Q_SLOTS:
             store.save();
         }
         QVERIFY(log.contains("Failed to read third party FTB pack codes from", QtWarningMsg));
+        QVERIFY(DurableWrites::waitForAll(10000));
         QVERIFY(!QFile::exists(codeFile()));
     }
 
@@ -74,13 +84,14 @@ private Q_SLOTS:
         QVERIFY(store.add("abc"));
         QCOMPARE(sortedFileLines(codeFile()), (QStringList{"abc", "old"}));
         store.remove("old");
-        QCOMPARE(readFile(codeFile()), QByteArray("abc"));
+        QCOMPARE(landed(codeFile()), QByteArray("abc"));
         // A code already there still rewrites the file.
+        QVERIFY(DurableWrites::waitForAll(10000));
         writeFile(codeFile(), "edited elsewhere");
         QVERIFY(store.add("abc"));
-        QCOMPARE(readFile(codeFile()), QByteArray("abc"));
+        QCOMPARE(landed(codeFile()), QByteArray("abc"));
         store.remove("abc");
-        QCOMPARE(readFile(codeFile()), QByteArray());
+        QCOMPARE(landed(codeFile()), QByteArray());
     }
 
     void codesThatAreNotOneNameAreRefused_data()
@@ -98,6 +109,7 @@ private Q_SLOTS:
         store.load();
         QVERIFY(!store.add(code));
         QVERIFY(store.codes().isEmpty());
+        QVERIFY(DurableWrites::waitForAll(10000));
         QVERIFY(!QFile::exists(codeFile()));
     }
 
@@ -109,7 +121,7 @@ private Q_SLOTS:
             store.load();
             store.save();
         }
-        QCOMPARE(readFile(codeFile()), QByteArray("abc\n\n"));
+        QCOMPARE(landed(codeFile()), QByteArray("abc\n\n"));
     }
 };
 

@@ -109,7 +109,8 @@ private Q_SLOTS:
         auto dialog = fixture.dialog(output, "My/Inst:1");
         part<QComboBox>(*dialog, "formatComboBox")->setCurrentIndex(ExportToModList::Markdown);
         dialog->done(QDialog::Accepted);
-        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        // The dialog closes once the list landed.
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 10000);
         QCOMPARE(fixture.asked.value(0), QString("Export My/Inst:1"));
         QCOMPARE(fixture.asked.value(1), QDir::homePath() + "/My-Inst-1.md");
         QCOMPARE(readFile(output), part<QPlainTextEdit>(*dialog, "finalText")->toPlainText().toUtf8());
@@ -124,12 +125,14 @@ private Q_SLOTS:
         auto dialog = fixture.dialog(dir.filePath("taken/list.html"));
         dialog->show();
         dialog->done(QDialog::Accepted);
+        const auto error = [&dialog]() -> QMessageBox* {
+            for (QMessageBox* box : dialog->findChildren<QMessageBox*>())
+                if (box->windowTitle() == "Error")
+                    return box;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(error(), 10000);
         QVERIFY(dialog->isVisible());
-        QMessageBox* error = nullptr;
-        for (QMessageBox* box : dialog->findChildren<QMessageBox*>())
-            if (box->windowTitle() == "Error")
-                error = box;
-        QVERIFY(error);
 
         // Cancelling the file choice keeps the dialog open too.
         auto cancelled = fixture.dialog(QString());

@@ -29,6 +29,7 @@
 #include "modpacks/legacyftb/LegacyFTBPackInstallTask.h"
 #include "net/HttpMetaCache.h"
 #include "settings/SettingsObject.h"
+#include "tasks/DurableWrites.h"
 #include "ui/creationpages/import/ImportPage.h"
 #include "ui/creationpages/legacyftb/LegacyFTBPage.h"
 #include "ui/framework/PageContainer.h"
@@ -55,9 +56,17 @@ void answerLegacyFtbInput(const QString& text)
     QTimer::singleShot(5000, timer, &QObject::deleteLater);
 }
 
+// The codes file once the writes asked for have landed: it is written on the pool.
+QByteArray landed(const QString& path)
+{
+    if (!DurableWrites::waitForAll(10000))
+        return "<still being written>";
+    return readFile(path);
+}
+
 QStringList legacyFtbSortedLines(const QString& path)
 {
-    QStringList lines = QString::fromUtf8(readFile(path)).split('\n', Qt::SkipEmptyParts);
+    QStringList lines = QString::fromUtf8(landed(path)).split('\n', Qt::SkipEmptyParts);
     lines.sort();
     return lines;
 }
@@ -269,7 +278,7 @@ private Q_SLOTS:
         widget<QTabWidget>("tabWidget")->setCurrentIndex(2);
         answerLegacyFtbInput("abc");
         widget<QPushButton>("addPackBtn")->click();
-        QCOMPARE(readFile(codeFile()), QByteArray("abc"));
+        QCOMPARE(landed(codeFile()), QByteArray("abc"));
         QTRY_COMPARE_WITH_TIMEOUT(shownNames(widget<QTreeView>("privatePackList")), QStringList{"Secret"}, 5000);
         QCOMPARE(m_ftb->requestCount("static/abc.xml"), 1);
         select("privatePackList", 0);
@@ -334,7 +343,7 @@ private Q_SLOTS:
         widget<QPushButton>("removePackBtn")->click();
         QCOMPARE(answerer.texts(), QStringList{"Are you sure you want to remove pack Zulu?"});
         QCOMPARE(shownNames(view), QStringList{"Alpha"});
-        QCOMPARE(readFile(codeFile()), QByteArray("two"));
+        QCOMPARE(landed(codeFile()), QByteArray("two"));
         QVERIFY(!suggested());
     }
 
