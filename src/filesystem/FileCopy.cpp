@@ -1,6 +1,8 @@
 #include "FileCopy.h"
 
 #include <QDebug>
+#include <QFileInfo>
+#include <QSet>
 #include <filesystem>
 
 #include "filesystem/FileIO.h"
@@ -28,16 +30,27 @@ bool copy::operator()(const QString& offset, bool dryRun)
 
     const QString src = PathCombine(m_src.absolutePath(), offset);
     const QString dst = PathCombine(m_dst.absolutePath(), offset);
-    m_walker.walk(src, dst, [&](const TreeEntry& entry) { copyOne(src, dst, entry, dryRun); });
+    // A folder is made and given its attributes once, not again for each of its files: on a large tree those
+    // stats and journalled mode changes cost as much as the copies.
+    QSet<QString> preparedFolders;
+    m_walker.walk(src, dst, [&](const TreeEntry& entry) { copyOne(src, dst, entry, dryRun, preparedFolders); });
     return m_failedPaths.isEmpty();
 }
 
-void copy::copyOne(const QString& srcRoot, const QString& dstRoot, const TreeEntry& entry, bool dryRun)
+void copy::copyOne(const QString& srcRoot,
+                   const QString& dstRoot,
+                   const TreeEntry& entry,
+                   bool dryRun,
+                   QSet<QString>& preparedFolders)
 {
     std::error_code err;
     if (!dryRun) {
-        ensureFilePathExists(entry.target);
-        copyFolderAttributes(srcRoot, dstRoot, entry.relative);
+        const QString folder = QFileInfo(entry.target).path();
+        if (!preparedFolders.contains(folder)) {
+            ensureFilePathExists(entry.target);
+            copyFolderAttributes(srcRoot, dstRoot, entry.relative);
+            preparedFolders.insert(folder);
+        }
         const auto options = m_overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none;
         fs::copy(toStdPath(entry.source), toStdPath(entry.target), options, err);
     }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include "filesystem/TreeOperation.h"
@@ -30,7 +31,11 @@ signals:
     void copyFailed(const QString& relativeName);
 
 private:
-    void copyOne(const QString& srcRoot, const QString& dstRoot, const TreeEntry& entry, bool dryRun);
+    void copyOne(const QString& srcRoot,
+                 const QString& dstRoot,
+                 const TreeEntry& entry,
+                 bool dryRun,
+                 QSet<QString>& preparedFolders);
 
     bool m_overwrite = false;
     QDir m_src;

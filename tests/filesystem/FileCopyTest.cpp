@@ -125,6 +125,37 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_dst + "/mods"));
     }
 
+    // Each folder keeps its own mode, however many files it holds and in whatever order the walk reaches it,
+    // and stays writable for the files that follow.
+    void foldersKeepTheirModesAcrossTheirFiles()
+    {
+        const QStringList files{"top/a", "top/b", "top/mid/c", "top/mid/d", "top/mid/low/e", "top/f", "side/g"};
+        for (const QString& file : files)
+            writeFile(m_src + '/' + file, file.toUtf8());
+        const QList<std::pair<QString, QFile::Permissions>> modes{
+            {"top", QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup},
+            {"top/mid", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner},
+            {"top/mid/low", QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther},
+            {"side", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup},
+        };
+        const auto owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        const auto user = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+        // Deepest first, so the source stays reachable while its modes are set.
+        for (auto it = modes.crbegin(); it != modes.crend(); ++it)
+            QVERIFY(QFile::setPermissions(m_src + '/' + it->first, it->second));
+
+        FS::copy copier(m_src, m_dst);
+        const bool copied = copier();
+        for (const auto& [folder, mode] : modes)
+            QFile::setPermissions(m_src + '/' + folder, mode | owner);
+        QVERIFY(copied);
+        QCOMPARE(copier.copiedCount(), files.size());
+        for (const QString& file : files)
+            QCOMPARE(readFile(m_dst + '/' + file), file.toUtf8());
+        for (const auto& [folder, mode] : modes)
+            QCOMPARE(QFile::permissions(m_dst + '/' + folder) & ~user, mode | owner);
+    }
+
     void symbolicLinkIsCopiedAsItsContents()
     {
         writeFile(m_src + "/real.txt", "real");
