@@ -22,6 +22,7 @@
 #include "FakeCurseForgeApi.h"
 #include "GameCreationFixture.h"
 #include "NetTestFixture.h"
+#include "filesystem/FileOperations.h"
 #include "instances/InstanceList.h"
 #include "modpacks/BenchProbes.h"
 #include "modpacks/curseforge/FlameCreationTask.h"
@@ -160,8 +161,12 @@ class CurseForgeUpdateBench : public QObject
         task->setName(InstanceName("Bench", "2"));
         task->setIconKey("default");
         task->setConfirmUpdate(false);
+        // As the import gives it: the replaced files are moved there, and the commit removes the folder.
+        const QString aside = m_launcher->instances()->getAsidePath();
+        task->setAsidePath(aside);
         qint64 runStall = 0;
         const qint64 ms = timeTaskRun(*task, &runStall);
+        FS::deletePath(aside);
         *stall = std::max(*stall, runStall);
         if (ms < 0)
             return -1;
