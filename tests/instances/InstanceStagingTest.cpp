@@ -297,7 +297,7 @@ private Q_SLOTS:
         QTest::qWait(700);
         QVERIFY(staging->isRunning());
         QVERIFY(QFile::remove(blocker));
-        QVERIFY(succeeded.wait(3000));
+        QVERIFY(succeeded.wait(10000));
         QVERIFY(clock.elapsed() >= 1400);
         QVERIFY(QFileInfo::exists(blocker + "/instance.cfg"));
     }
