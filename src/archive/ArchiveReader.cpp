@@ -13,9 +13,6 @@
 namespace OvxZip {
 namespace {
 
-// Only reached through a walk or a writer that found the library open.
-constexpr auto lib = LibArchive::loaded;
-
 QString decodeLibArchivePath(archive_entry* entry,
                              const char* (*utf8Getter)(archive_entry*),
                              const char* (*nativeGetter)(archive_entry*))

@@ -12,9 +12,6 @@
 namespace OvxZip {
 namespace {
 
-// Only reached through a walk or a writer that found the library open.
-constexpr auto lib = LibArchive::loaded;
-
 QString writerErrorText(archive* handle)
 {
     const char* text = lib().archive_error_string(handle);

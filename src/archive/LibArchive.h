@@ -70,3 +70,8 @@ namespace LibArchive {
 QUILL_DECLARE_FUNCTION_TABLE(QUILL_LIBARCHIVE_FUNCTIONS)
 
 }  // namespace LibArchive
+
+namespace OvxZip {
+// The reader's and the writer's table: only reached through a walk or a writer that found the library open.
+inline constexpr auto lib = LibArchive::loaded;
+}  // namespace OvxZip
