@@ -193,13 +193,15 @@ Result apply(const QString& staging, const QString& destination, const QString& 
             failure = step.relative + ": " + FS::systemErrorText(error);
     }
 
+    // The new files are on disk before the record that could take them back goes; while it stays, the next start
+    // would undo the update, so an update whose record cannot go is undone now.
     if (failure.isEmpty()) {
-        // The new files are on disk before the record that could take them back goes.
         FS::syncFileSystemOf(destination);
-        if (!OldFilesAside::dropRecord(aside))
-            qWarning() << "The update is in place, but its record in" << aside << "stays";
-        result.placed = true;
-        return result;
+        if (OldFilesAside::dropRecord(aside)) {
+            result.placed = true;
+            return result;
+        }
+        failure = tr("its record in %1 cannot be removed").arg(aside);
     }
 
     qCritical() << "Could not lay" << staging << "over" << destination << ":" << failure;

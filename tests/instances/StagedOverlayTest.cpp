@@ -31,7 +31,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_dir.isValid());
-        const QString root = m_dir.path() + "/" + QTest::currentDataTag();
+        const QString root = m_dir.path() + "/" + QTest::currentTestFunction() + "/" + QTest::currentDataTag();
         m_instance = root + "/instances/pack";
         m_staging = root + "/instances/.tmp/abc123";
         m_aside = root + "/instances/.old-files/abc123";
@@ -79,7 +79,7 @@ private Q_SLOTS:
             if (!locked->isImmutable())
                 QSKIP("This file system cannot make a folder immutable");
         } else {
-            writeFile(m_dir.path() + "/" + QTest::currentDataTag() + "/instances/.old-files", "in the way");
+            writeFile(QFileInfo(m_aside).path(), "in the way");
         }
         const auto instanceBefore = folderSnapshot(m_instance);
         const auto outsideBefore = folderSnapshot(m_outside);
@@ -95,6 +95,27 @@ private Q_SLOTS:
         QCOMPARE(folderSnapshot(m_instance), instanceBefore);
         QCOMPARE(folderSnapshot(m_outside), outsideBefore);
         QVERIFY(!QFileInfo::exists(record()));
+    }
+
+    // Once the record is left, the next start takes the update back: a commit whose record cannot go is no
+    // success. Where the old files cannot come back either, the record brings them back at the next start.
+    void aCommitWhoseRecordCannotGoFails()
+    {
+        QVERIFY(QDir().mkpath(m_aside));
+        const auto instanceBefore = folderSnapshot(m_instance);
+        ImmutableFolder locked(m_aside, ImmutableFolder::Lock::Removals);
+        if (!locked.isImmutable())
+            QSKIP("This file system cannot make a folder append-only");
+
+        const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside);
+        locked.release();
+
+        QVERIFY(!result.placed);
+        QVERIFY(!result.problem.isEmpty());
+        QCOMPARE(result.keptIn, m_aside);
+        OldFilesAside::recover(QFileInfo(m_aside).path(), QFileInfo(m_instance).path());
+        QCOMPARE(folderSnapshot(m_instance), instanceBefore);
+        QVERIFY(!QFileInfo::exists(m_aside));
     }
 
     void aCommitReplacesEntriesAndSetsTheOldOnesAside()

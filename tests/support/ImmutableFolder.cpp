@@ -10,7 +10,7 @@
 #endif
 
 namespace {
-bool setImmutable([[maybe_unused]] const QString& path, [[maybe_unused]] bool immutable)
+bool setFlag([[maybe_unused]] const QString& path, [[maybe_unused]] int flag, [[maybe_unused]] bool on)
 {
 #ifdef Q_OS_LINUX
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -19,7 +19,7 @@ bool setImmutable([[maybe_unused]] const QString& path, [[maybe_unused]] bool im
     int flags = 0;
     bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
     if (done) {
-        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        flags = on ? (flags | flag) : (flags & ~flag);
         done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
     }
     ::close(fd);
@@ -28,9 +28,21 @@ bool setImmutable([[maybe_unused]] const QString& path, [[maybe_unused]] bool im
     return false;
 #endif
 }
+
+int flagOf(ImmutableFolder::Lock lock)
+{
+#ifdef Q_OS_LINUX
+    return lock == ImmutableFolder::Lock::Everything ? FS_IMMUTABLE_FL : FS_APPEND_FL;
+#else
+    Q_UNUSED(lock);
+    return 0;
+#endif
+}
 }  // namespace
 
-ImmutableFolder::ImmutableFolder(const QString& path) : m_path(path), m_immutable(setImmutable(path, true)) {}
+ImmutableFolder::ImmutableFolder(const QString& path, Lock lock)
+    : m_path(path), m_flag(flagOf(lock)), m_immutable(setFlag(path, m_flag, true))
+{}
 
 ImmutableFolder::~ImmutableFolder()
 {
@@ -40,5 +52,5 @@ ImmutableFolder::~ImmutableFolder()
 void ImmutableFolder::release()
 {
     if (m_immutable)
-        m_immutable = !setImmutable(m_path, false);
+        m_immutable = !setFlag(m_path, m_flag, false);
 }
