@@ -65,6 +65,7 @@ bool FileResolvingTask::isBlocked(const File& file)
 
 bool FileResolvingTask::abort()
 {
+    stopProjectsRequest();
     return !m_recipe || m_recipe->abort();
 }
 
@@ -111,19 +112,27 @@ void FileResolvingTask::executeTask()
         fileIds << QString::number(it.key());
     const auto [job, response] = FlameAPI(m_net).getFiles(fileIds);
     QByteArray* const reply = response;
+    // The manifest names the projects already: their request runs beside the file records'.
+    startProjectsRequest();
     m_recipe = makeShared<Recipe>();
     m_recipe->addTask(asStage(job));
     m_recipe->addImmediateStep([this, reply] { return readFiles(*reply); });
     // Without Modrinth's answer the blocked files stay blocked.
     m_recipe->addMadeTask([this] { return makeModrinthLookup(); }, Recipe::StepFailure::Ignored);
-    m_recipe->addMadeTask([this] { return makeProjectsRequest(); });
+    m_recipe->addStep([this](FunctionStep& step) { awaitProjects(step); });
     m_recipe->addImmediateStep([this] {
         readProjects(m_manifest, *m_projectsReply, [this](const QString& text) { setStatus(text); });
         return QString();
     });
     connect(m_recipe.get(), &Task::succeeded, this, &FileResolvingTask::emitSucceeded);
-    connect(m_recipe.get(), &Task::failed, this, &FileResolvingTask::emitFailed);
-    connect(m_recipe.get(), &Task::aborted, this, &FileResolvingTask::emitAborted);
+    connect(m_recipe.get(), &Task::failed, this, [this](const QString& reason) {
+        stopProjectsRequest();
+        emitFailed(reason);
+    });
+    connect(m_recipe.get(), &Task::aborted, this, [this] {
+        stopProjectsRequest();
+        emitAborted();
+    });
     m_recipe->start();
 }
 
@@ -223,11 +232,8 @@ void FileResolvingTask::readModrinthVersions(Manifest& manifest, const QByteArra
     }
 }
 
-Task::Ptr FileResolvingTask::makeProjectsRequest()
+void FileResolvingTask::startProjectsRequest()
 {
-    if (m_modrinthLookup && m_modrinthLookup->wasSuccessful())
-        readModrinthVersions(m_manifest, *m_modrinthReply, m_modrinthFallback);
-    setProgress(2, 3);
     QStringList projectIds;
     QSet<qint32> named;
     for (const File& file : std::as_const(m_manifest.files)) {
@@ -239,7 +245,33 @@ Task::Ptr FileResolvingTask::makeProjectsRequest()
     }
     const auto [job, response] = FlameAPI(m_net).getProjects(projectIds);
     m_projectsReply = response;
-    return asStage(job);
+    m_projectsJob = asStage(job);
+    m_projectsJob->start();
+}
+
+void FileResolvingTask::stopProjectsRequest()
+{
+    if (m_projectsJob && m_projectsJob->isRunning())
+        m_projectsJob->abort();
+}
+
+void FileResolvingTask::awaitProjects(FunctionStep& step)
+{
+    if (m_modrinthLookup && m_modrinthLookup->wasSuccessful())
+        readModrinthVersions(m_manifest, *m_modrinthReply, m_modrinthFallback);
+    setProgress(2, 3);
+    Task* job = m_projectsJob.get();
+    if (job->isFinished()) {
+        // Only this task aborts the request, and not before it ends itself.
+        if (job->wasSuccessful())
+            step.succeed();
+        else
+            step.fail(job->failReason());
+        return;
+    }
+    connect(job, &Task::succeeded, &step, &FunctionStep::succeed);
+    connect(job, &Task::failed, &step, &FunctionStep::fail);
+    connect(job, &Task::aborted, &step, &FunctionStep::stop);
 }
 
 void FileResolvingTask::readProjects(Manifest& manifest,

@@ -17,8 +17,8 @@ class Context;
 namespace Flame {
 
 // Turns the id pairs of a manifest's files into download records: one bulk request for the file records, one
-// look-up on Modrinth (by SHA-1) for the files CurseForge will not serve, and one bulk request for the
-// projects. A file that stays without an address is handed back blocked, with an empty download address.
+// look-up on Modrinth (by SHA-1) for the files CurseForge will not serve, and, beside them, one bulk request
+// for the projects. A file that stays without an address is handed back blocked, with an empty download address.
 class FileResolvingTask final : public Task
 {
     Q_OBJECT
@@ -66,7 +66,10 @@ private:
     QString readFiles(const QByteArray& response);
     // Null when no blocked file can be asked about.
     Task::Ptr makeModrinthLookup();
-    Task::Ptr makeProjectsRequest();
+    void startProjectsRequest();
+    void stopProjectsRequest();
+    // Ends once the projects request has, the way it ended.
+    void awaitProjects(FunctionStep& step);
     // Feeds one step record from `job`'s progress and ending.
     Task::Ptr asStage(const Task::Ptr& job);
 
@@ -77,6 +80,7 @@ private:
     // The look-up of the blocked files and where its reply lands, once made.
     Task::Ptr m_modrinthLookup;
     QByteArray* m_modrinthReply = nullptr;
+    Task::Ptr m_projectsJob;
     QByteArray* m_projectsReply = nullptr;
     QMap<qint32, QString> m_unsafeFileNames;
 };

@@ -60,12 +60,27 @@ class FlameFileResolvingTaskTest : public QObject
     std::unique_ptr<FakeCurseForgeApi> m_curseForge;
     std::unique_ptr<FakeModrinthApi> m_modrinth;
 
+    // In the order they came; the projects request runs beside the others, so it comes anywhere among them.
     QStringList pathsRequested() const
     {
         QStringList paths;
         for (const auto& request : m_net->server()->requests())
             paths << QString(request.method) + ' ' + request.path;
         return paths;
+    }
+    QStringList pathsRequestedBesideProjects() const
+    {
+        QStringList paths = pathsRequested();
+        paths.removeOne("POST /v1/mods");
+        return paths;
+    }
+    QJsonObject bodyOfRequestTo(const QString& path) const
+    {
+        for (const auto& request : m_curseForge->requests()) {
+            if (request.path.endsWith(path))
+                return bodyOf(request);
+        }
+        return {};
     }
 
 private Q_SLOTS:
@@ -101,10 +116,11 @@ private Q_SLOTS:
         QVERIFY(runToEnd(&task));
         QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
 
-        QCOMPARE(pathsRequested(), (QStringList{"POST /v1/mods/files", "POST /v1/mods"}));
-        QCOMPARE(bodyOf(m_curseForge->requests().at(0)),
-                 (QJsonObject{{"fileIds", QJsonArray{"10", "20", "30", "40"}}}));
-        QCOMPARE(bodyOf(m_curseForge->requests().at(1)), (QJsonObject{{"modIds", QJsonArray{"1", "2", "3"}}}));
+        QStringList paths = pathsRequested();
+        paths.sort();
+        QCOMPARE(paths, (QStringList{"POST /v1/mods", "POST /v1/mods/files"}));
+        QCOMPARE(bodyOfRequestTo("/mods/files"), (QJsonObject{{"fileIds", QJsonArray{"10", "20", "30", "40"}}}));
+        QCOMPARE(bodyOfRequestTo("/mods"), (QJsonObject{{"modIds", QJsonArray{"1", "2", "3"}}}));
         QCOMPARE(progress.size(), 3);
         QCOMPARE(progress.at(0), (QList<QVariant>{0, 3}));
         QCOMPARE(progress.at(1), (QList<QVariant>{1, 3}));
@@ -157,7 +173,8 @@ private Q_SLOTS:
         Flame::FileResolvingTask task(*m_net->context(), manifestOf({{1, 10}, {2, 20}}), fallback);
         QVERIFY(runToEnd(&task));
         QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
-        QCOMPARE(pathsRequested(), (QStringList{"POST /v1/mods/files", "POST /v2/version_files", "POST /v1/mods"}));
+        QCOMPARE(pathsRequestedBesideProjects(), (QStringList{"POST /v1/mods/files", "POST /v2/version_files"}));
+        QVERIFY(pathsRequested().contains("POST /v1/mods"));
         QCOMPARE(bodyOf(m_modrinth->lastRequest()),
                  (QJsonObject{{"hashes", QJsonArray{blockedSha1}}, {"algorithm", "sha1"}}));
         const Flame::File file = task.resolvedManifest().files.value(10);
@@ -263,7 +280,7 @@ private Q_SLOTS:
         QSignalSpy aborted(&task, &Task::aborted);
         QSignalSpy failed(&task, &Task::failed);
         task.start();
-        QTRY_COMPARE(m_net->server()->requests().size(), 1);
+        QTRY_VERIFY(pathsRequested().contains("POST /v1/mods/files"));
         QVERIFY(task.abort());
         QCOMPARE(aborted.size(), 1);
         QVERIFY(failed.isEmpty());
