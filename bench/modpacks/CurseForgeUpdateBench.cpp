@@ -191,8 +191,13 @@ private Q_SLOTS:
             apiBase = FakeCurseForgeApi(served, "/curseforge/v1").baseUrl();
             // Files 1000..1999 make the old version; the new one replaces 1900..1999 by 3000..3099.
             QRandomGenerator generator(11);
-            QHash<QString, QJsonObject> records;
-            QHash<QString, QJsonObject> projects;
+            // Each record is put into words once: the replies are only joined, so that what is measured is the
+            // update and not the fake's JSON writer.
+            QHash<QString, QByteArray> records;
+            QHash<QString, QByteArray> projects;
+            const auto compact = [](const QJsonObject& object) {
+                return QJsonDocument(object).toJson(QJsonDocument::Compact);
+            };
             const auto addRecord = [&](int fileId, bool downloadable) {
                 QJsonObject record = CurseForgeFixtures::file(fileId, fileId, "2024-01-10", {"1.20.1"},
                                                               QString("mod%1.jar").arg(fileId));
@@ -213,34 +218,36 @@ private Q_SLOTS:
                             {"value", QString(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex())},
                             {"algo", 1}}});
                 }
-                records.insert(QString::number(fileId), record);
+                records.insert(QString::number(fileId), compact(record));
                 QJsonObject project = CurseForgeFixtures::project(fileId, QString("mod-%1").arg(fileId), "Mod");
                 project.insert("classId", 6);
-                projects.insert(QString::number(fileId), project);
+                projects.insert(QString::number(fileId), compact(project));
             };
             for (int i = 0; i < s_packFiles; ++i)
                 addRecord(1000 + i, false);
             for (int i = 0; i < s_changed; ++i)
                 addRecord(3000 + i, true);
             // The bulk requests answer what they are asked about; one that names an old file is the update's.
+            const auto answer = [](const QHash<QString, QByteArray>& known, const QJsonArray& ids) {
+                QByteArrayList data;
+                for (const QJsonValue& id : ids)
+                    data << known.value(id.toString(), "null");
+                return BenchResponse::ok("{\"data\":[" + data.join(',') + "]}");
+            };
             served.route("POST", "/curseforge/v1/mods/files",
-                         [records, old = m_oldFileRequests](const LoopbackHttpServer::Request& request) {
-                             QJsonArray data;
-                             bool asksOld = false;
-                             for (const QJsonValue& id :
-                                  QJsonDocument::fromJson(request.body).object().value("fileIds").toArray()) {
-                                 asksOld = asksOld || id.toString().toInt() < 3000;
-                                 data.append(records.value(id.toString()));
+                         [records, answer, old = m_oldFileRequests](const LoopbackHttpServer::Request& request) {
+                             const QJsonArray ids =
+                                 QJsonDocument::fromJson(request.body).object().value("fileIds").toArray();
+                             for (const QJsonValue& id : ids) {
+                                 if (id.toString().toInt() < 3000) {
+                                     ++*old;
+                                     break;
+                                 }
                              }
-                             if (asksOld)
-                                 ++*old;
-                             return BenchResponse::ok(CurseForgeFixtures::data(data));
+                             return answer(records, ids);
                          });
-            served.route("POST", "/curseforge/v1/mods", [projects](const LoopbackHttpServer::Request& request) {
-                QJsonArray data;
-                for (const QJsonValue& id : QJsonDocument::fromJson(request.body).object().value("modIds").toArray())
-                    data.append(projects.value(id.toString()));
-                return BenchResponse::ok(CurseForgeFixtures::data(data));
+            served.route("POST", "/curseforge/v1/mods", [projects, answer](const LoopbackHttpServer::Request& request) {
+                return answer(projects, QJsonDocument::fromJson(request.body).object().value("modIds").toArray());
             });
         }));
         Flame::registerHosts(*m_launcher->services().net(), nullptr, {apiBase});
