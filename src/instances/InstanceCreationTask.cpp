@@ -141,10 +141,14 @@ void InstanceCreationTask::startGameFilesDownload()
     setAbortButtonText(tr("Cancel"));
     qDebug() << "Downloading game files";
     beforeGameFiles();
+    // With everything of the new version on disk, the old version's files go aside while the game files come:
+    // neither needs the other.
+    if (m_overrideExisting)
+        startSettingAside();
 
     const QList<Task::Ptr> updateTasks = m_createdInstance->createUpdateTask();
     if (updateTasks.isEmpty()) {
-        finishWithOldFilesAside();
+        gameFilesFinished();
         return;
     }
     auto gameFiles = makeShared<SequentialTask>();
@@ -160,39 +164,63 @@ void InstanceCreationTask::startGameFilesDownload()
 
 void InstanceCreationTask::gameFilesFinished()
 {
-    // A cancelled creation leaves no instance: the staging folder goes with the abort.
-    if (m_aborted)
-        emitAborted();
-    else if (m_gameFilesTask.get()->wasSuccessful())
-        finishWithOldFilesAside();
-    else
-        emitFailed(tr("Could not download game files: %1").arg(m_gameFilesTask.get()->failReason()));
+    m_gameFilesEnded = true;
+    concludeOnceAllEnded();
 }
 
-void InstanceCreationTask::finishWithOldFilesAside()
+void InstanceCreationTask::startSettingAside()
 {
-    if (!m_overrideExisting) {
-        succeedWithSavedInstance();
-        return;
-    }
-    setAbortable(false);
-    setStatus(tr("Removing old conflicting files..."));
     qDebug() << "Removing old files";
     // On the instances' file system, outside the staging area that start-up clears: moved, not removed, so that a
     // commit that fails, or a run that ends half-way, gets them back.
     const QString aside = asidePath();
     m_oldFilesAside = aside;
+    m_settingAside = true;
     // On the pool: an update can take out hundreds of files, each a write to the disk's journal.
     auto takeOut = [files = m_filesToRemove, aside](std::stop_token, PoolReporter&) {
         return OldFilesAside::setAside(files, aside);
     };
     m_removal.start(std::move(takeOut), [this](const PoolOutcome<OldFilesAside::Outcome>& outcome) {
-        if (outcome.end != PoolEnd::Returned || !outcome.value.ok) {
-            emitFailed(tr("Failed to remove old conflicting files."));
-            return;
-        }
-        m_setAside = outcome.value.moved;
+        m_settingAside = false;
+        // A move that failed has put back the ones before it.
+        m_asideFailed = outcome.end != PoolEnd::Returned || !outcome.value.ok;
+        if (m_asideFailed && m_gameFilesTask.get() && m_gameFilesTask.get()->isRunning())
+            m_gameFilesTask.abortAndAwaitEnd();
+        else if (!m_asideFailed)
+            m_setAside = outcome.value.moved;
+        concludeOnceAllEnded();
+    });
+}
+
+void InstanceCreationTask::concludeOnceAllEnded()
+{
+    if (!m_gameFilesEnded)
+        return;
+    if (m_settingAside) {
+        // Only the moves are left, and they do not stop half-way.
+        setAbortable(false);
+        setStatus(tr("Removing old conflicting files..."));
+        return;
+    }
+    const Task* gameFiles = m_gameFilesTask.get();
+    QString failure;
+    if (m_asideFailed)
+        failure = tr("Failed to remove old conflicting files.");
+    else if (gameFiles && !gameFiles->wasSuccessful())
+        failure = tr("Could not download game files: %1").arg(gameFiles->failReason());
+    if (!m_aborted && failure.isEmpty()) {
         succeedWithSavedInstance();
+        return;
+    }
+    // Only a commit takes the old files: a run that ends without one brings them back first. A cancelled
+    // creation leaves no instance: the staging folder goes with the abort.
+    putOldFilesBack([this, failure](const QString& kept) {
+        if (kept.isEmpty() && m_aborted)
+            emitAborted();
+        else if (kept.isEmpty() || failure.isEmpty())
+            emitFailed(kept.isEmpty() ? failure : kept);
+        else
+            emitFailed(failure + '\n' + kept);
     });
 }
 
@@ -206,19 +234,27 @@ void InstanceCreationTask::succeedWithSavedInstance()
 
 void InstanceCreationTask::afterCommit(bool committed, std::function<void(const QString& kept)> then)
 {
-    const QList<OldFilesAside::Move> moved = std::exchange(m_setAside, {});
-    const QString aside = std::exchange(m_oldFilesAside, {});
-    if (committed) {
-        // Nothing waits for it: the instance is whole already. The commit has taken the old files with it.
-        PoolHandOff::startDetached(QThreadPool::globalInstance(), [files = m_removeAfterCommit] {
-            for (const QString& file : files) {
-                if (!QFile::remove(file))
-                    qWarning() << "Could not remove" << file;
-            }
-        });
-        then({});
+    if (!committed) {
+        putOldFilesBack(std::move(then));
         return;
     }
+    // The commit has taken the old files with it.
+    m_setAside.clear();
+    m_oldFilesAside.clear();
+    // Nothing waits for it: the instance is whole already.
+    PoolHandOff::startDetached(QThreadPool::globalInstance(), [files = m_removeAfterCommit] {
+        for (const QString& file : files) {
+            if (!QFile::remove(file))
+                qWarning() << "Could not remove" << file;
+        }
+    });
+    then({});
+}
+
+void InstanceCreationTask::putOldFilesBack(std::function<void(const QString& kept)> then)
+{
+    const QList<OldFilesAside::Move> moved = std::exchange(m_setAside, {});
+    const QString aside = std::exchange(m_oldFilesAside, {});
     if (aside.isEmpty()) {
         then({});
         return;

@@ -79,14 +79,21 @@ private:
     bool stopIfAborted();
     void startGameFilesDownload();
     void gameFilesFinished();
-    // The last step once everything is on disk: an update sets the old version's files aside first.
-    void finishWithOldFilesAside();
+    // Once everything of an update is on disk: its old version's files go aside.
+    void startSettingAside();
+    // Ends the run once the game files and the moves of the old files have ended.
+    void concludeOnceAllEnded();
     void succeedWithSavedInstance();
+    // Undoes what was set aside; `then` hears what could not come back, in words, or nothing.
+    void putOldFilesBack(std::function<void(const QString& kept)> then);
 
     QStringList m_removeAfterCommit;
     // Where the old version's files went; they are removed after the commit, or put back when it fails.
     QString m_oldFilesAside;
     QList<OldFilesAside::Move> m_setAside;
+    bool m_gameFilesEnded = false;
+    bool m_settingAside = false;
+    bool m_asideFailed = false;
     // Last: its destructor waits for a move still running.
     PoolWork m_removal{this};
 };

@@ -25,17 +25,29 @@ public:
         setAbortable(true);
     }
 
+    // Ends a step that was told to wait.
+    void finishAs(const QString& outcome)
+    {
+        m_outcome = outcome;
+        conclude();
+    }
+
 protected:
     void executeTask() override
     {
         m_journal->append(m_name);
+        conclude();
+    }
+
+private:
+    void conclude()
+    {
         if (m_outcome == "ok")
             emitSucceeded();
         else if (m_outcome.startsWith("fail:"))
             emitFailed(m_outcome.mid(5));
     }
 
-private:
     QString m_name;
     QString m_outcome;
     QStringList* m_journal;
@@ -498,6 +510,63 @@ private Q_SLOTS:
                                                      : task.failReason();
         QCOMPARE(outcome, result);
         QCOMPARE(buttonText.first().first().toString(), QString("Cancel"));
+    }
+
+    // The old version's files go aside while the game files come; a run that ends without a commit brings them
+    // back before it ends.
+    void anUpdatesOldFilesGoAsideBesideTheGameFiles_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<bool>("oldFileBack");
+        QTest::newRow("game files come") << "ok"
+                                         << "succeeded" << false;
+        QTest::newRow("game files fail") << "fail:offline"
+                                         << "Could not download game files: offline" << true;
+        QTest::newRow("cancelled by the player") << "abort"
+                                                 << "aborted" << true;
+    }
+    void anUpdatesOldFilesGoAsideBesideTheGameFiles()
+    {
+        QFETCH(QString, ending);
+        QFETCH(QString, result);
+        QFETCH(bool, oldFileBack);
+        InstanceFixture fixture;
+        QTemporaryDir old;
+        QTemporaryDir asideRoot;
+        writeFile(old.path() + "/mods/a.jar", "old a");
+        QStringList journal;
+        auto held = makeShared<ScriptedStep>("libraries", "wait", &journal);
+        ScriptedCreationTask task(&m_questions);
+        task.setAsidePath(asideRoot.filePath("instances/.old-files/abc"));
+        task.onUpdate = [&](ScriptedCreationTask* self) {
+            self->setOverride(true, "old");
+            self->scheduleToDelete(QDir(old.path()), "mods/a.jar");
+            return false;
+        };
+        task.onCreate = [&](ScriptedCreationTask*) -> std::unique_ptr<BaseInstance> {
+            return std::make_unique<StepsInstance>(fixture.globalSettings(), fixture.makeInstance("new"),
+                                                   QList<Task::Ptr>{held});
+        };
+        QSignalSpy finished(&task, &Task::finished);
+        QSignalSpy aborted(&task, &Task::aborted);
+        task.start();
+        // The libraries step holds the game files; the old file goes meanwhile.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(old.path() + "/mods/a.jar"), 10000);
+        QCOMPARE(journal, QStringList{"libraries"});
+        QVERIFY(finished.isEmpty());
+        if (ending == "abort")
+            QVERIFY(task.abort());
+        else
+            held->finishAs(ending);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        const QString outcome = task.wasSuccessful() ? QString("succeeded")
+                                : !aborted.isEmpty() ? QString("aborted")
+                                                     : task.failReason();
+        QCOMPARE(outcome, result);
+        QCOMPARE(QFileInfo::exists(old.path() + "/mods/a.jar"), oldFileBack);
+        if (oldFileBack)
+            QVERIFY(!QFileInfo::exists(asideRoot.filePath("instances/.old-files/abc")));
     }
 
     void noUpdateStepsSucceedsAtOnce()

@@ -254,10 +254,17 @@ private Q_SLOTS:
         QStringList order;
         for (const LoopbackHttpServer::Request& request : m_host->requests())
             order << QString(request.method) + ' ' + request.path;
-        QCOMPARE(order.mid(0, 3), (QStringList{"GET /ftb/modpack/5/12", "POST /v1/mods/files", "POST /v1/mods"}));
-        QCOMPARE(QJsonDocument::fromJson(m_curseForge->requests().first().body).object(),
-                 (QJsonObject{{"fileIds", QJsonArray{"30"}}}));
-        QCOMPARE(m_host->maxConcurrentRequests(), 1);
+        QCOMPARE(order.first(), QString("GET /ftb/modpack/5/12"));
+        // The two look-ups run side by side; every download comes after them.
+        QStringList lookUps = order.mid(1, 2);
+        lookUps.sort();
+        QCOMPARE(lookUps, (QStringList{"POST /v1/mods", "POST /v1/mods/files"}));
+        for (const QString& download : order.mid(3))
+            QVERIFY2(download.startsWith("GET /files/"), qPrintable(download));
+        for (const LoopbackHttpServer::Request& request : m_curseForge->requests()) {
+            if (request.path.endsWith("/mods/files"))
+                QCOMPARE(QJsonDocument::fromJson(request.body).object(), (QJsonObject{{"fileIds", QJsonArray{"30"}}}));
+        }
         // The manifest's name and folder, not CurseForge's file name.
         QCOMPARE(readFile(game("mods/c.jar")), hosted);
         QCOMPARE(readFile(game("mods/a.jar")), checked);
