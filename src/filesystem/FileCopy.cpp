@@ -2,8 +2,11 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSet>
+#include <atomic>
 #include <filesystem>
+#include <optional>
 
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
@@ -23,6 +26,12 @@ copy& copy::setOverwrite(bool overwrite)
     return *this;
 }
 
+copy& copy::copyFilesInParts(PartRunner runner)
+{
+    m_runParts = std::move(runner);
+    return *this;
+}
+
 bool copy::operator()(const QString& offset, bool dryRun)
 {
     m_copied = 0;
@@ -33,37 +42,68 @@ bool copy::operator()(const QString& offset, bool dryRun)
     // A folder is made and given its attributes once, not again for each of its files: on a large tree those
     // stats and journalled mode changes cost as much as the copies.
     QSet<QString> preparedFolders;
-    m_walker.walk(src, dst, [&](const TreeEntry& entry) { copyOne(src, dst, entry, dryRun, preparedFolders); });
+    QList<TreeEntry> entries;
+    m_walker.walk(src, dst, [&](const TreeEntry& entry) {
+        if (!dryRun)
+            prepareFolder(src, dst, entry, preparedFolders);
+        entries.append(entry);
+    });
+    std::atomic<qint64> copied = 0;
+    QMutex failures;
+    const auto copyRange = [&](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
+            const TreeEntry& entry = entries.at(i);
+            if (!dryRun) {
+                if (const std::optional<QString> error = copyFile(entry)) {
+                    qWarning() << "Failed to copy files:" << *error;
+                    qDebug() << "Source file:" << entry.source;
+                    qDebug() << "Destination file:" << entry.target;
+                    {
+                        const QMutexLocker lock(&failures);
+                        m_failedPaths.append(entry.target);
+                    }
+                    emit copyFailed(entry.relative);
+                    continue;
+                }
+            }
+            ++copied;
+            emit fileCopied(entry.relative);
+        }
+    };
+    if (!m_runParts || dryRun) {
+        copyRange(0, entries.size());
+    } else {
+        // Parts large enough that handing one over costs little beside its copies.
+        constexpr qsizetype filesPerPart = 32;
+        m_runParts((entries.size() + filesPerPart - 1) / filesPerPart, [&](qsizetype part) {
+            copyRange(part * filesPerPart, std::min(entries.size(), (part + 1) * filesPerPart));
+        });
+    }
+    m_copied = copied;
     return m_failedPaths.isEmpty();
 }
 
-void copy::copyOne(const QString& srcRoot,
-                   const QString& dstRoot,
-                   const TreeEntry& entry,
-                   bool dryRun,
-                   QSet<QString>& preparedFolders)
+void copy::prepareFolder(const QString& srcRoot,
+                         const QString& dstRoot,
+                         const TreeEntry& entry,
+                         QSet<QString>& preparedFolders)
+{
+    const QString folder = QFileInfo(entry.target).path();
+    if (preparedFolders.contains(folder))
+        return;
+    ensureFilePathExists(entry.target);
+    copyFolderAttributes(srcRoot, dstRoot, entry.relative);
+    preparedFolders.insert(folder);
+}
+
+std::optional<QString> copy::copyFile(const TreeEntry& entry) const
 {
     std::error_code err;
-    if (!dryRun) {
-        const QString folder = QFileInfo(entry.target).path();
-        if (!preparedFolders.contains(folder)) {
-            ensureFilePathExists(entry.target);
-            copyFolderAttributes(srcRoot, dstRoot, entry.relative);
-            preparedFolders.insert(folder);
-        }
-        const auto options = m_overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none;
-        fs::copy(toStdPath(entry.source), toStdPath(entry.target), options, err);
-    }
-    if (err) {
-        qWarning() << "Failed to copy files:" << systemErrorText(err);
-        qDebug() << "Source file:" << entry.source;
-        qDebug() << "Destination file:" << entry.target;
-        m_failedPaths.append(entry.target);
-        emit copyFailed(entry.relative);
-        return;
-    }
-    m_copied++;
-    emit fileCopied(entry.relative);
+    const auto options = m_overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none;
+    fs::copy(toStdPath(entry.source), toStdPath(entry.target), options, err);
+    if (err)
+        return systemErrorText(err);
+    return std::nullopt;
 }
 
 bool cloneOrCopyFile(const QString& src, const QString& dst)

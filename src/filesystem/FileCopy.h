@@ -4,20 +4,28 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 #include "filesystem/TreeOperation.h"
 
 namespace FS {
-// Copies one file or a folder tree, file by file, on the calling thread. Symbolic links are followed
-// (their contents are copied), empty folders are not reproduced.
+// Copies one file or a folder tree, file by file, on the calling thread unless given a runner of parts.
+// Symbolic links are followed (their contents are copied), empty folders are not reproduced.
 class copy final : public QObject, public TreeOperation<copy>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(copy)
 public:
+    // Runs `part(i)` for every i in [0, count), side by side, and returns when all have run.
+    using PartRunner = std::function<void(qsizetype count, const std::function<void(qsizetype)>& part)>;
+
     copy(const QString& src, const QString& dst, QObject* parent = nullptr);
 
     copy& setOverwrite(bool overwrite);
+    // Copies the files of the tree in parts through `runner`, the folders made first: a tree of thousands of
+    // small files copies several times faster side by side. The signals then come from the parts' threads.
+    copy& copyFilesInParts(PartRunner runner);
 
     qint64 copiedCount() const { return m_copied; }
     QStringList failedPaths() const { return m_failedPaths; }
@@ -31,13 +39,16 @@ signals:
     void copyFailed(const QString& relativeName);
 
 private:
-    void copyOne(const QString& srcRoot,
-                 const QString& dstRoot,
-                 const TreeEntry& entry,
-                 bool dryRun,
-                 QSet<QString>& preparedFolders);
+    // Makes the entry's folder and gives it its attributes, once per folder.
+    void prepareFolder(const QString& srcRoot,
+                       const QString& dstRoot,
+                       const TreeEntry& entry,
+                       QSet<QString>& preparedFolders);
+    // Why the file could not be copied, or nothing.
+    std::optional<QString> copyFile(const TreeEntry& entry) const;
 
     bool m_overwrite = false;
+    PartRunner m_runParts;
     QDir m_src;
     QDir m_dst;
     qint64 m_copied = 0;

@@ -72,6 +72,37 @@ private Q_SLOTS:
         QCOMPARE(readFile(m_dst + "/a.txt"), QByteArray("new a"));
     }
 
+    // Copied in parts, in whatever order they run: every file lands once, and each failure is named.
+    void partsCopyEveryFileAndNameEachFailure()
+    {
+        QStringList files;
+        for (int i = 0; i < 100; ++i) {
+            files << QString("mods/%1/f%2.bin").arg(i % 7).arg(i);
+            writeFile(m_src + '/' + files.last(), QByteArray::number(i));
+        }
+        writeFile(m_dst + "/mods/3/f3.bin", "the player's own");
+        FS::copy copier(m_src, m_dst);
+        qsizetype partsRun = 0;
+        copier.copyFilesInParts([&partsRun](qsizetype count, const std::function<void(qsizetype)>& part) {
+            for (qsizetype i = count - 1; i >= 0; --i, ++partsRun)
+                part(i);
+        });
+        QSignalSpy copied(&copier, &FS::copy::fileCopied);
+        QSignalSpy failed(&copier, &FS::copy::copyFailed);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed to copy files: \"File exists\""));
+        QVERIFY(!copier());
+        QVERIFY(partsRun > 1);
+        QCOMPARE(copier.failedPaths(), QStringList{m_dst + "/mods/3/f3.bin"});
+        QCOMPARE(sortedSignalArguments(failed, 0), QStringList{"mods/3/f3.bin"});
+        QCOMPARE(copier.copiedCount(), 99);
+        QCOMPARE(copied.size(), 99);
+        for (int i = 0; i < 100; ++i) {
+            QCOMPARE(readFile(m_dst + '/' + files.at(i)),
+                     i == 3 ? QByteArray("the player's own") : QByteArray::number(i));
+        }
+    }
+
     void singleFileCopiesToTheDestinationPath()
     {
         writeFile(m_src + "/pack.zip", "zip");

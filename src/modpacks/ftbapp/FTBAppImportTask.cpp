@@ -49,7 +49,9 @@ void PackInstallTask::executeTask()
     const QString destination = FS::PathCombine(stagingPath(), "minecraft");
     m_work.start(
         [source, destination](std::stop_token, PoolReporter&) {
+            // Side by side: an FTB App instance is thousands of small files.
             FS::copy copy(source, destination);
+            copy.copyFilesInParts(runInPartsOnGlobalPool);
             return std::make_pair(copy(), linkedFolders(source));
         },
         [this](const PoolOutcome<std::pair<bool, QStringList>>& outcome) {
