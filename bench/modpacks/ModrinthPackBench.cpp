@@ -220,10 +220,13 @@ private Q_SLOTS:
         ModrinthCreationTask task(services, staging.path(), launcher.globalSettings(), true, "bench");
         task.setName(InstanceName("Bench", "v2"));
         task.setIconKey("default");
+        // As the import gives it: the replaced files are moved there, and the commit, which the bench does not
+        // run, removes the folder.
+        const QString aside = launcher.instances()->getAsidePath();
+        task.setAsidePath(aside);
         qint64 stall = 0;
         const qint64 ours = mrpackBenchRun(task, &stall);
-        // The old files went aside beside the staging folder; the commit, which the bench does not run, clears them.
-        QDir(staging.path() + ".old").removeRecursively();
+        QDir(aside).removeRecursively();
         QVERIFY(ours >= 0);
 
         // Every file that changed or moved is fetched; the moved ones' old copies go.

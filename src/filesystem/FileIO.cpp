@@ -12,6 +12,7 @@
 #include "filesystem/StagedFile.h"
 #include "filesystem/TSaveFile.h"
 #include "platform/FileFacts.h"
+#include "util/MainThreadCheck.h"
 #include "util/StringUtils.h"
 
 namespace FS {
@@ -56,6 +57,7 @@ private:
 
 void writeThroughSaveFile(const QString& path, const QByteArray& data)
 {
+    MainThreadCheck::warnIfMain("a synced write of a file");
     TSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw FileSystemException("Couldn't open " + path + " for writing: " + file.errorString());
@@ -164,11 +166,13 @@ bool updateTimestamp(const QString& path)
 
 bool syncFileSystemOf(const QString& path)
 {
+    MainThreadCheck::warnIfMain("a sync of a whole file system");
     return Platform::syncFileSystemOf(path);
 }
 
 bool syncFolder(const QString& path)
 {
+    MainThreadCheck::warnIfMain("a sync of a folder");
     return Platform::syncFolder(path);
 }
 
@@ -179,6 +183,7 @@ bool syncFiles(const QStringList& paths, const StagedBatch::SideBySide& sideBySi
 
 bool syncFiles(const QStringList& paths, std::optional<qint64> unwritten, const StagedBatch::SideBySide& sideBySide)
 {
+    MainThreadCheck::warnIfMain("a sync of files");
     QStringList files;
     FileSurvey survey;
     bool allThere = true;
@@ -216,6 +221,7 @@ bool syncFilesThatExist(const QStringList& paths,
                         std::optional<qint64> unwritten,
                         const StagedBatch::SideBySide& sideBySide)
 {
+    MainThreadCheck::warnIfMain("a sync of files");
     QStringList files;
     QSet<QString> folders;
     FileSurvey survey;

@@ -6,6 +6,7 @@
 
 #include "filesystem/StagedFile.h"
 #include "platform/FileFacts.h"
+#include "util/MainThreadCheck.h"
 
 namespace StagedBatch {
 namespace {
@@ -36,6 +37,7 @@ bool syncWholeFileSystem(qsizetype files, qint64 ownBytes, std::optional<qint64>
 
 std::vector<bool> putOnDisk(const std::vector<StagedFile*>& files, const SideBySide& sideBySide)
 {
+    MainThreadCheck::warnIfMain("a batch of files put on disk");
     std::vector<bool> onDisk;
     onDisk.reserve(files.size());
     // A single file syncs on its own, which never costs more than a sync of its whole file system. What the

@@ -18,7 +18,7 @@
 #include "instances/BaseInstance.h"
 #include "instances/NullInstance.h"
 #include "settings/INISettingsObject.h"
-#include "tasks/MainThreadCheck.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 const QString settingsFileName = QStringLiteral("instance.cfg");

@@ -194,7 +194,7 @@ void InstanceCreationTask::startSettingAside()
 
 void InstanceCreationTask::concludeOnceAllEnded()
 {
-    if (!m_gameFilesEnded)
+    if (!m_gameFilesEnded || m_concluding)
         return;
     if (m_settingAside) {
         // Only the moves are left, and they do not stop half-way.
@@ -208,6 +208,8 @@ void InstanceCreationTask::concludeOnceAllEnded()
         failure = tr("Failed to remove old conflicting files.");
     else if (gameFiles && !gameFiles->wasSuccessful())
         failure = tr("Could not download game files: %1").arg(gameFiles->failReason());
+    // Both ends lead here, and the one that comes second may be within the first.
+    m_concluding = true;
     if (!m_aborted && failure.isEmpty()) {
         succeedWithSavedInstance();
         return;

@@ -94,6 +94,7 @@ private:
     bool m_gameFilesEnded = false;
     bool m_settingAside = false;
     bool m_asideFailed = false;
+    bool m_concluding = false;
     // Last: its destructor waits for a move still running.
     PoolWork m_removal{this};
 };

@@ -6,8 +6,8 @@
 #include <QThreadPool>
 
 #include "filesystem/FileOperations.h"
-#include "tasks/MainThreadCheck.h"
 #include "tasks/PoolWork.h"
+#include "util/MainThreadCheck.h"
 
 namespace StagingLeftovers {
 namespace {

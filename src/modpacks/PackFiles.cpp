@@ -12,8 +12,8 @@
 #include "filesystem/FileOperations.h"
 #include "modpacks/ModpackLogging.h"
 #include "platform/FileFacts.h"
-#include "tasks/MainThreadCheck.h"
 #include "tasks/PoolWork.h"
+#include "util/MainThreadCheck.h"
 
 namespace PackFiles {
 namespace {

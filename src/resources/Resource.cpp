@@ -6,7 +6,7 @@
 #include "filesystem/FileOperations.h"
 #include "gamefiles/GameFilesOwner.h"
 #include "instances/BaseInstance.h"
-#include "tasks/MainThreadCheck.h"
+#include "util/MainThreadCheck.h"
 #include "util/StringUtils.h"
 #include "versionmodel/PackProfile.h"
 

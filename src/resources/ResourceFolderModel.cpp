@@ -22,10 +22,10 @@
 #include "modplatform/packwiz/Packwiz.h"
 #include "resources/LocalResourceUpdateTask.h"
 #include "resources/ResourceQuestions.h"
-#include "tasks/MainThreadCheck.h"
 #include "tasks/SequentialTask.h"
 #include "util/Exception.h"
 #include "util/Json.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 int parseWidth(const BaseInstance* instance)

@@ -14,8 +14,8 @@
 #include "platform/UserRuntimeFolder.h"
 #include "settings/INIReader.h"
 #include "settings/INIWriter.h"
-#include "tasks/MainThreadCheck.h"
 #include "util/Json.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 const QString iniScratchPrefix = QStringLiteral("quillmere-ini-");

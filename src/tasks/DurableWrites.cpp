@@ -17,10 +17,10 @@
 #include <optional>
 
 #include "filesystem/StagedFile.h"
-#include "tasks/MainThreadCheck.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Task.h"
 #include "tasks/ThreadHandOff.h"
+#include "util/MainThreadCheck.h"
 
 namespace DurableWrites {
 namespace {

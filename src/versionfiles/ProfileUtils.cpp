@@ -5,8 +5,8 @@
 #include <QFile>
 
 #include "filesystem/TSaveFile.h"
-#include "tasks/MainThreadCheck.h"
 #include "util/Exception.h"
+#include "util/MainThreadCheck.h"
 #include "versionfiles/OneSixVersionFormat.h"
 
 namespace ProfileUtils {

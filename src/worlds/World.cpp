@@ -12,7 +12,7 @@
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
 #include "nbt/NbtIO.h"
-#include "tasks/MainThreadCheck.h"
+#include "util/MainThreadCheck.h"
 #include "worlds/LevelDat.h"
 
 // Five lines for every world at every rebuild of a list: off unless a logging rule asks for them.

@@ -6,6 +6,7 @@
 
 #include "ImmutableFolder.h"
 #include "InstanceFixture.h"
+#include "LogCapture.h"
 #include "TestInstanceBase.h"
 #include "TestRegistry.h"
 #include "instances/InstanceCreationTask.h"
@@ -525,6 +526,9 @@ private Q_SLOTS:
                                          << "Could not download game files: offline" << true;
         QTest::newRow("cancelled by the player") << "abort"
                                                  << "aborted" << true;
+        // The game files still coming are of no use then.
+        QTest::newRow("no room to set aside") << "no room"
+                                              << "Failed to remove old conflicting files." << true;
     }
     void anUpdatesOldFilesGoAsideBesideTheGameFiles()
     {
@@ -535,10 +539,12 @@ private Q_SLOTS:
         QTemporaryDir old;
         QTemporaryDir asideRoot;
         writeFile(old.path() + "/mods/a.jar", "old a");
+        writeFile(asideRoot.filePath("blocked"));
+        const QString aside = asideRoot.filePath(ending == "no room" ? "blocked/abc" : "instances/.old-files/abc");
         QStringList journal;
         auto held = makeShared<ScriptedStep>("libraries", "wait", &journal);
         ScriptedCreationTask task(&m_questions);
-        task.setAsidePath(asideRoot.filePath("instances/.old-files/abc"));
+        task.setAsidePath(aside);
         task.onUpdate = [&](ScriptedCreationTask* self) {
             self->setOverride(true, "old");
             self->scheduleToDelete(QDir(old.path()), "mods/a.jar");
@@ -550,15 +556,18 @@ private Q_SLOTS:
         };
         QSignalSpy finished(&task, &Task::finished);
         QSignalSpy aborted(&task, &Task::aborted);
+        LogCapture log;
         task.start();
-        // The libraries step holds the game files; the old file goes meanwhile.
-        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(old.path() + "/mods/a.jar"), 10000);
-        QCOMPARE(journal, QStringList{"libraries"});
-        QVERIFY(finished.isEmpty());
-        if (ending == "abort")
-            QVERIFY(task.abort());
-        else
-            held->finishAs(ending);
+        if (ending != "no room") {
+            // The libraries step holds the game files; the old file goes meanwhile.
+            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(old.path() + "/mods/a.jar"), 10000);
+            QCOMPARE(journal, QStringList{"libraries"});
+            QVERIFY(finished.isEmpty());
+            if (ending == "abort")
+                QVERIFY(task.abort());
+            else
+                held->finishAs(ending);
+        }
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
         const QString outcome = task.wasSuccessful() ? QString("succeeded")
                                 : !aborted.isEmpty() ? QString("aborted")
@@ -566,7 +575,11 @@ private Q_SLOTS:
         QCOMPARE(outcome, result);
         QCOMPARE(QFileInfo::exists(old.path() + "/mods/a.jar"), oldFileBack);
         if (oldFileBack)
-            QVERIFY(!QFileInfo::exists(asideRoot.filePath("instances/.old-files/abc")));
+            QVERIFY(!QFileInfo::exists(aside));
+        // The end comes once, though both the moves and the game files lead to it.
+        QTest::qWait(100);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY2(!log.contains("while not running"), qPrintable(log.text()));
     }
 
     void noUpdateStepsSucceedsAtOnce()

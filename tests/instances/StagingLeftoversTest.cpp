@@ -7,7 +7,7 @@
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
 #include "instances/StagingLeftovers.h"
-#include "tasks/MainThreadCheck.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 QStringList hiddenEntries(const QString& folder)

@@ -11,8 +11,8 @@
 #include "modplatform/packwiz/Packwiz.h"
 #include "resources/LocalResourceUpdateTask.h"
 #include "resources/ShaderPackIndexMigrateTask.h"
-#include "tasks/MainThreadCheck.h"
 #include "tasks/SerialPoolQueue.h"
+#include "util/MainThreadCheck.h"
 
 using namespace ModPlatform;
 

@@ -20,7 +20,7 @@
 #include "modplatform/PlatformRegistry.h"
 #include "resources/ResourceFolderModel.h"
 #include "resources/ResourceQuestions.h"
-#include "tasks/MainThreadCheck.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 // Counts the resources its loads build.

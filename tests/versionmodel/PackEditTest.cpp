@@ -18,7 +18,7 @@
 #include "meta/Index.h"
 #include "meta/MetaContext.h"
 #include "meta/Version.h"
-#include "tasks/MainThreadCheck.h"
+#include "util/MainThreadCheck.h"
 #include "versionfiles/OneSixVersionFormat.h"
 #include "versionfiles/ProfileUtils.h"
 

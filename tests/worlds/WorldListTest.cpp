@@ -13,7 +13,7 @@
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
 #include "WorldFixture.h"
-#include "tasks/MainThreadCheck.h"
+#include "util/MainThreadCheck.h"
 #include "worlds/WorldList.h"
 
 using namespace WorldFixture;

@@ -8,7 +8,7 @@
 #include "launch/LaunchTask.h"
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/launch/LaunchFileChanges.h"
-#include "tasks/MainThreadCheck.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 // Java 8 and later load macOS libraries only under their newer suffix.

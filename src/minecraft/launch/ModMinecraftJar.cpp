@@ -15,7 +15,7 @@
 #include "launch/LaunchTask.h"
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/launch/LaunchFileChanges.h"
-#include "tasks/MainThreadCheck.h"
+#include "util/MainThreadCheck.h"
 #include "versionmodel/LaunchProfile.h"
 
 namespace {

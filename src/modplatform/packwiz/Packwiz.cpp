@@ -20,7 +20,7 @@
 #include "filesystem/FileIO.h"
 #include "filesystem/StagedBatch.h"
 #include "filesystem/StagedFile.h"
-#include "tasks/MainThreadCheck.h"
+#include "util/MainThreadCheck.h"
 #include "util/Version.h"
 
 namespace Packwiz::V1 {

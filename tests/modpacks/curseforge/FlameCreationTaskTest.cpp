@@ -25,7 +25,7 @@
 #include "modpacks/import/InstanceImportTask.h"
 #include "settings/INIFile.h"
 #include "tasks/DurableWrites.h"
-#include "tasks/MainThreadCheck.h"
+#include "util/MainThreadCheck.h"
 
 using Response = LoopbackHttpServer::Response;
 

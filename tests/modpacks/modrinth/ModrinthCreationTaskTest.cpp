@@ -23,7 +23,7 @@
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "settings/INIFile.h"
-#include "tasks/MainThreadCheck.h"
+#include "util/MainThreadCheck.h"
 
 using Response = LoopbackHttpServer::Response;
 
