@@ -42,41 +42,44 @@ bool copy::operator()(const QString& offset, bool dryRun)
     // A folder is made and given its attributes once, not again for each of its files: on a large tree those
     // stats and journalled mode changes cost as much as the copies.
     QSet<QString> preparedFolders;
-    QList<TreeEntry> entries;
-    m_walker.walk(src, dst, [&](const TreeEntry& entry) {
-        if (!dryRun)
-            prepareFolder(src, dst, entry, preparedFolders);
-        entries.append(entry);
-    });
     std::atomic<qint64> copied = 0;
     QMutex failures;
-    const auto copyRange = [&](qsizetype begin, qsizetype end) {
-        for (qsizetype i = begin; i < end; ++i) {
-            const TreeEntry& entry = entries.at(i);
-            if (!dryRun) {
-                if (const std::optional<QString> error = copyFile(entry)) {
-                    qWarning() << "Failed to copy files:" << *error;
-                    qDebug() << "Source file:" << entry.source;
-                    qDebug() << "Destination file:" << entry.target;
-                    {
-                        const QMutexLocker lock(&failures);
-                        m_failedPaths.append(entry.target);
-                    }
-                    emit copyFailed(entry.relative);
-                    continue;
+    const auto copyOne = [&](const TreeEntry& entry) {
+        if (!dryRun) {
+            if (const std::optional<QString> error = copyFile(entry)) {
+                qWarning() << "Failed to copy files:" << *error;
+                qDebug() << "Source file:" << entry.source;
+                qDebug() << "Destination file:" << entry.target;
+                {
+                    const QMutexLocker lock(&failures);
+                    m_failedPaths.append(entry.target);
                 }
+                emit copyFailed(entry.relative);
+                return;
             }
-            ++copied;
-            emit fileCopied(entry.relative);
         }
+        ++copied;
+        emit fileCopied(entry.relative);
     };
     if (!m_runParts || dryRun) {
-        copyRange(0, entries.size());
+        // Each file as the walk reaches it, so that a matcher that turns everything away stops the copy there.
+        m_walker.walk(src, dst, [&](const TreeEntry& entry) {
+            if (!dryRun)
+                prepareFolder(src, dst, entry, preparedFolders);
+            copyOne(entry);
+        });
     } else {
+        QList<TreeEntry> entries;
+        m_walker.walk(src, dst, [&](const TreeEntry& entry) {
+            prepareFolder(src, dst, entry, preparedFolders);
+            entries.append(entry);
+        });
         // Parts large enough that handing one over costs little beside its copies.
         constexpr qsizetype filesPerPart = 32;
         m_runParts((entries.size() + filesPerPart - 1) / filesPerPart, [&](qsizetype part) {
-            copyRange(part * filesPerPart, std::min(entries.size(), (part + 1) * filesPerPart));
+            const qsizetype end = std::min(entries.size(), (part + 1) * filesPerPart);
+            for (qsizetype i = part * filesPerPart; i < end; ++i)
+                copyOne(entries.at(i));
         });
     }
     m_copied = copied;

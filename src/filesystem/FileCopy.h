@@ -23,8 +23,9 @@ public:
     copy(const QString& src, const QString& dst, QObject* parent = nullptr);
 
     copy& setOverwrite(bool overwrite);
-    // Copies the files of the tree in parts through `runner`, the folders made first: a tree of thousands of
-    // small files copies several times faster side by side. The signals then come from the parts' threads.
+    // Copies the files of the tree in parts through `runner`, once the walk has listed them and made their
+    // folders: a tree of thousands of small files copies several times faster side by side. The matcher is
+    // asked during the walk only, and the signals come from the parts' threads.
     copy& copyFilesInParts(PartRunner runner);
 
     qint64 copiedCount() const { return m_copied; }
