@@ -44,7 +44,7 @@ constexpr int s_logos = 300;
 // The update: a pack of this many files of which the new version replaces the last `s_changed`.
 constexpr int s_packFiles = 1000;
 constexpr int s_changed = 100;
-constexpr int s_rounds = 3;
+constexpr int s_rounds = 5;
 
 using BenchResponse = LoopbackHttpServer::Response;
 

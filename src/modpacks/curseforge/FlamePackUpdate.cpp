@@ -3,7 +3,9 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QThreadPool>
 
+#include <memory>
 #include <utility>
 
 #include "filesystem/PathUtils.h"
@@ -15,6 +17,7 @@
 #include "modpacks/Override.h"
 #include "modpacks/curseforge/FlameManifest.h"
 #include "modpacks/curseforge/FlameOldFiles.h"
+#include "tasks/PoolWork.h"
 #include "util/Exception.h"
 
 FlamePackUpdate::FlamePackUpdate(InstanceCreationTask& task, const PackServices& services)
@@ -41,6 +44,28 @@ FlamePackUpdate::Outcome FlamePackUpdate::prepare(Flame::Manifest& pack)
     if (!instance)
         return Outcome::NewInstance;
 
+    // The kept manifest of the older version is read on the pool while this thread reads the new one: each is a
+    // whole file of as many entries as the pack has files.
+    const QString flameFolder = FS::PathCombine(instance->instanceRoot(), "flame");
+    struct KeptManifest
+    {
+        Flame::Manifest manifest;
+        bool read = false;
+    };
+    auto kept = std::make_shared<KeptManifest>();
+    const AwaitedPoolWork keptRead(
+        QThreadPool::globalInstance(), [kept, path = FS::PathCombine(flameFolder, "manifest.json")] {
+            if (!QFileInfo::exists(path))
+                return;
+            try {
+                Flame::loadManifest(kept->manifest, path);
+                kept->read = true;
+            } catch (const Exception& e) {
+                // A damaged copy names no file reliably: it counts as missing.
+                qCWarning(modpackLogC) << "The kept manifest of the older version is unreadable:" << e.cause();
+            }
+        });
+
     try {
         Flame::loadManifest(pack, FS::PathCombine(m_task.stagingPath(), "manifest.json"));
     } catch (const Exception& e) {
@@ -66,19 +91,9 @@ FlamePackUpdate::Outcome FlamePackUpdate::prepare(Flame::Manifest& pack)
         return Outcome::Refused;
     }
 
-    const QString flameFolder = FS::PathCombine(instance->instanceRoot(), "flame");
-    const QString oldManifestPath = FS::PathCombine(flameFolder, "manifest.json");
-    Flame::Manifest old;
-    bool haveOld = false;
-    if (QFileInfo::exists(oldManifestPath)) {
-        try {
-            Flame::loadManifest(old, oldManifestPath);
-            haveOld = true;
-        } catch (const Exception& e) {
-            // A damaged copy names no file reliably: it counts as missing.
-            qCWarning(modpackLogC) << "The kept manifest of the older version is unreadable:" << e.cause();
-        }
-    }
+    keptRead.wait();
+    Flame::Manifest& old = kept->manifest;
+    const bool haveOld = kept->read;
     if (!haveOld && !askToUpdateWithoutIndex(m_services.questions))
         return Outcome::Cancelled;
 
