@@ -174,13 +174,9 @@ void FileIgnoreProxy::loadBlockedPathsFromFile(const QString& fileName)
     setBlockedPaths(QString::fromUtf8(file.read(maxFileBytes)).split('\n', Qt::SkipEmptyParts));
 }
 
-void FileIgnoreProxy::saveBlockedPathsToFile(const QString& fileName)
+QByteArray FileIgnoreProxy::blockedPathsFile() const
 {
-    try {
-        FS::write(fileName, m_blocked.toStringList().join('\n').toUtf8());
-    } catch (const Exception& e) {
-        qWarning() << e.cause();
-    }
+    return m_blocked.toStringList().join('\n').toUtf8();
 }
 
 bool FileIgnoreProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const

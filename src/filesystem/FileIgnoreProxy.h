@@ -32,7 +32,8 @@ public:
     void setBlockedPaths(const QStringList& paths);
     const SeparatorPrefixTree<'/'>& blockedPaths() const { return m_blocked; }
     void loadBlockedPathsFromFile(const QString& fileName);
-    void saveBlockedPathsToFile(const QString& fileName);
+    // The blocked paths as their file holds them, for the owner to write off the window's thread.
+    QByteArray blockedPathsFile() const;
 
     // Filled by the owner right after construction.
     QStringList& ignoredNames() { return m_ignoredNames; }

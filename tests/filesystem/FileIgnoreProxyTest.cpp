@@ -89,9 +89,7 @@ private Q_SLOTS:
         QVERIFY(m_proxy->filterFile(QFileInfo(abs("config/sub/x.txt"))));
         QVERIFY(!m_proxy->filterFile(QFileInfo(abs("a1"))));
 
-        const QString saved = abs("blocked.txt");
-        m_proxy->saveBlockedPathsToFile(saved);
-        QCOMPARE(FS::read(saved), QByteArray("config"));
+        QCOMPARE(m_proxy->blockedPathsFile(), QByteArray("config"));
     }
 
     void checkingBelowABlockedFolderBlocksTheSiblings()
@@ -224,9 +222,6 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not read$"));
         m_proxy->loadBlockedPathsFromFile(abs("huge.txt"));
         QCOMPARE(m_proxy->blockedPaths().toStringList(), QStringList{"a1"});
-        // A file in place of the folder makes the save fail; it only logs.
-        m_proxy->saveBlockedPathsToFile(abs("a2/blocked.txt"));
-        QVERIFY(!QFileInfo::exists(abs("a2/blocked.txt")));
     }
 };
 

@@ -12,6 +12,7 @@
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"
 #include "instances/InstanceExportFiles.h"
+#include "tasks/DurableWrites.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
 #include "ui_ExportInstanceDialog.h"
@@ -102,7 +103,7 @@ void ExportInstanceDialog::done(int result)
         QDialog::done(QDialog::Rejected);
         return;
     }
-    m_ignoreProxy->saveBlockedPathsToFile(ignoreFileName());
+    DurableWrites::write(ignoreFileName(), m_ignoreProxy->blockedPathsFile());
     if (result == QDialog::Accepted) {
         doExport();
         return;

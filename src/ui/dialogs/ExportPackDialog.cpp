@@ -11,6 +11,7 @@
 #include "minecraft/MinecraftInstance.h"
 #include "resources/ResourceFolderModel.h"
 #include "settings/SettingsObject.h"
+#include "tasks/DurableWrites.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
 #include "ui_ExportPackDialog.h"
@@ -119,7 +120,7 @@ QString ExportPackDialog::ignoreFileName() const
 
 void ExportPackDialog::saveChoices()
 {
-    m_proxy->saveBlockedPathsToFile(ignoreFileName());
+    DurableWrites::write(ignoreFileName(), m_proxy->blockedPathsFile());
     SettingsObject* settings = m_instance->settings();
     settings->set("ExportName", m_ui->name->text());
     settings->set("ExportVersion", m_ui->version->text());

@@ -9,6 +9,7 @@
 #include <QTreeView>
 
 #include "InstanceFixture.h"
+#include "LogCapture.h"
 #include "SettingsPagesFixture.h"
 #include "TestGameInstance.h"
 #include "TestRegistry.h"
@@ -16,6 +17,7 @@
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"
 #include "ui/dialogs/ExportInstanceDialog.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 void writeExportedFile(const QString& path, const QByteArray& content = "x")
@@ -129,7 +131,8 @@ private Q_SLOTS:
         }
         QCOMPARE(zipEntries(archive), (QStringList{"instance.cfg", "logs/kept.log", "minecraft/mods/THUMBS.DB",
                                                    "minecraft/mods/a.jar", "minecraft/options.txt", "my.icon.png"}));
-        QCOMPARE(readExportText(QDir(m_root).filePath(".packignore")), QString("minecraft/saves"));
+        QTRY_COMPARE_WITH_TIMEOUT(readExportText(QDir(m_root).filePath(".packignore")), QString("minecraft/saves"),
+                                  5000);
     }
 
     void cancelKeepsTheUncheckedPathsForNextTime()
@@ -137,9 +140,13 @@ private Q_SLOTS:
         {
             ExportInstanceDialog dialog(m_instance.get(), m_icons.get());
             uncheck(dialog, QDir(m_root).filePath("minecraft/saves"));
+            // The choices are written off the window's thread.
+            LogCapture log;
             dialog.reject();
+            QVERIFY2(!log.contains(MainThreadCheck::warning), qPrintable(log.text()));
         }
-        QCOMPARE(readExportText(QDir(m_root).filePath(".packignore")), QString("minecraft/saves"));
+        QTRY_COMPARE_WITH_TIMEOUT(readExportText(QDir(m_root).filePath(".packignore")), QString("minecraft/saves"),
+                                  5000);
 
         ExportInstanceDialog again(m_instance.get(), m_icons.get());
         FileIgnoreProxy* proxy = again.ignoreProxy();
@@ -159,7 +166,7 @@ private Q_SLOTS:
         dialog.accept();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(!QFile::exists(QDir(m_root).filePath("my.icon.png")));
-        QVERIFY(QFile::exists(QDir(m_root).filePath(".packignore")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QDir(m_root).filePath(".packignore")), 5000);
     }
 
     // The instance goes while the dialog or its save question is open: the export ends Rejected, writes no

@@ -126,8 +126,8 @@ private Q_SLOTS:
             dialog->findChild<QLineEdit*>("name")->setText("Named");
             dialog->reject();
         }
-        QCOMPARE(readFile(fixture.instance->instanceRoot() + "/.packignore").trimmed(),
-                 QByteArray("minecraft/config/s.txt"));
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(fixture.instance->instanceRoot() + "/.packignore").trimmed(),
+                                  QByteArray("minecraft/config/s.txt"), 5000);
         QCOMPARE(fixture.instance->settings()->get("ExportName").toString(), QString("Named"));
 
         auto dialog = fixture.dialog(ModPlatform::ResourceProvider::MODRINTH, output);
