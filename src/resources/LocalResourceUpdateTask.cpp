@@ -51,31 +51,43 @@ LocalResourceUpdateTask::Outcome LocalResourceUpdateTask::write(const QDir& inde
 bool LocalResourceUpdateTask::writeNow(const QDir& indexFolder,
                                        ModPlatform::IndexedPack project,
                                        const ModPlatform::IndexedVersion& version,
-                                       const ModPlatform::PlatformRegistry& platforms)
+                                       const ModPlatform::PlatformRegistry& platforms,
+                                       Packwiz::V1::KeptRecord* kept)
 {
     if (!makeIndexFolder(indexFolder))
         return false;
-    if (project.slug.isEmpty())
-        project.slug = Packwiz::V1::getIndexForMod(indexFolder, project.projectId, platforms).slug;
+    if (project.slug.isEmpty() || kept) {
+        const Packwiz::V1::Mod old = Packwiz::V1::getIndexForMod(indexFolder, project.projectId, platforms);
+        if (project.slug.isEmpty())
+            project.slug = old.slug;
+        if (kept)
+            *kept = Packwiz::V1::keepRecord(indexFolder, old);
+    }
     return write(indexFolder, project, version, platforms) == Outcome::Written;
 }
 
 void LocalResourceUpdateTask::executeTask()
 {
     setStatus(tr("Updating index for resource:\n%1").arg(m_project.name));
-    auto old = std::make_shared<Packwiz::V1::Mod>();
+    struct OldRecord
+    {
+        Packwiz::V1::Mod record;
+        Packwiz::V1::KeptRecord kept;
+    };
+    auto old = std::make_shared<OldRecord>();
     m_diskChanges.run(
         this,
         [folder = m_indexFolder, projectId = m_project.projectId, platforms = m_platforms, old] {
             if (!makeIndexFolder(folder))
                 return false;
-            *old = Packwiz::V1::getIndexForMod(folder, projectId, platforms);
+            old->record = Packwiz::V1::getIndexForMod(folder, projectId, platforms);
+            old->kept = Packwiz::V1::keepRecord(folder, old->record);
             return true;
         },
-        [this, old](bool folderReady) { oldRecordRead(folderReady, *old); });
+        [this, old](bool folderReady) { oldRecordRead(folderReady, old->record, std::move(old->kept)); });
 }
 
-void LocalResourceUpdateTask::oldRecordRead(bool folderReady, const Packwiz::V1::Mod& old)
+void LocalResourceUpdateTask::oldRecordRead(bool folderReady, const Packwiz::V1::Mod& old, Packwiz::V1::KeptRecord kept)
 {
     if (!isRunning())
         return;
@@ -83,6 +95,7 @@ void LocalResourceUpdateTask::oldRecordRead(bool folderReady, const Packwiz::V1:
         emitFailed(QString("Unable to create index directory at %1!").arg(m_indexFolder.absolutePath()));
         return;
     }
+    m_kept = std::move(kept);
     if (old.isValid()) {
         emit hasOldResource(old.name, old.filename);
         if (!isRunning())

@@ -91,7 +91,6 @@ ResourceDownloadTask::ResourceDownloadTask(const Net::Context& net,
     addTask(m_downloadJob);
 
     if (withMetadata) {
-        addTask(keepRecordStep());
         m_metadataTask = makeShared<LocalResourceUpdateTask>(folderModel->indexDir(), *m_pack, m_version,
                                                              folderModel->platformsCopy(), folderModel->diskChanges());
         connect(m_metadataTask.get(), &LocalResourceUpdateTask::hasOldResource, this,
@@ -101,24 +100,6 @@ ResourceDownloadTask::ResourceDownloadTask(const Net::Context& net,
     } else {
         connect(m_downloadJob.get(), &Task::succeeded, this, &ResourceDownloadTask::placeFile);
     }
-}
-
-Task::Ptr ResourceDownloadTask::keepRecordStep()
-{
-    return makeShared<FunctionStep>([this](FunctionStep& step) {
-        QPointer<FunctionStep> guard(&step);
-        m_recordWork.start(
-            [index = m_folderModel ? m_folderModel->indexDir() : QDir(), projectId = m_pack->projectId,
-             platforms = m_folderModel ? m_folderModel->platformsCopy() : ModPlatform::PlatformRegistry()](
-                std::stop_token, PoolReporter&) { return Packwiz::V1::keepRecord(index, projectId, platforms); },
-            [this, guard](PoolOutcome<Packwiz::V1::KeptRecord> outcome) {
-                if (!guard || guard->endStoppedOrThrown(outcome))
-                    return;
-                m_kept = std::move(outcome.value);
-                m_recordKept = true;
-                guard->succeed();
-            });
-    });
 }
 
 Task::Ptr ResourceDownloadTask::placeStep()
@@ -140,8 +121,10 @@ Task::Ptr ResourceDownloadTask::placeStep()
         // The new record would describe a file that is not there: the kept one goes back before the task fails.
         QPointer<FunctionStep> guard(&step);
         m_recordWork.start(
-            [index = m_folderModel ? m_folderModel->indexDir() : QDir(), kept = m_kept, slug = m_pack->slug](
-                std::stop_token, PoolReporter&) { return Packwiz::V1::restoreRecord(index, kept, slug); },
+            [index = m_folderModel ? m_folderModel->indexDir() : QDir(), kept = m_metadataTask->keptRecord(),
+             slug = m_pack->slug](std::stop_token, PoolReporter&) {
+                return !kept || Packwiz::V1::restoreRecord(index, *kept, slug);
+            },
             [guard, refusal](PoolOutcome<bool> outcome) {
                 if (!outcome.value)
                     qWarning() << "Could not put the metadata back after:" << refusal;
@@ -161,12 +144,13 @@ void ResourceDownloadTask::emitAborted()
 {
     removeStaged();
     // Stopped between the new record and the new file: the kept record goes back.
-    if (m_recordKept && !m_placed && m_folderModel) {
-        PoolHandOff::startDetached(QThreadPool::globalInstance(),
-                                   [index = m_folderModel->indexDir(), kept = m_kept, slug = m_pack->slug] {
-                                       if (!Packwiz::V1::restoreRecord(index, kept, slug))
-                                           qWarning() << "Could not put the metadata of" << slug << "back";
-                                   });
+    if (m_metadataTask && m_metadataTask->keptRecord() && !m_placed && m_folderModel) {
+        PoolHandOff::startDetached(
+            QThreadPool::globalInstance(),
+            [index = m_folderModel->indexDir(), kept = *m_metadataTask->keptRecord(), slug = m_pack->slug] {
+                if (!Packwiz::V1::restoreRecord(index, kept, slug))
+                    qWarning() << "Could not put the metadata of" << slug << "back";
+            });
     }
     SequentialTask::emitAborted();
 }

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "modplatform/ModIndex.h"
-#include "modplatform/packwiz/Packwiz.h"
 #include "net/NetJob.h"
 #include "resources/Resource.h"
 #include "tasks/PoolWork.h"
@@ -57,9 +56,8 @@ private:
     void removeStaged();
     // Renames the downloaded file over the target; the task fails when it cannot.
     bool placeFile();
-    // Around the new record: the project's record is kept first, and put back when the new file does not take
-    // its place.
-    Task::Ptr keepRecordStep();
+    // After the new record: the record the metadata step found before it wrote goes back when the new file does
+    // not take its place.
     Task::Ptr placeStep();
     void removeReplaced();
     void replacedGone();
@@ -80,9 +78,6 @@ private:
     bool m_removingReplaced = false;
     bool m_succeedAfterRemoval = false;
     Resource::Ptr m_candidate;
-    // The project's record as it was before this task wrote one, once kept.
-    Packwiz::V1::KeptRecord m_kept;
-    bool m_recordKept = false;
     bool m_placed = false;
     // Last: its destructor waits for the record work, which uses nothing above.
     PoolWork m_recordWork{this};

@@ -491,8 +491,7 @@ void ResourceFolderModel::installResourceWithMetadata(const QString& path,
         auto kept = std::make_shared<Packwiz::V1::KeptRecord>();
         // Asked for before the copy, so the record lands first.
         m_diskChanges.run(this, [indexFolder = indexDir(), project, version, platforms = platformsCopy(), kept] {
-            *kept = Packwiz::V1::keepRecord(indexFolder, project.projectId, platforms);
-            return LocalResourceUpdateTask::writeNow(indexFolder, project, version, platforms);
+            return LocalResourceUpdateTask::writeNow(indexFolder, project, version, platforms, kept.get());
         });
         const QFileInfo source(path);
         if (!installResource(path)) {

@@ -611,9 +611,8 @@ void deleteModIndex(const QDir& index, const QString& slug)
         qWarning().noquote() << QString("Failed to remove metadata for mod %1!").arg(slug);
 }
 
-KeptRecord keepRecord(const QDir& index, const QVariant& projectId, const ModPlatform::PlatformRegistry& platforms)
+KeptRecord keepRecord(const QDir& index, const Mod& current)
 {
-    const Mod current = getIndexForMod(index, projectId, platforms);
     if (!current.isValid())
         return {};
     const QString normalized = indexFileName(current.slug);

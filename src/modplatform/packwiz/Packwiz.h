@@ -78,8 +78,8 @@ struct KeptRecord
     QString fileName;
     QByteArray bytes;
 };
-// The file of the record getIndexForMod finds for the project, with its bytes.
-KeptRecord keepRecord(const QDir& index, const QVariant& projectId, const ModPlatform::PlatformRegistry& platforms);
+// The file of `current`, a record getIndexForMod found, with its bytes.
+KeptRecord keepRecord(const QDir& index, const Mod& current);
 // Puts the kept file back byte for byte and removes the record of `slug` when that is another file; true when the
 // folder holds the project's record as it was kept.
 bool restoreRecord(const QDir& index, const KeptRecord& kept, const QString& slug);
