@@ -146,6 +146,15 @@ private:
         fixture.makeInstance(id);
         return fixture.loadInstance(id);
     }
+    // The task updates the instance in `root` in place, replacing the one file `relative`.
+    static void updateReplacing(ScriptedCreationTask& task, const QString& root, const QString& relative)
+    {
+        task.onUpdate = [root, relative](ScriptedCreationTask* self) {
+            self->setOverride(true, "old");
+            self->scheduleToDelete(QDir(root), relative);
+            return false;
+        };
+    }
 
 private Q_SLOTS:
     void init() { m_questions = RecordingQuestions(); }
@@ -406,11 +415,7 @@ private Q_SLOTS:
         const QString aside = asideRoot.filePath("instances/.old-files/abc");
         ScriptedCreationTask task(&m_questions);
         task.setAsidePath(aside);
-        task.onUpdate = [&](ScriptedCreationTask* self) {
-            self->setOverride(true, "old");
-            self->scheduleToDelete(QDir(old.path()), "mods/a.jar");
-            return false;
-        };
+        updateReplacing(task, old.path(), "mods/a.jar");
         task.onCreate = [&](ScriptedCreationTask*) { return pendingInstance(fixture, "new"); };
         QSignalSpy finished(&task, &Task::finished);
         task.start();
@@ -444,11 +449,7 @@ private Q_SLOTS:
         QTemporaryDir old;
         writeFile(old.path() + "/mods/a.jar");
         ScriptedCreationTask task(&m_questions);
-        task.onUpdate = [&](ScriptedCreationTask* self) {
-            self->setOverride(true, "old");
-            self->scheduleToDelete(QDir(old.path()), "mods/a.jar");
-            return false;
-        };
+        updateReplacing(task, old.path(), "mods/a.jar");
         task.onCreate = [&](ScriptedCreationTask* self) -> std::unique_ptr<BaseInstance> {
             // The user aborts while the instance is being built (a nested event loop in real tasks).
             self->abort();
@@ -545,11 +546,7 @@ private Q_SLOTS:
         auto held = makeShared<ScriptedStep>("libraries", "wait", &journal);
         ScriptedCreationTask task(&m_questions);
         task.setAsidePath(aside);
-        task.onUpdate = [&](ScriptedCreationTask* self) {
-            self->setOverride(true, "old");
-            self->scheduleToDelete(QDir(old.path()), "mods/a.jar");
-            return false;
-        };
+        updateReplacing(task, old.path(), "mods/a.jar");
         task.onCreate = [&](ScriptedCreationTask*) -> std::unique_ptr<BaseInstance> {
             return std::make_unique<StepsInstance>(fixture.globalSettings(), fixture.makeInstance("new"),
                                                    QList<Task::Ptr>{held});

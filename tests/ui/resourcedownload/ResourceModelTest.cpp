@@ -12,6 +12,7 @@
 #include "LogCapture.h"
 #include "MessageBoxAnswerer.h"
 #include "ResourceDownloadFixture.h"
+#include "ShownMessageBoxes.h"
 #include "TestRegistry.h"
 
 using ResourceDownload::ResourceModel;
@@ -144,14 +145,7 @@ private Q_SLOTS:
             if ((bothFailedAt < 0 || clock.elapsed() - bothFailedAt < 300) && clock.elapsed() < 8000)
                 return;
             poll.stop();
-            QList<QMessageBox*> boxes;
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
-                    boxes.append(box);
-            for (QMessageBox* box : boxes)
-                shown.append(box->text());
-            for (QMessageBox* box : boxes)
-                box->accept();
+            shown.append(acceptShownMessageBoxes());
         });
         poll.start();
         first.searchWithTerm("a");

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "MessageBoxAnswerer.h"
+#include "ShownMessageBoxes.h"
 #include "TestRegistry.h"
 #include "ui/creationpages/modrinth/ModrinthPackListModel.h"
 #include "ui/resourcedownload/ResourceDownloadFixture.h"
@@ -220,14 +221,7 @@ private Q_SLOTS:
             if ((bothAskedAt < 0 || clock.elapsed() - bothAskedAt < 300) && clock.elapsed() < 8000)
                 return;
             poll.stop();
-            QList<QMessageBox*> boxes;
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
-                    boxes.append(box);
-            for (QMessageBox* box : boxes)
-                shown.append(box->text());
-            for (QMessageBox* box : boxes)
-                box->accept();
+            shown.append(acceptShownMessageBoxes());
         });
         poll.start();
         search("a");
