@@ -262,7 +262,8 @@ private slots:
         answerNameDialog("Beta");
         f.action("actionCopy")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(f.folders(), (QStringList{"Beta", "Renamed", "folder-b"}), 5000);
-        QCOMPARE(World(QFileInfo(f.saves + "/Beta")).name(), QStringLiteral("Beta"));
+        // The folder shows up before the copy has filled it.
+        QTRY_COMPARE_WITH_TIMEOUT(World(QFileInfo(f.saves + "/Beta")).name(), QStringLiteral("Beta"), 5000);
     }
 
     // A refused rename tells why in one box, also when a second refusal arrives while it is open; the list
