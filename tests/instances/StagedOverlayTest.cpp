@@ -194,7 +194,7 @@ private Q_SLOTS:
             writeFile(m_aside + "/0", "an old file");
         } else if (leftover == "elsewhere") {
             writeFile(m_outside + "/victim.txt", "outside");
-            QVERIFY(OldFilesAside::writeRecord(m_aside, {{}, {{m_outside + "/victim.txt", {}}}}));
+            QVERIFY(OldFilesAside::writeRecord(m_aside, {{}, {{m_outside + "/victim.txt", {}, {}}}}));
         } else {
             writeFile(record(), "{ not a record");
         }
