@@ -91,6 +91,7 @@ private:
     QStringList m_removeAfterCommit;
     // Where the old version's files went; they are removed after the commit, or put back when it fails.
     QString m_oldFilesAside;
+    // The instance's folder they came from; putting them back stays below it.
     QString m_setAsideFrom;
     QList<OldFilesAside::Move> m_setAside;
     // Held from before the first record of the update until it is final or undone.

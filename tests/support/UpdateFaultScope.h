@@ -3,7 +3,7 @@
 #include "instances/UpdateFaults.h"
 
 // Puts faults in the way of an update's steps while it lives; every step goes on again after.
-class UpdateFaultScope
+class UpdateFaultScope final
 {
 public:
     explicit UpdateFaultScope(UpdateFaults::Seam seam) { UpdateFaults::setSeam(std::move(seam)); }
