@@ -396,6 +396,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(writing, 10000);
         QVERIFY(task.abort());
         QTRY_VERIFY(!aborted.isEmpty());
+        // Time for an undo that would not wait for the write to land first.
+        QTest::qWait(200);
         lateWrite.open();
         bool drained = false;
         queue.run(
