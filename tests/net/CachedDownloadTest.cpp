@@ -431,7 +431,17 @@ private Q_SLOTS:
         QVERIFY(entry->isStale());
         NetJob job("touched", *m_net->context(), 1);
         job.addNetAction(cachedDownload("/index.json", entry));
-        QVERIFY(runToEnd(&job));
+        {
+            // The file is read on the pool, never on this thread: with the pool held, the answer waits.
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            job.start();
+            QTRY_COMPARE_WITH_TIMEOUT(m_net->server()->requestCount("/index.json"), 2, 5000);
+            QTest::qWait(200);
+            QVERIFY(job.isRunning());
+            blocker.release();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!job.isRunning(), 10000);
         QVERIFY2(job.wasSuccessful(), qPrintable(job.failReason()));
 
         QCOMPARE(FS::read(path), body);
