@@ -19,6 +19,12 @@ LaunchTask::LaunchTask(BaseInstance* instance, const LaunchHost* host) : Task(tr
     connect(instance, &QObject::destroyed, this, &LaunchTask::instanceGone);
 }
 
+QString LaunchTask::instanceWentText(const QString& instanceName)
+{
+    return tr("The instance \"%1\" was removed or moved away from the instances folder during its launch.")
+        .arg(instanceName);
+}
+
 void LaunchTask::instanceGone()
 {
     if (m_launchState == Aborted || m_launchState == Finished)

@@ -33,6 +33,8 @@ public:
     // stops the running step unheard and fails the launch.
     // `host` is what the launch reaches of the program around it; null: the built-in host.
     static shared_qobject_ptr<LaunchTask> create(BaseInstance* instance, const LaunchHost* host = nullptr);
+    // Why a launch stops whose instance's folder went while it waited for the player.
+    static QString instanceWentText(const QString& instanceName);
     ~LaunchTask() override = default;
 
     void appendStep(shared_qobject_ptr<LaunchStep> step);

@@ -758,7 +758,7 @@ MainWindow* Application::showMainWindow(bool minimized)
     auto* window = new MainWindow(host);
     // The host lives exactly as long as the window.
     host->setParent(window);
-    window->setAttribute(Qt::WA_DeleteOnClose);
+    // A closed main window retires itself: a question of its own may still be waiting under the close.
     m_mainWindow = window;
     window->restoreState(QByteArray::fromBase64(m_core->settings()->get("MainWindowState").toString().toUtf8()), 0);
     window->restoreGeometry(QByteArray::fromBase64(m_core->settings()->get("MainWindowGeometry").toString().toUtf8()));

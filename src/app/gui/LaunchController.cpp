@@ -231,8 +231,7 @@ void LaunchController::launchInstance()
     }
     // Its folder went while the questions before the launch were open: there is nothing left to start.
     if (m_instance->currentStatus() == BaseInstance::Gone) {
-        emitFailed(tr("The instance \"%1\" was removed or moved away from the instances folder during its launch.")
-                       .arg(m_instance->name()));
+        emitFailed(LaunchTask::instanceWentText(m_instance->name()));
         return;
     }
     if (!m_instance->reloadSettings()) {
@@ -308,7 +307,14 @@ void LaunchController::readyForLaunch()
         return;
     }
     connect(profiler, &BaseProfiler::readyToLaunch, this, [this](const QString& message) {
-        m_services.questions->waitForProfiler(m_parentWidget, message);
+        const bool go = m_services.questions->waitForProfiler(m_parentWidget, message);
+        // The launch may have ended, or its instance gone, while the box was open.
+        if (!m_launcher || m_launcher->isFinished())
+            return;
+        if (!go || m_instance->currentStatus() == BaseInstance::Gone) {
+            stopLaunchForProfiler();
+            return;
+        }
         m_launcher->proceed();
     });
     connect(profiler, &BaseProfiler::abortLaunch, this, &LaunchController::profilerAborted);

@@ -102,7 +102,7 @@ QString LaunchQuestionBoxes::askOfflineName(QWidget* parent,
     return *ok ? dialog.getUsername() : QString();
 }
 
-void LaunchQuestionBoxes::waitForProfiler(QWidget* parent, const QString& message)
+bool LaunchQuestionBoxes::waitForProfiler(QWidget* parent, const QString& message)
 {
     QMessageBox box(parent);
     box.setWindowTitle(tr("Waiting."));
@@ -110,8 +110,10 @@ void LaunchQuestionBoxes::waitForProfiler(QWidget* parent, const QString& messag
     box.setText(tr("The game launch is delayed until you press the button. This is the right time to setup the "
                    "profiler, as the profiler server is running now.\n\n%1")
                     .arg(message));
-    box.addButton(tr("&Launch"), QMessageBox::AcceptRole);
+    QPushButton* launch = box.addButton(tr("&Launch"), QMessageBox::AcceptRole);
     box.exec();
+    // A box ended by the program (its instance went, the launcher closes) is no go-ahead.
+    return box.clickedButton() == launch;
 }
 
 bool LaunchQuestionBoxes::confirmKill(QWidget* parent)

@@ -36,7 +36,7 @@ public:
                            const QString& message,
                            const QString& proposedName,
                            bool* ok) override;
-    void waitForProfiler(QWidget* parent, const QString& message) override;
+    bool waitForProfiler(QWidget* parent, const QString& message) override;
     bool confirmKill(QWidget* parent) override;
     void showError(QWidget* parent, const QString& title, const QString& text) override;
 

@@ -41,8 +41,8 @@ public:
                                    const QString& message,
                                    const QString& proposedName,
                                    bool* ok) = 0;
-    // The game waits for the go while the profiler is set up.
-    virtual void waitForProfiler(QWidget* parent, const QString& message) = 0;
+    // The game waits for the go while the profiler is set up; true when the player gave it.
+    virtual bool waitForProfiler(QWidget* parent, const QString& message) = 0;
     virtual bool confirmKill(QWidget* parent) = 0;
     virtual void showError(QWidget* parent, const QString& title, const QString& text) = 0;
 };

@@ -46,6 +46,11 @@ void EnsureAvailableMemory::executeTask()
         emitFailed(warning);
         return;
     }
+    // Its folder may have gone while the question was open.
+    if (m_instance->currentStatus() == BaseInstance::Gone) {
+        emitFailed(LaunchTask::instanceWentText(m_instance->name()));
+        return;
+    }
     emit logLine(warning, MessageLevel::Warning);
     emitSucceeded();
 }

@@ -73,11 +73,15 @@ QString askToUpdateInstanceDirName(BaseInstance* instance,
         box->deleteLater();
         if (rememberChoice && settings)
             settings->set("InstRenamingMode", answer == QMessageBox::Yes ? "PhysicalDir" : "MetadataOnly");
-        if (answer == QMessageBox::No || !stillListed())
+        // A box the program ended is no go-ahead.
+        if (answer != QMessageBox::Yes || !stillListed())
             return {};
     }
 
     if (!checkLinkedInstances(id, parent, renamingText("Renaming"), instances) || !stillListed())
+        return {};
+    // The game may have started while a question was open: its folder keeps its name then.
+    if (instance->isRunning())
         return {};
 
     if (!instance->syncInstanceDirName(newRoot)) {

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 
+#include "tasks/Retirement.h"
 #include "ui/framework/ScreenFit.h"
 
 ViewLogWindow::ViewLogWindow(const OtherLogsPage::Services& services, QWidget* parent) : QMainWindow(parent)
@@ -9,7 +10,6 @@ ViewLogWindow::ViewLogWindow(const OtherLogsPage::Services& services, QWidget* p
     OtherLogsPage::Services launcherServices = services;
     launcherServices.instance = nullptr;
     m_page = new OtherLogsPage("launcher-logs", tr("Launcher Logs"), "Launcher-Logs", launcherServices);
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(QIcon::fromTheme("log"));
     setWindowTitle(tr("View Launcher Logs"));
     setCentralWidget(m_page);
@@ -26,4 +26,6 @@ void ViewLogWindow::closeEvent(QCloseEvent* event)
     m_page->closed();
     emit isClosing();
     event->accept();
+    // A question of the page's may still be waiting under the close.
+    Retirement::retire(this);
 }

@@ -29,6 +29,7 @@
 #include "instances/InstanceList.h"
 #include "instances/InstanceProxyModel.h"
 #include "settings/SettingsObject.h"
+#include "tasks/Retirement.h"
 #include "ui/dialogs/AboutDialog.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ListViewDelegate.h"
@@ -479,6 +480,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     m_instanceToolBarVisibility->set(QString::fromUtf8(m_ui->instanceToolBar->getVisibilityState().toBase64()));
     event->accept();
     emit isClosing();
+    Retirement::retire(this);
 }
 
 // Links handed to the launcher

@@ -265,8 +265,9 @@ void AccountListPage::addOfflineTriggered()
 
 void AccountListPage::removeTriggered()
 {
-    const QModelIndex index = selectedIndex();
-    if (!index.isValid())
+    // The very account asked about: rows may change while the question is open.
+    const MinecraftAccount::Ptr account = selectedAccount();
+    if (!account)
         return;
     QMessageBox* box =
         CustomMessageBox::selectable(this, tr("Remove account?"), tr("Do you really want to delete this account?"),
@@ -274,7 +275,7 @@ void AccountListPage::removeTriggered()
     const int answer = box->exec();
     box->deleteLater();
     if (answer == QMessageBox::Yes)
-        m_accounts->removeAccount(index);
+        m_accounts->removeAccount(account);
 }
 
 void AccountListPage::refreshTriggered()

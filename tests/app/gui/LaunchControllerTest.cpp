@@ -144,7 +144,11 @@ public:
         *ok = !offlineName.isEmpty();
         return offlineName;
     }
-    void waitForProfiler(QWidget*, const QString& message) override { asked << "profiler: " + message; }
+    bool waitForProfiler(QWidget*, const QString& message) override
+    {
+        asked << "profiler: " + message;
+        return true;
+    }
     bool confirmKill(QWidget*) override
     {
         asked << "kill?";

@@ -28,11 +28,15 @@ public:
     bool launchWithLowMemory(const QString& title, const QString& text) const override
     {
         questions.append(title + '|' + text);
+        if (whileAsking)
+            whileAsking();
         return answer;
     }
 
     bool withoutProbeJar = false;
     bool answer = true;
+    // Runs while the low-memory question is open.
+    std::function<void()> whileAsking;
     mutable QStringList questions;
 };
 
@@ -334,6 +338,22 @@ private Q_SLOTS:
                  QStringList{"Low free memory|There might not be enough free RAM to launch this instance with the "
                              "current memory settings.\n\nMaximum allocated: 4096 MiB\nFree: 3686 MiB (out of 8000 "
                              "MiB total)\n\nLaunch anyway? This may cause slowdowns in the game and your system."});
+    }
+
+    // The folder goes while the low-memory question is open: a yes launches nothing.
+    void aYesOverAGoneInstanceStopsTheLaunch()
+    {
+        Game game;
+        game.global()->set("MinMemAlloc", 4096);
+        game.global()->set("LowMemWarning", true);
+        game.host.whileAsking = [&game] { game.instance->invalidate(); };
+        LaunchStepRun run(game.instance.get(), &game.host);
+        run.add<EnsureAvailableMemory>(game.instance.get(), [] { return EnsureAvailableMemory::Memory{1000, 8000}; });
+        QVERIFY(run.run());
+        QCOMPARE(game.host.questions.size(), 1);
+        QCOMPARE(run.task->failReason(),
+                 QString("The instance \"%1\" was removed or moved away from the instances folder during its launch.")
+                     .arg(game.instance->name()));
     }
 };
 

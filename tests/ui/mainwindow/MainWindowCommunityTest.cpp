@@ -255,7 +255,7 @@ public:
         *ok = false;
         return {};
     }
-    void waitForProfiler(QWidget*, const QString&) override {}
+    bool waitForProfiler(QWidget*, const QString&) override { return true; }
     bool confirmKill(QWidget*) override { return true; }
     void showError(QWidget*, const QString& title, const QString& text) override { asked << title + ": " + text; }
 

@@ -263,7 +263,13 @@ void Page::onRemovePackClicked()
     if (answer != QMessageBox::Yes)
         return;
     m_privatePacks->remove(pack.packCode);
-    m_privateListModel->remove(row);
+    // The list may have changed while the question was open: the pack asked about goes, by its code.
+    for (int now = 0; now < m_privateListModel->rowCount(); ++now) {
+        if (m_privateListModel->at(now).packCode == pack.packCode) {
+            m_privateListModel->remove(now);
+            break;
+        }
+    }
     onPackSelectionChanged(std::nullopt);
 }
 

@@ -21,6 +21,7 @@
 #include "platform/DesktopServices.h"
 #include "resources/DataPackFolderModel.h"
 #include "settings/SettingsObject.h"
+#include "tasks/Retirement.h"
 #include "tools/MCEditTool.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/GenericPageProvider.h"
@@ -176,7 +177,8 @@ void WorldListPage::addTriggered()
     const QStringList files =
         GuiUtil::BrowseForFiles(displayName(), tr("Select a Minecraft world zip"),
                                 tr("Minecraft World Zip File") + " (*.zip)", QString(), parentWidget());
-    if (files.isEmpty())
+    // Nothing goes into a folder that went while the files were chosen.
+    if (files.isEmpty() || !m_instance)
         return;
     m_worlds->stopWatching();
     for (const QString& file : files)
@@ -279,8 +281,11 @@ void WorldListPage::dataPacksTriggered()
     const QString title = tr("Data packs for %1").arg(chosen->name);
     SettingsObject* settings = m_services.globalSettings;
 
-    // The last dialog's page reads the model that is about to be replaced.
-    delete m_dataPackDialog;
+    // A question of the last dialog's page may still be waiting: it is retired with its model, not freed here.
+    if (m_dataPackDialog) {
+        m_dataPackDialog->hide();
+        Retirement::retire(m_dataPackDialog);
+    }
     auto* dialog = new QDialog(this);
     m_dataPackDialog = dialog;
     dialog->setWindowTitle(title);
@@ -291,9 +296,8 @@ void WorldListPage::dataPacksTriggered()
         dialog->restoreGeometry(QByteArray::fromBase64(settings->get("DataPackDownloadGeometry").toByteArray()));
 
     const bool indexed = !(settings && settings->get("ModMetadataDisabled").toBool());
-    m_dataPacks = std::make_unique<DataPackFolderModel>(folder, m_instance.get(), indexed, true);
+    auto* model = new DataPackFolderModel(folder, m_instance.get(), indexed, true);
     GenericPageProvider provider(title);
-    DataPackFolderModel* model = m_dataPacks.get();
     const ResourceDownloadServices* downloads = m_downloads ? &*m_downloads : nullptr;
     provider.addPage([this, model, downloads] { return new DataPackPage(m_instance.get(), model, downloads); });
 
@@ -311,10 +315,12 @@ void WorldListPage::dataPacksTriggered()
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, container, &PageContainer::help);
 
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The model goes with the dialog, after the page that reads it.
+    model->setParent(dialog);
     connect(dialog, &QDialog::finished, this, [settings, dialog] {
         if (settings)
             settings->set("DataPackDownloadGeometry", QString::fromLatin1(dialog->saveGeometry().toBase64()));
+        Retirement::retire(dialog);
     });
     dialog->open();
 }

@@ -13,7 +13,6 @@
 #include "ui/resourcedownload/ResourceDownloadServices.h"
 
 class BaseInstance;
-class DataPackFolderModel;
 class QDialog;
 class QMessageBox;
 class WorldList;
@@ -90,7 +89,6 @@ private:
     GameSettingsServices m_services;
     std::optional<ResourceDownloadServices> m_downloads;
     // The data packs of the world whose dialog was opened last; replaced by the next one.
-    std::unique_ptr<DataPackFolderModel> m_dataPacks;
     QPointer<QDialog> m_dataPackDialog;
     QPointer<QMessageBox> m_changeFailedBox;
     WorldListProxyModel* m_proxy = nullptr;
