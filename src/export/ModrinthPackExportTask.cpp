@@ -282,9 +282,9 @@ void ModrinthPackExportTask::makeApiRequest()
         const QByteArray bytes = *response;
         parseApiResponse(bytes);
     });
-    connect(job.get(), &Task::failed, this, [this](const QString& reason) {
-        m_currentTask.take();
-        emitFailed(reason);
+    connect(job.get(), &Task::failed, this, [this, step = job.get()](const QString& reason) {
+        const Task::Ptr held = m_currentTask.take();
+        emitFailedAfter(step, reason);
     });
     connect(job.get(), &Task::aborted, this, [this] {
         m_currentTask.take();
@@ -355,9 +355,9 @@ void ModrinthPackExportTask::buildZip()
         m_currentTask.take();
         emitAborted();
     });
-    connect(zip.get(), &Task::failed, this, [this](const QString& reason) {
-        m_currentTask.take();
-        emitFailed(reason);
+    connect(zip.get(), &Task::failed, this, [this, step = zip.get()](const QString& reason) {
+        const Task::Ptr held = m_currentTask.take();
+        emitFailedAfter(step, reason);
     });
     m_currentTask.set(zip, Task::ChildSlot::Forward::Nothing);
     zip->start();

@@ -104,7 +104,6 @@ void NetJob::executeTask()
 {
     m_commits.startOver();
     m_finishing.clear();
-    m_failureAnswered = false;
     ConcurrentTask::executeTask();
 }
 
@@ -185,7 +184,7 @@ void NetJob::emitFailed(QString reason)
             m_try = 0;
             executeNextSubTask();
         } else {
-            m_failureAnswered = true;
+            setFailureAnswered(true);
             Task::emitFailed(reason);
         }
     });

@@ -249,7 +249,8 @@ void InstanceImportTask::executeTask()
     m_recipe->addStep([this](FunctionStep& step) { syncExtracted(step); });
     m_recipe->addMadeTask([this] { return makeImporter(); });
     connect(m_recipe.get(), &Task::succeeded, this, &InstanceImportTask::emitSucceeded);
-    connect(m_recipe.get(), &Task::failed, this, &InstanceImportTask::emitFailed);
+    connect(m_recipe.get(), &Task::failed, this,
+            [this, recipe = m_recipe.get()](const QString& reason) { emitFailedAfter(recipe, reason); });
     connect(m_recipe.get(), &Task::aborted, this, &InstanceImportTask::emitAborted);
     m_recipe->start();
 }

@@ -347,8 +347,8 @@ private Q_SLOTS:
         OtherLogsPage page("logs", "Other Logs", "Other-Logs", f.services());
         page.opened();
         QCOMPARE(page.view()->toPlainText(),
-                 QString("The file (%1) is too big. You may want to open it in a viewer optimized for large files.")
-                     .arg(FS::PathCombine(f.instance->gameRoot(), "logs/huge.log")));
+                 QString("The file (huge.log) is too big. You may want to open it in a viewer optimized for large "
+                         "files."));
         page.closed();
     }
 
