@@ -26,4 +26,17 @@ QString fileErrorText(const QFileDevice& file)
             return text("it could not be used");
     }
 }
+
+QString fileWriteErrorText(const QFileDevice& file)
+{
+    switch (file.error()) {
+        case QFileDevice::OpenError:
+        case QFileDevice::PermissionsError:
+            return QCoreApplication::translate("FS", "the launcher may not write there");
+        case QFileDevice::UnspecifiedError:
+            return QCoreApplication::translate("FS", "it could not be written");
+        default:
+            return fileErrorText(file);
+    }
+}
 }  // namespace FS

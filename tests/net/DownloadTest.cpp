@@ -295,7 +295,7 @@ private Q_SLOTS:
         timer.start();
         QVERIFY(runToEnd(download.get()));
         QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
-        QCOMPARE(download->failReason(), QString("Failed writing into %1: Validators failed").arg(target()));
+        QCOMPARE(download->failReason(), QString("Failed writing into target.bin: Validators failed"));
         QCOMPARE(FS::read(target()), QByteArray("old content"));
         QCOMPARE(leftoversBeside(target()), QStringList());
     }
