@@ -174,8 +174,9 @@ void NetJob::emitFailed(QString reason)
     question.jobName = objectName();
     question.attempts = m_try;
     question.requests = int(m_done.size());
+    // What happened in the player's words beside each address; Qt's own text is in the log.
     for (const Net::NetRequest* request : getFailedActions())
-        question.failed.append({request->url(), request->errorString()});
+        question.failed.append({request->url(), request->failReason()});
     // The job stays running while the user thinks; an abort meanwhile wins over the answer.
     prompt->ask(question, this, [this, reason](bool retry) {
         if (!isRunning())
