@@ -360,8 +360,9 @@ private Q_SLOTS:
         page.opened();
         QTRY_VERIFY_WITH_TIMEOUT(!page.view()->toPlainText().isEmpty(), 5000);
         const QString shown = page.view()->toPlainText();
-        QVERIFY2(shown.startsWith("The file (") && shown.contains("encountered an error when reading: "),
-                 qPrintable(shown));
+        // The file by its name: its path is for the log.
+        QVERIFY2(shown.startsWith("The file (bad.log.gz) encountered an error when reading: "), qPrintable(shown));
+        QVERIFY2(!shown.contains(f.instance->gameRoot()), qPrintable(shown));
         page.closed();
     }
 
