@@ -300,7 +300,8 @@ void ModrinthPackExportTask::parseApiResponse(const QByteArray& response)
     try {
         document = Json::requireDocument(response, "Document");
     } catch (const Json::JsonException& e) {
-        emitFailed(tr("Failed to parse versions response: %1").arg(e.cause()));
+        qWarning() << "Failed to parse versions response:" << e.cause();
+        emitFailed(tr("Failed to parse versions response: %1").arg(tr("Modrinth answered with something unreadable.")));
         return;
     }
     const QMap<QString, ResolvedFile> found = readVersionFiles(document.object(), m_pendingHashes, m_trustedHosts);
