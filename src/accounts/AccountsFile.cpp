@@ -11,6 +11,7 @@
 #include <QtDebug>
 
 #include "accounts/AccountFileSecrets.h"
+#include "filesystem/FileErrorText.h"
 #include "filesystem/FileIO.h"
 #include "platform/MoveWithoutReplacing.h"
 #include "tasks/DurableWrites.h"
@@ -104,15 +105,17 @@ std::optional<QJsonObject> AccountsFile::read()
             << QString("Failed to read the account list file %1 (%2).").arg(m_path, file.errorString());
         // What cannot be read must not be replaced either; a folder standing there is left alone.
         if (info.isFile())
-            setAsideUnusableFile("Unreadable account list file.",
-                                 QCoreApplication::translate("AccountList", "unreadable: %1").arg(file.errorString()));
+            setAsideUnusableFile(
+                "Unreadable account list file.",
+                QCoreApplication::translate("AccountList", "unreadable: %1").arg(FS::fileErrorText(file)));
         return std::nullopt;
     }
     const QByteArray text = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         qCritical().noquote()
             << QString("Failed to read the account list file %1 (%2).").arg(m_path, file.errorString());
-        const QString reason = QCoreApplication::translate("AccountList", "unreadable: %1").arg(file.errorString());
+        const QString reason =
+            QCoreApplication::translate("AccountList", "unreadable: %1").arg(FS::fileErrorText(file));
         file.close();
         setAsideUnusableFile("Unreadable account list file.", reason);
         return std::nullopt;
@@ -124,8 +127,9 @@ std::optional<QJsonObject> AccountsFile::read()
     if (error.error != QJsonParseError::NoError) {
         qCritical().noquote()
             << QString("Failed to parse account list file: %1 at offset %2").arg(error.errorString()).arg(error.offset);
+        // The parser's text is for the log.
         setAsideUnusableFile("Unreadable account list file.",
-                             QCoreApplication::translate("AccountList", "not valid JSON: %1").arg(error.errorString()));
+                             QCoreApplication::translate("AccountList", "not valid JSON"));
         return std::nullopt;
     }
     if (!document.isObject()) {

@@ -133,9 +133,9 @@ void FlamePackExportTask::collectHashes()
             if (isRunning())
                 done(hash);
         });
-        connect(hasher.get(), &Task::failed, this, [this](const QString& reason) {
+        connect(hasher.get(), &Task::failed, this, [this, step = hasher.get()](const QString& reason) {
             if (isRunning())
-                emitFailed(reason);
+                emitFailedAfter(step, reason);
         });
         hashing->addTask(hasher);
     };
@@ -198,9 +198,9 @@ void FlamePackExportTask::runStep(const Task::Ptr& step, bool followProgress)
         connect(step.get(), &Task::stepProgress, this, &FlamePackExportTask::propagateStepProgress);
         ExportStepProgress::follow(step.get(), this,
                                    [this](const TaskStepProgress& record) { propagateStepProgress(record); });
-        connect(step.get(), &Task::failed, this, [this](const QString& reason) {
+        connect(step.get(), &Task::failed, this, [this, raw = step.get()](const QString& reason) {
             if (isRunning())
-                emitFailed(reason);
+                emitFailedAfter(raw, reason);
         });
     }
     step->start();
@@ -246,7 +246,7 @@ void FlamePackExportTask::readFingerprintMatches(const QByteArray& response)
         qWarning() << "Error while parsing JSON response from CurseForge::CurrentVersions at" << error.offset
                    << "reason:" << error.errorString();
         qWarning() << response;
-        emitFailed(error.errorString());
+        emitFailed(tr("CurseForge answered with something unreadable."));
         return;
     }
     for (const auto& [path, file] : matchedFiles(document, m_pendingHashes).asKeyValueRange())
@@ -317,9 +317,9 @@ void FlamePackExportTask::getProjectsInfo()
     }
     connect(job.get(), &Task::succeeded, this,
             [this, response = response, single] { readProjects(*response, single); });
-    connect(job.get(), &Task::failed, this, [this](const QString& reason) {
+    connect(job.get(), &Task::failed, this, [this, step = job.get()](const QString& reason) {
         if (isRunning())
-            emitFailed(reason);
+            emitFailedAfter(step, reason);
     });
     runStep(job, false);
 }
@@ -332,7 +332,7 @@ void FlamePackExportTask::readProjects(const QByteArray& response, bool single)
         qWarning() << "Error while parsing JSON response from CurseForge projects task at" << error.offset
                    << "reason:" << error.errorString();
         qWarning() << response;
-        emitFailed(error.errorString());
+        emitFailed(tr("CurseForge answered with something unreadable."));
         return;
     }
     QJsonArray projects;

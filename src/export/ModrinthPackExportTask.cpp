@@ -286,9 +286,9 @@ void ModrinthPackExportTask::makeApiRequest()
         const QByteArray bytes = *response;
         parseApiResponse(bytes);
     });
-    connect(job.get(), &Task::failed, this, [this](const QString& reason) {
-        m_currentTask.take();
-        emitFailed(reason);
+    connect(job.get(), &Task::failed, this, [this, step = job.get()](const QString& reason) {
+        const Task::Ptr held = m_currentTask.take();
+        emitFailedAfter(step, reason);
     });
     connect(job.get(), &Task::aborted, this, [this] {
         m_currentTask.take();
@@ -304,7 +304,8 @@ void ModrinthPackExportTask::parseApiResponse(const QByteArray& response)
     try {
         document = Json::requireDocument(response, "Document");
     } catch (const Json::JsonException& e) {
-        emitFailed(tr("Failed to parse versions response: %1").arg(e.cause()));
+        qWarning() << "Failed to parse versions response:" << e.cause();
+        emitFailed(tr("Failed to parse versions response: %1").arg(tr("Modrinth answered with something unreadable.")));
         return;
     }
     const QMap<QString, ResolvedFile> found = readVersionFiles(document.object(), m_pendingHashes, m_trustedHosts);
@@ -359,9 +360,9 @@ void ModrinthPackExportTask::buildZip()
         m_currentTask.take();
         emitAborted();
     });
-    connect(zip.get(), &Task::failed, this, [this](const QString& reason) {
-        m_currentTask.take();
-        emitFailed(reason);
+    connect(zip.get(), &Task::failed, this, [this, step = zip.get()](const QString& reason) {
+        const Task::Ptr held = m_currentTask.take();
+        emitFailedAfter(step, reason);
     });
     m_currentTask.set(zip, Task::ChildSlot::Forward::Nothing);
     zip->start();

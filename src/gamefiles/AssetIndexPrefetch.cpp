@@ -79,7 +79,8 @@ void AssetIndexPrefetch::localCopyRead(const PoolOutcome<LocalCopies>& outcome)
     }
     m_job.set(job, Task::ChildSlot::Forward::Nothing);
     connect(job.get(), &Task::succeeded, this, &AssetIndexPrefetch::emitSucceeded);
-    connect(job.get(), &Task::failed, this, &AssetIndexPrefetch::emitFailed);
+    connect(job.get(), &Task::failed, this,
+            [this, step = job.get()](const QString& reason) { emitFailedAfter(step, reason); });
     connect(job.get(), &Task::aborted, this, &AssetIndexPrefetch::emitAborted);
     qDebug() << "Asking ahead for asset index" << assets->id << "of" << m_instance->gameFilesName();
     job->start();

@@ -188,12 +188,12 @@ void AssetUpdateTask::objectsChecked(const AssetObjectCheck& check)
 void AssetUpdateTask::assetIndexFailed(QString reason)
 {
     qDebug() << m_instance->gameFilesName() << ": Failed asset index download";
-    emitFailed(tr("Failed to download the assets index:\n%1").arg(reason));
+    emitFailedAfter(m_downloadJob.get(), tr("Failed to download the assets index:\n%1").arg(reason));
 }
 
 void AssetUpdateTask::assetsFailed(QString reason)
 {
-    emitFailed(tr("Failed to download assets:\n%1").arg(reason));
+    emitFailedAfter(m_downloadJob.get(), tr("Failed to download assets:\n%1").arg(reason));
 }
 
 bool AssetUpdateTask::abort()

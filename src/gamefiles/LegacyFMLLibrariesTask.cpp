@@ -119,9 +119,16 @@ void LegacyFMLLibrariesTask::fmllibsFinished()
 void LegacyFMLLibrariesTask::fmllibsFailed(QString reason)
 {
     const auto* job = qobject_cast<const NetJob*>(m_downloadJob.get());
-    const QStringList failedFiles = job ? job->getFailedFiles() : QStringList();
-    emitFailed(tr("Failed to download the following files:\n%1\n\nReason:%2\nPlease try again.")
-                   .arg(failedFiles.join("\n"), reason));
+    // The files by name: their addresses are for the log.
+    const QStringList failedAddresses = job ? job->getFailedFiles() : QStringList();
+    QStringList failedFiles;
+    for (const FMLlib& library : std::as_const(m_fmlLibsToProcess)) {
+        if (failedAddresses.contains(QUrl(baseUrl() + library.filename).toString(QUrl::RemoveUserInfo)))
+            failedFiles.append(library.filename);
+    }
+    emitFailedAfter(m_downloadJob.get(),
+                    tr("Failed to download the following files:\n%1\n\nReason:%2\nPlease try again.")
+                        .arg(failedFiles.join("\n"), reason));
 }
 
 bool LegacyFMLLibrariesTask::abort()

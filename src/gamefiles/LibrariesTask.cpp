@@ -86,7 +86,9 @@ bool LibrariesTask::addDownloads(NetJob& job,
 
 void LibrariesTask::jarlibFailed(QString reason)
 {
-    emitFailed(tr("Game update failed: it was impossible to fetch the required libraries.\nReason:\n%1").arg(reason));
+    emitFailedAfter(
+        m_downloadJob.get(),
+        tr("Game update failed: it was impossible to fetch the required libraries.\nReason:\n%1").arg(reason));
 }
 
 bool LibrariesTask::abort()

@@ -126,6 +126,7 @@ void InstanceCreationTask::finishCreation(std::unique_ptr<BaseInstance> instance
         qWarning() << "Instance creation failed!";
         if (!m_errorMessage.isEmpty()) {
             qWarning() << "Reason:" << m_errorMessage;
+            setFailureAnswered(m_errorAnswered);
             emitFailed(tr("Error while creating new instance:\n%1").arg(m_errorMessage));
         } else {
             emitFailed(tr("Error while creating new instance."));
@@ -256,7 +257,9 @@ void InstanceCreationTask::concludeOnceAllEnded()
     }
     // Only a commit takes the old files: a run that ends without one brings them back first. A cancelled
     // creation leaves no instance: the staging folder goes with the abort.
-    putOldFilesBack([this, failure](const QString& kept) {
+    const bool answered = !m_asideFailed && gameFiles && gameFiles->failureAnswered();
+    putOldFilesBack([this, failure, answered](const QString& kept) {
+        setFailureAnswered(answered);
         if (kept.isEmpty() && m_aborted)
             emitAborted();
         else if (kept.isEmpty() || failure.isEmpty())

@@ -62,7 +62,12 @@ protected:
     // Called on this thread right before the game files come: work the created instance needs before they load.
     virtual void beforeGameFiles() {}
 
-    void setError(const QString& message) { m_errorMessage = message; }
+    // `answered`: the error is a failure the player has seen already (Task::failureAnswered).
+    void setError(const QString& message, bool answered = false)
+    {
+        m_errorMessage = message;
+        m_errorAnswered = answered;
+    }
     // A file outside the staging folder that goes once the instance is committed, and stays otherwise.
     void removeAfterCommit(const QString& path) { m_removeAfterCommit.append(path); }
 
@@ -71,6 +76,7 @@ protected:
     QList<OldFilesAside::OldFile> m_filesToRemove;
     DeleteSavesChoice m_deleteSavesChoice = DeleteSavesChoice::NotAsked;
     QString m_errorMessage;
+    bool m_errorAnswered = false;
     std::unique_ptr<BaseInstance> m_createdInstance;
     // Its end ends the run, an aborted one too.
     Task::ChildSlot m_gameFilesTask{this};

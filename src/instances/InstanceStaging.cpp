@@ -134,9 +134,13 @@ void InstanceStaging::childFailed(const QString& reason)
 {
     m_backoffTimer.stop();
     // A write still on its way into the folder would leave it behind.
-    DurableWrites::whenLanded(m_stagingPath, this, [this, reason] {
+    const bool answered = m_child->failureAnswered();
+    DurableWrites::whenLanded(m_stagingPath, this, [this, reason, answered] {
         // Told only once the folder is gone: a retry may stage the same files again.
-        m_parent->destroyStagingPath(m_stagingPath, this, [this, reason](bool) { emitFailed(reason); });
+        m_parent->destroyStagingPath(m_stagingPath, this, [this, reason, answered](bool) {
+            setFailureAnswered(answered);
+            emitFailed(reason);
+        });
     });
 }
 

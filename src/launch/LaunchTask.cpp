@@ -115,7 +115,10 @@ Recipe::Ptr LaunchTask::makeRecipe()
         recipe->addTask(m_steps[i]);
     }
     connect(recipe.get(), &Task::succeeded, this, [this] { finalizeSteps(Ending::Succeeded, QString()); });
-    connect(recipe.get(), &Task::failed, this, &LaunchTask::stepFailed);
+    connect(recipe.get(), &Task::failed, this, [this, steps = recipe.get()](const QString& reason) {
+        setFailureAnswered(steps->failureAnswered());
+        stepFailed(reason);
+    });
     connect(recipe.get(), &Task::aborted, this, [this] {
         m_launchState = Aborted;
         finalizeSteps(Ending::Aborted, QString());

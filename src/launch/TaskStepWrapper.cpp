@@ -35,7 +35,7 @@ void TaskStepWrapper::updateFinished()
     }
     const QString reason = tr("Instance update failed because: %1\n\n").arg(task->failReason());
     emit logLine(reason, MessageLevel::Fatal);
-    emitFailed(reason);
+    emitFailedAfter(task.get(), reason);
 }
 
 bool TaskStepWrapper::canAbort() const

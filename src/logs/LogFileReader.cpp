@@ -1,10 +1,12 @@
 #include "LogFileReader.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFile>
 #include <algorithm>
 
 #include "archive/GZip.h"
+#include "filesystem/FileErrorText.h"
 #include "logs/LogModel.h"
 #include "logs/LogParser.h"
 
@@ -109,8 +111,10 @@ private:
 Result read(const QString& path, LogModel* model, Leveling leveling)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {Result::OpenFailed, file.errorString()};
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << "Unable to open" << path << "for reading:" << file.errorString();
+        return {Result::OpenFailed, FS::fileErrorText(file)};
+    }
     if (file.size() > MaxFileSize)
         return {Result::TooBig, {}};
 
@@ -132,8 +136,10 @@ Result read(const QString& path, LogModel* model, Leveling leveling)
     QByteArray buffer(MaxLineBytes + 1, Qt::Uninitialized);
     while (!file.atEnd()) {
         const qint64 length = file.readLine(buffer.data(), buffer.size());
-        if (length < 0)
-            return {Result::ReadFailed, file.errorString()};
+        if (length < 0) {
+            qWarning() << "Error reading" << path << ":" << file.errorString();
+            return {Result::ReadFailed, FS::fileErrorText(file)};
+        }
         const QByteArrayView line(buffer.constData(), length);
         if (!line.endsWith('\n') && !file.atEnd()) {
             // Skip the rest of an over-long line.

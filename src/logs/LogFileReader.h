@@ -24,7 +24,7 @@ struct Result
 {
     enum Status { Ok, TooBig, OpenFailed, ReadFailed };
     Status status = Ok;
-    QString error;  // the file's or the inflater's reason for OpenFailed and ReadFailed
+    QString error;  // the file's reason in the player's words, or the inflater's, for OpenFailed and ReadFailed
 };
 
 // Clears `model` and appends the file's non-empty lines; stops early when the model stops on overflow.

@@ -87,7 +87,7 @@ void VerifiedCopiesLoad::loadOnline()
     });
     connect(load.get(), &Task::failed, this, [this, load](const QString& reason) {
         if (m_current.get() == load.get() && isRunning())
-            emitFailed(reason);
+            emitFailedAfter(load.get(), reason);
     });
     connect(load.get(), &Task::aborted, this, [this, load] {
         if (m_current.get() == load.get() && isRunning())

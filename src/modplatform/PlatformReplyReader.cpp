@@ -1,11 +1,13 @@
 #include "PlatformReplyReader.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <algorithm>
 
+#include "net/FailureText.h"
 #include "util/Json.h"
 
 namespace {
@@ -22,7 +24,10 @@ bool sharesLoader(const ModPlatform::IndexedVersion& version, ModPlatform::ModLo
 }
 }  // namespace
 
-std::optional<QJsonDocument> PlatformReplyReader::parse(const QByteArray& reply, const char* context, QString* error)
+std::optional<QJsonDocument> PlatformReplyReader::parse(const QByteArray& reply,
+                                                        const char* context,
+                                                        QString* error,
+                                                        const QUrl& from)
 {
     QJsonParseError parseError{};
     QJsonDocument document = QJsonDocument::fromJson(reply, &parseError);
@@ -31,7 +36,8 @@ std::optional<QJsonDocument> PlatformReplyReader::parse(const QByteArray& reply,
     qWarning() << context << parseError.offset << "reason:" << parseError.errorString();
     qWarning() << reply;
     if (error)
-        *error = parseError.errorString();
+        *error = from.isValid() ? Net::unreadableAnswer(from)
+                                : QCoreApplication::translate("PlatformReplyReader", "The answer could not be read.");
     return std::nullopt;
 }
 

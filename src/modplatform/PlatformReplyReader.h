@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QList>
 #include <QString>
+#include <QUrl>
 #include <optional>
 
 #include "modplatform/ModIndex.h"
@@ -16,9 +17,12 @@ class PlatformReplyReader final
 public:
     explicit PlatformReplyReader(const ResourceAPI& api) : m_api(api) {}
 
-    // The reply as JSON; on a parse error two warnings (`context`, the offset and the reason, then the bytes)
-    // and nothing, the parser's text in `error`.
-    static std::optional<QJsonDocument> parse(const QByteArray& reply, const char* context, QString* error);
+    // The reply as JSON; on a parse error two warnings (`context`, the offset and the parser's text, then the
+    // bytes) and nothing, the player's words in `error`: that the host of `from` answered something unreadable.
+    static std::optional<QJsonDocument> parse(const QByteArray& reply,
+                                              const char* context,
+                                              QString* error,
+                                              const QUrl& from = QUrl());
 
     // The projects of a search reply in reply order; a hit the reader refuses is skipped.
     QList<ModPlatform::IndexedPack::Ptr> searchHits(QJsonDocument& document) const;

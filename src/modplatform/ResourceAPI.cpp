@@ -37,7 +37,8 @@ void connectFailureAndAbort(const Task::Ptr& job, const ResourceAPI::Callback<T>
     // Only a weak reference: the job owns its connections, so a strong one would keep it alive for ever.
     const QWeakPointer<Task> weak = job;
     QObject::connect(job.get(), &Task::failed, job.get(), [weak, callbacks](const QString& reason) {
-        callbacks.fail(reason, failedStatus(weak), Net::failureAnswered(weak.toStrongRef().data()));
+        const Task::Ptr failed = weak.toStrongRef();
+        callbacks.fail(reason, failedStatus(weak), failed && failed->failureAnswered());
     });
     QObject::connect(job.get(), &Task::aborted, job.get(), [callbacks] {
         if (callbacks.onAbort)
@@ -68,10 +69,10 @@ Task::Ptr ResourceAPI::searchProjects(SearchArgs&& args,
     const auto [job, reply] = getJob(net(), QString("%1::Search").arg(ResourceAPI::apiName), *address);
     // A plain variable: lambdas may not capture structured bindings everywhere yet.
     QByteArray* const response = reply;
-    QObject::connect(job.get(), &Task::succeeded, job.get(), [this, response, callbacks] {
+    QObject::connect(job.get(), &Task::succeeded, job.get(), [this, response, callbacks, from = QUrl(*address)] {
         QString error;
         std::optional<QJsonDocument> document = PlatformReplyReader::parse(
-            *response, "Error while parsing JSON response from External resource API at", &error);
+            *response, "Error while parsing JSON response from External resource API at", &error, from);
         if (!document) {
             callbacks.fail(error, -1);
             return;
@@ -104,10 +105,11 @@ Task::Ptr ResourceAPI::getProjectInfo(ProjectInfoArgs&& args,
     if (!job)
         return nullptr;
     ModPlatform::IndexedPack::Ptr pack = args.pack;
-    QObject::connect(job.get(), &Task::succeeded, job.get(), [this, response, callbacks, pack]() mutable {
+    const QUrl from(getInfoURL(pack->projectId.toString()).value_or(QString()));
+    QObject::connect(job.get(), &Task::succeeded, job.get(), [this, response, callbacks, pack, from]() mutable {
         QString error;
         const std::optional<QJsonDocument> document =
-            PlatformReplyReader::parse(*response, "Error while parsing JSON response for mod info at", &error);
+            PlatformReplyReader::parse(*response, "Error while parsing JSON response for mod info at", &error, from);
         if (!document) {
             callbacks.fail(error, -1);
             return;
@@ -141,9 +143,9 @@ Task::Ptr ResourceAPI::getProjectVersions(VersionSearchArgs&& args,
     const ModPlatform::ResourceType type = args.resourceType;
     // The readers are const and keep no state; whoever keeps the job keeps the client (keepAlive).
     job->setReader(
-        [this, response, reading, packId, type] {
+        [this, response, reading, packId, type, from = QUrl(*address)] {
             const std::optional<QJsonDocument> document = PlatformReplyReader::parse(
-                *response, "Error while parsing JSON response for getting versions at", &reading->error);
+                *response, "Error while parsing JSON response for getting versions at", &reading->error, from);
             if (document)
                 reading->versions = PlatformReplyReader(*this).versions(*document, packId, type);
         },
@@ -168,10 +170,10 @@ Task::Ptr ResourceAPI::getDependencyVersion(DependencySearchArgs&& args,
     const auto [job, reply] =
         getJob(net(), QString("%1::Dependency").arg(args.dependency.projectId.toString()), *address);
     QByteArray* const response = reply;
-    QObject::connect(job.get(), &Task::succeeded, job.get(), [this, response, callbacks, args] {
+    QObject::connect(job.get(), &Task::succeeded, job.get(), [this, response, callbacks, args, from = QUrl(*address)] {
         QString error;
         const std::optional<QJsonDocument> document = PlatformReplyReader::parse(
-            *response, "Error while parsing JSON response for getting dependency version at", &error);
+            *response, "Error while parsing JSON response for getting dependency version at", &error, from);
         if (!document) {
             callbacks.fail(error, -1);
             return;

@@ -3,13 +3,13 @@
 #include <QCoreApplication>
 #include <QNetworkRequest>
 
-#include "util/StringUtils.h"
+#include "net/FailureText.h"
 
 namespace Net {
 Task::State ByteArraySink::init(QNetworkRequest& request)
 {
     m_output.clear();
-    m_address = request.url().toDisplayString(QUrl::RemoveUserInfo);
+    m_address = request.url();
     if (initAllValidators(request))
         return Task::State::Running;
     m_failReason = QCoreApplication::translate("Net::Sink", "Failed to initialize validators");
@@ -19,8 +19,7 @@ Task::State ByteArraySink::init(QNetworkRequest& request)
 Task::State ByteArraySink::write(QByteArray& data)
 {
     if (m_output.size() + data.size() > m_maxSize) {
-        m_failReason = QCoreApplication::translate("Net::Sink", "The reply from %1 is larger than %2")
-                           .arg(m_address, StringUtils::humanReadableFileSize(double(m_maxSize)));
+        m_failReason = tooLargeAnswer(m_address, m_maxSize);
         m_output = QByteArray();
         return Task::State::Failed;
     }

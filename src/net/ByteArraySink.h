@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QUrl>
+
 #include "net/Sink.h"
 
 namespace Net {
@@ -25,7 +27,7 @@ public:
 private:
     const qint64 m_maxSize;
     QByteArray m_output;
-    // Named in the failure; the address of the attempt, which a redirect changes.
-    QString m_address;
+    // Its host is named in the failure; the address of the attempt, which a redirect changes.
+    QUrl m_address;
 };
 }  // namespace Net

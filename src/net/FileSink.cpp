@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 
 #include "base/LoggingCategories.h"
+#include "filesystem/FileErrorText.h"
 #include "net/CommitQueue.h"
 
 namespace Net {
@@ -71,8 +72,9 @@ Task::State FileSink::openOutput()
         qCCritical(taskNetLogC) << "Could not create folder for " + m_filename;
         m_failReason = fileSinkText("Could not create folder");
     } else {
-        m_failReason = fileSinkText("Could not open %1 for writing: %2").arg(m_filename, m_output->errorString());
-        qCCritical(taskNetLogC) << m_failReason;
+        qCCritical(taskNetLogC) << "Could not open" << m_filename << "for writing:" << m_output->errorString();
+        m_failReason = fileSinkText("Could not open %1 for writing: %2")
+                           .arg(QFileInfo(m_filename).fileName(), FS::fileWriteErrorText(*m_output));
     }
     m_output.reset();
     return Task::State::Failed;
@@ -81,8 +83,9 @@ Task::State FileSink::openOutput()
 Task::State FileSink::write(QByteArray& data)
 {
     if (!writeAllValidators(data)) {
-        m_failReason = fileSinkText("Failed writing into %1: %2").arg(m_filename, fileSinkText("Validators failed"));
-        qCCritical(taskNetLogC) << m_failReason;
+        qCCritical(taskNetLogC) << "Failed writing into" << m_filename << ": Validators failed";
+        m_failReason = fileSinkText("Failed writing into %1: %2")
+                           .arg(QFileInfo(m_filename).fileName(), fileSinkText("Validators failed"));
         dropSaveFile();
         m_wroteAnyData = false;
         return Task::State::Failed;
@@ -109,10 +112,11 @@ Task::State FileSink::write(QByteArray& data)
         m_wroteAnyData = true;
         return Task::State::Running;
     }
-    const QString cause = m_output && m_output->error() != QFileDevice::NoError ? m_output->errorString()
-                                                                                : fileSinkText("Validators failed");
-    m_failReason = fileSinkText("Failed writing into %1: %2").arg(m_filename, cause);
-    qCCritical(taskNetLogC) << m_failReason;
+    const bool fileFailed = m_output && m_output->error() != QFileDevice::NoError;
+    qCCritical(taskNetLogC) << "Failed writing into" << m_filename << ":"
+                            << (fileFailed ? m_output->errorString() : QString("Validators failed"));
+    const QString cause = fileFailed ? FS::fileWriteErrorText(*m_output) : fileSinkText("Validators failed");
+    m_failReason = fileSinkText("Failed writing into %1: %2").arg(QFileInfo(m_filename).fileName(), cause);
     dropSaveFile();
     m_wroteAnyData = false;
     return Task::State::Failed;
@@ -155,8 +159,9 @@ Task::State FileSink::finalize(QNetworkReply& reply)
         }
         const bool queued = batched();
         if (!(queued ? m_output->finishWriting() : m_output->commit())) {
-            m_failReason = fileSinkText("Failed to commit changes to %1: %2").arg(m_filename, m_output->errorString());
-            qCCritical(taskNetLogC) << m_failReason;
+            qCCritical(taskNetLogC) << "Failed to commit changes to" << m_filename << ":" << m_output->errorString();
+            m_failReason = fileSinkText("Failed to commit changes to %1: %2")
+                               .arg(QFileInfo(m_filename).fileName(), FS::fileWriteErrorText(*m_output));
             dropSaveFile();
             return Task::State::Failed;
         }

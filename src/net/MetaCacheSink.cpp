@@ -14,6 +14,7 @@
 #include <atomic>
 
 #include "base/LoggingCategories.h"
+#include "filesystem/FileErrorText.h"
 #include "net/HttpDate.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
@@ -28,6 +29,13 @@ constexpr qint64 g_earlyWritebackSize = 64 * 1024;
 QString metaCacheSinkText(const char* text)
 {
     return QCoreApplication::translate("Net::FileSink", text);
+}
+
+// `text` with the file's name and why it failed for the player; its path and the system's text for the log.
+QString landingFailure(const char* text, const QString& target, const QFileDevice& file)
+{
+    qCCritical(taskNetLogC).noquote() << QString::fromLatin1(text).arg(target, file.errorString());
+    return metaCacheSinkText(text).arg(QFileInfo(target).fileName(), FS::fileWriteErrorText(file));
 }
 
 // Frees a receiver of queued answers from any thread. The last answer may be freed by Qt itself while the
@@ -188,19 +196,18 @@ MetaCacheSink::Landed MetaCacheSink::land(Body& body, const Landing& landing)
     if (!file) {
         file = std::make_unique<StagedFile>(body.target, StagedFile::Sync::Never);
         if (!file->openMakingFolder()) {
-            outcome.error =
-                metaCacheSinkText("Could not open %1 for writing: %2").arg(body.target, file->errorString());
+            outcome.error = landingFailure("Could not open %1 for writing: %2", body.target, *file);
             return outcome;
         }
         for (const QByteArray& chunk : std::as_const(body.chunks)) {
             if (file->write(chunk) != chunk.size()) {
-                outcome.error = metaCacheSinkText("Failed writing into %1: %2").arg(body.target, file->errorString());
+                outcome.error = landingFailure("Failed writing into %1: %2", body.target, *file);
                 return outcome;
             }
         }
     }
     if (!file->finishWriting()) {
-        outcome.error = metaCacheSinkText("Failed writing into %1: %2").arg(body.target, file->errorString());
+        outcome.error = landingFailure("Failed writing into %1: %2", body.target, *file);
         return outcome;
     }
     if (body.md5)
@@ -217,7 +224,7 @@ MetaCacheSink::Landed MetaCacheSink::land(Body& body, const Landing& landing)
     if (!body.spare && outcome.size >= g_earlyWritebackSize)
         WritebackStarter::start(file->handle());
     if (!file->publish()) {
-        outcome.error = metaCacheSinkText("Failed to commit changes to %1: %2").arg(body.target, file->errorString());
+        outcome.error = landingFailure("Failed to commit changes to %1: %2", body.target, *file);
         return outcome;
     }
     outcome.fileTime = MetaEntry::fileModifiedMSecs(body.target);

@@ -104,7 +104,6 @@ void NetJob::executeTask()
 {
     m_commits.startOver();
     m_finishing.clear();
-    m_failureAnswered = false;
     ConcurrentTask::executeTask();
 }
 
@@ -175,8 +174,9 @@ void NetJob::emitFailed(QString reason)
     question.jobName = objectName();
     question.attempts = m_try;
     question.requests = int(m_done.size());
+    // What happened in the player's words beside each address; Qt's own text is in the log.
     for (const Net::NetRequest* request : getFailedActions())
-        question.failed.append({request->url(), request->errorString()});
+        question.failed.append({request->url(), request->failReason()});
     // The job stays running while the user thinks; an abort meanwhile wins over the answer.
     prompt->ask(question, this, [this, reason](bool retry) {
         if (!isRunning())
@@ -185,7 +185,7 @@ void NetJob::emitFailed(QString reason)
             m_try = 0;
             executeNextSubTask();
         } else {
-            m_failureAnswered = true;
+            setFailureAnswered(true);
             Task::emitFailed(reason);
         }
     });

@@ -41,9 +41,6 @@ public:
     bool isOnline() const;
     // Jobs that run in the background never ask the user.
     void setAskRetry(bool askRetry) { m_askRetry = askRetry; }
-    // Whether the job failed because the player, asked whether to try again, said no: the player has seen
-    // this failure, so those who hear of it need not report it again.
-    bool failureAnswered() const { return m_failureAnswered; }
 
 Q_SIGNALS:
     // How many of the job's files are in their final place so far.
@@ -71,7 +68,6 @@ private:
     int m_try = 1;
     bool m_askRetry = true;
     int m_manualTry = 0;
-    bool m_failureAnswered = false;
     // Requests whose reply has ended but which have not reported yet; they count against no transfer.
     QSet<Task*> m_finishing;
     // The context of the connections to the requests, which outlive the job's own ones to them.
@@ -79,12 +75,3 @@ private:
     // Last, so its batches end while the job is still whole.
     Net::CommitQueue m_commits{this};
 };
-
-namespace Net {
-// Whether `job` is a network job that failed after the player declined to try it again.
-inline bool failureAnswered(const Task* job)
-{
-    const auto* netJob = qobject_cast<const NetJob*>(job);
-    return netJob && netJob->failureAnswered();
-}
-}  // namespace Net

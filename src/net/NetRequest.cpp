@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/LoggingCategories.h"
+#include "net/FailureText.h"
 #include "net/HttpDate.h"
 #include "net/NetContext.h"
 #include "util/StringUtils.h"
@@ -193,6 +194,13 @@ void NetRequest::report(Task::State outcome, const QString& reason)
             emitFailed(reason);
             break;
     }
+}
+
+QString NetRequest::replyFailureText() const
+{
+    const FailureText failure = describeFailure(m_url, m_reply->error(), replyStatusCode(), m_reply->errorString());
+    qCWarning(logCategory()).noquote() << uidText() << failure.details;
+    return failure.text;
 }
 
 void NetRequest::failWithoutReply(const QString& reason)
@@ -498,7 +506,7 @@ void NetRequest::finishTransfer()
             if (!m_errorBody.isEmpty())
                 qCInfo(logCategory()) << uidText() << "Response from server:" << m_errorBody;
             m_sink->abort();
-            report(Task::State::Failed, m_failReasonOverride.isEmpty() ? m_reply->errorString() : m_failReasonOverride);
+            report(Task::State::Failed, m_failReasonOverride.isEmpty() ? replyFailureText() : m_failReasonOverride);
             return;
         case Task::State::Succeeded:
             qCDebug(logCategory()) << uidText()

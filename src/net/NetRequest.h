@@ -115,6 +115,8 @@ private:
     bool handleRedirect();
     void applySafeHeaders(QNetworkRequest& request) const;
     void report(Task::State outcome, const QString& reason = QString());
+    // The reply's failure in the player's words; Qt's text and the address go to the log.
+    QString replyFailureText() const;
     // What a reply that ended with its transfer still running leaves to do: its last bytes and the sink's end.
     void finishTransfer();
     // The end of an attempt whose sink finished off this thread.

@@ -21,8 +21,8 @@ namespace {
 constexpr qsizetype g_metadataWriteSlice = 128;
 constexpr int g_metadataWritesAtOnce = 4;
 
-// The JSON document, or nothing with the two warnings and the parser's text in `error`.
-std::optional<QJsonDocument> parseLookupReply(const QByteArray& response, const char* context, QString* error)
+// The JSON document, or nothing with two warnings, the parser's text among them.
+std::optional<QJsonDocument> parseLookupReply(const QByteArray& response, const char* context)
 {
     QJsonParseError parseError{};
     QJsonDocument document = QJsonDocument::fromJson(response, &parseError);
@@ -30,15 +30,13 @@ std::optional<QJsonDocument> parseLookupReply(const QByteArray& response, const 
         return document;
     qWarning() << context << parseError.offset << "reason:" << parseError.errorString();
     qWarning() << response;
-    if (error)
-        *error = parseError.errorString();
     return std::nullopt;
 }
 // What a version answer says, read on the pool: the versions found under the keys asked and the keys the platform
-// says it does not know; `error` is set when the answer is no JSON.
+// says it does not know; `unreadable` when the answer is no JSON.
 struct LookupVersions
 {
-    std::optional<QString> error;
+    bool unreadable = false;
     QMap<QString, ModPlatform::IndexedVersion> found;
     QStringList unknown;
 };
@@ -48,12 +46,11 @@ LookupVersions readLookupVersions(const QByteArray& response,
                                   const ModPlatform::Platform& platform)
 {
     LookupVersions result;
-    QString error;
     const QByteArray context =
         QByteArray("Error while parsing JSON response from ") + platform.id() + "::CurrentVersions at";
-    const std::optional<QJsonDocument> document = parseLookupReply(response, context.constData(), &error);
+    const std::optional<QJsonDocument> document = parseLookupReply(response, context.constData());
     if (!document) {
-        result.error = error;
+        result.unreadable = true;
         return result;
     }
     result.found = platform.readLookupVersions(*document, keys, &result.unknown);
@@ -311,10 +308,8 @@ void EnsureMetadataTask::versionsStage()
                             failAll(outcome.error);
                             return;
                         }
-                        if (outcome.value.error) {
-                            const QString unreadable =
-                                tr("The answer of %1 could not be read.").arg(m_platform->readableName());
-                            failAll(outcome.value.error->isEmpty() ? unreadable : *outcome.value.error);
+                        if (outcome.value.unreadable) {
+                            failAll(tr("The answer of %1 could not be read.").arg(m_platform->readableName()));
                             return;
                         }
                         for (auto it = outcome.value.found.cbegin(); it != outcome.value.found.cend(); ++it)
@@ -478,7 +473,7 @@ bool EnsureMetadataTask::readProjects(const QByteArray& response,
 {
     const QByteArray context =
         QByteArray("Error while parsing JSON response from ") + m_platform->id() + " projects task at";
-    const std::optional<QJsonDocument> document = parseLookupReply(response, context.constData(), nullptr);
+    const std::optional<QJsonDocument> document = parseLookupReply(response, context.constData());
     if (!document)
         return false;
     const QList<ModPlatform::LookedUpProject> projects = m_platform->readLookupProjects(*document, single);

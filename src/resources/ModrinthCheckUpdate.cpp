@@ -36,7 +36,7 @@ ModrinthUpdateAnswer readModrinthUpdateAnswer(const QByteArray& response,
         qWarning() << "Error while parsing JSON response from ModrinthCheckUpdate at" << parseError.offset
                    << "reason:" << parseError.errorString();
         qWarning() << response;
-        result.error = parseError.errorString();
+        result.error = ModrinthCheckUpdate::tr("Modrinth answered with something unreadable.");
         return result;
     }
     const QJsonObject answers = document.object();
@@ -47,7 +47,8 @@ ModrinthUpdateAnswer readModrinthUpdateAnswer(const QByteArray& response,
                 result.versions.insert(digest, Modrinth::loadIndexedPackVersion(object, hashType, loaderFilter));
         }
     } catch (const Json::JsonException& e) {
-        result.error = e.cause();
+        qWarning() << "Unexpected update answer from Modrinth:" << e.cause();
+        result.error = ModrinthCheckUpdate::tr("Modrinth answered with something unreadable.");
         result.versions.clear();
     }
     return result;

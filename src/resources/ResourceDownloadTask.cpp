@@ -12,6 +12,7 @@
 #include "instances/BaseInstance.h"
 #include "net/ApiDownload.h"
 #include "net/ChecksumValidator.h"
+#include "net/FailureText.h"
 #include "net/NetContext.h"
 #include "net/WebAddress.h"
 #include "resources/LocalResourceUpdateTask.h"
@@ -140,6 +141,16 @@ void ResourceDownloadTask::emitFailed(QString reason)
 {
     removeStaged();
     SequentialTask::emitFailed(std::move(reason));
+}
+
+void ResourceDownloadTask::subTaskFailed(Task::Ptr task, const QString& msg)
+{
+    if (!qobject_cast<NetJob*>(task.get()) || task->wasAborted()) {
+        SequentialTask::subTaskFailed(std::move(task), msg);
+        return;
+    }
+    SequentialTask::subTaskFailed(std::move(task),
+                                  Net::doingFailed(tr("Could not download %1").arg(m_pack->name), msg));
 }
 
 void ResourceDownloadTask::emitAborted()

@@ -50,6 +50,8 @@ protected:
     void emitSucceeded() override;
     void emitFailed(QString reason = "") override;
     void emitAborted() override;
+    // A failed download names the project the player asked for.
+    void subTaskFailed(Task::Ptr task, const QString& msg) override;
 
 private:
     void downloadSucceeded();

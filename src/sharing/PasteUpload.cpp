@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "logs/AnonymizeLog.h"
+#include "net/FailureText.h"
 
 const std::array<PasteUpload::PasteTypeInfo, 4> PasteUpload::PasteTypes{{
     {"0x0.st", "https://0x0.st", ""},
@@ -34,14 +35,18 @@ public:
             return Task::State::Failed;
         }
         if (reply.error() != QNetworkReply::NoError) {
-            m_failReason = PasteUpload::tr("Network error: %1").arg(reply.errorString());
+            const Net::FailureText failure = Net::describeFailure(
+                m_upload->url(), reply.error(), reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                reply.errorString());
+            qWarning().noquote() << "Log upload failed:" << failure.details;
+            m_failReason = PasteUpload::tr("Network error: %1").arg(failure.text);
             return Task::State::Failed;
         }
         const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status != 200 && status != 201) {
             const QString phrase = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
             m_failReason = PasteUpload::tr("Error: %1 returned unexpected status code %2 %3")
-                               .arg(m_upload->url().toString())
+                               .arg(Net::hostOf(m_upload->url()))
                                .arg(status)
                                .arg(phrase);
             return Task::State::Failed;
@@ -132,11 +137,12 @@ Task::State PasteUpload::readReply(const QByteArray& body, QString& failReason)
     if (parseError.error != QJsonParseError::NoError) {
         qDebug() << serviceName << "server did not reply with JSON" << parseError.errorString();
         failReason = tr("Failed to parse response from %1 server: expected JSON but got an invalid response. Error: %2")
-                         .arg(serviceName, parseError.errorString());
+                         .arg(serviceName, Net::unreadableAnswer(url()));
         return Task::State::Failed;
     }
     const QJsonObject reply = document.object();
-    const QString address = url().toString();
+    // The host: the whole address, keys in its query among them, is for the log.
+    const QString address = Net::hostOf(url());
     const auto malformed = [&] {
         qDebug() << "Log upload failed:" << document.toJson();
         failReason = tr("Error: %1 returned a malformed response body").arg(address);

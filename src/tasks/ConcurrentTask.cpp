@@ -89,6 +89,7 @@ void ConcurrentTask::executeNextSubTask()
         emitSucceeded();
         return;
     }
+    setFailureAnswered(allFailuresAnswered());
     if (m_failed.size() == 1) {
         const QString reason = m_failed.begin().value()->failReason();
         emitFailed(reason.isEmpty() ? tr("Task failed") : reason);
@@ -100,10 +101,22 @@ void ConcurrentTask::executeNextSubTask()
         if (!reason.isEmpty())
             reasons.append(reason);
     }
+    // Steps that failed alike (one host down for many files) say so once.
+    reasons.removeDuplicates();
     if (reasons.isEmpty())
         emitFailed(tr("Multiple subtasks failed"));
     else
         emitFailed(tr("Multiple subtasks failed\n%1").arg(reasons.join("\n")));
+}
+
+bool ConcurrentTask::allFailuresAnswered() const
+{
+    if (m_failed.isEmpty())
+        return false;
+    for (const auto& task : std::as_const(m_failed))
+        if (!task->failureAnswered())
+            return false;
+    return true;
 }
 
 void ConcurrentTask::startSubTask(Task::Ptr next)

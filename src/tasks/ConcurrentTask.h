@@ -48,6 +48,8 @@ protected:
     virtual void updateState();
 
     int totalSize() const { return m_doing.size() + m_done.size() + m_queue.size(); }
+    // Whether some step failed and the player had answered every failure of them.
+    bool allFailuresAnswered() const;
 
     QList<Task::Ptr> m_queue;
     QHash<Task*, Task::Ptr> m_doing;

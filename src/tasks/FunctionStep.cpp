@@ -19,6 +19,12 @@ void FunctionStep::fail(const QString& reason)
         emitFailed(reason);
 }
 
+void FunctionStep::failAfter(const Task* cause, const QString& reason)
+{
+    if (isRunning())
+        emitFailedAfter(cause, reason);
+}
+
 void FunctionStep::stop()
 {
     if (isRunning())

@@ -21,6 +21,8 @@ public:
     // Each does nothing once the step has ended.
     void succeed();
     void fail(const QString& reason);
+    // Fails for the failure of `cause`, a task the function ran, and carries the player's answer to it.
+    void failAfter(const Task* cause, const QString& reason);
     // Ends the step as aborted, for a function whose wait was stopped.
     void stop();
     // The usual ending of a wait on the pool: a stopped run aborts the step, a throwing one fails it with what

@@ -17,6 +17,7 @@ void MultipleOptionsTask::executeNextSubTask()
         ConcurrentTask::executeNextSubTask();
         return;
     }
+    setFailureAnswered(allFailuresAnswered());
     emitFailed(tr("All attempts have failed!"));
     qWarning() << "All attempts have failed!";
 }

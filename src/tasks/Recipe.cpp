@@ -79,5 +79,5 @@ void Recipe::subTaskFailed(Task::Ptr task, const QString& msg)
     if (m_abortedStep == task.get())
         emitAborted();
     else
-        emitFailed(msg);
+        emitFailedAfter(task.get(), msg);
 }

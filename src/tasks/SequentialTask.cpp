@@ -9,7 +9,7 @@ void SequentialTask::subTaskFailed(Task::Ptr task, const QString& msg)
     qWarning().noquote() << msg;
     ConcurrentTask::subTaskFailed(task, msg);
     // Ending here leaves the posted scheduling step nothing to do, so the rest of the queue never starts.
-    emitFailed(msg);
+    emitFailedAfter(task.get(), msg);
 }
 
 void SequentialTask::updateState()

@@ -96,6 +96,7 @@ void Task::start()
             break;
     }
     m_state = State::Running;
+    m_failureAnswered = false;
     emit started();
     executeTask();
 }
@@ -181,6 +182,13 @@ void Task::emitFailed(QString reason)
     qCCritical(taskLogC) << "Task" << describe() << "failed:" << reason;
     emit failed(reason);
     emit finished();
+}
+
+void Task::emitFailedAfter(const Task* cause, const QString& reason)
+{
+    if (isRunning())
+        m_failureAnswered = cause && cause->failureAnswered();
+    emitFailed(reason);
 }
 
 void Task::propagateStepProgress(const TaskStepProgress& task_progress)

@@ -31,7 +31,11 @@ public:
     bool isRunning() const { return m_state == State::Running; }
     bool isFinished() const;
     bool wasSuccessful() const { return m_state == State::Succeeded; }
+    bool wasAborted() const { return m_state == State::AbortedByUser; }
     QString failReason() const { return m_failReason; }
+    // Whether the player has seen this failure already: asked whether to try again, they declined. Those who
+    // hear of it show no box of their own. A task that fails for a step it ran carries the step's answer.
+    bool failureAnswered() const { return m_failureAnswered; }
 
     virtual bool isMultiStep() const { return false; }
     virtual QStringList warnings() const { return m_warnings; }
@@ -88,6 +92,12 @@ protected Q_SLOTS:
     virtual void propagateStepProgress(const TaskStepProgress& task_progress);
 
 protected:
+    // Fails this task because `cause`, a step it ran, failed: the player's answer to that failure holds here too.
+    // A null cause carries no answer.
+    void emitFailedAfter(const Task* cause, const QString& reason);
+    // For a task that asked the player itself, or that failed for steps that all were answered.
+    void setFailureAnswered(bool answered) { m_failureAnswered = answered; }
+
     State m_state = State::Inactive;
     QStringList m_warnings;
     QString m_failReason;
@@ -102,5 +112,6 @@ private:
 
     bool m_logStateChanges;
     bool m_canAbort = false;
+    bool m_failureAnswered = false;
     QUuid m_uid = newUid();
 };

@@ -4,6 +4,8 @@
 #include <QDebug>
 #include <QFile>
 
+#include "filesystem/FileErrorText.h"
+#include "filesystem/FileIO.h"
 #include "filesystem/TSaveFile.h"
 #include "util/Exception.h"
 #include "util/MainThreadCheck.h"
@@ -49,23 +51,22 @@ VersionFile::Ptr parseJsonFile(const QFileInfo& fileInfo, bool requireOrder)
     const QString fileId = fileInfo.completeBaseName();
     QFile file(fileInfo.absoluteFilePath());
     if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << "Unable to open the version file" << file.fileName() << ":" << file.errorString();
         return createErrorVersionFile(
-            fileId, tr("Unable to open the version file %1: %2.").arg(fileInfo.fileName(), file.errorString()));
+            fileId, tr("Unable to open the version file %1: %2.").arg(fileInfo.fileName(), FS::fileErrorText(file)));
     }
     // A version file is some KiB; one from a pack that is far larger is refused before it is read.
-    if (file.size() > maxVersionFileBytes) {
-        return createErrorVersionFile(
-            fileId,
-            tr("The version file %1 is larger than %2 bytes.").arg(fileInfo.fileName()).arg(maxVersionFileBytes));
-    }
+    if (file.size() > maxVersionFileBytes)
+        return createErrorVersionFile(fileId, FS::tooLargeText(fileInfo.fileName(), maxVersionFileBytes));
     const QByteArray data = file.read(maxVersionFileBytes);
     file.close();
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError) {
         const auto [line, column] = lineAndColumn(data, error.offset);
+        qWarning() << "Unable to process the version file" << file.fileName() << ":" << error.errorString();
         return createErrorVersionFile(fileId, tr("Unable to process the version file %1: %2 at line %3 column %4.")
-                                                  .arg(fileInfo.fileName(), error.errorString())
+                                                  .arg(fileInfo.fileName(), tr("it is damaged"))
                                                   .arg(line)
                                                   .arg(column));
     }

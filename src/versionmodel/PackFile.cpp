@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "base/LoggingCategories.h"
+#include "filesystem/FileErrorText.h"
+#include "filesystem/FileIO.h"
 #include "meta/JsonFormat.h"
 #include "util/Json.h"
 #include "versionfiles/OneSixVersionFormat.h"
@@ -85,15 +87,21 @@ PackProfile::Result read(PackProfile* parent,
         return {false, text};
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failure(tr("Couldn't open %1 for reading: %2").arg(file.fileName(), file.errorString()));
+    // The player is told the file's name; its path and the system's and the parser's texts go to the log.
+    const QString name = QFileInfo(path).fileName();
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(instanceProfileC) << "Couldn't open" << path << "for reading:" << file.errorString();
+        return failure(tr("Couldn't open %1 for reading: %2").arg(name, FS::fileErrorText(file)));
+    }
     // A components file is some KiB; one from a pack that is far larger is refused before it is read.
     if (file.size() > maxFileBytes)
-        return failure(tr("The components file %1 is larger than %2 bytes.").arg(file.fileName()).arg(maxFileBytes));
+        return failure(FS::tooLargeText(name, maxFileBytes));
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(file.read(maxFileBytes), &error);
-    if (error.error != QJsonParseError::NoError)
-        return failure(tr("Couldn't parse %1 as json: %2").arg(file.fileName(), error.errorString()));
+    if (error.error != QJsonParseError::NoError) {
+        qCWarning(instanceProfileC) << "Couldn't parse" << path << "as json:" << error.errorString();
+        return failure(tr("Couldn't parse %1 as json: %2").arg(name, tr("the file is damaged")));
+    }
 
     try {
         const QJsonObject root = Json::requireObject(doc, "Document");
@@ -114,7 +122,7 @@ PackProfile::Result read(PackProfile* parent,
             container.append(componentFromJson(parent, obj, uid));
         }
     } catch (const Json::JsonException& exception) {
-        const QString text = tr("Couldn't parse %1 : bad file format").arg(file.fileName());
+        const QString text = tr("Couldn't parse %1 : bad file format").arg(name);
         qCCritical(instanceProfileC).noquote() << text;
         qCWarning(instanceProfileC) << "error:" << exception.cause();
         container.clear();

@@ -226,7 +226,7 @@ private Q_SLOTS:
         QTest::newRow("no read permission") << QByteArray("{}") << "Failed to read the account list file"
                                             << "unreadable: ";
         QTest::newRow("read fails") << QByteArray() << "Failed to read the account list file"
-                                    << "unreadable: ";
+                                    << "unreadable: it could not be read";
     }
     void unusableFileIsMovedAsideNeverOverwritten()
     {
@@ -266,6 +266,9 @@ private Q_SLOTS:
         // The player learns why and where the file went.
         QCOMPARE(problem.count(), 1);
         QVERIFY2(list.fileProblem().contains(reason), qPrintable(list.fileProblem()));
+        // Neither the parser's nor the system's own text.
+        for (const char* raw : {"unterminated", "illegal", "Input/output error", "Permission denied"})
+            QVERIFY2(!list.fileProblem().contains(raw), qPrintable(list.fileProblem()));
         QVERIFY2(list.fileProblem().contains(dir.filePath("accounts-old-1.json")), qPrintable(list.fileProblem()));
 
         list.addAccount(MinecraftAccount::createOffline("Alex"));

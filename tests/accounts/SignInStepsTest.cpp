@@ -189,9 +189,10 @@ private slots:
         QTest::addColumn<QString>("messageStart");
         QTest::addColumn<bool>("networkErrorRecorded");
         QTest::newRow("503") << 503 << QByteArray() << AccountTaskState::ServerUnreachable
-                             << "Xbox user authentication failed: " << true;
+                             << "Xbox user authentication failed: 127.0.0.1 is busy or having trouble; try again later."
+                             << true;
         QTest::newRow("400") << 400 << QByteArray() << AccountTaskState::ErrorSoft
-                             << "Xbox user authentication failed: " << false;
+                             << "Xbox user authentication failed: 127.0.0.1 refused the request." << false;
         QTest::newRow("unreadable") << 200 << QByteArray("{\"Token\": 5}") << AccountTaskState::ErrorSoft
                                     << "Xbox user authentication response could not be understood." << false;
     }
@@ -249,11 +250,13 @@ private slots:
         QTest::newRow("code as text") << 401 << json({{"XErr", "2148916238"}}) << AccountTaskState::ErrorSoft
                                       << "XErr element is missing from Mojang authorization error response.";
         QTest::newRow("body not json") << 401 << QByteArray("nope") << AccountTaskState::ErrorSoft
-                                       << "Cannot parse Mojang authorization error response as JSON: ";
+                                       << "Cannot parse Mojang authorization error response as JSON: 127.0.0.1 "
+                                          "answered with something unreadable.";
         QTest::newRow("other refusal") << 403 << QByteArray() << AccountTaskState::ErrorSoft
-                                       << "Unknown STS error for Mojang services: ";
+                                       << "Unknown STS error for Mojang services: 127.0.0.1 refused the request.";
         QTest::newRow("server down") << 503 << QByteArray() << AccountTaskState::ServerUnreachable
-                                     << "Failed to get authorization for Mojang services: ";
+                                     << "Failed to get authorization for Mojang services: 127.0.0.1 is busy or "
+                                        "having trouble; try again later.";
     }
     void xstsErrors()
     {
@@ -323,7 +326,7 @@ private slots:
         QTest::newRow("unparsable") << 200 << QByteArray("{\"id\": 1}") << AccountTaskState::ErrorSoft
                                     << "Minecraft Java profile response could not be parsed" << QString();
         QTest::newRow("refused") << 403 << QByteArray() << AccountTaskState::ErrorSoft
-                                 << "Minecraft Java profile acquisition failed: "
+                                 << "Minecraft Java profile acquisition failed: 127.0.0.1 refused the request."
                                  << "Stored";
     }
     void profileStepOutcomes()

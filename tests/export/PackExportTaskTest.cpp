@@ -259,19 +259,42 @@ private Q_SLOTS:
         QCOMPARE(found.value("/g/a.jar").fileId, 70);
     }
 
-    void modrinthRefusesAReplyThatIsNoJson()
+    // A reply that is no JSON fails the export in the player's words, not the parser's, and writes nothing.
+    void aReplyThatIsNoJsonIsRefused_data()
     {
+        QTest::addColumn<bool>("flame");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("modrinth") << false
+                                  << "Failed to parse versions response: Modrinth answered with something unreadable.";
+        QTest::newRow("curseforge") << true << "CurseForge answered with something unreadable.";
+    }
+    void aReplyThatIsNoJsonIsRefused()
+    {
+        QFETCH(bool, flame);
+        QFETCH(QString, reason);
         ExportFixture fixture;
         QVERIFY(fixture.start("net.fabricmc.fabric-loader", "0.15.0"));
+        fixture.file("mods/b.jar", "bravo");
         FakeModrinthApi modrinth(*fixture.net.server());
         modrinth.install(*fixture.net.context(), nullptr);
-        fixture.file("mods/b.jar", "bravo");
-        modrinth.serve("POST", "/version_files", Response::ok("<html>"));
-        ModrinthPackExportTask task("Pack", "1", "About", false, fixture.instance.get(), fixture.output(), notIndexFile,
-                                    *fixture.net.context());
-        QVERIFY(run(task));
-        QVERIFY(!task.wasSuccessful());
-        QVERIFY2(task.failReason().startsWith("Failed to parse versions response: "), qPrintable(task.failReason()));
+        FakeCurseForgeApi curseForge(*fixture.net.server());
+        curseForge.install(*fixture.net.context(), nullptr);
+        std::unique_ptr<Task> task;
+        if (flame) {
+            curseForge.serve("POST", "/fingerprints", Response::ok("<html>"));
+            FlamePackExportOptions options;
+            options.instance = fixture.instance.get();
+            options.output = fixture.output();
+            options.filter = notIndexFile;
+            task = std::make_unique<FlamePackExportTask>(std::move(options), *fixture.net.context());
+        } else {
+            modrinth.serve("POST", "/version_files", Response::ok("<html>"));
+            task = std::make_unique<ModrinthPackExportTask>("Pack", "1", "About", false, fixture.instance.get(),
+                                                            fixture.output(), notIndexFile, *fixture.net.context());
+        }
+        QVERIFY(run(*task, 60000));
+        QVERIFY(!task->wasSuccessful());
+        QCOMPARE(task->failReason(), reason);
         QVERIFY(!QFile::exists(fixture.output()));
     }
 

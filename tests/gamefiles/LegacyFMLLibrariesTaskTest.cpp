@@ -118,13 +118,11 @@ private Q_SLOTS:
         QVERIFY2(result.startsWith(start), qPrintable(result));
         if (whole)
             QCOMPARE(result, start + names.join('\n'));
+        // By name alone: the addresses are for the log.
         const QStringList lines = result.split('\n');
-        for (const QString& name : names) {
-            const bool named = std::any_of(lines.cbegin(), lines.cend(), [&](const QString& line) {
-                return line == name || line == m_files->meta()->storeUrl("fml-" + name).toString();
-            });
-            QVERIFY2(named, qPrintable(name + " not named in:\n" + result));
-        }
+        for (const QString& name : names)
+            QVERIFY2(lines.contains(name), qPrintable(name + " not named in:\n" + result));
+        QVERIFY2(!result.contains(m_files->meta()->storeUrl().host() + ':'), qPrintable(result));
     }
 
     void stepsThatDoNotApply_data()

@@ -219,7 +219,7 @@ private Q_SLOTS:
         LogModel model;
         const auto missing = LogFileReader::read(path("nope.log"), &model, LogFileReader::Leveling::Game);
         QCOMPARE(missing.status, LogFileReader::Result::OpenFailed);
-        QVERIFY(!missing.error.isEmpty());
+        QCOMPARE(missing.error, QString("it does not exist"));
 
         QByteArray compressed;
         QVERIFY(GZip::zip("good line\n" + QByteArray(50000, 'x'), compressed));

@@ -312,7 +312,9 @@ private Q_SLOTS:
         QVERIFY(runToEnd(download.get()));
         QVERIFY(!download->wasSuccessful());
         QCOMPARE(succeeded.count(), 0);
-        QVERIFY2(download->failReason().contains(target), qPrintable(download->failReason()));
+        // The file by its name; its path is for the log.
+        QVERIFY2(download->failReason().contains("f.bin"), qPrintable(download->failReason()));
+        QVERIFY2(!download->failReason().contains(folder), qPrintable(download->failReason()));
         QVERIFY(entry->isStale());
         QVERIFY(!m_net->cache()->getEntry("general", "sub/f.bin"));
         if (!folderIsAFile) {

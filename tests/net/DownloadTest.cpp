@@ -1,6 +1,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTcpServer>
 #include <QTest>
 
 #include "LoopbackHttpServer.h"
@@ -162,6 +163,41 @@ private Q_SLOTS:
             << Response::ok(QByteArray(50000, 'x')).dropAfter(1000) << QString() << QString();
         QTest::newRow("server error") << Response::withStatus(500, "oops") << QString() << QString();
     }
+    // A failed request says what happened in the player's words and names the host; Qt's text and the address
+    // are for the log.
+    void failuresAreToldInThePlayersWords_data()
+    {
+        QTest::addColumn<Response>("response");
+        QTest::addColumn<bool>("serverDown");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("busy") << Response::withStatus(503, "down for maintenance") << false
+                              << "127.0.0.1 is busy or having trouble; try again later.";
+        QTest::newRow("a bad request") << Response::withStatus(400, "bad") << false << "127.0.0.1 refused the request.";
+        QTest::newRow("not there") << Response::withStatus(404) << false
+                                   << "127.0.0.1 does not have what was asked for.";
+        QTest::newRow("the port refuses connections") << Response::ok() << true << "127.0.0.1 could not be reached.";
+    }
+    void failuresAreToldInThePlayersWords()
+    {
+        QFETCH(Response, response);
+        QFETCH(bool, serverDown);
+        QFETCH(QString, reason);
+        m_net->server()->route("GET", "/mods/sodium.jar", response);
+        QUrl url = m_net->server()->url("/mods/sodium.jar");
+        if (serverDown) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            url.setPort(closed.serverPort());
+        }
+        auto [download, output] = Net::Download::makeByteArray(url);
+        QVERIFY(runToEnd(prepared(download).get()));
+        QVERIFY(download->isFinished() && !download->wasSuccessful());
+        QCOMPARE(download->failReason(), reason);
+        QVERIFY(!download->errorString().isEmpty());
+        QVERIFY(!download->failReason().contains(download->errorString()));
+        QVERIFY(!download->failReason().contains("sodium.jar"));
+    }
+
     void failedDownloadsLeaveTheOldFile()
     {
         QFETCH(Response, response);
@@ -194,20 +230,20 @@ private Q_SLOTS:
     }
 
     // A reply held in memory stops at its bound, whether the server declared its length or not; the reason names
-    // the address.
+    // the host.
     void repliesInMemoryStopAtTheirBound_data()
     {
         QTest::addColumn<Response>("response");
         QTest::addColumn<qint64>("maxSize");
-        // %1: the address.
+        // %1: the host.
         QTest::addColumn<QString>("result");
-        const QString tooLarge = "The reply from %1 is larger than 1.00 KiB";
+        const QString tooLarge = "The answer from %1 is larger than 1.00 KiB.";
         QTest::newRow("exactly the caller's bound") << Response::ok(QByteArray(1024, 'x')) << qint64(1024) << "ok";
         QTest::newRow("a byte beyond it") << Response::ok(QByteArray(1025, 'x')) << qint64(1024) << tooLarge;
         QTest::newRow("beyond it without a declared length")
             << Response::ok(QByteArray(4096, 'x')).slow(512, 1).chunked() << qint64(1024) << tooLarge;
         QTest::newRow("a gigabyte against the default bound")
-            << Response::generated(qint64(1) << 30) << qint64(-1) << "The reply from %1 is larger than 32.00 MiB";
+            << Response::generated(qint64(1) << 30) << qint64(-1) << "The answer from %1 is larger than 32.00 MiB.";
     }
     void repliesInMemoryStopAtTheirBound()
     {
@@ -222,7 +258,7 @@ private Q_SLOTS:
         prepared(download);
         QVERIFY(runToEnd(download.get(), 20000));
         QCOMPARE(download->wasSuccessful() ? QString("ok") : download->failReason(),
-                 result == "ok" ? result : result.arg(url.toString()));
+                 result == "ok" ? result : result.arg(url.host()));
         QCOMPARE(output->size(), download->wasSuccessful() ? 1024 : 0);
     }
 
@@ -259,7 +295,7 @@ private Q_SLOTS:
         timer.start();
         QVERIFY(runToEnd(download.get()));
         QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
-        QCOMPARE(download->failReason(), QString("Failed writing into %1: Validators failed").arg(target()));
+        QCOMPARE(download->failReason(), QString("Failed writing into target.bin: Validators failed"));
         QCOMPARE(FS::read(target()), QByteArray("old content"));
         QCOMPARE(leftoversBeside(target()), QStringList());
     }
@@ -530,7 +566,7 @@ private Q_SLOTS:
         auto [download, output] = Net::Download::makeByteArray(m_net->server()->url("/busy"));
         QVERIFY(runToEnd(prepared(download).get()));
         QVERIFY(download->isFinished() && !download->wasSuccessful());
-        QCOMPARE(download->failReason(), download->errorString());
+        QCOMPARE(download->failReason(), QString("127.0.0.1 is busy or having trouble; try again later."));
         QCOMPARE(m_net->server()->requestCount("/busy"), 1);
     }
 

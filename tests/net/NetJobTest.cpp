@@ -118,6 +118,10 @@ private Q_SLOTS:
         QCOMPARE(question.attempts, 3);
         QCOMPARE(question.requests, 3);
         QCOMPARE(question.failed.size(), 2);
+        QStringList errors{question.failed.at(0).error, question.failed.at(1).error};
+        errors.sort();
+        QCOMPARE(errors, (QStringList{"127.0.0.1 does not have what was asked for.",
+                                      "127.0.0.1 is busy or having trouble; try again later."}));
         QCOMPARE(m_net->server()->requestCount("/flaky"), 4);
         QCOMPARE(m_net->server()->requestCount("/missing"), 1);
         QCOMPARE(m_net->server()->requestCount("/fine"), 1);

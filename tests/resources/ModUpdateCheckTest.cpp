@@ -301,8 +301,19 @@ private Q_SLOTS:
         QCOMPARE(reports.spy.size(), 2);
         for (const QString& reason : reports.reasons())
             QVERIFY(reason.startsWith("No valid version found for this resource."));
-        QCOMPARE(check.warnings().size(), 1);
-        QVERIFY(!check.warnings().first().isEmpty());
+        QCOMPARE(check.warnings(), QStringList{"127.0.0.1 is busy or having trouble; try again later."});
+    }
+
+    // A reply that is not JSON ends the check with the player's words, not the parser's.
+    void modrinthTellsAnUnreadableAnswer()
+    {
+        add("fab", modrinthRecord("fab", digest('a'), ModPlatform::Fabric));
+        m_net->server()->route("POST", "/v2/version_files/update", Response::ok("<html>maintenance</html>"));
+        ModrinthCheckUpdate check(*m_net->context(), m_list, m_gameVersions, {ModPlatform::Fabric}, &*m_model, 2);
+        LogCapture log;
+        QVERIFY(runToEnd(&check));
+        QVERIFY(!check.wasSuccessful());
+        QCOMPARE(check.failReason(), QString("Modrinth answered with something unreadable."));
     }
 
     void aFileThatCannotBeHashedIsReportedAndTheCheckGoesOn()
@@ -421,8 +432,7 @@ private Q_SLOTS:
         LogCapture log;
         QVERIFY(runToEnd(&check));
         QVERIFY(check.wasSuccessful());
-        QCOMPARE(reports.spy.size(), 1);
-        QVERIFY(!reports.reasons().first().isEmpty());
+        QCOMPARE(reports.reasons(), QStringList{"127.0.0.1 is busy or having trouble; try again later."});
     }
 
     // Lists that come back out of order still give rows in the order of the resources, each with its own

@@ -53,34 +53,35 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("succeeds");
-        QTest::addColumn<QString>("expected");  // the link, or the fail reason; "$" stands for the base address
+        // The link, or the fail reason; "$" stands for the base address, "@" for its host, all a failure names.
+        QTest::addColumn<QString>("expected");
 
         QTest::newRow("file host trims the link")
             << 0 << "/" << 200 << QByteArray("https://x/abc\n") << true << "https://x/abc";
         QTest::newRow("file host empty body") << 0 << "/" << 200 << QByteArray() << true << "";
         QTest::newRow("hastebin key") << 1 << "/documents" << 200 << QByteArray(R"({"key":"k1"})") << true << "$/k1";
         QTest::newRow("hastebin numeric key") << 1 << "/documents" << 200 << QByteArray(R"({"key":5})") << false
-                                              << "Error: $/documents returned a malformed response body";
+                                              << "Error: @ returned a malformed response body";
         QTest::newRow("hastebin not json")
             << 1 << "/documents" << 200 << QByteArray("oops") << false
             << "Failed to parse response from hastebin server: expected JSON but got an invalid response. Error: "
-               "illegal value";
+               "@ answered with something unreadable.";
         QTest::newRow("multi-file paste on a custom base")
             << 2 << "/api/v1/pastes" << 201 << QByteArray(R"({"status":"success","result":{"id":"p7"}})") << true
             << "$/p/anonymous/p7";
         QTest::newRow("multi-file paste error without message")
             << 2 << "/api/v1/pastes" << 200 << QByteArray(R"({"status":"error","error":"bad"})") << false
-            << "Error: $/api/v1/pastes returned an error code: bad\nError message: none";
+            << "Error: @ returned an error code: bad\nError message: none";
         QTest::newRow("log share url") << 3 << "/1/log" << 200 << QByteArray(R"({"success":true,"url":"u1"})") << true
                                        << "u1";
         QTest::newRow("log share without url")
             << 3 << "/1/log" << 200 << QByteArray(R"({"success":true})") << true << "";
         QTest::newRow("log share success as text") << 3 << "/1/log" << 200 << QByteArray(R"({"success":"true"})")
-                                                   << false << "Error: $/1/log returned a malformed response body";
+                                                   << false << "Error: @ returned a malformed response body";
         QTest::newRow("log share refused") << 3 << "/1/log" << 200 << QByteArray(R"({"success":false,"error":"big"})")
-                                           << false << "Error: $/1/log returned an error: big";
+                                           << false << "Error: @ returned an error: big";
         QTest::newRow("accepted is not created") << 3 << "/1/log" << 202 << QByteArray(R"({"success":true})") << false
-                                                 << "Error: $/1/log returned unexpected status code 202 Status";
+                                                 << "Error: @ returned unexpected status code 202 Status";
     }
     void replies()
     {
@@ -91,6 +92,7 @@ private Q_SLOTS:
         QFETCH(bool, succeeds);
         QFETCH(QString, expected);
         expected.replace("$", base());
+        expected.replace("@", QUrl(base()).host());
 
         m_server->route("POST", path, Response::withStatus(status, reply));
         PasteUpload paste("log text", base(), PasteUpload::PasteType(type));

@@ -18,14 +18,22 @@ public:
 
     void succeed() { emitSucceeded(); }
     void fail(const QString& reason) { emitFailed(reason); }
+    // Fails as a job does whose player, asked whether to try again, said no.
+    void failAnswered(const QString& reason)
+    {
+        setFailureAnswered(true);
+        emitFailed(reason);
+    }
     void abortSelf() { emitAborted(); }
-    // "ok", "abort" or "fail:" followed by the reason.
+    // "ok", "abort", or "fail:" or "answered:" followed by the reason.
     void endWith(const QString& outcome)
     {
         if (outcome == "ok")
             succeed();
         else if (outcome == "abort")
             abortSelf();
+        else if (outcome.startsWith("answered:"))
+            failAnswered(outcome.mid(int(qstrlen("answered:"))));
         else
             fail(outcome.mid(int(qstrlen("fail:"))));
     }

@@ -28,16 +28,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("problem");
 
         QTest::newRow("empty file") << "f.json" << QByteArray()
-                                    << "Unable to process the version file f.json: illegal value at line 1 column 0.";
+                                    << "Unable to process the version file f.json: it is damaged at line 1 column 0.";
         QTest::newRow("broken 5 bytes into line 3")
             << "f.json" << QByteArray("{\n\"a\": 1,\n\"bc\":x}")
-            << "Unable to process the version file f.json: illegal number at line 3 column 5.";
+            << "Unable to process the version file f.json: it is damaged at line 3 column 5.";
         QTest::newRow("rejected by the reader")
             << "net.minecraft.json" << QByteArray("{\"uid\": \"net.minecraft\", \"volatile\": \"yes\"}")
             << "'volatile' is not a bool";
         // Well-formed, but larger than any version file: not read at all.
         QTest::newRow("larger than the bound") << "f.json" << QByteArray("{\"uid\": \"f\"}") + QByteArray(8 << 20, ' ')
-                                               << "The version file f.json is larger than 8388608 bytes.";
+                                               << "f.json is larger than 8.00 MiB";
     }
     void brokenFilesYieldErrorVersionFiles()
     {

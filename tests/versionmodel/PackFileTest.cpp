@@ -90,11 +90,11 @@ private Q_SLOTS:
         QTest::newRow("broken requirement")
             << QByteArray(R"({"formatVersion": 1, "components": [{"uid": "a.b", "cachedRequires": [{}]}]})")
             << badFormat;
-        QTest::newRow("not json") << QByteArray("{") << "Couldn't parse %1 as json: ";
+        QTest::newRow("not json") << QByteArray("{") << "Couldn't parse %1 as json: the file is damaged";
         // Well-formed, but larger than any components file: not read at all.
         QTest::newRow("larger than the bound")
             << QByteArray(R"({"formatVersion": 1, "components": []})") + QByteArray(8 << 20, ' ')
-            << "The components file %1 is larger than 8388608 bytes.";
+            << "%1 is larger than 8.00 MiB";
     }
     void badFilesLeaveTheListUnchanged()
     {
@@ -110,7 +110,7 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Failed to load the component config"));
         const PackProfile::Result result = pack.profile->load();
         QVERIFY(!result.success);
-        QVERIFY2(result.error.startsWith(message.arg(pack.path("ovx-pack.json"))), qPrintable(result.error));
+        QVERIFY2(result.error.startsWith(message.arg("ovx-pack.json")), qPrintable(result.error));
         QCOMPARE(uids(*pack.profile), (QStringList{"net.minecraft", "net.fabricmc.fabric-loader"}));
     }
 

@@ -7,6 +7,7 @@
 #include "accounts/steps/Parsers.h"
 #include "base/LoggingCategories.h"
 #include "net/Download.h"
+#include "net/FailureText.h"
 #include "net/NetContext.h"
 #include "net/RawHeaderProxy.h"
 #include "net/Upload.h"
@@ -41,7 +42,7 @@ void LauncherLoginStep::onRequestDone(QByteArray* response)
     if (m_request->error() != QNetworkReply::NoError) {
         qWarning() << "Reply error:" << m_request->error();
         emit finished(AuthRequest::failureState(m_request->error(), m_data),
-                      tr("Failed to get Minecraft access token: %1").arg(m_request->errorString()));
+                      tr("Failed to get Minecraft access token: %1").arg(Net::describeFailure(*m_request).text));
         return;
     }
     if (!Parsers::parseMojangResponse(*response, m_data->yggToken)) {
@@ -82,7 +83,7 @@ void MinecraftProfileStep::onRequestDone(QByteArray* response)
         qWarning() << " Response: (in the credentials log)";
         qCDebug(authCredentials) << QString::fromUtf8(*response);
         emit finished(AuthRequest::failureState(error, m_data),
-                      tr("Minecraft Java profile acquisition failed: %1").arg(m_request->errorString()));
+                      tr("Minecraft Java profile acquisition failed: %1").arg(Net::describeFailure(*m_request).text));
         return;
     }
     if (!Parsers::parseMinecraftProfile(*response, m_data->profile)) {

@@ -10,6 +10,7 @@
 #include "accounts/AccountData.h"
 #include "accounts/steps/AuthRequest.h"
 #include "base/LoggingCategories.h"
+#include "net/FailureText.h"
 #include "net/NetContext.h"
 #include "net/RawHeaderProxy.h"
 
@@ -104,7 +105,8 @@ void MSADeviceCodeStep::deviceAuthorizationFinished(QByteArray* response)
         return;
     if (m_request->error() != QNetworkReply::NoError) {
         qWarning() << "Device authorization failed:" << m_request->error() << m_request->errorString();
-        report(AccountTaskState::SessionExpired, tr("Device authorization failed: %1").arg(m_request->errorString()));
+        report(AccountTaskState::SessionExpired,
+               tr("Device authorization failed: %1").arg(Net::describeFailure(*m_request).text));
         return;
     }
     const QJsonObject reply = replyObject(*response, "device authorization");

@@ -9,6 +9,7 @@
 #include "accounts/steps/AuthRequest.h"
 #include "accounts/steps/Parsers.h"
 #include "base/LoggingCategories.h"
+#include "net/FailureText.h"
 #include "net/NetContext.h"
 #include "net/RawHeaderProxy.h"
 #include "net/Upload.h"
@@ -96,12 +97,12 @@ void XboxAuthorizationStep::onRequestDone(QByteArray* response)
         qWarning() << "Reply error:" << error;
         const AccountTaskState state = AuthRequest::failureState(error, m_data);
         if (state == AccountTaskState::ServerUnreachable) {
-            emit finished(
-                state,
-                tr("Failed to get authorization for %1 services: %2").arg(m_serviceName, m_request->errorString()));
+            emit finished(state, tr("Failed to get authorization for %1 services: %2")
+                                     .arg(m_serviceName, Net::describeFailure(*m_request).text));
         } else if (!processSTSError(*response)) {
-            emit finished(AccountTaskState::ErrorSoft,
-                          tr("Unknown STS error for %1 services: %2").arg(m_serviceName, m_request->errorString()));
+            emit finished(
+                AccountTaskState::ErrorSoft,
+                tr("Unknown STS error for %1 services: %2").arg(m_serviceName, Net::describeFailure(*m_request).text));
         }
         return;
     }
@@ -130,7 +131,7 @@ bool XboxAuthorizationStep::processSTSError(const QByteArray& response)
     if (parseError.error != QJsonParseError::NoError) {
         qWarning() << "Cannot parse error XSTS response as JSON:" << parseError.errorString();
         emit finished(AccountTaskState::ErrorSoft, tr("Cannot parse %1 authorization error response as JSON: %2")
-                                                       .arg(m_serviceName, parseError.errorString()));
+                                                       .arg(m_serviceName, Net::unreadableAnswer(m_request->url())));
         return true;
     }
     qint64 code = 0;

@@ -8,6 +8,7 @@
 #include "accounts/AccountData.h"
 #include "accounts/steps/AuthRequest.h"
 #include "accounts/steps/Parsers.h"
+#include "net/FailureText.h"
 #include "net/NetContext.h"
 #include "net/RawHeaderProxy.h"
 #include "net/Upload.h"
@@ -39,7 +40,7 @@ void XboxUserStep::onRequestDone(QByteArray* response)
     if (m_request->error() != QNetworkReply::NoError) {
         qWarning() << "Reply error:" << m_request->error();
         emit finished(AuthRequest::failureState(m_request->error(), m_data),
-                      tr("Xbox user authentication failed: %1").arg(m_request->errorString()));
+                      tr("Xbox user authentication failed: %1").arg(Net::describeFailure(*m_request).text));
         return;
     }
     Token userToken;

@@ -352,7 +352,7 @@ void LaunchController::onFailed(QString reason)
     if (m_instance && m_instance->settings()->get("ShowConsoleOnError").toBool() && m_services.showInstanceWindow)
         m_services.showInstanceWindow(m_instance, "console");
     if (isRunning())
-        emitFailed(reason);
+        emitFailedAfter(m_launcher.get(), reason);
 }
 
 bool LaunchController::abort()

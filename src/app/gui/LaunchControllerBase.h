@@ -44,7 +44,6 @@ public:
     bool launchTaskStarted() const { return m_launchTaskStarted; }
     // Once the game process runs, its own output explains its end; before, the player needs the reason.
     bool gameStarted() const { return m_gameStarted; }
-    bool wasAborted() const { return m_state == State::AbortedByUser; }
 
 protected:
     // The questions before the launch wait; a launch of an instance that went meanwhile stops.

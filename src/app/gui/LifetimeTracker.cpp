@@ -114,7 +114,8 @@ void LifetimeTracker::controllerFinished()
         QMetaObject::invokeMethod(entry.window.data(), &QWidget::close, Qt::QueuedConnection);
 
     // Said before the exit check: whoever shows the reason opens a window, which keeps the launcher.
-    if (instance && !succeeded && !controller->wasAborted() && !controller->gameStarted())
+    if (instance && !succeeded && !controller->wasAborted() && !controller->failureAnswered() &&
+        !controller->gameStarted())
         emit launchFailed(instance, controller->failReason());
 
     // The controller is still inside its finished() emission, perhaps under a question of its own: it goes

@@ -34,7 +34,7 @@ void ManifestDownloadTask::downloadFiles(const QByteArray& data)
         qCWarning(javaLogC) << "Error while parsing JSON response at" << error.offset
                             << "reason:" << error.errorString();
         qCWarning(javaLogC) << data;
-        emitFailed(error.errorString());
+        emitFailed(tr("The Java runtime's file list could not be read."));
         return;
     }
     if (const QString refusal = readRuntimeManifest(document.object(), stagingPath(), m_manifest); !refusal.isEmpty()) {

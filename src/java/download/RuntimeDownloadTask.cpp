@@ -48,7 +48,7 @@ void RuntimeDownloadTask::runInner(const Task::Ptr& task, std::function<void()> 
         before->disconnect(this);
     m_innerTask.set(task, Task::ChildSlot::Forward::Nothing);
     Task* inner = task.get();
-    connect(inner, &Task::failed, this, [this](const QString& reason) { emitFailed(reason); });
+    connect(inner, &Task::failed, this, [this, inner](const QString& reason) { emitFailedAfter(inner, reason); });
     connect(inner, &Task::aborted, this, [this] { emitAborted(); });
     connect(inner, &Task::succeeded, this, [next = std::move(next)] { next(); });
     connect(inner, &Task::progress, this, &RuntimeDownloadTask::setProgress);

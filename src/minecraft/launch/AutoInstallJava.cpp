@@ -115,9 +115,10 @@ void AutoInstallJava::executeTask()
     Meta::Index* index = m_instance->metadataIndex();
     const Task::Ptr load = index->get(g_javaPackage)->getLoadTask();
     connect(load.get(), &Task::succeeded, this, &AutoInstallJava::tryNextMajorJava);
-    connect(load.get(), &Task::failed, this, [this](const QString& reason) {
+    connect(load.get(), &Task::failed, this, [this, step = load.get()](const QString& reason) {
         if (isRunning())
-            emitFailed(explained(tr("The list of Java runtimes to download could not be loaded: %1").arg(reason)));
+            emitFailedAfter(step,
+                            explained(tr("The list of Java runtimes to download could not be loaded: %1").arg(reason)));
     });
     runSubTask(load);
     emit progressReportingRequest();
@@ -251,9 +252,9 @@ void AutoInstallJava::downloadJava(const Meta::Version::Ptr& version, const QStr
             emitFailed(explained(tr("Could not determine Java download type!")));
             return;
     }
-    connect(download.get(), &Task::failed, this, [this](const QString& reason) {
+    connect(download.get(), &Task::failed, this, [this, step = download.get()](const QString& reason) {
         if (isRunning())
-            emitFailed(explained(tr("The Java runtime could not be downloaded: %1").arg(reason)));
+            emitFailedAfter(step, explained(tr("The Java runtime could not be downloaded: %1").arg(reason)));
     });
     connect(download.get(), &Task::succeeded, this, &AutoInstallJava::setJavaPathFromPartial);
     runSubTask(download);

@@ -25,7 +25,8 @@ void MinecraftLoadAndCheck::executeTask()
         return;
     }
     connect(resolution.get(), &Task::succeeded, this, &MinecraftLoadAndCheck::checkLibraries);
-    connect(resolution.get(), &Task::failed, this, &MinecraftLoadAndCheck::emitFailed);
+    connect(resolution.get(), &Task::failed, this,
+            [this, step = resolution.get()](const QString& reason) { emitFailedAfter(step, reason); });
     connect(resolution.get(), &Task::aborted, this, &MinecraftLoadAndCheck::emitAborted);
     m_resolution.set(resolution);
     // The resolution may already be over when the reload kept a finished one.
@@ -33,7 +34,7 @@ void MinecraftLoadAndCheck::executeTask()
         if (resolution->wasSuccessful())
             checkLibraries();
         else
-            emitFailed(resolution->failReason());
+            emitFailedAfter(resolution.get(), resolution->failReason());
     }
 }
 

@@ -149,8 +149,13 @@ void PackInstallTask::executeTask()
     m_recipe->addStep([this](FunctionStep& step) { awaitCopiesBeside(step); });
     m_recipe->addStep([this](FunctionStep& step) { syncWrittenFiles(step); });
     connect(m_recipe.get(), &Task::succeeded, this, &PackInstallTask::emitSucceeded);
-    connect(m_recipe.get(), &Task::failed, this,
-            [this](const QString& reason) { endOnceWorkStopped([this, reason] { emitFailed(reason); }); });
+    connect(m_recipe.get(), &Task::failed, this, [this, recipe = m_recipe.get()](const QString& reason) {
+        const bool answered = recipe->failureAnswered();
+        endOnceWorkStopped([this, reason, answered] {
+            setFailureAnswered(answered);
+            emitFailed(reason);
+        });
+    });
     connect(m_recipe.get(), &Task::aborted, this, [this] { endOnceWorkStopped([this] { emitAborted(); }); });
     m_recipe->start();
 }
@@ -207,7 +212,7 @@ QString PackInstallTask::readManifest(const QByteArray& body)
         qCWarning(modpackLogC) << "Error while parsing JSON response from ATLauncher at" << parseError.offset
                                << "reason:" << parseError.errorString();
         qCWarning(modpackLogC) << body;
-        return tr("Could not understand pack manifest:\n") + parseError.errorString();
+        return tr("Could not understand pack manifest:\nATLauncher answered with something unreadable.");
     }
     PackVersion version;
     try {

@@ -216,10 +216,11 @@ bool FlameCreationTask::endOnceWritersStopped()
             break;
         case Ending::Kind::Failed:
             if (!m_ending->reason.isEmpty())
-                setError(m_ending->reason);
+                setError(m_ending->reason, m_ending->answered);
             finishCreation(nullptr);
             break;
         case Ending::Kind::FailedAsIs:
+            setFailureAnswered(m_ending->answered);
             emitFailed(m_ending->reason);
             break;
     }
@@ -268,8 +269,9 @@ void FlameCreationTask::runChild(FunctionStep& step,
     Task* raw = child.get();
     slot.set(std::move(child), Task::ChildSlot::Forward::Nothing);
     connect(raw, &Task::succeeded, &step, &FunctionStep::succeed);
-    connect(raw, &Task::failed, &step,
-            [&step, failureText = std::move(failureText)](const QString& reason) { step.fail(failureText(reason)); });
+    connect(raw, &Task::failed, &step, [&step, raw, failureText = std::move(failureText)](const QString& reason) {
+        step.failAfter(raw, failureText(reason));
+    });
     connect(raw, &Task::aborted, &step, &FunctionStep::stop);
     raw->start();
 }
@@ -283,7 +285,9 @@ void FlameCreationTask::startBeside(Task::ChildSlot& slot, Task::Ptr task)
 {
     Task* raw = task.get();
     slot.set(std::move(task), Task::ChildSlot::Forward::Nothing);
-    connect(raw, &Task::failed, this, &FlameCreationTask::fail);
+    connect(raw, &Task::failed, this, [this, raw](const QString& reason) {
+        endInstall({Ending::Kind::Failed, reason, raw->failureAnswered()});
+    });
     connect(raw, &Task::aborted, this, [this] { endInstall({Ending::Kind::Aborted, {}}); });
     raw->start();
 }
@@ -355,7 +359,9 @@ void FlameCreationTask::startCreation()
     // Archives are described only once they turned out to be mods.
     m_steps->addStep([this](FunctionStep& step) { writeMetadata(step, metadataRecords(true)); });
     connect(m_steps.get(), &Task::succeeded, this, [this] { finishCreation(std::move(m_instance)); });
-    connect(m_steps.get(), &Task::failed, this, &FlameCreationTask::fail);
+    connect(m_steps.get(), &Task::failed, this, [this, steps = m_steps.get()](const QString& reason) {
+        endInstall({Ending::Kind::Failed, reason, steps->failureAnswered()});
+    });
     connect(m_steps.get(), &Task::aborted, this, [this] { endInstall({Ending::Kind::Aborted, {}}); });
     m_steps->start();
 }
@@ -650,13 +656,13 @@ void FlameCreationTask::finishInstanceSettings()
 void FlameCreationTask::askOldFiles(FunctionStep& step)
 {
     // The job reports to the task; letting go of it silences it.
-    m_oldFilesJob.set(m_update->askOldFiles([step = QPointer<FunctionStep>(&step)](const QString& failure) {
+    m_oldFilesJob.set(m_update->askOldFiles([this, step = QPointer<FunctionStep>(&step)](const QString& failure) {
         if (!step)
             return;
         if (failure.isEmpty())
             step->succeed();
         else
-            step->fail(failure);
+            step->failAfter(m_oldFilesJob.get(), failure);
     }),
                       Task::ChildSlot::Forward::Nothing);
 }

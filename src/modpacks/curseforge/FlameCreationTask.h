@@ -74,6 +74,8 @@ private:
         enum class Kind { Aborted, Failed, FailedAsIs };
         Kind kind;
         QString reason;
+        // The player has seen the failure already.
+        bool answered = false;
     };
 
     // The steps that set up the instance, in this order; each answers the failure, or empty, or ends `step`.

@@ -125,9 +125,9 @@ void FileResolvingTask::executeTask()
         return QString();
     });
     connect(m_recipe.get(), &Task::succeeded, this, &FileResolvingTask::emitSucceeded);
-    connect(m_recipe.get(), &Task::failed, this, [this](const QString& reason) {
+    connect(m_recipe.get(), &Task::failed, this, [this, recipe = m_recipe.get()](const QString& reason) {
         stopProjectsRequest();
-        emitFailed(reason);
+        emitFailedAfter(recipe, reason);
     });
     connect(m_recipe.get(), &Task::aborted, this, [this] {
         stopProjectsRequest();
@@ -266,11 +266,11 @@ void FileResolvingTask::awaitProjects(FunctionStep& step)
         if (job->wasSuccessful())
             step.succeed();
         else
-            step.fail(job->failReason());
+            step.failAfter(job, job->failReason());
         return;
     }
     connect(job, &Task::succeeded, &step, &FunctionStep::succeed);
-    connect(job, &Task::failed, &step, &FunctionStep::fail);
+    connect(job, &Task::failed, &step, [&step, job](const QString& reason) { step.failAfter(job, reason); });
     connect(job, &Task::aborted, &step, &FunctionStep::stop);
 }
 

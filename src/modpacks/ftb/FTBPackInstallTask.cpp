@@ -109,9 +109,9 @@ void PackInstallTask::executeTask()
     m_recipe->addStep([this](FunctionStep& step) { copyBlockedMods(step); });
     m_recipe->addStep([this](FunctionStep& step) { syncWrittenFiles(step); });
     connect(m_recipe.get(), &Task::succeeded, this, &PackInstallTask::emitSucceeded);
-    connect(m_recipe.get(), &Task::failed, this, [this](const QString& reason) {
+    connect(m_recipe.get(), &Task::failed, this, [this, recipe = m_recipe.get()](const QString& reason) {
         m_sync.stop();
-        emitFailed(reason);
+        emitFailedAfter(recipe, reason);
     });
     connect(m_recipe.get(), &Task::aborted, this, [this] {
         m_sync.stop();
@@ -149,7 +149,7 @@ QString PackInstallTask::readManifest(const QByteArray& body)
         qCWarning(modpackLogC) << "Error while parsing JSON response from FTB at" << parseError.offset
                                << "reason:" << parseError.errorString();
         qCWarning(modpackLogC) << body;
-        return tr("Could not understand pack manifest:\n") + parseError.errorString();
+        return tr("Could not understand pack manifest:\nFTB answered with something unreadable.");
     }
     try {
         QJsonObject root = Json::requireObject(document, "Document");

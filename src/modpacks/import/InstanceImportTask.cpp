@@ -29,6 +29,7 @@
 #include "modpacks/technic/TechnicPackProcessor.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "net/ApiDownload.h"
+#include "net/FailureText.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "net/NetJob.h"
@@ -250,7 +251,14 @@ void InstanceImportTask::executeTask()
     m_recipe->addStep([this](FunctionStep& step) { syncExtracted(step); });
     m_recipe->addMadeTask([this] { return makeImporter(); });
     connect(m_recipe.get(), &Task::succeeded, this, &InstanceImportTask::emitSucceeded);
-    connect(m_recipe.get(), &Task::failed, this, &InstanceImportTask::emitFailed);
+    connect(m_recipe.get(), &Task::failed, this,
+            [this, recipe = m_recipe.get(), download = download.get()](const QString& reason) {
+                // A failed download names the pack the player asked for.
+                const bool downloadFailed = download && download->isFinished() && !download->wasSuccessful();
+                const QString pack = name().isEmpty() ? m_sourceUrl.fileName() : name();
+                emitFailedAfter(
+                    recipe, downloadFailed ? Net::doingFailed(tr("Could not download %1").arg(pack), reason) : reason);
+            });
     connect(m_recipe.get(), &Task::aborted, this, &InstanceImportTask::emitAborted);
     m_recipe->start();
 }

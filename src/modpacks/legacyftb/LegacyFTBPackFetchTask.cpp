@@ -6,6 +6,7 @@
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/legacyftb/LegacyFTBUrls.h"
 #include "net/ApiDownload.h"
+#include "net/FailureText.h"
 
 namespace LegacyFTB {
 namespace {
@@ -95,7 +96,7 @@ void PackFetchTask::fileDownloadFinished(QByteArray* publicResponse, QByteArray*
     m_listJob.reset();
 
     if (!failedLists.isEmpty()) {
-        emit failed(tr("Failed to download some pack lists: %1").arg(failedLists.join("\n- ")));
+        emit failed(tr("Failed to download some pack lists: %1").arg(failedLists.join("\n- ")), false);
         return;
     }
     emit finished(m_publicPacks, m_thirdPartyPacks);
@@ -104,7 +105,8 @@ void PackFetchTask::fileDownloadFinished(QByteArray* publicResponse, QByteArray*
 void PackFetchTask::fileDownloadFailed(QString reason)
 {
     qCWarning(modpackLogC) << "Fetching FTBPacks failed:" << reason;
-    emit failed(reason);
+    emit failed(Net::doingFailed(tr("Could not load the FTB pack lists"), reason),
+                m_listJob && m_listJob->failureAnswered());
 }
 
 void PackFetchTask::fileDownloadAborted()

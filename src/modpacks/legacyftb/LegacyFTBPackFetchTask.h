@@ -37,7 +37,8 @@ public:
 
 Q_SIGNALS:
     void finished(LegacyFTB::ModpackList publicPacks, LegacyFTB::ModpackList thirdPartyPacks);
-    void failed(QString reason);
+    // `answered`: the player has seen the failure already, asked whether to try again (Task::failureAnswered).
+    void failed(QString reason, bool answered);
     void aborted();
     void privateFileDownloadFinished(LegacyFTB::Modpack modpack);
     void privateFileDownloadFailed(QString reason, QString packCode);

@@ -103,7 +103,8 @@ void PackInstallTask::executeTask()
     m_recipe->addStep([this](FunctionStep& step) { install(step); });
     m_recipe->addStep([this](FunctionStep& step) { buildInstance(step); });
     connect(m_recipe.get(), &Task::succeeded, this, &PackInstallTask::emitSucceeded);
-    connect(m_recipe.get(), &Task::failed, this, &PackInstallTask::emitFailed);
+    connect(m_recipe.get(), &Task::failed, this,
+            [this, recipe = m_recipe.get()](const QString& reason) { emitFailedAfter(recipe, reason); });
     connect(m_recipe.get(), &Task::aborted, this, &PackInstallTask::emitAborted);
     m_recipe->start();
     setAbortable(true);

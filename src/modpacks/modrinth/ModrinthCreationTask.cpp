@@ -121,9 +121,9 @@ void ModrinthCreationTask::executeTask()
     steps->addStep([this](FunctionStep& step) { takeOverInstance(step); });
     // The built instance goes on to the game files, and an update's old files step aside after them.
     connect(steps.get(), &Task::succeeded, this, [this] { finishCreation(std::move(m_instance)); });
-    connect(steps.get(), &Task::failed, this, [this](const QString& reason) {
+    connect(steps.get(), &Task::failed, this, [this, recipe = steps.get()](const QString& reason) {
         dropBuiltInstance();
-        setError(reason);
+        setError(reason, recipe->failureAnswered());
         finishCreation(nullptr);
     });
     connect(steps.get(), &Task::aborted, this, [this] {

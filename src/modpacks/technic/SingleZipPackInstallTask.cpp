@@ -43,7 +43,8 @@ void SingleZipPackInstallTask::executeTask()
     m_recipe->addStep([this](FunctionStep& step) { syncExtracted(step); });
     m_recipe->addStep([this](FunctionStep& step) { processExtracted(step); });
     connect(m_recipe.get(), &Task::succeeded, this, &SingleZipPackInstallTask::emitSucceeded);
-    connect(m_recipe.get(), &Task::failed, this, &SingleZipPackInstallTask::emitFailed);
+    connect(m_recipe.get(), &Task::failed, this,
+            [this, recipe = m_recipe.get()](const QString& reason) { emitFailedAfter(recipe, reason); });
     connect(m_recipe.get(), &Task::aborted, this, &SingleZipPackInstallTask::emitAborted);
     m_recipe->start();
 }

@@ -63,7 +63,8 @@ void SolderPackInstallTask::executeTask()
     m_recipe->addStep([this](FunctionStep& step) { syncExtracted(step); });
     m_recipe->addStep([this](FunctionStep& step) { processExtracted(step); });
     connect(m_recipe.get(), &Task::succeeded, this, &SolderPackInstallTask::emitSucceeded);
-    connect(m_recipe.get(), &Task::failed, this, &SolderPackInstallTask::emitFailed);
+    connect(m_recipe.get(), &Task::failed, this,
+            [this, recipe = m_recipe.get()](const QString& reason) { emitFailedAfter(recipe, reason); });
     connect(m_recipe.get(), &Task::aborted, this, &SolderPackInstallTask::emitAborted);
     m_recipe->start();
 }
@@ -77,7 +78,7 @@ QString SolderPackInstallTask::readFileList(const QByteArray& reply)
         qCWarning(modpackLogC) << "Error while parsing JSON response from Solder at" << parseError.offset
                                << "reason:" << parseError.errorString();
         qCWarning(modpackLogC) << reply;
-        return tr("Could not understand pack manifest:\n%1").arg(parseError.errorString());
+        return tr("Could not understand pack manifest:\nTechnic answered with something unreadable.");
     }
     try {
         QJsonObject obj = doc.object();

@@ -46,10 +46,10 @@ Task::Ptr textJob(const Net::Context& net,
     auto [job, reply] = ResourceAPI::getJob(net, name, address);
     QByteArray* const response = reply;
     const QByteArray context = "Error while parsing JSON response from " + name.toUtf8() + " at";
-    QObject::connect(job.get(), &Task::succeeded, job.get(), [response, callbacks, context] {
+    QObject::connect(job.get(), &Task::succeeded, job.get(), [response, callbacks, context, from = QUrl(address)] {
         QString error;
         const std::optional<QJsonDocument> document =
-            PlatformReplyReader::parse(*response, context.constData(), &error);
+            PlatformReplyReader::parse(*response, context.constData(), &error, from);
         if (!document) {
             callbacks.fail(error, -1);
             return;

@@ -86,9 +86,9 @@ void FlameProjectInfoTask::projectSucceeded()
 
 void FlameProjectInfoTask::projectFailed(const QString& reason)
 {
-    m_callbacks.fail(reason, failedStatus(qobject_cast<const NetJob*>(m_project.get())),
-                     Net::failureAnswered(m_project.get()));
-    emitFailed(reason);
+    Task* project = m_project.get();
+    m_callbacks.fail(reason, failedStatus(qobject_cast<const NetJob*>(project)), project && project->failureAnswered());
+    emitFailedAfter(project, reason);
 }
 
 void FlameProjectInfoTask::descriptionFinished()

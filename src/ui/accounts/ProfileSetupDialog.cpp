@@ -12,6 +12,7 @@
 #include "accounts/steps/AuthRequest.h"
 #include "accounts/steps/Parsers.h"
 #include "net/Download.h"
+#include "net/FailureText.h"
 #include "net/NetContext.h"
 #include "net/RawHeaderProxy.h"
 #include "net/Upload.h"
@@ -221,16 +222,14 @@ void ProfileSetupDialog::setupProfileFinished(QByteArray* response)
     }
     const MojangError error = MojangError::fromJSON(*response);
     QString text = tr("The server responded with the following error:") + "\n\n";
-    text += tr("Network Error: %1\nHTTP Status: %2")
-                .arg(m_setupRequest->errorString(), QString::number(m_setupRequest->replyStatusCode())) +
-            '\n';
+    text += Net::describeFailure(*m_setupRequest).text + '\n';
     if (error.fullyParsed) {
         text += tr("Path: ") + error.path + '\n';
         text += tr("Error: ") + error.error + '\n';
         text += tr("Message: ") + error.errorMessage + '\n';
     } else {
-        text += tr("Failed to parse error from Mojang API: ") + error.parseError.errorString() + '\n';
-        text += tr("Log:\n") + error.rawError + '\n';
+        qWarning() << "Failed to parse error from Mojang API:" << error.parseError.errorString();
+        text += tr("The server's answer could not be read.") + '\n';
     }
     m_ui->errorLabel->setText(text);
     m_ui->errorLabel->setVisible(true);

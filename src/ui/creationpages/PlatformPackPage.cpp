@@ -12,6 +12,7 @@
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/import/InstanceImportTask.h"
 #include "modplatform/ResourceAPI.h"
+#include "net/FailureText.h"
 #include "ui/creationpages/NewInstanceSuggestions.h"
 #include "ui/creationpages/PackListModel.h"
 #include "ui/creationpages/PackPageWidgets.h"
@@ -105,9 +106,9 @@ void PlatformPackPage::requestVersions(int row)
         if (self && self->currentPack && self->currentPack->projectId == projectId)
             self->listVersions(row, versions);
     };
-    callbacks.onFail = [self](const QString& reason, int) {
+    callbacks.onFail = [self, name = currentPack->name](const QString& reason, int) {
         if (self)
-            self->showError(reason);
+            self->showError(Net::doingFailed(tr("Could not load the versions of %1").arg(name), reason));
     };
     // The player has seen it already and declined to try again.
     callbacks.onAnsweredFail = [](const QString&, int) {};

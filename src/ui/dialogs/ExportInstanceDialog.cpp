@@ -135,7 +135,9 @@ void ExportInstanceDialog::doExport()
 
     // The collected links all stay inside the instances folder; their contents belong in the archive.
     auto task = std::make_unique<OvxZip::ExportToZipTask>(output, m_root, files, "", true);
-    connect(task.get(), &Task::failed, this, [this](const QString& reason) {
+    connect(task.get(), &Task::failed, this, [this, failed = task.get()](const QString& reason) {
+        if (failed->failureAnswered())
+            return;
         QWidget* owner = parentWidget();
         QMessageBox* box = CustomMessageBox::selectable(owner, tr("Error"), reason, QMessageBox::Critical);
         box->setAttribute(Qt::WA_DeleteOnClose);

@@ -9,6 +9,7 @@
 #include "filesystem/FileIgnoreProxy.h"
 #include "filesystem/PathUtils.h"
 #include "minecraft/MinecraftInstance.h"
+#include "net/FailureText.h"
 #include "resources/ResourceFolderModel.h"
 #include "settings/SettingsObject.h"
 #include "tasks/DurableWrites.h"
@@ -184,8 +185,11 @@ void ExportPackDialog::done(int result)
     Task::Ptr task = m_platform->createPackExport(request, m_net);
     if (!task)
         return;
-    connect(task.get(), &Task::failed, this, [this](const QString& reason) {
-        QMessageBox* box = CustomMessageBox::selectable(this, tr("Error"), reason, QMessageBox::Critical);
+    connect(task.get(), &Task::failed, this, [this, failed = task.get(), name](const QString& reason) {
+        if (failed->failureAnswered())
+            return;
+        QMessageBox* box = CustomMessageBox::selectable(
+            this, tr("Error"), Net::doingFailed(tr("Could not export %1").arg(name), reason), QMessageBox::Critical);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->show();
     });

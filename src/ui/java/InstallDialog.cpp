@@ -192,8 +192,11 @@ void InstallDialog::done(int result)
                 ->show();
             return;
     }
-    connect(task.get(), &Task::failed, this, [this](const QString& reason) {
-        CustomMessageBox::selectable(this, tr("Error"), QString("Java download failed: %1").arg(reason),
+    connect(task.get(), &Task::failed, this, [this, failed = task.get()](const QString& reason) {
+        // The player has seen this failure already, and declined to try again.
+        if (failed->failureAnswered())
+            return;
+        CustomMessageBox::selectable(this, tr("Error"), tr("Java download failed: %1").arg(reason),
                                      QMessageBox::Warning)
             ->show();
     });

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <QThreadPool>
 #include <memory>
 
+#include "filesystem/FileErrorText.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
@@ -359,8 +361,8 @@ void OtherLogsPage::reload()
     const QString path = FS::PathCombine(m_basePath, m_currentFile);
     const QFileInfo info(path);
     if (info.exists() && info.size() > LogFileReader::MaxFileSize) {
-        showMessage(
-            tr("The file (%1) is too big. You may want to open it in a viewer optimized for large files.").arg(path));
+        showMessage(tr("The file (%1) is too big. You may want to open it in a viewer optimized for large files.")
+                        .arg(info.fileName()));
         return;
     }
 
@@ -404,10 +406,11 @@ void OtherLogsPage::showRead(LogModel* model, const LogFileReader::Result& resul
         case LogFileReader::Result::TooBig:
             m_text->setModel(m_proxy);
             showMessage(tr("The file (%1) is too big. You may want to open it in a viewer optimized for large files.")
-                            .arg(path));
+                            .arg(QFileInfo(path).fileName()));
             return;
         case LogFileReader::Result::ReadFailed:
-            showMessage(tr("The file (%1) encountered an error when reading: %2.").arg(path, result.error));
+            showMessage(tr("The file (%1) encountered an error when reading: %2.")
+                            .arg(QFileInfo(path).fileName(), result.error));
             return;
         case LogFileReader::Result::Ok:
             break;
@@ -477,8 +480,9 @@ bool OtherLogsPage::removeEntry(const QString& entry, QString* error) const
     QFile file(path);
     if (file.remove())
         return true;
+    qWarning() << "Unable to delete" << path << ":" << file.errorString();
     if (error)
-        *error = file.errorString();
+        *error = FS::fileErrorText(file);
     return false;
 }
 

@@ -15,6 +15,7 @@
 #include "modplatform/flame/FlameLinkedFile.h"
 #include "modplatform/flame/FlameModIndex.h"
 #include "net/ApiDownload.h"
+#include "net/FailureText.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "net/NetJob.h"
@@ -115,15 +116,15 @@ std::optional<QUrl> DroppedUrlHandler::resolveCurseForgeFile(const QString& addo
     }
     std::optional<QUrl> result;
     connect(job.get(), &Task::failed, this, [this, failed = job.get()](const QString& reason) {
-        if (!Net::failureAnswered(failed))
-            showBox(tr("Error"), reason);
+        if (!failed->failureAnswered())
+            showBox(tr("Error"), Net::doingFailed(tr("Could not look up the CurseForge file"), reason));
     });
     connect(job.get(), &Task::succeeded, this, [this, response = response, &result] {
         qDebug() << "Returned CFURL Json:\n" << *response;
         QJsonParseError parseError{};
         const QJsonDocument document = QJsonDocument::fromJson(*response, &parseError);
         if (parseError.error != QJsonParseError::NoError) {
-            showBox(tr("Error"), parseError.errorString());
+            showBox(tr("Error"), tr("CurseForge answered with something unreadable."));
             return;
         }
         QJsonObject data = document.object().value("data").toObject();
@@ -151,7 +152,7 @@ std::optional<QString> DroppedUrlHandler::download(const QUrl& link)
         return std::nullopt;
     MetaEntry::Ptr entry = cache->resolveEntry("general", PackFiles::cacheKeyOf(link));
     if (entry->getFullPath().isEmpty()) {
-        showBox(tr("Error"), tr("The address %1 cannot be stored in the download cache.").arg(link.toString()));
+        showBox(tr("Error"), tr("%1 cannot be stored in the download cache.").arg(link.fileName()));
         return std::nullopt;
     }
     // Fetched again every time; a cached copy makes the request conditional.
@@ -160,9 +161,9 @@ std::optional<QString> DroppedUrlHandler::download(const QUrl& link)
     job->addNetAction(Net::ApiDownload::makeCached(link, entry));
     bool downloaded = false;
     connect(job.get(), &Task::succeeded, this, [&downloaded] { downloaded = true; });
-    connect(job.get(), &Task::failed, this, [this, failed = job.get()](const QString& reason) {
-        if (!Net::failureAnswered(failed))
-            showBox(tr("Error"), reason);
+    connect(job.get(), &Task::failed, this, [this, failed = job.get(), name = link.fileName()](const QString& reason) {
+        if (!failed->failureAnswered())
+            showBox(tr("Error"), Net::doingFailed(tr("Could not download %1").arg(name), reason));
     });
     ProgressDialog progress(m_window);
     progress.setSkipButton(true, tr("Abort"));

@@ -89,7 +89,9 @@ void InstanceActions::instanceFromInstanceTask(InstanceTask* task)
 
 void InstanceActions::runModalTask(Task* task)
 {
-    connect(task, &Task::failed, this, [this](const QString& reason) {
+    connect(task, &Task::failed, this, [this, task](const QString& reason) {
+        if (task->failureAnswered())
+            return;
         QMessageBox* box = CustomMessageBox::selectable(m_window, tr("Error"), reason, QMessageBox::Critical);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->show();

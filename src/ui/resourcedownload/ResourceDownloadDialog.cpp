@@ -185,14 +185,17 @@ void ResourceDownloadDialog::selectedPageChanged(BasePage* previous, BasePage* s
         selectedPage->setSearchTerm(previousPage->getSearchTerm());
 }
 
-bool ResourceDownloadDialog::addDependencies(QStringList& names,
-                                             QHash<QString, GetModDependenciesTask::PackDependencyExtraInfo>& info)
+ResourceDownloadDialog::DependencyCheck ResourceDownloadDialog::addDependencies(
+    QStringList& names,
+    QHash<QString, GetModDependenciesTask::PackDependencyExtraInfo>& info)
 {
     auto task = getModDependenciesTask();
     if (!task)
-        return true;
+        return DependencyCheck::Done;
     // Connected before the progress dialog's own handlers, so the boxes show while it is still up.
-    connect(task.get(), &Task::failed, this, [this](const QString& reason) {
+    connect(task.get(), &Task::failed, this, [this, failed = task.get()](const QString& reason) {
+        if (failed->failureAnswered())
+            return;
         auto* box = CustomMessageBox::selectable(this, tr("Error"), reason, QMessageBox::Critical);
         box->exec();
         box->deleteLater();
@@ -211,14 +214,14 @@ bool ResourceDownloadDialog::addDependencies(QStringList& names,
     progress.setSkipButton(true, tr("Abort"));
     progress.setWindowTitle(tr("Checking for dependencies..."));
     if (progress.execWithTask(task.get()) != QDialog::Accepted)
-        return false;
+        return task->isFinished() && !task->wasAborted() ? DependencyCheck::Failed : DependencyCheck::Aborted;
 
     for (const auto& dependency : task->getFoundDependencies()) {
         addResource(dependency->pack, dependency->version, "dependency");
         names.append(dependency->pack->name);
     }
     info = task->getExtraInfo();
-    return true;
+    return DependencyCheck::Done;
 }
 
 void ResourceDownloadDialog::confirm()
@@ -230,10 +233,16 @@ void ResourceDownloadDialog::confirm()
 
     QStringList dependencyNames;
     QHash<QString, GetModDependenciesTask::PackDependencyExtraInfo> extraInfo;
-    if (!addDependencies(dependencyNames, extraInfo)) {
-        // After the progress dialog and this confirmation have unwound.
-        QMetaObject::invokeMethod(this, "reject", Qt::QueuedConnection);
-        return;
+    switch (addDependencies(dependencyNames, extraInfo)) {
+        case DependencyCheck::Done:
+            break;
+        case DependencyCheck::Failed:
+            // The player has been told; the selection stays for another try.
+            return;
+        case DependencyCheck::Aborted:
+            // After the progress dialog and this confirmation have unwound.
+            QMetaObject::invokeMethod(this, "reject", Qt::QueuedConnection);
+            return;
     }
 
     auto tasks = getTasks();

@@ -83,8 +83,10 @@ private:
     void saveGeometryToSettings();
     // Grows the first size, within the screen, until the pages' list, description and version box fit.
     void growToFitPages();
-    // Runs the dependency resolution and adds what it found; false when it failed or was aborted.
-    bool addDependencies(QStringList& names, QHash<QString, GetModDependenciesTask::PackDependencyExtraInfo>& info);
+    enum class DependencyCheck { Done, Failed, Aborted };
+    // Runs the dependency resolution and adds what it found when it is done.
+    DependencyCheck addDependencies(QStringList& names,
+                                    QHash<QString, GetModDependenciesTask::PackDependencyExtraInfo>& info);
 
     ResourceFolderModel* m_baseModel;
     SettingsObject* m_settings;

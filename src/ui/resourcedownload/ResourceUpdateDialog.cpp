@@ -105,6 +105,13 @@ void ResourceUpdateDialog::toggleDependencies()
 
 ResourceUpdateDialog::~ResourceUpdateDialog() = default;
 
+void ResourceUpdateDialog::showFailure(const Task& failed, const QString& reason)
+{
+    // The player has seen this failure already, and declined to try again.
+    if (!failed.failureAnswered())
+        showError(reason);
+}
+
 void ResourceUpdateDialog::showError(const QString& reason)
 {
     CustomMessageBox::selectable(this, tr("Error"), reason, QMessageBox::Critical)->exec();
@@ -223,7 +230,7 @@ void ResourceUpdateDialog::checkCandidates()
         checks.addTask(check);
         m_checks.append(check);
     }
-    connect(&checks, &Task::failed, this, &ResourceUpdateDialog::showError);
+    connect(&checks, &Task::failed, this, [this, &checks](const QString& reason) { showFailure(checks, reason); });
     // A check notes a failed request as a warning and goes on without it.
     connect(&checks, &Task::succeeded, this, [this, &checks] {
         QStringList warnings = checks.warnings();
@@ -291,7 +298,8 @@ void ResourceUpdateDialog::checkCandidates()
     const SettingsObject* global = m_instance->globalSettings();
     if (m_includeDeps && mods && !(global && global->get("ModDependenciesDisabled").toBool())) {
         GetModDependenciesTask resolution(m_instance, mods, chosen, m_platforms);
-        connect(&resolution, &Task::failed, this, &ResourceUpdateDialog::showError);
+        connect(&resolution, &Task::failed, this,
+                [this, &resolution](const QString& reason) { showFailure(resolution, reason); });
         connect(&resolution, &Task::succeeded, this, [this, &resolution] { showWarnings(resolution.warnings()); });
         ProgressDialog progress(m_parent);
         progress.setSkipButton(true, tr("Abort"));

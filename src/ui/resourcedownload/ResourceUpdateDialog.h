@@ -59,6 +59,8 @@ private:
     // True, ending the run, when the instance or its folder model went during the last wait.
     bool runWent();
     void showError(const QString& reason);
+    // The box of a task's failure, unless the player has seen it already.
+    void showFailure(const Task& failed, const QString& reason);
     void showWarnings(const QStringList& warnings);
     void toggleDependencies();
     // Moves the resources whose files changed or went during the last wait out of `list`, returning them.

@@ -526,7 +526,8 @@ void ExternalResourcesPage::runDownloads(const QString& name, const QList<Task::
     const int limit = global ? global->get("NumberOfConcurrentDownloads").toInt() : 6;
     auto* run = new ConcurrentTask(name, limit > 0 ? limit : 6);
     connect(run, &Task::failed, this, [this, run](const QString& reason) {
-        CustomMessageBox::selectable(this, tr("Error"), reason, QMessageBox::Critical)->show();
+        if (!run->failureAnswered())
+            CustomMessageBox::selectable(this, tr("Error"), reason, QMessageBox::Critical)->show();
         Retirement::retire(run);
     });
     connect(run, &Task::aborted, this, [this, run] {

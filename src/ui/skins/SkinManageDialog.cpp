@@ -351,7 +351,9 @@ void SkinManageDialog::urlClicked()
     }
     ProgressDialog(this).execWithTask(import.job().get());
     if (import.finish().isEmpty()) {
-        showImportError(tr("URL is not a valid skin"), import.error());
+        // The player has seen a failed download already, and declined to try again.
+        if (!import.job()->failureAnswered())
+            showImportError(tr("URL is not a valid skin"), import.error());
         return;
     }
     ui->urlLine->clear();
@@ -367,8 +369,10 @@ void SkinManageDialog::userClicked()
         ProgressDialog(this).execWithTask(import.job().get());
     const QString path = import.finish();
     if (path.isEmpty()) {
-        showImportError(tr("Username not found"),
-                        tr("Unable to find the skin for '%1'\n because: %2.").arg(name, import.failureReason()));
+        // The player has seen a failed download already, and declined to try again.
+        if (!(import.job() && import.job()->failureAnswered()))
+            showImportError(tr("Username not found"),
+                            tr("Unable to find the skin for '%1'\n because: %2.").arg(name, import.failureReason()));
         return;
     }
     ui->urlLine->clear();
@@ -404,8 +408,9 @@ void SkinManageDialog::accept()
     job->addTask(m_acct->refresh());
     ProgressDialog(this).execWithTask(job.get());
     if (!job->wasSuccessful()) {
-        runBox(
-            CustomMessageBox::selectable(this, tr("Skin Upload"), tr("Failed to upload skin!"), QMessageBox::Warning));
+        if (!job->failureAnswered())
+            runBox(CustomMessageBox::selectable(this, tr("Skin Upload"), tr("Failed to upload skin!"),
+                                                QMessageBox::Warning));
         reject();
         return;
     }
@@ -422,8 +427,9 @@ void SkinManageDialog::resetClicked()
     job->addTask(m_acct->refresh());
     ProgressDialog(this).execWithTask(job.get());
     if (!job->wasSuccessful()) {
-        runBox(CustomMessageBox::selectable(this, tr("Skin Delete"), tr("Failed to delete current skin!"),
-                                            QMessageBox::Warning));
+        if (!job->failureAnswered())
+            runBox(CustomMessageBox::selectable(this, tr("Skin Delete"), tr("Failed to delete current skin!"),
+                                                QMessageBox::Warning));
         reject();
         return;
     }

@@ -176,7 +176,7 @@ std::optional<QString> uploadPaste(const PasteServices& services,
         job.get(), &Task::failed, job.get(),
         [parentWidget, failed = job.get()](const QString& reason) {
             // The player has seen this failure already, and declined to try again.
-            if (!Net::failureAnswered(failed))
+            if (!failed->failureAnswered())
                 showPasteBox(parentWidget, guiTr("Failed to upload logs!"), reason, QMessageBox::Critical);
         },
         Qt::DirectConnection);

@@ -368,7 +368,8 @@ private Q_SLOTS:
             manifest.insert(key, value);
             return QJsonDocument(manifest).toJson();
         };
-        QTest::newRow("not JSON") << QByteArray("{") << "Could not understand pack manifest:\nunterminated object";
+        QTest::newRow("not JSON")
+            << QByteArray("{") << "Could not understand pack manifest:\nATLauncher answered with something unreadable.";
         QTest::newRow("loader without metadata")
             << with("loader", QJsonObject{{"type", "forge"}})
             << "Could not understand pack manifest:\n'metadata's parent does not contain 'metadata'";

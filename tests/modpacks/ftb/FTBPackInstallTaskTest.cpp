@@ -407,7 +407,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::addColumn<int>("requests");
         QTest::newRow("an unknown version") << "9.9" << QByteArray() << "Failed to find pack version 9.9" << 0;
-        QTest::newRow("not JSON") << "1.2" << QByteArray("{\"id\":") << "Could not understand pack manifest:\n" << 1;
+        QTest::newRow("not JSON") << "1.2" << QByteArray("{\"id\":")
+                                  << "Could not understand pack manifest:\nFTB answered with something unreadable."
+                                  << 1;
         QTest::newRow("a required key missing")
             << "1.2" << QByteArray("{\"id\":12}") << "Could not understand pack manifest:\n'parent'" << 1;
         QTest::newRow("an array") << "1.2" << QByteArray("[]") << "Could not understand pack manifest:\nDocument" << 1;

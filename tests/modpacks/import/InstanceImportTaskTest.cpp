@@ -592,6 +592,23 @@ private Q_SLOTS:
         QCOMPARE(m_net->server()->requests().size(), 0);
     }
 
+    // A pack that cannot be downloaded is named with what happened, in the player's words.
+    void aFailedDownloadNamesThePack_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("busy") << 503
+                              << "Could not download Imported: 127.0.0.1 is busy or having trouble; try again later.";
+        QTest::newRow("not there") << 404 << "Could not download Imported: 127.0.0.1 does not have what was asked for.";
+    }
+    void aFailedDownloadNamesThePack()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, reason);
+        m_net->server()->route("GET", "/packs/pack.zip", LoopbackHttpServer::Response::withStatus(status, "<html>"));
+        QCOMPARE(outcome(makeTask(m_net->server()->url("/packs/pack.zip")).get()), reason);
+    }
+
     void cleanPathDropsOnlyTheCurrentFolder_data()
     {
         QTest::addColumn<QString>("path");

@@ -195,7 +195,8 @@ private Q_SLOTS:
         QTest::newRow("an array")
             << QByteArray("[]")
             << "Could not understand pack manifest:\n'minecraft's parent does not contain 'minecraft'";
-        QTest::newRow("not JSON") << QByteArray("{") << "Could not understand pack manifest:\nunterminated object";
+        QTest::newRow("not JSON") << QByteArray("{")
+                                  << "Could not understand pack manifest:\nTechnic answered with something unreadable.";
         QTest::newRow("an entry without md5")
             << QByteArray("{\"minecraft\":\"1.7.10\",\"mods\":[{\"name\":\"a\",\"url\":\"http://127.0.0.1/a.zip\"}]}")
             << "Could not understand pack manifest:\n'md5's parent does not contain 'md5'";

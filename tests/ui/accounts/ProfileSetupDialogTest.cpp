@@ -201,11 +201,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("json") << QByteArray(
                                      R"({"path":"/minecraft/profile","error":"FORBIDDEN","errorMessage":"nope"})")
-                              << QStringList{"HTTP Status: 403", "Path: /minecraft/profile\n", "Error: FORBIDDEN\n",
-                                             "Message: nope\n"};
+                              << QStringList{"Path: /minecraft/profile\n", "Error: FORBIDDEN\n", "Message: nope\n"};
+        // The unreadable body goes to the log, not on screen.
         QTest::newRow("not json") << QByteArray("<html>busy</html>")
-                                  << QStringList{"HTTP Status: 403", "Failed to parse error from Mojang API: ",
-                                                 "Log:\n<html>busy</html>\n"};
+                                  << QStringList{"The server's answer could not be read.\n"};
     }
     void creationFailureShowsTheError()
     {
@@ -220,10 +219,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(bed.cancel()->isEnabled(), 5000);
         QVERIFY(bed.dialog.isVisible());
         const QString text = bed.errorLabel()->text();
-        QVERIFY2(text.startsWith("The server responded with the following error:\n\nNetwork Error: "),
+        QVERIFY2(text.startsWith("The server responded with the following error:\n\n127.0.0.1 refused the request.\n"),
                  qPrintable(text));
         for (const QString& part : expected)
             QVERIFY2(text.contains(part), qPrintable(text));
+        QVERIFY2(!text.contains("<html>") && !text.contains("/minecraft/profile -"), qPrintable(text));
         QVERIFY(bed.ok()->isEnabled());
     }
 };

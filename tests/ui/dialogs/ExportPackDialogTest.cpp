@@ -183,6 +183,8 @@ private Q_SLOTS:
             if (box->windowTitle() == "Error")
                 error = box;
         QVERIFY(error);
+        // Which export failed, then why.
+        QVERIFY2(error->text().startsWith("Could not export My: Pack: "), qPrintable(error->text()));
         QVERIFY(fixture.askedPaths.value(1).endsWith(".zip"));
     }
 

@@ -262,8 +262,9 @@ private Q_SLOTS:
         QCOMPARE(finished.count(), 1);
         const QStringList boxes = takeBoxes(dialog);
         QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes.first().startsWith("Error: Java download failed: "), qPrintable(boxes.first()));
-        QVERIFY2(boxes.first().size() > QString("Error: Java download failed: ").size(), "no reason given");
+        // What happened, in the player's words; Qt's text and the address are for the log.
+        QCOMPARE(boxes.first(), QString("Error: Java download failed: 127.0.0.1 is busy or having trouble; try again "
+                                        "later."));
         QCOMPARE(javaDirEntries(), installedBefore ? QStringList{"temurin-17"} : QStringList());
         QCOMPARE(readFile(javaDir() + "/temurin-17/bin/java"), installedBefore ? g_java : QByteArray("<missing>"));
     }

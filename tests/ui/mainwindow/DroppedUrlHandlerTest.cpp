@@ -3,9 +3,11 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "ArchiveFixture.h"
+#include "CountingRetryPrompt.h"
 #include "CurseForgeFixtures.h"
 #include "NetTestFixture.h"
 #include "SettingsPagesFixture.h"
@@ -96,6 +98,39 @@ private Q_SLOTS:
         QCOMPARE(m_net->server()->requestCount("/packs/p.zip"), 1);
         QCOMPARE(importText, QDir::toNativeSeparators(QDir::cleanPath(m_net->dir()->filePath(
                                  "cache/general/" + PackFiles::cacheKeyOf(m_net->server()->url("/packs/p.zip"))))));
+    }
+
+    // A dropped link whose download fails is told once: by the question whether to try again, or else by one box
+    // naming the file and its host, without Qt's text or the address.
+    void aFailedDownloadIsToldOnce_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QStringList>("boxes");
+        const QString doing = "Error: Could not download p.zip: ";
+        QTest::newRow("busy") << 503 << false
+                              << QStringList{doing + "127.0.0.1 is busy or having trouble; try again later."};
+        QTest::newRow("a bad request") << 400 << false << QStringList{doing + "127.0.0.1 refused the request."};
+        QTest::newRow("busy, retry declined") << 503 << true << QStringList{};
+    }
+    void aFailedDownloadIsToldOnce()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, asked);
+        QFETCH(QStringList, boxes);
+        CountingRetryPrompt prompt;
+        if (asked)
+            m_net->context()->prompt = &prompt;
+        const auto forget = qScopeGuard([this] { m_net->context()->prompt = nullptr; });
+        m_net->server()->route("GET", "/packs/p.zip", Response::withStatus(status, "<html>no</html>"));
+        MainWindow window(m_host.get());
+        ModalAnswerer answerer;
+        answerer.thenAnswer(QMessageBox::Yes);
+        window.processURLs({QUrl(packLink())});
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.remaining(), 0, 5000);
+        QVERIFY(m_net->server()->requestCount("/packs/p.zip") > 0);
+        QCOMPARE(prompt.asked, asked ? 1 : 0);
+        QCOMPARE(boxTexts(window), boxes);
     }
 
     // Two links that differ only in their query are two packs: a server answering "not modified" to the second

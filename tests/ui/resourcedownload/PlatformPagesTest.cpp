@@ -14,12 +14,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include "BrowserCatcher.h"
+#include "CountingRetryPrompt.h"
 #include "CurseForgeFixtures.h"
 #include "FakePlatform.h"
 #include "GameDownloadSetup.h"
@@ -894,6 +896,49 @@ private Q_SLOTS:
         QCOMPARE(dialog.getTasks().size(), 1);
         QCOMPARE(dialog.getTasks().first()->getPack()->name, QString("Project AAA"));
         QCOMPARE(answerer.texts(), QStringList());
+    }
+
+    // A dependency check whose look-up fails is told once: by the question whether to try again, or else by one
+    // box in the player's words; no question whether to close follows, and the choice stays for another try.
+    void aFailedDependencyCheckIsToldOnce_data()
+    {
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("retry declined") << true;
+        QTest::newRow("not asked") << false;
+    }
+    void aFailedDependencyCheckIsToldOnce()
+    {
+        QFETCH(bool, asked);
+        GameDownloadSetup setup("1.20.1", {"net.fabricmc.fabric-loader"});
+        QVERIFY(setup.ready());
+        QJsonObject version = ModrinthFixtures::version("va", "AAA", "2024-01-10");
+        version["dependencies"] = QJsonArray{QJsonObject{{"project_id", "DEP"}, {"dependency_type", "required"}}};
+        setup.fixture.modrinth.serveSearch({modrinthHit("AAA", "alpha")});
+        setup.fixture.modrinth.serveProject(modrinthHit("AAA", "alpha"));
+        setup.fixture.modrinth.serveProjectVersions("AAA", {version});
+        setup.fixture.modrinth.serveProject(modrinthHit("DEP", "dep"));
+        setup.fixture.modrinth.serve("GET", "/project/DEP/version", Response::withStatus(503, "<html>busy</html>"));
+        setup.curseForge.serveSearch({});
+        CountingRetryPrompt prompt;
+        ModDownloadDialog dialog(&setup.parent, setup.instance->loaderModList(), setup.instance.get(), setup.services);
+        dialog.show();
+        auto* page = dialog.selectedPage();
+        QVERIFY(searchEnds(page->model()));
+        emit page->findChild<QListView*>("packView")->doubleClicked(page->model()->index(0));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.okButton()->isEnabled(), 5000);
+        if (asked)
+            setup.fixture.net().prompt = &prompt;
+        const auto forget = qScopeGuard([&setup] { setup.fixture.net().prompt = nullptr; });
+        MessageBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok});
+        dialog.okButton()->click();
+        QTest::qWait(300);
+        QCOMPARE(prompt.asked, asked ? 1 : 0);
+        QCOMPARE(answerer.titles(), asked ? QStringList() : QStringList{"Error"});
+        if (!asked)
+            QVERIFY2(answerer.texts().first().contains("127.0.0.1 is busy or having trouble; try again later."),
+                     qPrintable(answerer.texts().first()));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.getTasks().size(), 1);
     }
 
     void pageKindsShowTheirControls()

@@ -13,6 +13,7 @@
 #include <QTextEdit>
 
 #include "ArchiveFixture.h"
+#include "CountingRetryPrompt.h"
 #include "GameInstanceFixture.h"
 #include "MessageBoxAnswerer.h"
 #include "SettingsPagesFixture.h"
@@ -22,6 +23,7 @@
 #include "modplatform/packwiz/Packwiz.h"
 #include "resources/DataPackFolderModel.h"
 #include "resources/ModFolderModel.h"
+#include "resources/ResourceDownloadTask.h"
 #include "resources/ResourcePackFolderModel.h"
 #include "settings/Setting.h"
 #include "settings/SettingsObject.h"
@@ -122,6 +124,14 @@ public Q_SLOTS:
     void open(const QUrl& url) { opened.append(url); }
 };
 }  // namespace
+
+// A mods page whose download run the test starts itself.
+class DownloadingModsPage final : public ModFolderPage
+{
+public:
+    using ExternalResourcesPage::runDownloads;
+    using ModFolderPage::ModFolderPage;
+};
 
 class ResourcePagesTest : public QObject
 {
@@ -612,6 +622,59 @@ private Q_SLOTS:
                      QString("Resource pack updates are unavailable when metadata is disabled!"));
         QVERIFY(!page.findChild<QDialog*>("ResourceUpdateDialog"));
         instance->setRunning(false);
+    }
+
+    // A run whose downloads fail is told once: by the question whether to try again, or else by one box that
+    // names each mod and its host in the player's words, without Qt's text or the addresses.
+    void aFailedDownloadRunIsToldOnce_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("happened");
+        QTest::newRow("busy") << 503 << false << "127.0.0.1 is busy or having trouble; try again later.";
+        QTest::newRow("a bad request") << 400 << false << "127.0.0.1 refused the request.";
+        QTest::newRow("busy, retry declined") << 503 << true << "";
+        QTest::newRow("a bad request, retry declined") << 400 << true << "";
+    }
+    void aFailedDownloadRunIsToldOnce()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, asked);
+        QFETCH(QString, happened);
+        ResourceDownloadFixture downloads;
+        QVERIFY(downloads.started());
+        CountingRetryPrompt prompt;
+        if (asked)
+            downloads.net().prompt = &prompt;
+        GameFixture fixture;
+        auto instance = fixture.open("one");
+        const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+        const ResourceDownloadServices services{&downloads.settings(), &downloads.net(), nullptr, 0, &platforms};
+        DownloadingModsPage page(instance.get(), instance->loaderModList(), &services);
+        QList<Task::Ptr> tasks;
+        for (const QString& name : {"Sodium", "Lithium"}) {
+            auto pack = std::make_shared<ModPlatform::IndexedPack>();
+            pack->projectId = name.toLower();
+            pack->name = name;
+            pack->slug = name.toLower();
+            ModPlatform::IndexedVersion version;
+            version.fileName = name.toLower() + ".jar";
+            version.downloadUrl = downloads.server().url("/files/" + version.fileName).toString();
+            downloads.server().route("GET", "/files/" + version.fileName,
+                                     LoopbackHttpServer::Response::withStatus(status, "<html>no</html>"));
+            tasks.append(
+                makeShared<ResourceDownloadTask>(downloads.net(), pack, version, instance->loaderModList(), false));
+        }
+        page.runDownloads("Mods", tasks);
+        QCOMPARE(prompt.asked, asked ? 2 : 0);
+        const auto boxes = page.findChildren<QMessageBox*>();
+        QCOMPARE(boxes.size(), asked ? 0 : 1);
+        if (asked)
+            return;
+        const QString text = boxes.first()->text();
+        QVERIFY2(text.contains("Could not download Sodium: " + happened), qPrintable(text));
+        QVERIFY2(text.contains("Could not download Lithium: " + happened), qPrintable(text));
+        QVERIFY2(!text.contains("/files/"), qPrintable(text));
     }
 
     void verifyDependenciesFollowsItsSetting()

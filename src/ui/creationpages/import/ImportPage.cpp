@@ -10,6 +10,7 @@
 
 #include "modpacks/import/InstanceImportTask.h"
 #include "modplatform/flame/FlameLinkedFile.h"
+#include "net/FailureText.h"
 #include "net/NetJob.h"
 #include "net/WebAddress.h"
 #include "ui/creationpages/NewInstanceSuggestions.h"
@@ -138,16 +139,15 @@ void ImportPage::resolveCurseForgeLink(const QUrl& url)
     }
     connect(job.get(), &Task::failed, this, [this, failed = job.get()](const QString& reason) {
         // A failure the player declined to retry has been shown already.
-        if (!Net::failureAnswered(failed))
-            showError(this, reason);
+        if (!failed->failureAnswered())
+            showError(this, Net::doingFailed(tr("Could not look up the CurseForge file"), reason));
     });
     connect(job.get(), &Task::succeeded, this, [this, response = response, addonId, fileId] {
         qDebug() << "Returned CFURL Json:\n" << *response;
         QJsonParseError parseError{};
         const QJsonDocument document = QJsonDocument::fromJson(*response, &parseError);
         if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-            showError(this, parseError.error != QJsonParseError::NoError ? parseError.errorString()
-                                                                         : tr("The answer is not a JSON object."));
+            showError(this, tr("CurseForge answered with something unreadable."));
             return;
         }
         const QJsonObject data = document.object().value("data").toObject();

@@ -111,8 +111,10 @@ void Page::ftbPackDataDownloadSuccessfully(ModpackList publicPacks, ModpackList 
     m_thirdPartyListModel->fill(thirdPartyPacks);
 }
 
-void Page::ftbPackDataDownloadFailed(QString reason)
+void Page::ftbPackDataDownloadFailed(const QString& reason, bool answered)
 {
+    if (answered)
+        return;
     CustomMessageBox::selectable(this, tr("Error"), reason, QMessageBox::Critical)->show();
 }
 

@@ -40,7 +40,7 @@ public:
 
 private Q_SLOTS:
     void ftbPackDataDownloadSuccessfully(LegacyFTB::ModpackList publicPacks, LegacyFTB::ModpackList thirdPartyPacks);
-    void ftbPackDataDownloadFailed(QString reason);
+    void ftbPackDataDownloadFailed(const QString& reason, bool answered);
     void ftbPackDataDownloadAborted();
     void ftbPrivatePackDataDownloadSuccessfully(LegacyFTB::Modpack pack);
     void ftbPrivatePackDataDownloadFailed(QString reason, QString packCode);

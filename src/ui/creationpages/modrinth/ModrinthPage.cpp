@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "modpacks/ModpackLogging.h"
+#include "net/FailureText.h"
 #include "ui/creationpages/NewInstanceSuggestions.h"
 #include "ui/creationpages/modrinth/ModrinthPackListModel.h"
 #include "ui/resourcedownload/ModFilterWidget.h"
@@ -69,9 +70,9 @@ void ModrinthPage::requestDetails(int row)
         suggestCurrent();
         updateUI();
     };
-    callbacks.onFail = [self](const QString& reason, int) {
+    callbacks.onFail = [self, name = currentPack->name](const QString& reason, int) {
         if (self)
-            self->showError(reason);
+            self->showError(Net::doingFailed(tr("Could not load the details of %1").arg(name), reason));
     };
     // The player has seen it already and declined to try again.
     callbacks.onAnsweredFail = [](const QString&, int) {};

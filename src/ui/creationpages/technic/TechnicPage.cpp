@@ -10,6 +10,7 @@
 #include "modpacks/technic/TechnicListModel.h"
 #include "modplatform/technic/TechnicHosts.h"
 #include "net/ApiDownload.h"
+#include "net/FailureText.h"
 #include "net/NetJob.h"
 #include "net/WebAddress.h"
 #include "ui/creationpages/NewInstanceSuggestions.h"
@@ -149,10 +150,10 @@ void TechnicPage::requestMetadata()
         m_currentPack.metadataReady = true;
         metadataLoaded();
     });
-    connect(job.get(), &Task::failed, this, [this, started](const QString& reason) {
+    connect(job.get(), &Task::failed, this, [this, started, name = m_currentPack.name](const QString& reason) {
         // A failure the player declined to retry has been shown already.
-        if (!Net::failureAnswered(started))
-            showTechnicError(this, reason);
+        if (!started->failureAnswered())
+            showTechnicError(this, Net::doingFailed(tr("Could not load the details of %1").arg(name), reason));
     });
     m_metaJob = job;
     job->start();
@@ -207,10 +208,10 @@ void TechnicPage::requestSolderPack()
         if (m_currentPack.slug == slug)
             onSolderLoaded(response);
     });
-    connect(job.get(), &Task::failed, this, [this, started](const QString& reason) {
+    connect(job.get(), &Task::failed, this, [this, started, name = m_currentPack.name](const QString& reason) {
         // A failure the player declined to retry has been shown already.
-        if (!Net::failureAnswered(started))
-            showTechnicError(this, reason);
+        if (!started->failureAnswered())
+            showTechnicError(this, Net::doingFailed(tr("Could not load the versions of %1").arg(name), reason));
     });
     m_metaJob = job;
     job->start();

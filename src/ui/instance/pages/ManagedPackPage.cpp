@@ -276,7 +276,7 @@ void ManagedPackPage::updateToChosenVersion(const ModPlatform::IndexedPack::Ptr&
         return;
     }
     updatePack(QUrl(version->downloadUrl), true, version->fileId.toString(),
-               namedAfterVersion ? version->displayName : QString());
+               namedAfterVersion ? version->displayName : QString(), version->displayName);
 }
 
 QString ManagedPackPage::chooseUpdateFile(const QString& filter)
@@ -287,7 +287,8 @@ QString ManagedPackPage::chooseUpdateFile(const QString& filter)
 void ManagedPackPage::updatePack(const QUrl& url,
                                  bool trustedSource,
                                  const QString& versionId,
-                                 const QString& versionName)
+                                 const QString& versionName,
+                                 const QString& target)
 {
     // A file chooser or a version question may have been open while the folder went.
     if (m_instance->currentStatus() == BaseInstance::Gone)
@@ -308,20 +309,20 @@ void ManagedPackPage::updatePack(const QUrl& url,
     task->setIconKey(m_instance->iconKey());
     // The player asked for this update: no question whether to update or make a new instance.
     task->setConfirmUpdate(false);
-    onUpdateTaskCompleted(runUpdateTask(task));
+    // A file or an address without a version is named by its file.
+    onUpdateTaskCompleted(runUpdateTask(task), target.isEmpty() ? url.fileName() : target);
 }
 
-bool ManagedPackPage::runUpdateTask(InstanceTask* task)
+ManagedPackPage::UpdateEnd ManagedPackPage::runUpdateTask(InstanceTask* task)
 {
     if (!m_services.packs.instances) {
         delete task;
         showManagedPackBox(this, tr("Error"), tr("There is no instance list to update the instance in."),
                            QMessageBox::Critical);
-        return false;
+        return {UpdateEnd::Kind::Reported, {}};
     }
     std::unique_ptr<InstanceStaging> staging(m_services.packs.instances->wrapInstanceTask(task));
-    connect(staging.get(), &Task::failed, this,
-            [this](const QString& reason) { showManagedPackBox(this, tr("Error"), reason, QMessageBox::Critical); });
+    // A failure is told once, by the end's box, which names the version asked for.
     connect(staging.get(), &Task::succeeded, this, [this, task] {
         const QStringList warnings = task->warnings();
         if (!warnings.isEmpty())
@@ -334,28 +335,38 @@ bool ManagedPackPage::runUpdateTask(InstanceTask* task)
     ProgressDialog progress(this);
     progress.setSkipButton(true, tr("Abort"));
     progress.execWithTask(staging.get());
-    const bool succeeded = staging->wasSuccessful();
+    UpdateEnd end{UpdateEnd::Kind::Failed, staging->failReason()};
+    if (staging->wasSuccessful())
+        end.kind = UpdateEnd::Kind::Succeeded;
+    else if (!staging->isFinished() || staging->wasAborted() || staging->failureAnswered())
+        end.kind = UpdateEnd::Kind::Reported;
     Retirement::retire(staging.release());
-    return succeeded;
+    return end;
 }
 
-void ManagedPackPage::onUpdateTaskCompleted(bool succeeded) const
+void ManagedPackPage::onUpdateTaskCompleted(const UpdateEnd& end, const QString& target) const
 {
     // The folder went during the update: its window closed, and there is no instance left to report on.
     if (m_instance->currentStatus() == BaseInstance::Gone)
         return;
-    const QString version = m_instance->getManagedPackVersionName();
-    if (succeeded) {
-        if (m_host)
-            m_host->closeAfterPackUpdate();
-        showManagedPackBox(nullptr, tr("Update Successful"),
-                           tr("The instance updated to pack version %1 successfully.").arg(version),
-                           QMessageBox::Information);
-    } else {
-        showManagedPackBox(nullptr, tr("Update Failed"),
-                           tr("The instance failed to update to pack version %1. Please check launcher logs for more "
-                              "information.")
-                               .arg(version),
-                           QMessageBox::Critical);
+    switch (end.kind) {
+        case UpdateEnd::Kind::Succeeded:
+            if (m_host)
+                m_host->closeAfterPackUpdate();
+            showManagedPackBox(nullptr, tr("Update Successful"),
+                               tr("The instance updated to pack version %1 successfully.")
+                                   .arg(m_instance->getManagedPackVersionName()),
+                               QMessageBox::Information);
+            return;
+        case UpdateEnd::Kind::Failed:
+            showManagedPackBox(nullptr, tr("Update Failed"),
+                               tr("The instance failed to update to pack version %1. Please check launcher logs for "
+                                  "more information.")
+                                       .arg(target) +
+                                   "\n\n" + end.reason,
+                               QMessageBox::Critical);
+            return;
+        case UpdateEnd::Kind::Reported:
+            return;
     }
 }

@@ -84,9 +84,21 @@ protected:
                        ModPlatform::IndexedPack::Ptr& pack,
                        std::function<bool(const ModPlatform::IndexedVersion&)> isInstalled);
     // The update through the pack import, staged over this instance.
-    void updatePack(const QUrl& url, bool trustedSource, const QString& versionId, const QString& versionName);
-    bool runUpdateTask(InstanceTask* task);
-    void onUpdateTaskCompleted(bool succeeded) const;
+    // `target` names the version the update goes to in what the player is told.
+    void updatePack(const QUrl& url,
+                    bool trustedSource,
+                    const QString& versionId,
+                    const QString& versionName,
+                    const QString& target = QString());
+    struct UpdateEnd
+    {
+        // Reported: the player has been told already (aborted, asked whether to try again, or refused early).
+        enum class Kind { Succeeded, Failed, Reported };
+        Kind kind;
+        QString reason;
+    };
+    UpdateEnd runUpdateTask(InstanceTask* task);
+    void onUpdateTaskCompleted(const UpdateEnd& end, const QString& target) const;
     // The update of the platform form to the version chosen in the drop-down; the Modrinth page names the
     // instance after it.
     void updateToChosenVersion(const ModPlatform::IndexedPack::Ptr& pack, bool namedAfterVersion);

@@ -385,7 +385,13 @@ void ScreenshotsPage::uploadTriggered()
         albumJob->addNetAction(ImgurAlbumCreation::make(album, shots, m_imageHostApiBase));
         sequence->addTask(job);
         sequence->addTask(albumJob);
-        connect(sequence.get(), &Task::failed, this, &ScreenshotsPage::reportUploadFailure, Qt::DirectConnection);
+        connect(
+            sequence.get(), &Task::failed, this,
+            [this, failed = sequence.get()](const QString& reason) {
+                if (!failed->failureAnswered())
+                    reportUploadFailure(reason);
+            },
+            Qt::DirectConnection);
         connect(sequence.get(), &Task::aborted, this, &ScreenshotsPage::reportUploadAbort, Qt::DirectConnection);
         if (dialog.execWithTask(sequence.get()) != QDialog::Accepted)
             return;
@@ -410,7 +416,7 @@ void ScreenshotsPage::uploadTriggered()
         job.get(), &Task::failed, this,
         [this, failed = job.get()](const QString& reason) {
             // The player has seen this failure already, and declined to try again.
-            if (!Net::failureAnswered(failed))
+            if (!failed->failureAnswered())
                 reportUploadFailure(reason);
         },
         Qt::DirectConnection);

@@ -612,7 +612,10 @@ void VersionPage::downloadAllTriggered()
     auto sequence = makeShared<SequentialTask>();
     for (const Task::Ptr& task : tasks)
         sequence->addTask(task);
-    connect(sequence.get(), &Task::failed, this, &VersionPage::onGameUpdateError);
+    connect(sequence.get(), &Task::failed, this, [this, failed = sequence.get()](const QString& reason) {
+        if (!failed->failureAnswered())
+            onGameUpdateError(reason);
+    });
     ProgressDialog dialog(this);
     dialog.execWithTask(sequence.get());
     updateButtons(-1);

@@ -2,10 +2,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "ArchiveFixture.h"
+#include "CountingRetryPrompt.h"
 #include "InstanceFixture.h"
 #include "NetTestFixture.h"
 #include "TestFiles.h"
@@ -183,7 +185,7 @@ private Q_SLOTS:
         QTest::newRow("no data") << QByteArray("{}") << ""
                                  << "This url isn't a valid modpack !";
         QTest::newRow("not JSON") << QByteArray("<html>") << ""
-                                  << "illegal value";
+                                  << "CurseForge answered with something unreadable.";
     }
     void curseForgeLinksAreResolved()
     {
@@ -204,6 +206,38 @@ private Q_SLOTS:
         const auto task = takeTask();
         QVERIFY(task);
         QCOMPARE(task->extraInfo(), (QMap<QString, QString>{{"pack_id", "1"}, {"pack_version_id", "2"}}));
+    }
+
+    // A failed look-up is told once: by the question whether to try again, or else by a box in the player's
+    // words, naming what was looked up and the host, without Qt's text or the address.
+    void failedCurseForgeLookUpsAreToldOnce_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("error");
+        const QString doing = "Could not look up the CurseForge file: ";
+        QTest::newRow("busy, retry declined") << 503 << true << "";
+        QTest::newRow("a bad request, retry declined") << 400 << true << "";
+        QTest::newRow("busy") << 503 << false << doing + "127.0.0.1 is busy or having trouble; try again later.";
+        QTest::newRow("a bad request") << 400 << false << doing + "127.0.0.1 refused the request.";
+    }
+    void failedCurseForgeLookUpsAreToldOnce()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, asked);
+        QFETCH(QString, error);
+        CountingRetryPrompt prompt;
+        if (asked)
+            m_net->context()->prompt = &prompt;
+        const auto forget = qScopeGuard([this] { m_net->context()->prompt = nullptr; });
+        m_net->server()->route("GET", "/mods/1/files/2", Response::withStatus(status, "{\"error\": \"no\"}"));
+        edit()->setText("curseforge://install?addonId=1&fileId=2");
+        QCOMPARE(prompt.asked, asked ? 1 : 0);
+        const auto boxes = page()->findChildren<QMessageBox*>();
+        QCOMPARE(boxes.size(), asked ? 0 : 1);
+        if (!asked)
+            QCOMPARE(boxes.first()->text(), error);
+        QVERIFY(!m_dialog->extractTask());
     }
 };
 

@@ -3,6 +3,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 
 #include "ArchiveFixture.h"
 #include "BrowserCatcher.h"
+#include "CountingRetryPrompt.h"
 #include "FakeLegacyFtbServer.h"
 #include "GameCreationFixture.h"
 #include "InstanceFixture.h"
@@ -268,6 +270,37 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(answerer.texts(), QStringList{text}, 5000);
         QCOMPARE(answerer.titles(), QStringList{"Error"});
         QCOMPARE(widget<QTreeView>("thirdPartyPackList")->model()->rowCount(), 0);
+    }
+
+    // Lists that fail to come are told once: by the question whether to try again, or else by one box naming
+    // what was loaded and the host in the player's words.
+    void failedListsAreToldOnce_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("busy")
+            << 503 << false
+            << "Could not load the FTB pack lists: 127.0.0.1 is busy or having trouble; try again later.";
+        QTest::newRow("busy, retry declined") << 503 << true << "";
+    }
+    void failedListsAreToldOnce()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, asked);
+        QFETCH(QString, text);
+        CountingRetryPrompt prompt;
+        if (asked)
+            m_fixture->net->context()->prompt = &prompt;
+        const auto forget = qScopeGuard([this] { m_fixture->net->context()->prompt = nullptr; });
+        m_ftb->serveStatus("static/modpacks.xml", status);
+        m_ftb->serve("static/thirdparty.xml", FakeLegacyFtbServer::packList({}));
+        MessageBoxAnswerer answerer({QMessageBox::Ok});
+        m_fixture->dialog->container()->selectPage("legacy_ftb");
+        QTRY_VERIFY_WITH_TIMEOUT(m_ftb->requestCount("static/modpacks.xml") > 0, 5000);
+        QTest::qWait(500);
+        QCOMPARE(prompt.asked, asked ? 1 : 0);
+        QCOMPARE(answerer.texts(), asked ? QStringList() : QStringList{text});
     }
 
     void addingACodeFetchesAndStoresIt()

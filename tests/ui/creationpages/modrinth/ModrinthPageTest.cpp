@@ -136,6 +136,10 @@ private Q_SLOTS:
         select(1);
         QTRY_COMPARE_WITH_TIMEOUT(answerer.titles().size(), 1, 5000);
         QCOMPARE(answerer.titles().first(), QString("Error"));
+        // What was loaded and what happened, in the player's words.
+        QCOMPARE(answerer.texts().first(),
+                 QString("Could not load the versions of Project 1: 127.0.0.1 is busy or having trouble; try again "
+                         "later."));
         QCOMPARE(versionBox()->count(), 0);
     }
 

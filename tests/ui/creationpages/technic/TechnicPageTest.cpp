@@ -1,10 +1,14 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrlQuery>
 
+#include "CountingRetryPrompt.h"
 #include "InstanceFixture.h"
+#include "MessageBoxAnswerer.h"
 #include "NetTestFixture.h"
 #include "TestRegistry.h"
 #include "meta/MetaContext.h"
@@ -122,6 +126,39 @@ private Q_SLOTS:
         QCOMPARE(single->sourceUrl(), QUrl("https://cdn.example/tekkit.zip"));
         QCOMPARE(single->minecraftVersion(), QString("1.12.2"));
         QCOMPARE(single->version(), QString("1.2.3"));
+    }
+
+    // A pack whose details fail to come is told once: by the question whether to try again, or else by one box
+    // naming the pack and what happened, in the player's words.
+    void aFailedPackLookUpIsToldOnce_data()
+    {
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("busy") << false
+                              << QStringList{
+                                     "Could not load the details of TEKKIT: 127.0.0.1 is busy or having "
+                                     "trouble; try again later."};
+        QTest::newRow("busy, retry declined") << true << QStringList{};
+    }
+    void aFailedPackLookUpIsToldOnce()
+    {
+        QFETCH(bool, asked);
+        QFETCH(QStringList, texts);
+        CountingRetryPrompt prompt;
+        const auto forget = qScopeGuard([this] { m_net->context()->prompt = nullptr; });
+        serveTrending("tekkit");
+        server()->route("GET", "/api/modpack/tekkit", Response::withStatus(503, "<html>busy</html>"));
+        MessageBoxAnswerer answerer({QMessageBox::Ok});
+        m_dialog->container()->selectPage("technic");
+        auto* view = widget<QListView>("packView");
+        QTRY_VERIFY_WITH_TIMEOUT(view->model()->rowCount() > 0, 5000);
+        if (asked)
+            m_net->context()->prompt = &prompt;
+        view->setCurrentIndex(view->model()->index(0, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(server()->requestCount("/api/modpack/tekkit") > 0, 5000);
+        QTest::qWait(300);
+        QCOMPARE(prompt.asked, asked ? 1 : 0);
+        QCOMPARE(answerer.texts(), texts);
     }
 
     void aSolderPackOffersItsBuildsRecommendedFirst()

@@ -347,8 +347,8 @@ private Q_SLOTS:
         OtherLogsPage page("logs", "Other Logs", "Other-Logs", f.services());
         page.opened();
         QCOMPARE(page.view()->toPlainText(),
-                 QString("The file (%1) is too big. You may want to open it in a viewer optimized for large files.")
-                     .arg(FS::PathCombine(f.instance->gameRoot(), "logs/huge.log")));
+                 QString("The file (huge.log) is too big. You may want to open it in a viewer optimized for large "
+                         "files."));
         page.closed();
     }
 
@@ -360,8 +360,9 @@ private Q_SLOTS:
         page.opened();
         QTRY_VERIFY_WITH_TIMEOUT(!page.view()->toPlainText().isEmpty(), 5000);
         const QString shown = page.view()->toPlainText();
-        QVERIFY2(shown.startsWith("The file (") && shown.contains("encountered an error when reading: "),
-                 qPrintable(shown));
+        // The file by its name: its path is for the log.
+        QVERIFY2(shown.startsWith("The file (bad.log.gz) encountered an error when reading: "), qPrintable(shown));
+        QVERIFY2(!shown.contains(f.instance->gameRoot()), qPrintable(shown));
         page.closed();
     }
 

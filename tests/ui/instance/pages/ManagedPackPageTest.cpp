@@ -3,10 +3,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyleFactory>
 #include <QTest>
 #include <QTextBrowser>
 
+#include "CountingRetryPrompt.h"
 #include "CurseForgeFixtures.h"
 #include "FakeCurseForgeApi.h"
 #include "InstanceFixture.h"
@@ -352,17 +354,72 @@ private Q_SLOTS:
         const QStringList before = QDir(m_data->instancesPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         MessageBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::Ok});
         child<QPushButton>("updateButton")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(answerer.titles().size(), 2, 10000);
-        // Both boxes are shown without waiting; the later one lies on top.
-        QStringList titles = answerer.titles();
-        titles.sort();
-        QCOMPARE(titles, (QStringList{"Error", "Update Failed"}));
-        QVERIFY(
-            answerer.texts().contains("The instance failed to update to pack version 1.2. Please check launcher "
-                                      "logs for more information."));
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.titles().size(), 1, 10000);
+        QTest::qWait(300);
+        // One box, naming the file the update went to and what happened to it.
+        QCOMPARE(answerer.titles(), QStringList{"Update Failed"});
+        const QString text = answerer.texts().value(0);
+        QVERIFY2(text.startsWith("The instance failed to update to pack version missing.mrpack. Please check launcher "
+                                 "logs for more information.\n\n"),
+                 qPrintable(text));
+        QVERIFY2(text.contains("127.0.0.1 does not have what was asked for."), qPrintable(text));
+        QVERIFY2(!text.contains(m_fixture->server().url("/missing.mrpack").toString()), qPrintable(text));
         QCOMPARE(m_fixture->server().requestCount("/missing.mrpack"), 1);
         QCOMPARE(QDir(m_data->instancesPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         QCOMPARE(m_instance->name(), QString("Local"));
+    }
+
+    // A failed update to the chosen version is told once, naming that version and not the installed one; after
+    // the player declined to try the download again, not at all.
+    void aFailedUpdateIsToldOnceNamingTheChosenVersion_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("happened");
+        QTest::newRow("busy") << 503 << false << "127.0.0.1 is busy or having trouble; try again later.";
+        QTest::newRow("a bad request") << 400 << false << "127.0.0.1 refused the request.";
+        QTest::newRow("busy, retry declined") << 503 << true << "";
+    }
+    void aFailedUpdateIsToldOnceNamingTheChosenVersion()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, asked);
+        QFETCH(QString, happened);
+        CountingRetryPrompt prompt;
+        const auto forget = qScopeGuard([this] { m_fixture->net().prompt = nullptr; });
+        makeInstance(managed("flame", "77", "701", "1.2"));
+        QJsonObject newest = CurseForgeFixtures::file(702, 77, "2024-03-01T00:00:00Z");
+        newest["downloadUrl"] = m_fixture->server().url("/files/702/pack.zip").toString();
+        m_curseForge->serveFiles(77, {newest, CurseForgeFixtures::file(701, 77, "2024-02-01T00:00:00Z")});
+        m_curseForge->serveData("GET", "/mods/77/files/702/changelog", QString("newest"));
+        m_curseForge->serveData("GET", "/mods/77/files/701/changelog", QString("installed"));
+        m_fixture->server().route("GET", "/files/702/pack.zip", Response::withStatus(status, "<html>no</html>"));
+        m_fixture->cache().addBase("general", m_fixture->dir() + "/cache/general");
+        InstanceList instances(m_data->globalSettings(), m_data->instancesPath());
+        instances.loadList();
+        ManagedPackPage::Services withList = services();
+        withList.packs.instances = &instances;
+        m_page.reset(ManagedPackPage::createPage(m_instance.get(), "flame", withList));
+        m_page->opened();
+        QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>("updateButton")->isEnabled(), 5000);
+        child<QComboBox>("versionsComboBox")->setCurrentIndex(0);
+        QTRY_COMPARE_WITH_TIMEOUT(child<QTextBrowser>("changelogTextBrowser")->toPlainText(), QString("newest"), 5000);
+        if (asked)
+            m_fixture->net().prompt = &prompt;
+        MessageBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::Ok});
+        child<QPushButton>("updateButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_fixture->server().requestCount("/files/702/pack.zip") > 0, 10000);
+        QTest::qWait(500);
+        QCOMPARE(prompt.asked, asked ? 1 : 0);
+        if (asked) {
+            QCOMPARE(answerer.titles(), QStringList());
+            return;
+        }
+        QCOMPARE(answerer.titles(), QStringList{"Update Failed"});
+        const QString text = answerer.texts().value(0);
+        QVERIFY2(text.startsWith("The instance failed to update to pack version File 702."), qPrintable(text));
+        QVERIFY2(text.contains(happened), qPrintable(text));
+        QVERIFY2(!text.contains("/files/702/pack.zip"), qPrintable(text));
     }
 
     void curseForgeUpdateFetchesTheChosenFile()
@@ -384,7 +441,10 @@ private Q_SLOTS:
         child<QComboBox>("versionsComboBox")->setCurrentIndex(1);
         MessageBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::Ok});
         child<QPushButton>("updateButton")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(answerer.titles().size(), 2, 10000);
+        // The file is not there: the update fails, told by one box.
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.titles().size(), 1, 10000);
+        QTest::qWait(300);
+        QCOMPARE(answerer.titles(), QStringList{"Update Failed"});
         QCOMPARE(m_fixture->server().requestCount("/files/701/pack.zip"), 1);
         QCOMPARE(m_fixture->server().requestCount("/files/702/pack.zip"), 0);
         QCOMPARE(m_instance->name(), QString("My Pack 1.2"));

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "CountingRetryPrompt.h"
 #include "LoopbackHttpServer.h"
 #include "NetTestFixture.h"
 #include "SettingsPagesFixture.h"
@@ -216,6 +217,45 @@ private slots:
             reported = reported || (box->windowTitle() == "Failed to upload screenshots!" &&
                                     box->text().contains("Screenshot was not uploaded successfully"));
         QVERIFY(reported);
+    }
+
+    // An upload of several that fails is told once: by the question whether to try again, or else by one box in
+    // the player's words, without Qt's text or the address.
+    void aFailedAlbumUploadIsToldOnce_data()
+    {
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("retry declined") << true;
+        QTest::newRow("not asked") << false;
+    }
+    void aFailedAlbumUploadIsToldOnce()
+    {
+        QFETCH(bool, asked);
+        LoopbackHttpServer server;
+        QVERIFY(server.start());
+        server.route("POST", "/3/image", Response::withStatus(503, "<html>busy</html>"));
+        CountingRetryPrompt prompt;
+        PageFixture f;
+        if (asked)
+            f.net.prompt = &prompt;
+        QVERIFY(f.open({"one.png", "two.png"}));
+        f.page.setImageHost(server.url("/3/"), "https://img.example/a/%1");
+        f.select({"one", "two"});
+        ModalAnswerer answerer;
+        answerer.thenAnswer(QMessageBox::Yes);
+        f.action("actionUpload")->trigger();
+        QCOMPARE(answerer.remaining(), 0);
+        QVERIFY(!f.page.uploadActive());
+        QCOMPARE(server.requestCount("/3/album"), 0);
+        QCOMPARE(prompt.asked, asked ? 1 : 0);
+        QStringList shown;
+        for (QMessageBox* box : f.page.findChildren<QMessageBox*>())
+            shown.append(box->text());
+        QCOMPARE(shown.size(), asked ? 0 : 1);
+        if (asked)
+            return;
+        QVERIFY2(shown.first().contains("127.0.0.1 is busy or having trouble; try again later."),
+                 qPrintable(shown.first()));
+        QVERIFY2(!shown.first().contains("/3/image"), qPrintable(shown.first()));
     }
 
     void dropsOfOwnFilesAreRefused()
