@@ -84,7 +84,9 @@ private slots:
 
             timer.start();
             cpu = threadCpuUs();
-            QVERIFY(list.update());
+            QSignalSpy rebuilt(&list, &WorldList::rebuilt);
+            list.update();
+            QVERIFY(rebuilt.wait(120000));
             ours.append(threadCpuUs() - cpu);
             oursWall.append(timer.nsecsElapsed() / 1000);
             QCOMPARE(list.rowCount(), g_worlds);
@@ -139,7 +141,9 @@ private slots:
             QSignalSpy sizes(&list, &QAbstractItemModel::dataChanged);
             StallProbe probe;
             timer.start();
-            QVERIFY(list.update());
+            QSignalSpy rebuilt(&list, &WorldList::rebuilt);
+            list.update();
+            QVERIFY(rebuilt.wait(120000));
             QTRY_VERIFY_WITH_TIMEOUT(sizes.size() == g_worlds, 120000);
             ours.append(timer.elapsed());
             longestStall = std::max(longestStall, probe.longestMs());

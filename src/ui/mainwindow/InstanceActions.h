@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -9,6 +10,7 @@
 
 class BaseInstance;
 class InstanceTask;
+struct ShortcutWorld;
 class MainWindowHost;
 class QAction;
 class QWidget;
@@ -70,6 +72,8 @@ private:
     void renameInstanceFolder(BaseInstance* instance, const QString& before, const QString& after);
     void instanceFromInstanceTask(InstanceTask* task);
     void runModalTask(Task* task);
+    // `worlds` are the instance's, offered as the ones to join.
+    void openShortcutDialog(const QPointer<BaseInstance>& instance, const QList<ShortcutWorld>& worlds);
 
     MainWindowHost* m_host;
     QWidget* m_window;

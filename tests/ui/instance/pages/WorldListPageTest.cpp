@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -100,6 +101,15 @@ class WorldListPageTest : public QObject
             page = std::make_unique<WorldListPage>(instance.get(), worlds.get(), services);
             page->opened();
             view = page->findChild<QTreeView*>("worldTreeView");
+            // The page shows the worlds once the pool has read them.
+            QTest::qWaitFor([this] { return view->model()->rowCount() == 2; }, 10000);
+        }
+        // Reads the folder again and waits for the rows; false when they did not come.
+        bool rebuild() const
+        {
+            QSignalSpy rebuilt(worlds.get(), &WorldList::rebuilt);
+            worlds->update();
+            return rebuilt.wait(10000);
         }
         QAction* action(const char* name) const { return page->findChild<QAction*>(name); }
         // Selects the row showing that level name.
@@ -239,7 +249,7 @@ private slots:
         writeFile(f.saves + "/folder-c/level.dat",
                   levelDat(dataMembers("Gamma") + NbtBytes::named(9, "huge") + QByteArray(1, 1) + NbtBytes::i32(items) +
                            QByteArray(items, '\0')));
-        QVERIFY(f.worlds->update());
+        QVERIFY(f.rebuild());
         QCOMPARE(f.worlds->data(f.worlds->index(2, WorldList::InfoColumn)).toString(),
                  QString("This world's level.dat is too large for the launcher to rename it."));
         f.select("Gamma");
@@ -305,8 +315,7 @@ private slots:
             whileAsked.stop();
             // A world that sorts first now takes the chosen world's row.
             writeWorld(f.saves + "/folder-0", "Aardvark");
-            QVERIFY(f.worlds->update());
-            box->button(QMessageBox::Yes)->click();
+            f.worlds->update(box, [box] { box->button(QMessageBox::Yes)->click(); });
         });
         whileAsked.start(20);
         answerNameDialog("Renamed");
@@ -324,7 +333,7 @@ private slots:
         QVERIFY(f.action("actionReset_Icon")->isEnabled());
         f.action("actionReset_Icon")->trigger();
         QVERIFY(!f.action("actionReset_Icon")->isEnabled());
-        QVERIFY(!QFileInfo::exists(f.saves + "/folder-b/icon.png"));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(f.saves + "/folder-b/icon.png"), 5000);
     }
 
     void copiesTheSeed()
