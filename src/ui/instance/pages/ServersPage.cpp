@@ -189,7 +189,11 @@ void ServersPage::openedImpl()
             m_services.globalSettings->getOrRegisterSetting(QString("WideBarVisibility_%1").arg(id()), QString());
         ui->toolBar->setVisibilityState(QByteArray::fromBase64(m_wideBarSetting->get().toString().toUtf8()));
     }
-    m_model->queryServersStatus();
+    // The servers to ask are those of the file, read on the pool.
+    if (m_model->isReading())
+        connect(m_model, &ServersModel::readFinished, this, &ServersPage::refreshTriggered, Qt::SingleShotConnection);
+    else
+        m_model->queryServersStatus();
 }
 
 void ServersPage::closedImpl()

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 
@@ -59,7 +60,10 @@ class ServersPageTest : public QObject
                 targets.append(target);
             };
             page = std::make_unique<ServersPage>(instance.get(), services);
+            QSignalSpy read(page->model(), &ServersModel::readFinished);
             page->opened();
+            // The page shows the servers once the pool has read them.
+            read.wait(10000);
             view = page->findChild<QTreeView*>("serversView");
         }
         QAction* action(const char* name) const { return page->findChild<QAction*>(name); }
