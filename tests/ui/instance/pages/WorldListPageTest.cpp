@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "InstanceFixture.h"
+#include "LogCapture.h"
 #include "MessageBoxAnswerer.h"
 #include "TestGameInstance.h"
 #include "TestRegistry.h"
@@ -22,6 +23,7 @@
 #include "ui/instance/pages/WorldListPage.h"
 #include "ui/resourcepages/DataPackPage.h"
 #include "ui/widgets/WideBar.h"
+#include "util/MainThreadCheck.h"
 #include "worlds/WorldList.h"
 
 using namespace WorldFixture;
@@ -134,6 +136,22 @@ class WorldListPageTest : public QObject
     };
 
 private slots:
+    // A world that comes into the folder is read on the pool and joins the rows around the chosen one,
+    // which stays chosen.
+    void aNewWorldKeepsTheChosenOne()
+    {
+        Fixture f;
+        f.select("Beta");
+        LogCapture log;
+        // Made beside and moved in whole, so the folder's one change finds it complete.
+        writeWorld(f.saves + "/../folder-0", "Aardvark");
+        QVERIFY(QDir().rename(f.saves + "/../folder-0", f.saves + "/folder-0"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.view->model()->rowCount(), 3, 10000);
+        QCOMPARE(f.view->selectionModel()->currentIndex().data().toString(), QString("Beta"));
+        QVERIFY(f.action("actionReset_Icon")->isEnabled());
+        QVERIFY2(!log.contains(MainThreadCheck::warning), qPrintable(log.text()));
+    }
+
     void joinOpensTheFolderName()
     {
         Fixture f;
