@@ -126,13 +126,17 @@ void WorldList::scanned(Scan scan, quint64 generation, Waiters waiting)
     showRows(std::move(scan));
     m_loaded = true;
     loadWorldsAsync();
+    if (std::exchange(m_rescanAsked, false))
+        update();
+    // A waiter may open a dialog, whose event loop may see the list go.
+    const QPointer<WorldList> self(this);
     emit rebuilt();
     for (const auto& [receiver, then] : std::as_const(waiting)) {
+        if (!self)
+            return;
         if (receiver)
             then();
     }
-    if (std::exchange(m_rescanAsked, false))
-        update();
 }
 
 void WorldList::showRows(Scan scan)
