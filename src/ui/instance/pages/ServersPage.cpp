@@ -45,6 +45,7 @@ ServersPage::ServersPage(BaseInstance* instance, GameSettingsServices services, 
     connect(ui->addressLine, &QLineEdit::textEdited, this, &ServersPage::addressEdited);
     connect(ui->resourceComboBox, &QComboBox::currentIndexChanged, this, &ServersPage::resourceIndexChanged);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ServersPage::rowsRemoved);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ServersPage::rowsInserted);
     // A reload from disk starts without a selection.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         m_currentRow = -1;
@@ -100,6 +101,13 @@ void ServersPage::rowsRemoved(const QModelIndex&, int first, int last)
 {
     if (m_currentRow > last)
         m_currentRow -= last - first + 1;
+}
+
+void ServersPage::rowsInserted(const QModelIndex&, int first, int last)
+{
+    // Servers the game added before the chosen one move it down.
+    if (m_currentRow >= first)
+        m_currentRow += last - first + 1;
 }
 
 void ServersPage::nameEdited(const QString& name)

@@ -151,6 +151,11 @@ private slots:
         QCOMPARE(f.view->selectionModel()->currentIndex().row(), 2);
         QCOMPARE(f.line("nameLine")->text(), QStringLiteral("b"));
         QVERIFY2(!log.contains(MainThreadCheck::warning), qPrintable(log.text()));
+        // Edits after the game ended go to the chosen server.
+        f.instance->setRunning(false);
+        QTest::keyClicks(f.line("nameLine"), "x");
+        QCOMPARE(f.page->model()->serverAt(2)->name, QStringLiteral("bx"));
+        QCOMPARE(f.page->model()->serverAt(1)->name, QStringLiteral("a"));
     }
 
     void whileRunningOnlyRefresh()
