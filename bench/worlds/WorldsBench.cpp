@@ -138,14 +138,22 @@ private slots:
             QVERIFY(process.waitForFinished(120000));
             theirs.append(timer.elapsed());
 
-            QSignalSpy sizes(&list, &QAbstractItemModel::dataChanged);
+            // Sizes only: the rows read again change in place first.
+            int sizes = 0;
+            const QMetaObject::Connection measured =
+                connect(&list, &QAbstractItemModel::dataChanged, &list,
+                        [&](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                            if (roles.contains(WorldList::SizeRole))
+                                ++sizes;
+                        });
             StallProbe probe;
             timer.start();
             QSignalSpy rebuilt(&list, &WorldList::rebuilt);
             list.update();
             QVERIFY(rebuilt.wait(120000));
-            QTRY_VERIFY_WITH_TIMEOUT(sizes.size() == g_worlds, 120000);
+            QTRY_VERIFY_WITH_TIMEOUT(sizes == g_worlds, 120000);
             ours.append(timer.elapsed());
+            disconnect(measured);
             longestStall = std::max(longestStall, probe.longestMs());
         }
         const double ratio = median(ours) / median(theirs);
