@@ -1,6 +1,6 @@
-// Archives of any format libarchive reads: extraction, also over an earlier one, never writes, links or removes
-// outside its target folder, and every entry name the guard accepts lies strictly inside the root it was confined
-// to; a count read from a zip's end never claims more entries than its bytes can hold.
+// Archives of any format libarchive reads: extraction, also over an earlier one or below a prefix, never writes, links
+// or removes outside its target folder, and every entry name the guard accepts lies strictly inside the root it was
+// confined to; a count read from a zip's end never claims more entries than its bytes can hold.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -27,24 +27,34 @@ void checkNamesAreConfined(OvxZip::ArchiveReader& reader)
                        name + " -> " + place.path());
         if (const FS::ConfinedPath place(root, name, FS::ConfinedPath::AllowBase); place.isValid())
             FUZZ_CHECK(inside(root, place.path()) || place.path() == root, name + " -> " + place.path());
+        // A name read cleaned leads where the extraction puts it, and cleans to itself.
+        const std::optional<QString> cleaned = FS::ConfinedPath::cleanedRelative(name);
+        const FS::ConfinedPath placed(root, name, FS::ConfinedPath::AllowBase);
+        FUZZ_CHECK(cleaned.has_value() == placed.isValid(), name);
+        if (cleaned) {
+            FUZZ_CHECK(FS::ConfinedPath::cleanedRelative(*cleaned) == cleaned, name + " -> " + *cleaned);
+            FUZZ_CHECK(FS::ConfinedPath(root, *cleaned, FS::ConfinedPath::AllowBase).path() == placed.path(),
+                       name + " -> " + *cleaned);
+        }
     }
 }
 
 // Everything in the work folder is the archive itself or lies in the target; links in the target point
 // inside it.
-void checkNothingEscaped(const QString& work, const QString& target)
+void checkNothingEscaped(const QString& work, const QString& target, const QString& other = {})
 {
     QDirIterator it(work, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QFileInfo info = it.fileInfo();
-        if (path == work + "/input" || path == target)
+        if (path == work + "/input" || path == target || path == other)
             continue;
-        FUZZ_CHECK(inside(target, path), path);
+        const QString folder = !other.isEmpty() && inside(other, path) ? other : target;
+        FUZZ_CHECK(inside(folder, path), path);
         if (info.isSymLink()) {
             const QString linkTarget = QDir::cleanPath(info.symLinkTarget());
-            FUZZ_CHECK(linkTarget == target || inside(target, linkTarget), path + " -> " + linkTarget);
+            FUZZ_CHECK(linkTarget == folder || inside(folder, linkTarget), path + " -> " + linkTarget);
         }
     }
 }
@@ -71,9 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString target = QDir(work).canonicalPath() + "/target";
     OvxZip::extractDir(archivePath, target);
     checkNothingEscaped(QDir(work).canonicalPath(), target);
+    // Taken below a prefix, as a pack's overrides are, it still lands only in its own target.
+    const QString part = QDir(work).canonicalPath() + "/part";
+    OvxZip::extractDir(archivePath, "overrides/", part);
+    checkNothingEscaped(QDir(work).canonicalPath(), target, part);
     // Laid over its own extraction, the archive replaces entries of the other kind only inside the target.
     OvxZip::extractDirOver(archivePath, target);
-    checkNothingEscaped(QDir(work).canonicalPath(), target);
+    checkNothingEscaped(QDir(work).canonicalPath(), target, part);
     FUZZ_CHECK(QFileInfo(archivePath).isFile(), archivePath);
     return 0;
 }

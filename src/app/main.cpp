@@ -5,6 +5,7 @@
 #include "platform/ProcessFacts.h"
 #include "platform/StartupMemory.h"
 #include "platform/TerminationSignals.h"
+#include "tasks/Retirement.h"
 
 int main(int argc, char* argv[])
 {
@@ -24,7 +25,11 @@ int main(int argc, char* argv[])
         case Application::StartingUp:
         case Application::Initialized: {
             // A signal to end that came during the start-up is answered here, as the loop would.
-            const int code = Platform::terminationRequested() ? 0 : app.exec();
+            int code = 0;
+            if (!Platform::terminationRequested()) {
+                Retirement::mainLoopStarts();
+                code = app.exec();
+            }
             app.setExitCode(code);
             return code;
         }

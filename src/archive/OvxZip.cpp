@@ -212,10 +212,14 @@ std::optional<ExtractionPlace> placeEntry(const QString& entryName,
                                           const QString& target,
                                           bool isFolder)
 {
-    if (!entryName.startsWith(prefix))
+    // The prefix is matched against the name as it is placed: "./a/x", "a\x" and "b/../a/x" all land as "a/x".
+    // A name that is refused keeps its own form, and is refused below.
+    const std::optional<QString> cleaned = FS::ConfinedPath::cleanedRelative(entryName);
+    const QString name = cleaned ? (isFolder && !cleaned->isEmpty() ? *cleaned + '/' : *cleaned) : entryName;
+    if (!name.startsWith(prefix))
         return std::nullopt;
     ExtractionPlace place;
-    place.relativeName = entryName.mid(prefix.size());
+    place.relativeName = name.mid(prefix.size());
     const auto options = isFolder ? FS::ConfinedPath::AllowBase : FS::ConfinedPath::NoOptions;
     // The whole name is checked too: an absolute name stays refused even when a prefix has been cut from it.
     const auto refusal = FS::ConfinedPath::checkRelative(entryName, FS::ConfinedPath::AllowBase);

@@ -46,7 +46,10 @@ const QStringList FlamePackExportTask::FILE_EXTENSIONS = {"jar", "zip"};
 const QString FlamePackExportTask::TEMPLATE = "<li><a href=\"{url}\">{name}{authors}</a></li>\n";
 
 FlamePackExportTask::FlamePackExportTask(FlamePackExportOptions&& options, const Net::Context& net)
-    : Task(true), m_options(std::move(options)), m_gameRoot(m_options.instance->gameRoot()), m_net(net)
+    : Task(true)
+    , m_options(std::move(options))
+    , m_gameRoot(m_options.instance ? m_options.instance->gameRoot() : QString())
+    , m_net(net)
 {}
 
 FlamePackExportTask::~FlamePackExportTask() = default;
@@ -59,11 +62,16 @@ bool FlamePackExportTask::abort()
 
 void FlamePackExportTask::executeTask()
 {
-    if (!m_options.instance) {
+    if (!m_options.instance || m_options.instance->currentStatus() == BaseInstance::Gone) {
         instanceGone();
         return;
     }
     connect(m_options.instance, &QObject::destroyed, this, &FlamePackExportTask::instanceGone);
+    connect(m_options.instance, &BaseInstance::statusChanged, this,
+            [this](BaseInstance::Status, BaseInstance::Status now) {
+                if (now == BaseInstance::Gone)
+                    instanceGone();
+            });
     setStatus(tr("Searching for files..."));
     setProgress(0, g_flameExportSteps);
     collectFiles();

@@ -80,7 +80,7 @@ ModrinthPackExportTask::ModrinthPackExportTask(const QString& name,
     , m_optionalFiles(optionalFiles)
     , m_instance(instance)
     , m_minecraftInstance(qobject_cast<MinecraftInstance*>(instance))
-    , m_gameRoot(instance->gameRoot())
+    , m_gameRoot(instance ? instance->gameRoot() : QString())
     , m_output(output)
     , m_filter(std::move(filter))
     , m_net(net)
@@ -104,11 +104,15 @@ bool ModrinthPackExportTask::abort()
 
 void ModrinthPackExportTask::executeTask()
 {
-    if (!m_instance) {
+    if (!m_instance || m_instance->currentStatus() == BaseInstance::Gone) {
         instanceGone();
         return;
     }
     connect(m_instance, &QObject::destroyed, this, &ModrinthPackExportTask::instanceGone);
+    connect(m_instance, &BaseInstance::statusChanged, this, [this](BaseInstance::Status, BaseInstance::Status now) {
+        if (now == BaseInstance::Gone)
+            instanceGone();
+    });
     setStatus(tr("Searching for files..."));
     setProgress(0, 0);
     collectFiles();

@@ -110,6 +110,15 @@ ConfinedPath::Refusal ConfinedPath::checkRelative(const QString& relative, Optio
     return Refusal::None;
 }
 
+std::optional<QString> ConfinedPath::cleanedRelative(const QString& relative)
+{
+    if (plainNames(relative))
+        return relative;
+    if (checkRelative(relative, AllowBase) != Refusal::None)
+        return std::nullopt;
+    return cleanedParts(QString(relative).replace('\\', '/'))->join('/');
+}
+
 ConfinedPath::ConfinedPath(const QString& base, const QString& relative, Options options)
 {
     if (base.isEmpty()) {

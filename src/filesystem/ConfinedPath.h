@@ -4,6 +4,7 @@
 #include <QFlags>
 #include <QHash>
 #include <QString>
+#include <optional>
 
 namespace FS {
 
@@ -39,6 +40,10 @@ public:
 
     // The checks that need no base, for a relative path that is stored before it is ever joined.
     static Refusal checkRelative(const QString& relative, Options options = NoOptions);
+    // A relative path as it is used once cleaned: '/'-separated, without "." parts, each ".." taken out with the
+    // part before it ("./a\b/../c" is "a/c"); empty for the base itself, nothing when checkRelative refuses it
+    // even with AllowBase.
+    static std::optional<QString> cleanedRelative(const QString& relative);
     // One plain name for a file or folder directly inside a base: not empty, not "." or "..", no separator,
     // no control character.
     static bool isOneName(const QString& name) { return checkRelative(name, OneName) == Refusal::None; }

@@ -386,8 +386,6 @@ void BaseInstance::setRunning(bool running)
         return;
     m_isRunning = running;
     emit runningStatusChanged(running);
-    if (!isInUse())
-        emit noLongerInUse();
 }
 
 void BaseInstance::hold()
@@ -398,10 +396,8 @@ void BaseInstance::hold()
 void BaseInstance::release()
 {
     Q_ASSERT(m_holds > 0);
-    if (m_holds == 0 || --m_holds > 0)
-        return;
-    if (!isInUse())
-        emit noLongerInUse();
+    if (m_holds > 0)
+        --m_holds;
 }
 
 bool BaseInstance::reloadSettings()
@@ -422,6 +418,9 @@ void BaseInstance::holdWrites()
 
 void BaseInstance::releaseWrites(bool replaced)
 {
+    // Nothing of a gone instance's is written again.
+    if (m_status == Gone)
+        return;
     if (replaced) {
         m_settings->forgetPendingSave();
         if (m_settings->replaceFromStorage()) {
@@ -444,8 +443,16 @@ bool BaseInstance::syncInstanceDirName(const QString& newRoot) const
 
 void BaseInstance::invalidate()
 {
+    if (m_status != Gone)
+        stopWork();
     changeStatus(Gone);
     qDebug() << "Instance" << id() << "has been invalidated.";
+}
+
+void BaseInstance::stopWork()
+{
+    m_settings->forgetPendingSave();
+    m_settings->suspendSave();
 }
 
 void BaseInstance::changeStatus(Status status)

@@ -99,6 +99,8 @@ public:
     // Renames the folder only; the instance keeps its root path and the list picks up the renamed folder.
     bool syncInstanceDirName(const QString& newRoot) const;
 
+    // Its folder went: from now on it writes nothing (its settings, components, records) and its models stop;
+    // it stays readable for whoever still holds it until it is deleted.
     void invalidate();
     Status currentStatus() const { return m_status; }
 
@@ -155,13 +157,13 @@ Q_SIGNALS:
     void runningStatusChanged(bool running);
     void profilerChanged();
     void statusChanged(BaseInstance::Status from, BaseInstance::Status to);
-    // The instance stopped running or lost its last hold, and neither runs nor is held now.
-    void noLongerInUse();
 
 protected:
     BaseInstance(SettingsObject* globalSettings, std::unique_ptr<SettingsObject> settings, const QString& rootDir);
 
     void changeStatus(Status status);
+    // What the instance's kind writes or watches stops for good; the base stops the settings' saves.
+    virtual void stopWork();
     // Replaces the previous launch task, which goes away with its last reference.
     void setLaunchTask(shared_qobject_ptr<LaunchTask> task);
 

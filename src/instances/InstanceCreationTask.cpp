@@ -18,7 +18,12 @@ InstanceCreationTask::~InstanceCreationTask()
 {
     // Files still aside were never committed over: the instance gets them back (else their record does, at the
     // next start).
-    if (!m_setAside.isEmpty() && OldFilesAside::putBack(m_setAside) && OldFilesAside::dropRecord(m_oldFilesAside))
+    if (m_setAside.isEmpty())
+        return;
+    const OldFilesAside::PutBack back =
+        OldFilesAside::putBack(m_oldFilesAside, m_setAside, m_setAsideFrom, OldFilesAside::Undo::Later);
+    if (back.ok && (back.keep ? OldFilesAside::markKept(m_oldFilesAside) && OldFilesAside::dropRecord(m_oldFilesAside)
+                              : OldFilesAside::dropRecord(m_oldFilesAside) && !OldFilesAside::isKept(m_oldFilesAside)))
         FS::deletePath(m_oldFilesAside);
 }
 
@@ -168,6 +173,15 @@ void InstanceCreationTask::gameFilesFinished()
     concludeOnceAllEnded();
 }
 
+namespace {
+struct SettingAside
+{
+    OldFilesAside::Outcome outcome;
+    OldFilesAside::Earlier earlier;
+    std::shared_ptr<UpdateClaim> claim;
+};
+}  // namespace
+
 void InstanceCreationTask::startSettingAside()
 {
     qDebug() << "Removing old files";
@@ -176,18 +190,44 @@ void InstanceCreationTask::startSettingAside()
     const QString aside = asidePath();
     m_oldFilesAside = aside;
     m_settingAside = true;
+    // The update's folder lies in the kept folder of the instances folder, beside the records of earlier runs.
+    const QString keptRoot = QFileInfo(aside).path();
+    const QString instances = QFileInfo(keptRoot).path();
+    const QString instance = m_overrideInstanceId.isEmpty() ? QString() : instances + '/' + m_overrideInstanceId;
     // On the pool: an update can take out hundreds of files, each a write to the disk's journal.
-    auto takeOut = [files = m_filesToRemove, aside](std::stop_token, PoolReporter&) {
-        return OldFilesAside::setAside(files, aside);
+    auto takeOut = [files = m_filesToRemove, aside, keptRoot, instances, instance](std::stop_token, PoolReporter&) {
+        SettingAside result;
+        result.claim = std::make_shared<UpdateClaim>(aside);
+        // An earlier update whose record still names the instance is taken back first: laid over what it left,
+        // this one would be taken back with it at the next start. The instance this one was planned on is gone
+        // then, so it ends there.
+        if (!instance.isEmpty())
+            result.earlier = OldFilesAside::settleRecordsOf(keptRoot, instances, instance, aside);
+        if (!result.earlier.undone.isEmpty() || !result.earlier.kept.isEmpty())
+            result.outcome.ok = false;
+        else
+            result.outcome = OldFilesAside::setAside(files, aside);
+        return result;
     };
-    m_removal.start(std::move(takeOut), [this](const PoolOutcome<OldFilesAside::Outcome>& outcome) {
+    m_removal.start(std::move(takeOut), [this](const PoolOutcome<SettingAside>& outcome) {
         m_settingAside = false;
+        m_claim = outcome.value.claim;
+        const OldFilesAside::Earlier& earlier = outcome.value.earlier;
+        if (!earlier.kept.isEmpty())
+            m_asideRefusal = tr("An earlier update of this instance could not be undone; its files are kept in %1. "
+                                "Put them back, or start the launcher again, before you update the instance.")
+                                 .arg(earlier.kept.join(", "));
+        else if (!earlier.undone.isEmpty())
+            m_asideRefusal =
+                tr("An earlier update of this instance had not ended; it is undone now. Start the update again.");
         // A move that failed has put back the ones before it.
-        m_asideFailed = outcome.end != PoolEnd::Returned || !outcome.value.ok;
-        if (m_asideFailed && m_gameFilesTask.get() && m_gameFilesTask.get()->isRunning())
+        m_asideFailed = outcome.end != PoolEnd::Returned || !outcome.value.outcome.ok;
+        if (m_asideFailed && m_gameFilesTask.get() && m_gameFilesTask.get()->isRunning()) {
             m_gameFilesTask.abortAndAwaitEnd();
-        else if (!m_asideFailed)
-            m_setAside = outcome.value.moved;
+        } else if (!m_asideFailed) {
+            m_setAside = outcome.value.outcome.moved;
+            m_setAsideFrom = outcome.value.outcome.instance;
+        }
         concludeOnceAllEnded();
     });
 }
@@ -205,7 +245,7 @@ void InstanceCreationTask::concludeOnceAllEnded()
     const Task* gameFiles = m_gameFilesTask.get();
     QString failure;
     if (m_asideFailed)
-        failure = tr("Failed to remove old conflicting files.");
+        failure = m_asideRefusal.isEmpty() ? tr("Failed to remove old conflicting files.") : m_asideRefusal;
     else if (gameFiles && !gameFiles->wasSuccessful())
         failure = tr("Could not download game files: %1").arg(gameFiles->failReason());
     // Both ends lead here, and the one that comes second may be within the first.
@@ -243,6 +283,7 @@ void InstanceCreationTask::afterCommit(bool committed, std::function<void(const 
     // The commit has taken the old files with it.
     m_setAside.clear();
     m_oldFilesAside.clear();
+    m_claim.reset();
     // Nothing waits for it: the instance is whole already.
     PoolHandOff::startDetached(QThreadPool::globalInstance(), [files = m_removeAfterCommit] {
         for (const QString& file : files) {
@@ -256,28 +297,36 @@ void InstanceCreationTask::afterCommit(bool committed, std::function<void(const 
 void InstanceCreationTask::putOldFilesBack(std::function<void(const QString& kept)> then)
 {
     const QList<OldFilesAside::Move> moved = std::exchange(m_setAside, {});
+    const QString from = std::exchange(m_setAsideFrom, {});
     const QString aside = std::exchange(m_oldFilesAside, {});
     if (aside.isEmpty()) {
+        m_claim.reset();
         then({});
         return;
     }
     m_removal.start(
-        [moved, aside](std::stop_token, PoolReporter&) {
+        [moved, from, aside](std::stop_token, PoolReporter&) {
             if (!QFileInfo::exists(aside))
                 return true;
             // The record names more than this task moved when the commit could not undo all of its own moves.
             bool readable = true;
-            QList<OldFilesAside::Move> all = OldFilesAside::readRecord(aside, &readable);
+            OldFilesAside::Record all = OldFilesAside::readRecord(aside, &readable);
             if (!readable)
                 return false;
-            if (all.isEmpty())
-                all = moved;
-            const bool back = OldFilesAside::putBack(all) && OldFilesAside::dropRecord(aside);
-            if (back)
-                FS::deletePath(aside);
-            return back;
+            if (all.moves.isEmpty())
+                all = {from, moved};
+            // The commit's own undo has failed once: what stands in the instance now is checked before it goes.
+            const OldFilesAside::PutBack back =
+                OldFilesAside::putBack(aside, all.moves, all.instance, OldFilesAside::Undo::Later);
+            if (!back.ok || (back.keep && !OldFilesAside::markKept(aside)) || !OldFilesAside::dropRecord(aside) ||
+                OldFilesAside::isKept(aside))
+                return false;
+            FS::deletePath(aside);
+            return true;
         },
-        [aside, then = std::move(then)](const PoolOutcome<bool>& outcome) {
+        [this, aside, then = std::move(then)](const PoolOutcome<bool>& outcome) {
+            // The update is undone, or its record is left to the next start.
+            m_claim.reset();
             // Kept with their record, the files come back at the next start.
             if (outcome.end == PoolEnd::Returned && outcome.value)
                 then({});

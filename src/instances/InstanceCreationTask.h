@@ -7,6 +7,7 @@
 #include "instances/InstanceQuestions.h"
 #include "instances/InstanceTask.h"
 #include "instances/OldFilesAside.h"
+#include "instances/UpdateClaim.h"
 #include "tasks/ChildSlot.h"
 #include "tasks/PoolWork.h"
 
@@ -90,7 +91,13 @@ private:
     QStringList m_removeAfterCommit;
     // Where the old version's files went; they are removed after the commit, or put back when it fails.
     QString m_oldFilesAside;
+    // The instance's folder they came from; putting them back stays below it.
+    QString m_setAsideFrom;
     QList<OldFilesAside::Move> m_setAside;
+    // Held from before the first record of the update until it is final or undone.
+    std::shared_ptr<UpdateClaim> m_claim;
+    // Why the old files did not go aside, when an earlier update's record stood in the way.
+    QString m_asideRefusal;
     bool m_gameFilesEnded = false;
     bool m_settingAside = false;
     bool m_asideFailed = false;

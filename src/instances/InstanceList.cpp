@@ -27,6 +27,7 @@
 #include "settings/INISettingsObject.h"
 #include "tasks/DurableWrites.h"
 #include "tasks/PoolWork.h"
+#include "tasks/Retirement.h"
 
 namespace {
 const QString instanceIdMimeType = QStringLiteral("application/x-instanceid");
@@ -216,24 +217,41 @@ void InstanceList::applyScan(InstanceFolderScan::FolderScan scan, const QSet<QSt
     std::vector<std::unique_ptr<BaseInstance>> loaded = loadNewInstances(std::move(scan.preloaded));
 
     removeVanishedRows(vanished);
+    // A scan that landed while the vanished rows were told may have listed some of these already.
+    std::erase_if(loaded, [this](const std::unique_ptr<BaseInstance>& instance) {
+        return getInstanceById(instance->id()) != nullptr;
+    });
     if (!loaded.empty())
         add(std::move(loaded));
 
     m_dirty = false;
 }
 
-void InstanceList::removeVanishedRows(QList<int> rows)
+void InstanceList::removeVanishedRows(const QList<int>& rows)
 {
-    std::sort(rows.begin(), rows.end(), std::greater<>());
+    QList<QPointer<BaseInstance>> vanished;
     for (int row : rows)
-        at(row)->invalidate();
+        vanished.append(at(row));
+    // Those told may run anything, a rescan among it: the rows are found again once all were told, and one
+    // that went meanwhile is not removed twice.
+    for (const QPointer<BaseInstance>& instance : std::as_const(vanished)) {
+        if (instance && getInstIndex(instance) >= 0)
+            instance->invalidate();
+    }
+    QList<int> found;
+    for (const QPointer<BaseInstance>& instance : std::as_const(vanished)) {
+        const int row = instance ? getInstIndex(instance) : -1;
+        if (row >= 0)
+            found.append(row);
+    }
+    std::sort(found.begin(), found.end(), std::greater<>());
     // Runs of adjacent rows, bottom first, so the rows still to come keep their numbers.
-    for (qsizetype i = 0; i < rows.size();) {
-        const int high = rows.at(i);
+    for (qsizetype i = 0; i < found.size();) {
+        const int high = found.at(i);
         int low = high;
         qsizetype next = i + 1;
-        while (next < rows.size() && rows.at(next) == low - 1)
-            low = rows.at(next++);
+        while (next < found.size() && found.at(next) == low - 1)
+            low = found.at(next++);
         beginRemoveRows(QModelIndex(), low, high);
         for (int row = low; row <= high; ++row) {
             BaseInstance* gone = m_instances[size_t(row)].release();
@@ -248,12 +266,9 @@ void InstanceList::removeVanishedRows(QList<int> rows)
 
 void InstanceList::retire(BaseInstance* gone)
 {
-    // Whoever was told of its status change may still be on the stack holding it, and a launch or a window
-    // holds it until the game ended or the window closed.
-    if (gone->isInUse())
-        connect(gone, &BaseInstance::noLongerInUse, gone, &QObject::deleteLater);
-    else
-        gone->deleteLater();
+    // Whoever was told of its status change may still be on the stack holding it, a question may be open over
+    // it, and a launch or a window holds it until the game ended or the window closed.
+    Retirement::retire(gone, [gone] { return gone->isInUse(); });
 }
 
 void InstanceList::add(std::vector<std::unique_ptr<BaseInstance>> instances)

@@ -170,7 +170,7 @@ private:
     void noteInstanceFolders(const QStringList& ids);
     std::unique_ptr<BaseInstance> createInstanceObject(const QString& id,
                                                        std::optional<INIFile> preloaded = std::nullopt) const;
-    void removeVanishedRows(QList<int> rows);
+    void removeVanishedRows(const QList<int>& rows);
     // Deletes an instance taken out of the list once nothing runs or holds it.
     static void retire(BaseInstance* gone);
     // Each listed instance's row by id.

@@ -32,7 +32,8 @@ Result create(BaseInstance* instance,
               const QString& filePath,
               const Launcher& launcher)
 {
-    if (!instance)
+    // A gone instance's folder is no place for an icon, and nothing could start it.
+    if (!instance || instance->currentStatus() == BaseInstance::Gone)
         return {Error::NoInstance, {}, {}};
 
     // An icon without any image (no icon theme loaded) still gets a working shortcut, just without a picture.

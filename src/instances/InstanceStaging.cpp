@@ -103,11 +103,14 @@ void InstanceStaging::committedOrNot(const InstanceList::CommitResult& result)
         m_child->afterCommit(true, [this](const QString&) { emitSucceeded(); });
         return;
     }
-    const quint32 backoff = result.clash ? maxBackoff : m_backoff();
+    // A commit that could not undo itself is not tried again: a second one would lay its moves over the files
+    // that the first left aside, and its end could not tell what the instance holds.
+    const bool undoFailed = !result.keptIn.isEmpty();
+    const quint32 backoff = result.clash || undoFailed ? maxBackoff : m_backoff();
     if (backoff == maxBackoff) {
         m_backoffTimer.stop();
         const QString reason =
-            result.clash
+            result.clash || undoFailed
                 ? tr("Failed to commit instance: %1").arg(result.problem)
                 : tr("Failed to commit instance, even after multiple retries. It is being blocked by something.");
         m_child->afterCommit(false, [this, reason, keptIn = result.keptIn](const QString& kept) {
@@ -117,6 +120,8 @@ void InstanceStaging::committedOrNot(const InstanceList::CommitResult& result)
                 words << kept;
             else if (!keptIn.isEmpty() && QFileInfo::exists(keptIn))
                 words << tr("The files that could not be put back are kept in %1.").arg(keptIn);
+            else if (!keptIn.isEmpty())
+                words << tr("All of the old version's files have been put back since.");
             emitFailed(words.join('\n'));
         });
         return;

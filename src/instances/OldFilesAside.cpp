@@ -3,32 +3,29 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSet>
 #include <filesystem>
 #include <system_error>
 
 #include "filesystem/ConfinedPath.h"
-#include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
-#include "filesystem/FileSystemException.h"
-#include "filesystem/PathUtils.h"
 #include "filesystem/StdPath.h"
+#include "instances/EntryPrint.h"
+#include "instances/UpdateClaim.h"
+#include "instances/UpdateFaults.h"
+#include "platform/MoveWithoutReplacing.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-const QString recordName = QStringLiteral("moves.json");
-// A record names every file of an update at most: far below this.
-constexpr qint64 maxRecordBytes = 64 * 1024 * 1024;
+using OldFilesAside::Move;
+using OldFilesAside::Undo;
 
 // Whether no folder between `root` and `path` is a link.
 bool reachedWithoutLinks(const QString& root, const QString& path)
 {
     const QString relative = QDir(root).relativeFilePath(path);
-    if (relative.startsWith("../") || QDir::isAbsolutePath(relative))
+    if (relative.startsWith("../") || relative == ".." || QDir::isAbsolutePath(relative))
         return false;
     const QStringList parts = relative.split('/');
     fs::path folder = FS::toStdPath(root);
@@ -41,19 +38,70 @@ bool reachedWithoutLinks(const QString& root, const QString& path)
     return true;
 }
 
-bool entryExists(const fs::path& path)
+bool entryExists(const QString& path)
 {
     std::error_code error;
-    const fs::file_status status = fs::symlink_status(path, error);
+    const fs::file_status status = fs::symlink_status(FS::toStdPath(path), error);
     return fs::exists(status) || fs::is_symlink(status);
 }
 
-// What an update added at `path` goes: a file or a link as itself, a folder it made with what it holds.
-bool removeAdded(const QString& path)
+enum class Moved { Yes, TargetExists, No };
+
+Moved moveWithoutReplacing(const QString& from, const QString& to)
 {
-    const fs::path target = FS::toStdPath(path);
+    if (!UpdateFaults::allows(UpdateFaults::Step::Move, from, to))
+        return Moved::No;
+    switch (Platform::moveWithoutReplacing(from, to)) {
+        case Platform::MoveResult::Moved:
+            return Moved::Yes;
+        case Platform::MoveResult::TargetExists:
+            return Moved::TargetExists;
+        case Platform::MoveResult::Failed:
+            break;
+    }
+    // No rename goes across file systems: a copy of the file or of the link, then the original goes. A copy
+    // refuses an entry that stands at `to`.
+    const fs::path source = FS::toStdPath(from);
+    const fs::path target = FS::toStdPath(to);
     std::error_code error;
-    fs::remove_all(target, error);
+    const fs::file_status status = fs::symlink_status(source, error);
+    if (error || fs::is_directory(status))
+        return Moved::No;
+    if (entryExists(to))
+        return Moved::TargetExists;
+    if (fs::is_symlink(status))
+        fs::copy_symlink(source, target, error);
+    else
+        fs::copy_file(source, target, fs::copy_options::none, error);
+    return !error && fs::remove(source, error) && !error ? Moved::Yes : Moved::No;
+}
+
+// Takes `path` out of the instance into `aside`, under the first free name of its own.
+bool moveIntoAside(const QString& path, const QString& aside)
+{
+    for (int number = 0; number < 100000; ++number) {
+        switch (moveWithoutReplacing(path, aside + "/p" + QString::number(number))) {
+            case Moved::Yes:
+                return true;
+            case Moved::TargetExists:
+                continue;
+            case Moved::No:
+                break;
+        }
+        break;
+    }
+    qCritical() << "Could not move" << path << "into" << aside;
+    return false;
+}
+
+// What this run made a moment ago goes: a file or a link as itself, a folder with what it holds.
+bool removeJustMade(const QString& path)
+{
+    std::error_code error;
+    if (UpdateFaults::allows(UpdateFaults::Step::Move, path))
+        fs::remove_all(FS::toStdPath(path), error);
+    else
+        error = std::make_error_code(std::errc::operation_not_permitted);
     if (error) {
         qCritical() << "Could not remove" << path << "that the update added:" << FS::systemErrorText(error);
         return false;
@@ -61,56 +109,171 @@ bool removeAdded(const QString& path)
     return true;
 }
 
-bool moveBack(const OldFilesAside::Move& move)
+// Takes what stands at the original of `move` out of the way of an undo. True when the place is free, or in
+// `changed` when what stands there stays because it is not what the update put there.
+bool clearPlace(const Move& move, const QString& aside, Undo undo, OldFilesAside::PutBack& result, bool& changed)
 {
-    const fs::path aside = FS::toStdPath(move.aside);
-    const fs::path original = FS::toStdPath(move.original);
-    // Put back already, or never moved.
-    if (!entryExists(aside))
+    changed = false;
+    if (!entryExists(move.original))
         return true;
-    std::error_code error;
-    const fs::file_status there = fs::symlink_status(original, error);
-    if (fs::is_directory(there) && !fs::is_directory(fs::symlink_status(aside, error))) {
-        qCritical() << "Could not put" << move.original << "back from" << move.aside << "- a folder took its place";
+    // Where the update only took a file away, whatever stands there now is someone else's, however recent.
+    const bool tookAway = move.put.value("kind").toString() == "nothing";
+    if (undo == Undo::JustDone && !tookAway)
+        return removeJustMade(move.original);
+    if (tookAway || (!move.put.isEmpty() && !EntryPrint::matches(move.put, move.original))) {
+        qWarning() << "Leaving" << move.original << "as it is: it is not what the update put there";
+        changed = true;
+        // The old entry it replaced stays aside; an added one that changed leaves nothing of the player's there.
+        result.keep = result.keep || !move.aside.isEmpty();
+        return true;
+    }
+    // An older launcher's record does not say what it put there: that stays, aside.
+    if (move.put.isEmpty())
+        result.keep = true;
+    return moveIntoAside(move.original, aside);
+}
+
+bool undoMove(const Move& move,
+              const QString& aside,
+              const QString& confinedTo,
+              Undo undo,
+              OldFilesAside::PutBack& result)
+{
+    // Put back already, or never moved.
+    if (!move.aside.isEmpty() && !entryExists(move.aside))
+        return true;
+    if (!reachedWithoutLinks(confinedTo, move.original)) {
+        qCritical() << "Not undoing the update's move of" << move.original << "- a folder on its way is a link, or it"
+                    << "lies outside" << confinedTo;
         return false;
     }
+    bool changed = false;
+    if (!clearPlace(move, aside, undo, result, changed))
+        return false;
+    if (move.aside.isEmpty())
+        return true;
+    if (changed) {
+        qWarning() << "The old" << move.original << "stays in" << move.aside;
+        return true;
+    }
     QDir().mkpath(QFileInfo(move.original).absolutePath());
-    if (!OldFilesAside::moveEntry(move.aside, move.original)) {
+    // The way may have changed while the folders were made.
+    if (!reachedWithoutLinks(confinedTo, move.original) ||
+        moveWithoutReplacing(move.aside, move.original) != Moved::Yes) {
         qCritical() << "Could not put" << move.original << "back from" << move.aside;
         return false;
     }
     return true;
 }
+
+// The folders a kept root holds, when it is a folder of its own and not a link to one elsewhere.
+QStringList keptFolders(const QString& keptRoot)
+{
+    const QFileInfo root(keptRoot);
+    if (!root.exists() && !root.isSymLink())
+        return {};
+    if (root.isSymLink() || !root.isDir()) {
+        qCritical() << "Not settling what" << keptRoot << "holds: it is no folder of the launcher's own";
+        return {};
+    }
+    QStringList folders;
+    const QDir dir(keptRoot);
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks))
+        folders << dir.filePath(name);
+    return folders;
+}
+
+// Whether every path of `record` lies in one instance folder below `instancesFolder` (not in the kept root) and
+// is no instance folder itself.
+bool namesFilesOfOneInstance(const OldFilesAside::Record& record,
+                             const QString& instancesFolder,
+                             const QString& keptRoot)
+{
+    const QDir instances(instancesFolder);
+    if (!record.instance.isEmpty() && !FS::ConfinedPath::isOneName(instances.relativeFilePath(record.instance)))
+        return false;
+    // An older launcher's record does not name the instance: its first path does.
+    QString instance = record.instance;
+    for (const Move& move : record.moves) {
+        const QString relative = instances.relativeFilePath(move.original);
+        if (instance.isEmpty())
+            instance = instances.filePath(relative.section('/', 0, 0));
+        if (!FS::ConfinedPath::isBelow(instancesFolder, move.original) || !relative.contains('/') ||
+            FS::ConfinedPath::isBelow(keptRoot, move.original) || !FS::ConfinedPath::isBelow(instance, move.original))
+            return false;
+    }
+    return true;
+}
+
+enum class Settled { Undone, Kept };
+
+Settled settleFolder(const QString& aside, const QString& instancesFolder, const QString& keptRoot)
+{
+    if (OldFilesAside::isKept(aside)) {
+        qWarning() << "Files of an earlier update that may be the player's are kept in" << aside;
+        return Settled::Kept;
+    }
+    const UpdateClaim claim(aside);
+    if (!claim.isTaken()) {
+        qWarning() << "Leaving" << aside << "as it is: the update it belongs to is still running, or it cannot be"
+                   << "written";
+        return Settled::Kept;
+    }
+    bool readable = true;
+    const OldFilesAside::Record record = OldFilesAside::readRecord(aside, &readable);
+    if (!readable) {
+        qCritical() << "Keeping" << aside << "as it is: its record cannot be read";
+        return Settled::Kept;
+    }
+    if (!record.moves.isEmpty()) {
+        if (!namesFilesOfOneInstance(record, instancesFolder, keptRoot)) {
+            qCritical() << "Keeping" << aside << "as it is: its record names files outside the instances of"
+                        << instancesFolder;
+            return Settled::Kept;
+        }
+        qWarning() << "Undoing an update that ended half-way, from" << aside;
+        const OldFilesAside::PutBack back =
+            OldFilesAside::putBack(aside, record.moves, instancesFolder, OldFilesAside::Undo::Later);
+        // The mark goes before the record: without either, the folder would go at the next start.
+        if (!back.ok || (back.keep && !OldFilesAside::markKept(aside)) || !OldFilesAside::dropRecord(aside)) {
+            qCritical() << "Some files of an earlier update are still kept in" << aside;
+            return Settled::Kept;
+        }
+        if (back.keep) {
+            qWarning() << "Files of an earlier update that may be the player's are kept in" << aside;
+            return Settled::Kept;
+        }
+    }
+    FS::deletePath(aside);
+    return Settled::Undone;
+}
+
+bool namesFilesOf(const OldFilesAside::Record& record, const QString& instance)
+{
+    if (record.instance == QDir::cleanPath(instance))
+        return true;
+    for (const Move& move : record.moves) {
+        if (FS::ConfinedPath::isBelow(instance, move.original))
+            return true;
+    }
+    return false;
+}
 }  // namespace
 
 namespace OldFilesAside {
-bool moveEntry(const QString& fromPath, const QString& toPath)
+bool moveEntry(const QString& from, const QString& to)
 {
-    const fs::path from = FS::toStdPath(fromPath);
-    const fs::path to = FS::toStdPath(toPath);
-    std::error_code error;
-    fs::rename(from, to, error);
-    if (!error)
-        return true;
-    if (error != std::errc::cross_device_link)
-        return false;
-    const fs::file_status source = fs::symlink_status(from, error);
-    if (error)
-        return false;
-    if (fs::is_symlink(fs::symlink_status(to, error)))
-        fs::remove(to, error);
-    if (fs::is_symlink(source))
-        fs::copy_symlink(from, to, error);
-    else
-        fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
-    return !error && fs::remove(from, error) && !error;
+    return moveWithoutReplacing(from, to) == Moved::Yes;
 }
 
 Outcome setAside(const QList<OldFile>& files, const QString& aside)
 {
     Outcome outcome;
-    if (aside.isEmpty() || !QDir().mkpath(aside)) {
-        qCritical() << "Cannot make the folder" << aside << "for the old files";
+    if (!files.isEmpty())
+        outcome.instance = QDir::cleanPath(files.first().root);
+    bool readable = true;
+    if (aside.isEmpty() || !QDir().mkpath(aside) || !readRecord(aside, &readable).moves.isEmpty() || !readable) {
+        qCritical() << "Cannot make the folder" << aside << "for the old files, or it holds a record already";
         outcome.ok = false;
         return outcome;
     }
@@ -130,16 +293,16 @@ Outcome setAside(const QList<OldFile>& files, const QString& aside)
             qWarning() << "Not removing" << file.path << "because it is a folder";
             continue;
         }
-        if (!reachedWithoutLinks(file.root, file.path)) {
+        if (!reachedWithoutLinks(file.root, file.path) || !FS::ConfinedPath::isBelow(outcome.instance, file.path)) {
             qWarning() << "Not removing" << file.path << "because a folder on its way is a link";
             continue;
         }
-        planned.append({file.path, aside + '/' + QString::number(planned.size())});
+        planned.append({file.path, aside + '/' + QString::number(planned.size()), EntryPrint::nothing()});
     }
     if (planned.isEmpty())
         return outcome;
     // Recorded before a file moves, so that a run that stops half-way is undone at the next start.
-    if (!writeRecord(aside, planned)) {
+    if (!writeRecord(aside, {outcome.instance, planned})) {
         outcome.ok = false;
         return outcome;
     }
@@ -147,7 +310,8 @@ Outcome setAside(const QList<OldFile>& files, const QString& aside)
         if (!moveEntry(move.original, move.aside)) {
             qCritical() << "Could not remove" << move.original;
             // The record stays while anything is still away.
-            if (putBack(outcome.moved))
+            const PutBack back = putBack(aside, outcome.moved, outcome.instance, Undo::JustDone);
+            if (back.ok && (!back.keep || markKept(aside)))
                 dropRecord(aside);
             outcome.moved.clear();
             outcome.ok = false;
@@ -158,111 +322,37 @@ Outcome setAside(const QList<OldFile>& files, const QString& aside)
     return outcome;
 }
 
-bool putBack(const QList<Move>& moved)
+PutBack putBack(const QString& aside, const QList<Move>& moves, const QString& confinedTo, Undo undo)
 {
-    bool ok = true;
-    for (auto it = moved.crbegin(); it != moved.crend(); ++it) {
-        if (it->aside.isEmpty())
-            ok = removeAdded(it->original) && ok;
-        else
-            ok = moveBack(*it) && ok;
-    }
-    return ok;
-}
-
-bool writeRecord(const QString& aside, const QList<Move>& moves)
-{
-    QJsonArray entries;
-    for (const Move& move : moves) {
-        QJsonObject entry{{"original", move.original}};
-        if (!move.aside.isEmpty())
-            entry.insert("aside", QFileInfo(move.aside).fileName());
-        entries.append(entry);
-    }
-    const QJsonObject record{{"formatVersion", 1}, {"moves", entries}};
-    try {
-        FS::write(FS::PathCombine(aside, recordName), QJsonDocument(record).toJson(QJsonDocument::Compact));
-    } catch (const FS::FileSystemException& e) {
-        qCritical() << "Could not record the moves of the update in" << aside << ":" << e.cause();
-        return false;
-    }
-    return true;
-}
-
-QList<Move> readRecord(const QString& aside, bool* readable)
-{
-    if (readable)
-        *readable = true;
-    const QString path = FS::PathCombine(aside, recordName);
-    if (!QFileInfo::exists(path))
-        return {};
-    QList<Move> moves;
-    try {
-        const QJsonDocument document = QJsonDocument::fromJson(FS::readAtMost(path, maxRecordBytes));
-        const QJsonObject root = document.object();
-        if (root.value("formatVersion").toInt() != 1 || !root.value("moves").isArray())
-            throw FS::FileSystemException(path + " is no record of moves");
-        for (const QJsonValue& value : root.value("moves").toArray()) {
-            const QString original = value.toObject().value("original").toString();
-            const QString asideName = value.toObject().value("aside").toString();
-            if (original.isEmpty() || !QDir::isAbsolutePath(original) ||
-                (!asideName.isEmpty() && (!FS::ConfinedPath::isOneName(asideName) || asideName == recordName)))
-                throw FS::FileSystemException(path + " names a move it cannot hold");
-            moves.append({QDir::cleanPath(original), asideName.isEmpty() ? QString() : aside + '/' + asideName});
-        }
-    } catch (const FS::FileSystemException& e) {
-        qCritical() << "Cannot read the record of an update's moves:" << e.cause();
-        if (readable)
-            *readable = false;
-        return {};
-    }
-    return moves;
-}
-
-bool dropRecord(const QString& aside)
-{
-    const QString path = FS::PathCombine(aside, recordName);
-    if (!QFileInfo::exists(path))
-        return true;
-    if (!QFile::remove(path)) {
-        qCritical() << "Could not remove the record" << path;
-        return false;
-    }
-    FS::syncFolder(aside);
-    return true;
+    PutBack result;
+    for (auto it = moves.crbegin(); it != moves.crend(); ++it)
+        result.ok = undoMove(*it, aside, confinedTo, undo, result) && result.ok;
+    return result;
 }
 
 void recover(const QString& keptRoot, const QString& instancesFolder)
 {
-    const QDir root(keptRoot);
-    if (!root.exists())
-        return;
-    for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
-        const QString aside = root.filePath(name);
+    const QString instances = QDir::cleanPath(instancesFolder);
+    for (const QString& aside : keptFolders(keptRoot))
+        settleFolder(aside, instances, keptRoot);
+}
+
+Earlier settleRecordsOf(const QString& keptRoot,
+                        const QString& instancesFolder,
+                        const QString& instance,
+                        const QString& except)
+{
+    Earlier earlier;
+    const QString instances = QDir::cleanPath(instancesFolder);
+    for (const QString& aside : keptFolders(keptRoot)) {
+        if (QDir::cleanPath(aside) == QDir::cleanPath(except) || isKept(aside))
+            continue;
         bool readable = true;
-        const QList<Move> moves = readRecord(aside, &readable);
-        if (!readable) {
-            qCritical() << "Keeping" << aside << "as it is: its record cannot be read";
+        const Record record = readRecord(aside, &readable);
+        if (!readable || !namesFilesOf(record, instance))
             continue;
-        }
-        // An added entry is never an instance's folder itself: a record that says so is no update's.
-        bool below = true;
-        for (const Move& move : moves) {
-            below = below && FS::ConfinedPath::isBelow(instancesFolder, move.original) &&
-                    (!move.aside.isEmpty() || QDir(instancesFolder).relativeFilePath(move.original).contains('/'));
-        }
-        if (!below) {
-            qCritical() << "Keeping" << aside << "as it is: its record names files outside" << instancesFolder;
-            continue;
-        }
-        if (!moves.isEmpty()) {
-            qWarning() << "Undoing an update that ended half-way, from" << aside;
-            if (!putBack(moves) || !dropRecord(aside)) {
-                qCritical() << "Some files of an earlier update are still kept in" << aside;
-                continue;
-            }
-        }
-        FS::deletePath(aside);
+        (settleFolder(aside, instances, keptRoot) == Settled::Undone ? earlier.undone : earlier.kept) << aside;
     }
+    return earlier;
 }
 }  // namespace OldFilesAside

@@ -2,13 +2,17 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include "instances/OldFilesRecord.h"
 
 // Takes the files of an instance's older pack version out of the way of the newer one and, when the update
-// does not go through, puts them back. Links are moved as links: what they point at is never touched.
+// does not go through, puts them back. Links are moved as links: what they point at is never touched, and no
+// move reaches through a folder on the way that is a link.
 //
-// The folder that holds what was set aside also holds a record of every move ("moves.json"), written before
-// the moves: a run that ends half-way (a crash, a kill, a put-back that failed) is undone from it at the next
-// start, and while the record is there nothing in the folder is deleted.
+// The folder that holds what was set aside also holds the record of every move (OldFilesRecord.h), written
+// before the moves: a run that ends half-way (a crash, a kill, a put-back that failed) is undone from it at the
+// next start, and while the record is there nothing in the folder is deleted.
 namespace OldFilesAside {
 // A file or link of the older version. No folder between `root`, the instance's folder, and `path` may be a
 // link: through one, the file is not the instance's own.
@@ -18,41 +22,60 @@ struct OldFile
     QString path;
 };
 
-// What an update did to one entry, so that it can be undone: `original` went to `aside`, or, with `aside`
-// empty, `original` is new and goes again.
-struct Move
-{
-    QString original;
-    QString aside;
-};
-
 struct Outcome
 {
     // False when a file could not move; whatever had moved is back by then.
     bool ok = true;
+    // The folder of the instance the files are of, which an undo stays below.
+    QString instance;
     QList<Move> moved;
 };
 
-// Moves each file or link of `files` into the folder `aside` (made here), recorded there first. Paths that are
-// gone, folders, and files reached through a link on the way below their root are left where they are.
+// Moves each file or link of `files`, all of one instance, into the folder `aside` (made here), recorded there
+// first. Paths that are gone, folders, and files reached through a link on the way below their root are left
+// where they are.
 Outcome setAside(const QList<OldFile>& files, const QString& aside);
-// Undoes `moved`, last first: what an update added goes, what it set aside comes back in place of what took its
-// place. False when anything stays as it is.
-bool putBack(const QList<Move>& moved);
 
-// Moves a file or a link itself: a rename, else (across file systems) a copy of the file or of the link and the
-// removal of the original. A link in the way at `to` is replaced, never written through.
+enum class Undo {
+    // What this run did a moment ago, while nothing else wrote into the instance: what it added goes.
+    JustDone,
+    // What a run did earlier. An entry that is no longer what the update put there stays as it is, and nothing
+    // is removed: what the update added, or what took the place of what it set aside, goes into `aside` under a
+    // name of its own.
+    Later,
+};
+struct PutBack
+{
+    // False when anything could not be settled: the record must stay.
+    bool ok = true;
+    // True when `aside` holds, or left in place, what may be the player's: the folder must stay.
+    bool keep = false;
+};
+// Undoes `moves`, kept in `aside`, last first: what an update added goes, what it set aside comes back. No
+// move reaches through a link on the way below `confinedTo`.
+PutBack putBack(const QString& aside, const QList<Move>& moves, const QString& confinedTo, Undo undo);
+
+// Moves a file or a link itself, never onto an entry that stands at `to`: a rename, else (across file systems)
+// a copy of the file or of the link and the removal of the original.
 bool moveEntry(const QString& from, const QString& to);
 
-// The record in `aside`; false when it could not be written for good.
-bool writeRecord(const QString& aside, const QList<Move>& moves);
-// The moves the record in `aside` names (none without one); false in `readable` when there is one that cannot
-// be read.
-QList<Move> readRecord(const QString& aside, bool* readable = nullptr);
-// Makes the moves final: without its record, the folder `aside` is only old files that may go.
-bool dropRecord(const QString& aside);
-
-// Settles every folder below `keptRoot` that an earlier run left: the moves of a record whose paths lie below
-// `instancesFolder` are undone and the folder goes once all is back; a folder without a record goes.
+// Settles every folder below `keptRoot`, the kept folder of `instancesFolder`, that an earlier run left: the
+// moves of a record that names files of one instance below `instancesFolder`, reached without a link, are
+// undone and the folder goes once all is back; a folder without a record goes. A folder that another launcher's
+// update holds, whose record names anything else, or that holds what may be the player's, stays.
 void recover(const QString& keptRoot, const QString& instancesFolder);
+
+struct Earlier
+{
+    // The folders whose records were undone now.
+    QStringList undone;
+    // The folders whose records stay: they could not be undone, or another update holds them.
+    QStringList kept;
+};
+// Settles, as recover() does, the records below `keptRoot` that name files of `instance`, but the one in
+// `except`: an update must not begin while another's record would take the instance back.
+Earlier settleRecordsOf(const QString& keptRoot,
+                        const QString& instancesFolder,
+                        const QString& instance,
+                        const QString& except);
 }  // namespace OldFilesAside

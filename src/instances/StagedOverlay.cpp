@@ -4,12 +4,17 @@
 #include <QDebug>
 #include <QDir>
 #include <QRandomGenerator>
+#include <QSet>
 #include <filesystem>
 #include <system_error>
 
 #include "filesystem/FileIO.h"
 #include "filesystem/StdPath.h"
+#include "instances/EntryPrint.h"
 #include "instances/OldFilesAside.h"
+#include "instances/UpdateClaim.h"
+#include "instances/UpdateFaults.h"
+#include "platform/MoveWithoutReplacing.h"
 
 namespace fs = std::filesystem;
 
@@ -24,6 +29,8 @@ struct Step
     enum class Kind { AddFolder, AddFile, Replace };
     Kind kind;
     QString relative;
+    // What the step puts in place, so that an undo long after can tell it from what came later.
+    QJsonObject put;
 };
 
 struct Plan
@@ -53,9 +60,10 @@ void planFolder(const fs::path& staging,
             return;
         std::error_code ignored;
         const fs::file_status there = fs::symlink_status(destination / FS::toStdPath(path), ignored);
+        const auto print = [&] { return EntryPrint::of(FS::fromStdPath(it->path())); };
         if (fs::is_directory(source)) {
             if (!isEntry(there))
-                plan.steps.append({Step::Kind::AddFolder, path});
+                plan.steps.append({Step::Kind::AddFolder, path, print()});
             else if (fs::is_symlink(there))
                 // Replaced, the instance would stop showing what the link leads to; written through, the update
                 // would change a folder outside the instance.
@@ -65,28 +73,33 @@ void planFolder(const fs::path& staging,
             else
                 planFolder(staging, destination, path, plan, error);
         } else if (!isEntry(there)) {
-            plan.steps.append({Step::Kind::AddFile, path});
+            plan.steps.append({Step::Kind::AddFile, path, print()});
         } else if (fs::is_directory(there)) {
             // What the folder holds is not the new version's to drop.
             plan.clashes << tr("%1 is a folder where the new version has a file").arg(path);
         } else {
             // A file or a link is replaced as an entry: what a link leads to never changes.
-            plan.steps.append({Step::Kind::Replace, path});
+            plan.steps.append({Step::Kind::Replace, path, print()});
         }
         if (error)
             return;
     }
 }
 
-// A copy of the staged file or link beside `to`, ready to be renamed into place.
+// A copy of the staged file or link beside `to`, ready to be renamed into place, with the staged file's time so
+// that it matches the print of the step.
 bool copyBeside(const fs::path& from, const fs::path& to, fs::path& incoming, std::error_code& error)
 {
     incoming = to;
     incoming += "." + QString::number(QRandomGenerator::global()->generate64(), 36).toStdString();
-    if (fs::is_symlink(fs::symlink_status(from, error)))
+    if (fs::is_symlink(fs::symlink_status(from, error))) {
         fs::copy_symlink(from, incoming, error);
-    else if (!error)
+    } else if (!error) {
         fs::copy_file(from, incoming, error);
+        const fs::file_time_type time = error ? fs::file_time_type() : fs::last_write_time(from, error);
+        if (!error)
+            fs::last_write_time(incoming, time, error);
+    }
     if (error) {
         std::error_code ignored;
         fs::remove(incoming, ignored);
@@ -95,18 +108,43 @@ bool copyBeside(const fs::path& from, const fs::path& to, fs::path& incoming, st
     return true;
 }
 
+// Never onto an entry at `to`: the step found the place free, and whatever came since is not the update's.
 bool placeNew(const fs::path& from, const fs::path& to, std::error_code& error)
 {
+    if (!UpdateFaults::allows(UpdateFaults::Step::Place, FS::fromStdPath(from), FS::fromStdPath(to))) {
+        error = std::make_error_code(std::errc::operation_not_permitted);
+        return false;
+    }
     fs::path incoming;
     if (!copyBeside(from, to, incoming, error))
         return false;
-    fs::rename(incoming, to, error);
-    if (error) {
+    const Platform::MoveResult moved = Platform::moveWithoutReplacing(FS::fromStdPath(incoming), FS::fromStdPath(to));
+    if (moved != Platform::MoveResult::Moved) {
+        error = std::make_error_code(moved == Platform::MoveResult::TargetExists ? std::errc::file_exists
+                                                                                 : std::errc::io_error);
         std::error_code ignored;
         fs::remove(incoming, ignored);
         return false;
     }
     return true;
+}
+
+// Names for the entries a commit sets aside that no earlier move in `aside` took, nor anything that stands there.
+QStringList freeAsideNames(const QString& aside, const QList<OldFilesAside::Move>& earlier, qsizetype count)
+{
+    QSet<QString> taken;
+    for (const QString& name :
+         QDir(aside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        taken.insert(name);
+    for (const OldFilesAside::Move& move : earlier)
+        taken.insert(QFileInfo(move.aside).fileName());
+    QStringList names;
+    for (int number = 0; names.size() < count; ++number) {
+        const QString name = "c" + QString::number(number);
+        if (!taken.contains(name))
+            names << name;
+    }
+    return names;
 }
 }  // namespace
 
@@ -134,23 +172,30 @@ Result apply(const QString& staging, const QString& destination, const QString& 
         return result;
     }
 
+    // Held while the record says what this commit does, so that no other launcher takes it back meanwhile.
+    const UpdateClaim claim(aside);
     bool readable = true;
-    const QList<OldFilesAside::Move> earlier = OldFilesAside::readRecord(aside, &readable);
+    const QList<OldFilesAside::Move> earlier = OldFilesAside::readRecord(aside, &readable).moves;
     // The old files' moves must stay recorded with the new ones.
     if (!readable) {
         result.problem = tr("Could not read the record of the update's changes in %1.").arg(aside);
         return result;
     }
+    qsizetype replacing = 0;
+    for (const Step& step : std::as_const(plan.steps))
+        replacing += step.kind == Step::Kind::Replace ? 1 : 0;
+    const QStringList asideNames = freeAsideNames(aside, earlier, replacing);
     QList<OldFilesAside::Move> moves;
     moves.reserve(plan.steps.size());
-    int replaced = 0;
+    qsizetype replaced = 0;
     for (const Step& step : std::as_const(plan.steps)) {
         const QString target = destination + '/' + step.relative;
         moves.append(
-            {target, step.kind == Step::Kind::Replace ? aside + "/c" + QString::number(replaced++) : QString()});
+            {target, step.kind == Step::Kind::Replace ? aside + '/' + asideNames.at(replaced++) : QString(), step.put});
     }
+    const QString instance = QDir::cleanPath(destination);
     // Recorded before the first write, so that a run that stops half-way is undone at the next start.
-    if (!QDir().mkpath(aside) || !OldFilesAside::writeRecord(aside, earlier + moves)) {
+    if (!QDir().mkpath(aside) || !OldFilesAside::writeRecord(aside, {instance, earlier + moves})) {
         result.problem = tr("Could not record the update's changes in %1.").arg(aside);
         return result;
     }
@@ -172,6 +217,10 @@ Result apply(const QString& staging, const QString& destination, const QString& 
                     break;
                 }
                 done.append(move);
+                if (!UpdateFaults::allows(UpdateFaults::Step::Place, FS::fromStdPath(source), move.original)) {
+                    error = std::make_error_code(std::errc::operation_not_permitted);
+                    break;
+                }
                 fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
                 ok = !error;
                 break;
@@ -205,12 +254,13 @@ Result apply(const QString& staging, const QString& destination, const QString& 
     }
 
     qCritical() << "Could not lay" << staging << "over" << destination << ":" << failure;
-    if (OldFilesAside::putBack(done)) {
-        // The old files set aside before stay recorded until they are back too.
+    if (OldFilesAside::putBack(aside, done, destination, OldFilesAside::Undo::JustDone).ok) {
+        // The old files set aside before stay recorded until they are back too; a record that still names this
+        // commit's moves finds nothing of them to undo.
         if (earlier.isEmpty())
             OldFilesAside::dropRecord(aside);
         else
-            OldFilesAside::writeRecord(aside, earlier);
+            OldFilesAside::writeRecord(aside, {instance, earlier});
         result.problem = tr("Could not put the new version in place (%1); the instance is as it was.").arg(failure);
     } else {
         result.problem =

@@ -215,9 +215,19 @@ void MinecraftInstance::holdWrites()
 
 void MinecraftInstance::releaseWrites(bool replaced)
 {
+    if (currentStatus() == Gone)
+        return;
     if (m_components)
         m_components->releaseSaves(replaced);
     BaseInstance::releaseWrites(replaced);
+}
+
+void MinecraftInstance::stopWork()
+{
+    BaseInstance::stopWork();
+    if (PackProfile* components = madeComponents())
+        components->holdSaves();
+    m_resourceFolders.stopWatching();
 }
 
 QSet<QString> MinecraftInstance::traits() const

@@ -153,6 +153,9 @@ public:
     // list resolves; nothing when such a request runs already or the version has no local copy.
     void prefetchAssetIndex();
 
+protected:
+    void stopWork() override;
+
 private:
     QString windowParams();
 

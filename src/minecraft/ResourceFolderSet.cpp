@@ -10,6 +10,7 @@
 #include "resources/ResourceKind.h"
 #include "settings/Setting.h"
 #include "settings/SettingsObject.h"
+#include "tasks/Retirement.h"
 
 ResourceFolderSet::ResourceFolderSet(MinecraftInstance* instance,
                                      const Net::Context& net,
@@ -90,13 +91,20 @@ void ResourceFolderSet::drop(const QString& kindId)
 {
     for (auto it = m_models.begin(); it != m_models.end(); ++it) {
         if (it->kind.id == kindId) {
-            // The watch may be the context of the change that asked for this.
-            it->settingsWatch.release()->deleteLater();
-            it->model.release()->deleteLater();
+            // The watch may be the context of the change that asked for this, and pages over the model may be
+            // waiting on a question.
+            Retirement::retire(it->settingsWatch.release());
+            Retirement::retire(it->model.release());
             m_models.erase(it);
             return;
         }
     }
+}
+
+void ResourceFolderSet::stopWatching()
+{
+    for (const Held& held : m_models)
+        held.model->stopWatching();
 }
 
 QList<ResourceKind> ResourceFolderSet::madeKinds() const

@@ -44,6 +44,8 @@ public:
     // The kinds whose model is held now, in the order of making: also rows the instance was asked about that
     // are not among its built-in ones.
     QList<ResourceKind> madeKinds() const;
+    // The models made so far stop following their folders: the instance's folder went.
+    void stopWatching();
     // Deletes the models in the reverse order of their making.
     void clear();
 

@@ -2,12 +2,16 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <system_error>
 
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
+#include "filesystem/StdPath.h"
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/PackFiles.h"
+#include "platform/FileClone.h"
 #include "tasks/PoolWork.h"
 #include "util/StringUtils.h"
 
@@ -42,25 +46,44 @@ Copied copySupplied(const QList<BlockedMod>& mods, const QString& gameFolder, Po
                                     .arg(relative));
             continue;
         }
+        // A link would bring in whatever it leads to, a pipe or a device whatever it gives: only the file itself.
+        const QFileInfo source(mod.localPath);
+        if (source.isSymLink() || !source.isFile()) {
+            reporter.logWarning(notRegularWarning(mod.name, mod.localPath));
+            continue;
+        }
         reporter.setStatus(text("Copying Blocked Mods (%1 out of %2 are done)").arg(done).arg(total));
         qCDebug(modpackLogC) << "Will try to copy" << mod.localPath << "to" << destination.path();
         FS::ensureFilePathExists(destination.path());
         // A file or link of that name goes first: the copy writes a new file and never through a link.
         QFile::remove(destination.path());
-        // Copied even when it is to move: the player's download must outlive an install that fails.
-        if (QFile::copy(mod.localPath, destination.path())) {
+        // Copied even when it is to move: the player's download must outlive an install that fails. The copy
+        // refuses a link again, should one have taken the file's place since it was looked at.
+        std::error_code error;
+        if (Platform::cloneOrCopyRegularFile(mod.localPath, destination.path(), error)) {
             copied.supplied.insert(mod.name);
             copied.written << destination.path();
             if (mod.move)
                 copied.toRemove << mod.localPath;
+        } else if (error == std::errc::too_many_symbolic_link_levels || error == std::errc::invalid_argument) {
+            reporter.logWarning(notRegularWarning(mod.name, mod.localPath));
         } else {
             qCDebug(modpackLogC) << "Copy of" << mod.localPath << "to" << destination.path() << "Failed";
-            reporter.logWarning(text("Could not copy %1 to %2").arg(mod.localPath, destination.path()));
+            reporter.logWarning(
+                text("Could not copy %1 to %2: %3").arg(mod.localPath, destination.path(), FS::systemErrorText(error)));
         }
         ++done;
         reporter.setProgress(done, total);
     }
     return copied;
+}
+
+QString notRegularWarning(const QString& fileName, const QString& path)
+{
+    return text(
+               "The file supplied for the blocked file %1 (%2) is a link or not a regular file, so it was not "
+               "copied and %1 is missing from the instance.")
+        .arg(fileName, path);
 }
 
 QString notSuppliedWarning(const QString& fileName)

@@ -141,12 +141,16 @@ MetaEntry::Ptr HttpMetaCache::resolveEntry(const QString& base,
         return staleEntry(base, path);
     }
 
-    // A file changed behind the cache's back is fetched again rather than read whole to see whether its
-    // content changed too: the callers look entries up on the GUI thread, which never waits for such a read.
+    // A file touched behind the cache's back may hold what was recorded all the same. The callers look entries
+    // up on the GUI thread, which never reads a file whole: the file is answered stale with what is known of it,
+    // so the request revalidates it, and the cache sink checks the MD5 on the pool before an answer without a
+    // body vouches for it. The index keeps the entry until then.
     const qint64 fileTime = MetaEntry::fileModifiedMSecs(realPath);
     if (fileTime != entry->m_localChangedTimestamp) {
-        removeEntry(base, path);
-        return staleEntry(base, path);
+        auto touched = std::make_shared<MetaEntry>(*entry);
+        touched->m_basePath = getBasePath(base);
+        touched->m_stale = true;
+        return touched;
     }
 
     const bool fresh = entry->m_isEternal || entry->m_currentAge < fileTime / 1000 + entry->m_maxAge - m_now();

@@ -1,7 +1,9 @@
 #include "MetaCacheSink.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QNetworkReply>
@@ -121,7 +123,13 @@ Task::State MetaCacheSink::finalize(QNetworkReply& reply)
     // A 304 and other answers without a body leave the file as it is.
     if (status != 200 && status != 203 && !m_wroteAnyData) {
         dropSaveFile();
-        record(std::nullopt, MetaEntry::fileModifiedMSecs(m_filename), 0);
+        const qint64 fileTime = MetaEntry::fileModifiedMSecs(m_filename);
+        // The server vouches for what was recorded: a file touched since then is held to its recorded MD5 first.
+        if (!m_entry->getMD5Sum().isEmpty() && fileTime != m_entry->getLocalChangedTimestamp()) {
+            startRecheck(fileTime);
+            return Task::State::Running;
+        }
+        record(std::nullopt, fileTime, 0);
         return Task::State::Succeeded;
     }
     if (!(m_output || m_holding) || !finalizeAllValidators(reply)) {
@@ -139,13 +147,19 @@ MetaCacheSink::ReplyFacts MetaCacheSink::replyFactsOf(const QNetworkReply& reply
             metaCacheHeader(reply, "Expires"), metaCacheHeader(reply, "Age")};
 }
 
-void MetaCacheSink::startLanding()
+std::shared_ptr<MetaCacheSink::Landing> MetaCacheSink::newLanding()
 {
     auto landing = std::make_shared<Landing>();
     landing->sink = this;
     m_landing = landing;
     if (!m_receiver || m_receiver->thread() != QThread::currentThread())
         m_receiver = std::shared_ptr<QObject>(new QObject, releaseReceiver);
+    return landing;
+}
+
+void MetaCacheSink::startLanding()
+{
+    const std::shared_ptr<Landing> landing = newLanding();
 
     auto body = std::make_shared<Body>();
     body->target = m_filename;
@@ -223,6 +237,54 @@ void MetaCacheSink::landed(const Landed& outcome)
     m_committed = true;
     record(outcome.md5, outcome.fileTime, outcome.size);
     finishLate(Task::State::Succeeded);
+}
+
+void MetaCacheSink::startRecheck(qint64 fileTime)
+{
+    const std::shared_ptr<Landing> landing = newLanding();
+    PoolHandOff::start(QThreadPool::globalInstance(), m_receiver.get(),
+                       [landing, receiver = m_receiver, path = m_filename, fileTime]() -> std::function<void()> {
+                           Rechecked outcome = recheck(path);
+                           return [landing, receiver, outcome = std::move(outcome), fileTime] {
+                               if (landing->sink && !landing->dropped)
+                                   landing->sink->rechecked(outcome, fileTime);
+                           };
+                       });
+}
+
+MetaCacheSink::Rechecked MetaCacheSink::recheck(const QString& path)
+{
+    Rechecked outcome;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        outcome.error = metaCacheSinkText("Failed to open file %1 for reading: %2").arg(path, file.errorString());
+        return outcome;
+    }
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    if (!md5.addData(&file)) {
+        outcome.error = metaCacheSinkText("Failed to read file %1: %2").arg(path, file.errorString());
+        return outcome;
+    }
+    outcome.md5 = QString::fromLatin1(md5.result().toHex());
+    return outcome;
+}
+
+void MetaCacheSink::rechecked(const Rechecked& outcome, qint64 fileTime)
+{
+    m_landing.reset();
+    if (outcome.error.isEmpty() && outcome.md5 == m_entry->getMD5Sum()) {
+        record(std::nullopt, fileTime, 0);
+        finishLate(Task::State::Succeeded);
+        return;
+    }
+    // What is on disk is not what the server vouched for: with nothing left to revalidate, the next attempt
+    // downloads it whole.
+    m_entry->setETag({});
+    m_entry->setRemoteChangedTimestamp({});
+    m_failReason = outcome.error.isEmpty() ? metaCacheSinkText("The cached file %1 was changed on disk").arg(m_filename)
+                                           : outcome.error;
+    qCWarning(taskNetLogC) << m_failReason;
+    finishLate(Task::State::Failed);
 }
 
 void MetaCacheSink::dropLanding()

@@ -60,15 +60,28 @@ private:
         qint64 fileTime = 0;
         qint64 size = 0;
     };
+    // A touched file's recheck: its MD5, or why it could not be read.
+    struct Rechecked
+    {
+        QString md5;
+        QString error;
+    };
     struct Landing;
     struct Body;
 
     // On the pool.
     static Landed land(Body& body, const Landing& landing);
     static ReplyFacts replyFactsOf(const QNetworkReply& reply);
+    // A landing that this sink hears of, on this thread, until it is dropped.
+    std::shared_ptr<Landing> newLanding();
     // Sends the finished body to the pool to be written (when held), named and hashed.
     void startLanding();
     void landed(const Landed& outcome);
+    // Hashes the file, touched since it was recorded, on the pool; it is recorded as unchanged (at `fileTime`)
+    // only with its recorded MD5, else the attempt fails and the next one downloads it whole.
+    void startRecheck(qint64 fileTime);
+    static Rechecked recheck(const QString& path);
+    void rechecked(const Rechecked& outcome, qint64 fileTime);
     // Forgets a landing still on the pool: its outcome is dropped, and a file not named yet stays unnamed.
     void dropLanding();
     // Records the file in the entry and the cache; an unset MD5 keeps the entry's. `newBytes` were written

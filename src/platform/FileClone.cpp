@@ -85,14 +85,17 @@ bool copyBytes(int in, int out)
 }
 
 enum class Fallback { None, Copy };
+enum class Source { Followed, RegularOnly };
 
-bool cloneOrCopy(const QString& src, const QString& dst, std::error_code& err, Fallback fallback)
+bool cloneOrCopy(const QString& src, const QString& dst, std::error_code& err, Fallback fallback, Source source)
 {
     err.clear();
     const QByteArray srcName = QFile::encodeName(src);
     const QByteArray dstName = QFile::encodeName(dst);
 
-    const CloneFd in(::open(srcName.constData(), O_RDONLY | O_CLOEXEC));
+    // Not followed, and not waited on: a pipe planted under the name would hold the open until someone writes.
+    const int sourceFlags = source == Source::RegularOnly ? O_NOFOLLOW | O_NONBLOCK : 0;
+    const CloneFd in(::open(srcName.constData(), O_RDONLY | O_CLOEXEC | sourceFlags));
     if (in.get() < 0) {
         err = cloneSystemError();
         qDebug() << "Failed to open source file" << src;
@@ -104,6 +107,11 @@ bool cloneOrCopy(const QString& src, const QString& dst, std::error_code& err, F
     if (::fstat(in.get(), &info) != 0) {
         err = cloneSystemError();
         qDebug() << "Failed to read source file info" << src;
+        return false;
+    }
+    if (source == Source::RegularOnly && !S_ISREG(info.st_mode)) {
+        err = std::make_error_code(std::errc::invalid_argument);
+        qDebug() << "Source file is not a regular file" << src;
         return false;
     }
     const mode_t mode = info.st_mode & 07777;
@@ -158,11 +166,16 @@ bool cloneOrCopy(const QString& src, const QString& dst, std::error_code& err, F
 
 bool cloneFile(const QString& src, const QString& dst, std::error_code& err)
 {
-    return cloneOrCopy(src, dst, err, Fallback::None);
+    return cloneOrCopy(src, dst, err, Fallback::None, Source::Followed);
 }
 
 bool cloneOrCopyFile(const QString& src, const QString& dst, std::error_code& err)
 {
-    return cloneOrCopy(src, dst, err, Fallback::Copy);
+    return cloneOrCopy(src, dst, err, Fallback::Copy, Source::Followed);
+}
+
+bool cloneOrCopyRegularFile(const QString& src, const QString& dst, std::error_code& err)
+{
+    return cloneOrCopy(src, dst, err, Fallback::Copy, Source::RegularOnly);
 }
 }  // namespace Platform

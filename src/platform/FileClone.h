@@ -11,4 +11,7 @@ bool cloneFile(const QString& src, const QString& dst, std::error_code& err);
 // The clone where the file system has them, else a copy of the bytes into the same new file, which keeps the
 // source's permissions only (as a plain copy does). Removed again when any step fails; err is clear on success.
 bool cloneOrCopyFile(const QString& src, const QString& dst, std::error_code& err);
+// As cloneOrCopyFile, from a regular file that the path names itself: a link (wherever it leads) is refused with
+// ELOOP, a folder, pipe or device with EINVAL, before anything is read or the destination is made.
+bool cloneOrCopyRegularFile(const QString& src, const QString& dst, std::error_code& err);
 }  // namespace Platform

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QThreadPool>
 #include <QUrl>
 
 #include "filesystem/ConfinedPath.h"
@@ -70,6 +69,9 @@ ResourceDownloadTask::ResourceDownloadTask(const Net::Context& net,
         return;
     }
     m_targetPath = target.path();
+    // The record's writes and their undoing go on the folder's queue, so an undo always follows the write.
+    m_diskChanges = folderModel->diskChanges();
+    m_indexDir = folderModel->indexDir();
     // Downloaded beside the target under a name the folder does not list; it takes the target's place only once
     // its metadata is written, so a failure leaves the old file under its own record.
     m_stagingPath = QFileInfo(m_targetPath).dir().filePath(QStringLiteral(".%1.download").arg(m_version.fileName));
@@ -91,8 +93,8 @@ ResourceDownloadTask::ResourceDownloadTask(const Net::Context& net,
     addTask(m_downloadJob);
 
     if (withMetadata) {
-        m_metadataTask = makeShared<LocalResourceUpdateTask>(folderModel->indexDir(), *m_pack, m_version,
-                                                             folderModel->platformsCopy(), folderModel->diskChanges());
+        m_metadataTask = makeShared<LocalResourceUpdateTask>(m_indexDir, *m_pack, m_version,
+                                                             folderModel->platformsCopy(), m_diskChanges);
         connect(m_metadataTask.get(), &LocalResourceUpdateTask::hasOldResource, this,
                 &ResourceDownloadTask::hasOldResource);
         addTask(m_metadataTask);
@@ -120,13 +122,13 @@ Task::Ptr ResourceDownloadTask::placeStep()
         removeStaged();
         // The new record would describe a file that is not there: the kept one goes back before the task fails.
         QPointer<FunctionStep> guard(&step);
-        m_recordWork.start(
-            [index = m_folderModel ? m_folderModel->indexDir() : QDir(), kept = m_metadataTask->keptRecord(),
-             slug = m_pack->slug](std::stop_token, PoolReporter&) {
+        m_diskChanges.run(
+            this,
+            [index = m_indexDir, kept = m_metadataTask->keptRecord(), slug = m_pack->slug] {
                 return !kept || Packwiz::V1::restoreRecord(index, *kept, slug);
             },
-            [guard, refusal](PoolOutcome<bool> outcome) {
-                if (!outcome.value)
+            [guard, refusal](bool restored) {
+                if (!restored)
                     qWarning() << "Could not put the metadata back after:" << refusal;
                 if (guard)
                     guard->fail(refusal);
@@ -143,14 +145,15 @@ void ResourceDownloadTask::emitFailed(QString reason)
 void ResourceDownloadTask::emitAborted()
 {
     removeStaged();
-    // Stopped between the new record and the new file: the kept record goes back.
-    if (m_metadataTask && m_metadataTask->keptRecord() && !m_placed && m_folderModel) {
-        PoolHandOff::startDetached(
-            QThreadPool::globalInstance(),
-            [index = m_folderModel->indexDir(), kept = *m_metadataTask->keptRecord(), slug = m_pack->slug] {
-                if (!Packwiz::V1::restoreRecord(index, kept, slug))
-                    qWarning() << "Could not put the metadata of" << slug << "back";
-            });
+    // Stopped between the new record and the new file: the kept record goes back, behind a write of the new one
+    // that may still be under way.
+    if (m_metadataTask && m_metadataTask->keptRecord() && !m_placed) {
+        m_diskChanges.run(nullptr, [index = m_indexDir, kept = *m_metadataTask->keptRecord(), slug = m_pack->slug] {
+            if (Packwiz::V1::restoreRecord(index, kept, slug))
+                return true;
+            qWarning() << "Could not put the metadata of" << slug << "back";
+            return false;
+        });
     }
     SequentialTask::emitAborted();
 }

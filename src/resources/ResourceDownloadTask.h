@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QPointer>
 #include <QString>
 #include <utility>
@@ -7,8 +8,8 @@
 #include "modplatform/ModIndex.h"
 #include "net/NetJob.h"
 #include "resources/Resource.h"
-#include "tasks/PoolWork.h"
 #include "tasks/SequentialTask.h"
+#include "tasks/SerialPoolQueue.h"
 
 class LocalResourceUpdateTask;
 namespace Net {
@@ -79,6 +80,7 @@ private:
     bool m_succeedAfterRemoval = false;
     Resource::Ptr m_candidate;
     bool m_placed = false;
-    // Last: its destructor waits for the record work, which uses nothing above.
-    PoolWork m_recordWork{this};
+    // The resource folder's queue of disk changes and its index folder, kept for an undo after the folder went.
+    SerialPoolQueue m_diskChanges;
+    QDir m_indexDir;
 };

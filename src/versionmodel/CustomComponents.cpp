@@ -56,7 +56,7 @@ bool PackProfile::addLocalComponent(const QString& uid, const VersionFile::Ptr& 
         return false;
     };
     const auto component = makeShared<Component>(this, uid, file);
-    m_stepsBeforeSave.append({std::move(writePatch), {component}});
+    m_stepsBeforeSave.append({std::move(writePatch), {component}, {}});
     appendComponent(component);
     return true;
 }
@@ -79,7 +79,7 @@ bool PackProfile::installJarMods_internal(const QStringList& filepaths, DurableW
             return false;
         return !afterCopies || afterCopies();
     };
-    m_stepsBeforeSave.append({std::move(copy), listed});
+    m_stepsBeforeSave.append({std::move(copy), listed, {}});
     saveNow();
     return true;
 }

@@ -242,6 +242,18 @@ void PackProfile::takeBackUnwritten(const QList<StepBeforeSave>& steps, const st
     for (qsizetype i = 0; i < steps.size(); ++i) {
         if (written[size_t(i)])
             continue;
+        for (const auto& [component, custom] : steps[i].reverted) {
+            if (!m_components.contains(component) || component->isCustom())
+                continue;
+            qCCritical(instanceProfileC).noquote()
+                << logPrefix() << "Component" << component->getID()
+                << "is not reverted: its patch file could not be removed, so it stays customized";
+            component->m_file = custom;
+            component->m_metaVersion.reset();
+            component->m_loaded = true;
+            component->updateCachedData();
+            invalidateLaunchProfile();
+        }
         for (const shared_qobject_ptr<Component>& component : steps[i].listed) {
             const qsizetype row = m_components.indexOf(component);
             if (row < 0)
@@ -382,7 +394,7 @@ void PackProfile::removeComponent_internal(const shared_qobject_ptr<Component>& 
         }
         return true;
     };
-    m_stepsBeforeSave.append({std::move(removeFiles), {}});
+    m_stepsBeforeSave.append({std::move(removeFiles), {}, {}});
 }
 
 bool PackProfile::customize(int row)
@@ -408,6 +420,7 @@ bool PackProfile::customize(int row)
              qCCritical(instanceProfileC).noquote() << prefix << "Patch file" << patch << "could not be written";
              return false;
          },
+         {},
          {}});
     invalidateLaunchProfile();
     scheduleSave();
@@ -437,23 +450,25 @@ bool PackProfile::revertToBase(int row)
 
 bool PackProfile::revertComponent(const shared_qobject_ptr<Component>& component)
 {
-    const bool wasCustom = component->isCustom();
+    const VersionFile::Ptr custom = component->m_file;
     const QString patch = component->getFilename();
     if (!component->revert())
         return false;
-    if (!wasCustom || patch.isEmpty())
+    if (!custom || patch.isEmpty())
         return true;
-    // Removed on the pool right before the pack file, after any write of it asked before; a file left behind
-    // binds the component again at the next load, and the log says so.
+    // Removed on the pool right before the pack file, after any write of it asked before. A file left behind
+    // would bind the component again at the next load: its save fails, and the component is custom again.
     m_stepsBeforeSave.append({[patch, prefix = logPrefix()] {
                                   QFile file(patch);
-                                  if (file.exists() && !file.remove())
-                                      qCCritical(instanceProfileC).noquote()
-                                          << prefix << "Patch file" << patch
-                                          << "could not be removed because:" << file.errorString();
-                                  return true;
+                                  if (!file.exists() || file.remove())
+                                      return true;
+                                  qCCritical(instanceProfileC).noquote()
+                                      << prefix << "Patch file" << patch
+                                      << "could not be removed because:" << file.errorString();
+                                  return false;
                               },
-                              {}});
+                              {},
+                              {{component, custom}}});
     return true;
 }
 

@@ -209,13 +209,17 @@ private:
         // The components listed ahead of the files the step writes: taken off the list again when the step
         // cannot write them, so no later save lists what is not on disk.
         QList<shared_qobject_ptr<Component>> listed;
+        // The components reverted ahead of the removal of their patch files, with the files they had: bound to
+        // them again when the step cannot remove the file, as the next load would bind them.
+        QList<std::pair<shared_qobject_ptr<Component>, VersionFile::Ptr>> reverted;
     };
     QList<StepBeforeSave> m_stepsBeforeSave;
     // Which steps of the saves in flight wrote their files; a save asked for meanwhile lists what they were to
     // write, and must not land without it.
     QList<std::shared_ptr<const std::vector<char>>> m_stepsInFlight;
     void takeBackUnwritten(const QList<StepBeforeSave>& steps, const std::vector<char>& written);
-    // Binds the metadata version again; a patch file of the component goes with the next save, on the pool.
+    // Binds the metadata version again; a patch file of the component goes with the next save, on the pool, and
+    // one that cannot go fails that save and makes the component custom again.
     bool revertComponent(const shared_qobject_ptr<Component>& component);
     QTimer m_saveTimer;
     bool m_savesHeld = false;

@@ -7,6 +7,7 @@
 
 #include "archive/ArchiveReader.h"
 #include "archive/OvxZip.h"
+#include "filesystem/ConfinedPath.h"
 #include "filesystem/FileCopy.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
@@ -80,10 +81,11 @@ void World::readFromZip()
     m_isValid = false;
     OvxZip::ArchiveReader reader(m_containerFile.absoluteFilePath(), g_archiveBlockSize);
     reader.parse([this](OvxZip::ArchiveReader::File* file, bool& stop) {
-        const QString name = file->filename();
-        if (!file->isFile() || name.section('/', -1).compare(g_levelDat, Qt::CaseInsensitive) != 0)
+        // Read as the extraction places it, so the folder found is the one the extraction takes.
+        const std::optional<QString> name = FS::ConfinedPath::cleanedRelative(file->filename());
+        if (!file->isFile() || !name || name->section('/', -1).compare(g_levelDat, Qt::CaseInsensitive) != 0)
             return true;
-        m_containerOffsetPath = name.chopped(g_levelDat.size());
+        m_containerOffsetPath = name->chopped(g_levelDat.size());
         m_levelDatTime = file->dateTime();
         loadFromLevelDat(file->readAtMost(LevelDat::MaxFileSize).value_or(QByteArray()));
         m_isValid = true;

@@ -249,6 +249,26 @@ private Q_SLOTS:
         QCOMPARE(readText(loose + "/rides/x"), QByteArray("x"));
     }
 
+    // A prefix takes the entries that land below it as the names are placed, cleaned: however the archive spells
+    // them, and without refusing one that only passes through the prefix on its way elsewhere.
+    void aPrefixTakesTheNamesAsTheyArePlaced()
+    {
+        const QString zip =
+            makeZip("spelled.zip",
+                    {ArchiveFixture::file("./overrides/a.cfg", "a"), ArchiveFixture::file("overrides/./b.cfg", "b"),
+                     ArchiveFixture::file("x/../overrides/c.cfg", "c"), ArchiveFixture::file("overrides/../d.cfg", "d"),
+                     ArchiveFixture::file("./e.cfg", "e")});
+        const QString sub = m_dir.filePath("spelled");
+        const auto part = OvxZip::extractDir(zip, "overrides/", sub);
+        QVERIFY(part);
+        QStringList names;
+        for (const QString& path : *part)
+            names << QDir(sub).relativeFilePath(path);
+        names.sort();
+        QCOMPARE(names, (QStringList{"a.cfg", "b.cfg", "c.cfg"}));
+        QCOMPARE(readText(sub + "/c.cfg"), QByteArray("c"));
+    }
+
     void writtenBytesAreCountedAndBounded_data()
     {
         QTest::addColumn<bool>("tightMargin");

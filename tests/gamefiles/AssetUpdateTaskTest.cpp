@@ -93,7 +93,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("indexRequests");
         QTest::newRow("named content in place") << true << QByteArray() << false << 0;
         QTest::newRow("named content in place, cache record lost") << true << QByteArray() << true << 0;
-        QTest::newRow("file altered on disk") << true << QByteArray("{\"objects\": {}}") << false << 1;
+        // Asked first whether it changed, which answers nothing for a file that is not what was recorded.
+        QTest::newRow("file altered on disk") << true << QByteArray("{\"objects\": {}}") << false << 2;
         QTest::newRow("file gone") << true << QByteArray("gone") << false << 1;
         QTest::newRow("no SHA-1 named") << false << QByteArray() << false << 1;
     }

@@ -1,18 +1,22 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <optional>
 
-#include "ImmutableFolder.h"
 #include "InstanceFixture.h"
 #include "LogCapture.h"
 #include "TestInstanceBase.h"
 #include "TestRegistry.h"
+#include "UpdateFaultScope.h"
+#include "instances/EntryPrint.h"
 #include "instances/InstanceCreationTask.h"
 #include "instances/InstanceName.h"
 #include "instances/NullInstance.h"
 #include "instances/PendingGameInstance.h"
+#include "instances/UpdateClaim.h"
 #include "settings/INISettingsObject.h"
 
 namespace {
@@ -132,6 +136,11 @@ void writeFile(const QString& path, const QByteArray& data = "x")
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(data);
+}
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 }  // namespace
 
@@ -388,7 +397,7 @@ private Q_SLOTS:
         if (setAside) {
             // The record names every move before the commit, so a crash in between loses nothing.
             QStringList recorded;
-            for (const OldFilesAside::Move& move : OldFilesAside::readRecord(asidePath))
+            for (const OldFilesAside::Move& move : OldFilesAside::readRecord(asidePath).moves)
                 recorded << QFileInfo(move.original).fileName();
             QCOMPARE(recorded, moved);
             std::optional<QString> kept;
@@ -421,19 +430,70 @@ private Q_SLOTS:
         task.start();
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
         QVERIFY(task.wasSuccessful());
-        ImmutableFolder locked(old.path() + "/mods");
-        if (!locked.isImmutable())
-            QSKIP("This file system cannot make a folder immutable");
+        const QString mods = old.path() + "/mods/";
+        std::optional<UpdateFaultScope> faults(
+            std::in_place,
+            [mods](UpdateFaults::Step, const QString&, const QString& to) { return !to.startsWith(mods); });
 
         std::optional<QString> kept;
         task.afterCommit(false, [&kept](const QString& words) { kept = words; });
         QTRY_VERIFY_WITH_TIMEOUT(kept.has_value(), 10000);
-        locked.release();
-        QVERIFY2(kept->contains(aside), qPrintable(*kept));
-        QCOMPARE(OldFilesAside::readRecord(aside).size(), 1);
+        faults.reset();
+        QCOMPARE(*kept, QString("The old version's files that could not be put back are kept in %1.").arg(aside));
+        QCOMPARE(OldFilesAside::readRecord(aside).moves.size(), 1);
         QFile setAside(aside + "/0");
         QVERIFY(setAside.open(QIODevice::ReadOnly));
         QCOMPARE(setAside.readAll(), QByteArray("old a"));
+    }
+
+    // An update does not begin while an earlier one's record names its instance: that record is settled
+    // first, and the update ends, for it was planned on what the instance held before.
+    void anEarlierRecordOfTheInstanceIsSettledFirst_data()
+    {
+        QTest::addColumn<bool>("heldElsewhere");
+        QTest::newRow("left by a run that ended") << false;
+        QTest::newRow("held by another launcher's update") << true;
+    }
+    void anEarlierRecordOfTheInstanceIsSettledFirst()
+    {
+        QFETCH(bool, heldElsewhere);
+        InstanceFixture fixture;
+        QTemporaryDir root;
+        const QString instances = root.filePath("instances");
+        const QString instance = instances + "/old";
+        writeFile(instance + "/mods/a.jar", "old a");
+        const QString earlier = instances + "/.old-files/earlier";
+        writeFile(earlier + "/0", "old b");
+        QVERIFY(OldFilesAside::writeRecord(
+            earlier, {instance, {{instance + "/mods/b.jar", earlier + "/0", EntryPrint::nothing()}}}));
+        std::optional<UpdateClaim> claim;
+        if (heldElsewhere)
+            claim.emplace(earlier);
+        ScriptedCreationTask task(&m_questions);
+        task.setAsidePath(instances + "/.old-files/abc");
+        updateReplacing(task, instance, "mods/a.jar");
+        task.onCreate = [&](ScriptedCreationTask*) { return pendingInstance(fixture, "new"); };
+        QSignalSpy finished(&task, &Task::finished);
+
+        task.start();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+
+        QVERIFY(!task.wasSuccessful());
+        QCOMPARE(readFile(instance + "/mods/a.jar"), QByteArray("old a"));
+        if (heldElsewhere) {
+            QCOMPARE(task.failReason(),
+                     QString("An earlier update of this instance could not be undone; its files are kept in %1. Put "
+                             "them back, or start the launcher again, before you update the instance.")
+                         .arg(earlier));
+            QVERIFY(!QFileInfo::exists(instance + "/mods/b.jar"));
+            QCOMPARE(readFile(earlier + "/0"), QByteArray("old b"));
+        } else {
+            QCOMPARE(task.failReason(),
+                     QString("An earlier update of this instance had not ended; it is undone now. Start the update "
+                             "again."));
+            QCOMPARE(readFile(instance + "/mods/b.jar"), QByteArray("old b"));
+            QVERIFY(!QFileInfo::exists(earlier));
+        }
     }
 
     void abortWhileCreatingKeepsTheOldFiles_data()

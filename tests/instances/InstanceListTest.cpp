@@ -239,8 +239,7 @@ private Q_SLOTS:
         QVERIFY(launch->isFinished());
         QCOMPARE(launch->failReason(), reason);
         QCOMPARE(game->aborts, listCloses ? 1 : 0);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(instance.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(instance.isNull(), 5000);
     }
 
     void folderWatcherReloadsTheList()

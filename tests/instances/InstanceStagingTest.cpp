@@ -6,14 +6,17 @@
 #include <QTest>
 #include <optional>
 
+#include "FolderSnapshot.h"
 #include "HeldDurableSync.h"
 #include "InstanceFixture.h"
 #include "StagedTask.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
+#include "UpdateFaultScope.h"
 #include "instances/BackoffSeries.h"
 #include "instances/InstanceList.h"
 #include "instances/InstanceStaging.h"
+#include "instances/OldFilesAside.h"
 #include "tasks/DurableWrites.h"
 
 namespace {
@@ -190,6 +193,54 @@ private Q_SLOTS:
         QCOMPARE(kept->getManagedPackVersionID(), QString("2"));
         kept->setNotes("edited");
         QCOMPARE(fixture.configOnDisk("Old").value("ManagedPackVersionID").toString(), QString("2"));
+    }
+
+    // A commit that could not undo itself is not tried again: a second one would lay itself over what the first
+    // left aside. The failure says where the files are kept, and the next start brings them back.
+    void aCommitWhoseUndoFailedIsNotTriedAgain()
+    {
+        InstanceFixture fixture;
+        fixture.makeInstance("Old", {{"name", "Old pack"}, {"uuid", "old-uuid"}});
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        list.loadList();
+        QVERIFY(DurableWrites::waitForAll(10000));
+        const QString instance = fixture.instancesPath() + "/Old";
+        const auto before = folderSnapshot(instance);
+        auto* child = new StagedTask;
+        child->setOverride(true, "Old");
+        child->files = {{"instance.cfg", "name=Old pack\nuuid=old-uuid\n"}, {"mods/new.jar", "jar"}};
+        std::unique_ptr<InstanceStaging> staging(list.wrapInstanceTask(child));
+        int commits = 0;
+        bool undoing = false;
+        std::optional<UpdateFaultScope> faults(
+            std::in_place, [&](UpdateFaults::Step step, const QString&, const QString& to) {
+                if (step == UpdateFaults::Step::Place && to.startsWith(instance + "/mods")) {
+                    ++commits;
+                    undoing = true;
+                    return false;
+                }
+                return step == UpdateFaults::Step::Place || !undoing;
+            });
+        QSignalSpy failed(staging.get(), &Task::failed);
+
+        staging->start();
+        QVERIFY(failed.wait(10000));
+        // The first retry would have begun by now.
+        QTest::qWait(1200);
+        faults.reset();
+
+        QCOMPARE(commits, 1);
+        const QString aside = child->asidePath();
+        const QString words = failed.first().first().toString();
+        QVERIFY2(words.startsWith("Failed to commit instance: Could not put the new version in place (mods"),
+                 qPrintable(words));
+        QVERIFY2(
+            words.endsWith("), nor put all of the old one back.\nThe files that could not be put back are kept in " +
+                           aside + "."),
+            qPrintable(words));
+        OldFilesAside::recover(QFileInfo(aside).path(), fixture.instancesPath());
+        QCOMPARE(folderSnapshot(instance), before);
+        QVERIFY(!QFileInfo::exists(aside));
     }
 
     // A write still on its way into the staging folder lands before the folder is moved or removed: in the

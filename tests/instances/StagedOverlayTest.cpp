@@ -2,16 +2,20 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "FolderSnapshot.h"
-#include "ImmutableFolder.h"
 #include "InstanceFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "UpdateFaultScope.h"
 #include "filesystem/FileOperations.h"
+#include "instances/EntryPrint.h"
 #include "instances/InstanceList.h"
 #include "instances/OldFilesAside.h"
 #include "instances/StagedOverlay.h"
+#include "instances/UpdateClaim.h"
+#include "tasks/DurableWrites.h"
 
 // An update's staged folder laid over its instance: all of the new version, or the instance byte for byte as it
 // was; and what an update set aside comes back after a run that ended half-way.
@@ -36,7 +40,8 @@ private Q_SLOTS:
         m_staging = root + "/instances/.tmp/abc123";
         m_aside = root + "/instances/.old-files/abc123";
         m_outside = root + "/outside";
-        writeFile(m_instance + "/instance.cfg", "name=Pack 1\n");
+        // With its id written already, loading the instance writes nothing into its folder.
+        writeFile(m_instance + "/instance.cfg", "name=Pack 1\nuuid=5b3f1c9e-2a7d-4c1e-9f00-0d6a1b2c3d4e\n");
         writeFile(m_instance + "/ovx-pack.json", "old components");
         writeFile(m_instance + "/minecraft/options.txt", "the player's own options");
         writeFile(m_instance + "/minecraft/mods/kept.jar", "kept");
@@ -65,7 +70,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, obstacle);
         QFETCH(bool, clash);
-        std::unique_ptr<ImmutableFolder> locked;
+        std::optional<UpdateFaultScope> faults;
         if (obstacle == "file for folder") {
             writeFile(m_instance + "/minecraft/config/new", "mine");
         } else if (obstacle == "link for folder") {
@@ -75,9 +80,9 @@ private Q_SLOTS:
         } else if (obstacle == "locked folder") {
             // Every other entry may be written before this one fails.
             writeFile(m_instance + "/minecraft/config/new/a.cfg", "a");
-            locked = std::make_unique<ImmutableFolder>(m_instance + "/minecraft/config/new");
-            if (!locked->isImmutable())
-                QSKIP("This file system cannot make a folder immutable");
+            faults.emplace([](UpdateFaults::Step step, const QString&, const QString& to) {
+                return step != UpdateFaults::Step::Place || !to.endsWith("/config/new/b.cfg");
+            });
         } else {
             writeFile(QFileInfo(m_aside).path(), "in the way");
         }
@@ -85,8 +90,6 @@ private Q_SLOTS:
         const auto outsideBefore = folderSnapshot(m_outside);
 
         const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside);
-        if (locked)
-            locked->release();
 
         QVERIFY(!result.placed);
         QCOMPARE(result.clash, clash);
@@ -101,14 +104,18 @@ private Q_SLOTS:
     // success. Where the old files cannot come back either, the record brings them back at the next start.
     void aCommitWhoseRecordCannotGoFails()
     {
-        QVERIFY(QDir().mkpath(m_aside));
         const auto instanceBefore = folderSnapshot(m_instance);
-        ImmutableFolder locked(m_aside, ImmutableFolder::Lock::Removals);
-        if (!locked.isImmutable())
-            QSKIP("This file system cannot make a folder append-only");
+        // Once the record is refused, the undo cannot take what it set aside out of the folder either.
+        bool undoing = false;
+        std::optional<UpdateFaultScope> faults(
+            std::in_place, [&](UpdateFaults::Step step, const QString& from, const QString&) {
+                if (step == UpdateFaults::Step::DropRecord)
+                    undoing = true;
+                return !undoing || (step != UpdateFaults::Step::DropRecord && !from.startsWith(m_aside + "/"));
+            });
 
         const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside);
-        locked.release();
+        faults.reset();
 
         QVERIFY(!result.placed);
         QVERIFY(!result.problem.isEmpty());
@@ -139,8 +146,10 @@ private Q_SLOTS:
         // Final: no record, so nothing of it is undone at the next start.
         QVERIFY(!QFileInfo::exists(record()));
         QStringList setAside;
-        for (const QString& name : QDir(m_aside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
-            setAside << readFile(m_aside + "/" + name);
+        for (const QString& name : QDir(m_aside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+            if (!OldFilesAside::isRecordName(name))
+                setAside << readFile(m_aside + "/" + name);
+        }
         setAside.sort();
         QCOMPARE(setAside.size(), 4);
     }
@@ -177,14 +186,15 @@ private Q_SLOTS:
             QVERIFY(outcome.ok);
             // The new version's files half in: one added, the record naming one more not written yet.
             writeFile(m_instance + "/minecraft/options.txt", "the pack's options");
-            QVERIFY(OldFilesAside::writeRecord(
-                m_aside, outcome.moved + QList<OldFilesAside::Move>{{m_instance + "/minecraft/options.txt", {}},
-                                                                    {m_instance + "/minecraft/mods/later.jar", {}}}));
+            const QList<OldFilesAside::Move> commit{
+                {m_instance + "/minecraft/options.txt", {}, EntryPrint::of(m_instance + "/minecraft/options.txt")},
+                {m_instance + "/minecraft/mods/later.jar", {}, EntryPrint::of(m_staging + "/minecraft/mods/new.jar")}};
+            QVERIFY(OldFilesAside::writeRecord(m_aside, {m_instance, outcome.moved + commit}));
         } else if (leftover == "committed") {
             writeFile(m_aside + "/0", "an old file");
         } else if (leftover == "elsewhere") {
             writeFile(m_outside + "/victim.txt", "outside");
-            QVERIFY(OldFilesAside::writeRecord(m_aside, {{m_outside + "/victim.txt", {}}}));
+            QVERIFY(OldFilesAside::writeRecord(m_aside, {{}, {{m_outside + "/victim.txt", {}, {}}}}));
         } else {
             writeFile(record(), "{ not a record");
         }
@@ -196,11 +206,260 @@ private Q_SLOTS:
         QVERIFY(FS::deletePath(instances + "/.tmp"));
         InstanceList list(fixture.globalSettings(), instances);
         list.loadList();
+        // Whatever the list writes lands before the look.
+        QVERIFY(DurableWrites::waitForAll(10000));
 
         QCOMPARE(folderSnapshot(m_instance) == instanceBefore, instanceRestored || !changed);
         QCOMPARE(folderSnapshot(m_outside), outsideBefore);
         QCOMPARE(QFileInfo::exists(m_aside), asideKept);
         QCOMPARE(list.count(), 1);
+    }
+
+    // A commit refused at any of its writes, with an undo refused at its first or at every entry, and a record
+    // that can or cannot go: it ends placed, or as it was, or says where the old files are kept; and the next
+    // start brings those back. Nine writes: three entries replaced (each moved aside, then placed), a file and
+    // two folders added.
+    void aFailureAtAnyStepEndsInOneOfTheTwoWholeStates_data()
+    {
+        QTest::addColumn<int>("failAt");
+        QTest::addColumn<QString>("undo");
+        QTest::addColumn<bool>("recordStays");
+        for (int failAt = 0; failAt <= 9; ++failAt) {
+            for (const QString& undo : {QString("none"), QString("first"), QString("every")}) {
+                // No write failed and the record went: nothing is undone. The first write leaves at most a
+                // folder to undo, depending on the order the staged folder is read in.
+                if ((failAt == 0 && undo != "none") || (failAt == 1 && undo != "none"))
+                    continue;
+                for (const bool recordStays : {false, true}) {
+                    const QString step =
+                        failAt == 0 ? QString("no write fails") : QString("write %1 fails").arg(failAt);
+                    QTest::addRow("%s, undo fails at %s entry, record %s", qPrintable(step), qPrintable(undo),
+                                  recordStays ? "stays" : "goes")
+                        << failAt << undo << recordStays;
+                }
+            }
+        }
+        for (const QString& undo : {QString("first"), QString("every")})
+            QTest::addRow("no write fails, record stays, undo fails at %s entry", qPrintable(undo))
+                << 0 << undo << true;
+    }
+    void aFailureAtAnyStepEndsInOneOfTheTwoWholeStates()
+    {
+        QFETCH(int, failAt);
+        QFETCH(QString, undo);
+        QFETCH(bool, recordStays);
+        const auto instanceBefore = folderSnapshot(m_instance);
+        const auto outsideBefore = folderSnapshot(m_outside);
+        auto instanceAfter = instanceBefore;
+        const auto staged = folderSnapshot(m_staging);
+        for (auto it = staged.cbegin(); it != staged.cend(); ++it)
+            instanceAfter.insert(it.key(), it.value());
+
+        int writes = 0;
+        int undoMoves = 0;
+        bool undoing = false;
+        bool undoRefused = false;
+        std::optional<UpdateFaultScope> faults(
+            std::in_place, [&](UpdateFaults::Step step, const QString&, const QString&) {
+                if (step == UpdateFaults::Step::DropRecord) {
+                    undoing = undoing || recordStays;
+                    return !recordStays;
+                }
+                if (!undoing) {
+                    undoing = ++writes == failAt;
+                    return !undoing;
+                }
+                ++undoMoves;
+                const bool refused = undo == "every" || (undo == "first" && undoMoves == 1);
+                undoRefused = undoRefused || refused;
+                return !refused;
+            });
+
+        const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside);
+        faults.reset();
+
+        QCOMPARE(writes, failAt == 0 ? 9 : failAt);
+        QCOMPARE(undoRefused, undo != "none");
+        QCOMPARE(result.placed, failAt == 0 && !recordStays);
+        QVERIFY(!result.clash);
+        if (result.placed) {
+            QCOMPARE(result.problem, QString());
+            QCOMPARE(folderSnapshot(m_instance), instanceAfter);
+        } else if (undoRefused) {
+            QVERIFY2(result.problem.startsWith("Could not put the new version in place (") &&
+                         result.problem.endsWith("), nor put all of the old one back."),
+                     qPrintable(result.problem));
+            QCOMPARE(result.keptIn, m_aside);
+            QVERIFY(QFileInfo::exists(record()));
+        } else {
+            QVERIFY2(result.problem.endsWith("; the instance is as it was."), qPrintable(result.problem));
+            QCOMPARE(result.keptIn, QString());
+            QCOMPARE(folderSnapshot(m_instance), instanceBefore);
+            QCOMPARE(QFileInfo::exists(record()), recordStays);
+        }
+        if (!result.placed && failAt == 0)
+            QVERIFY2(result.problem.contains("its record in " + m_aside + " cannot be removed"),
+                     qPrintable(result.problem));
+        QCOMPARE(folderSnapshot(m_outside), outsideBefore);
+
+        // The next start settles what the record still names; a final update stays as it is.
+        OldFilesAside::recover(QFileInfo(m_aside).path(), QFileInfo(m_instance).path());
+        QCOMPARE(folderSnapshot(m_instance), result.placed ? instanceAfter : instanceBefore);
+        QCOMPARE(folderSnapshot(m_outside), outsideBefore);
+        QVERIFY(!QFileInfo::exists(m_aside));
+    }
+
+    // The next start undoes only what the update put there and is still as it put it, and only below the
+    // instances folder by the real place of every folder on the way; what it cannot settle keeps its record.
+    void theNextStartUndoesOnlyWhatTheUpdatePut_data()
+    {
+        QTest::addColumn<QString>("since");
+        QTest::addColumn<QString>("instanceAfter");
+        QTest::addColumn<bool>("recordKept");
+        QTest::addColumn<bool>("asideKept");
+        QTest::newRow("nothing happened since") << "nothing"
+                                                << "as before the update" << false << false;
+        QTest::newRow("the game folder is a link elsewhere now") << "linked game folder"
+                                                                 << "as left" << true << true;
+        QTest::newRow("a link planted in the instances folder") << "planted link"
+                                                                << "as left" << true << true;
+        QTest::newRow("the player wrote over the added mod") << "mod changed"
+                                                             << "with the player's mod" << false << false;
+        QTest::newRow("the player played in the added world") << "world played"
+                                                              << "with the player's world" << false << false;
+        QTest::newRow("the player put a file where an old one was taken") << "file in old place"
+                                                                          << "with the player's file" << false << true;
+        QTest::newRow("another launcher's update holds it") << "claimed"
+                                                            << "as left" << true << true;
+        QTest::newRow("an older launcher's record") << "format 1"
+                                                    << "as before the update" << false << true;
+        QTest::newRow("an older launcher's record naming two instances") << "two instances"
+                                                                         << "as left" << true << true;
+    }
+    void theNextStartUndoesOnlyWhatTheUpdatePut()
+    {
+        QFETCH(QString, since);
+        QFETCH(QString, instanceAfter);
+        QFETCH(bool, recordKept);
+        QFETCH(bool, asideKept);
+        const QString instances = QFileInfo(m_instance).path();
+        const QString game = m_instance + "/minecraft";
+        auto expected = folderSnapshot(m_instance);
+        // An update cut short: kept.jar set aside, a mod and a world added.
+        QVERIFY(QDir().mkpath(m_aside));
+        QVERIFY(QFile::rename(game + "/mods/kept.jar", m_aside + "/0"));
+        writeFile(game + "/mods/new.jar", "new");
+        writeFile(game + "/saves/pack world/level.dat", "the pack's world");
+        QList<OldFilesAside::Move> moves{{game + "/mods/kept.jar", m_aside + "/0", EntryPrint::nothing()},
+                                         {game + "/mods/new.jar", {}, EntryPrint::of(game + "/mods/new.jar")},
+                                         {game + "/saves/pack world", {}, EntryPrint::of(game + "/saves/pack world")}};
+        QString recordedInstance = m_instance;
+        if (since == "format 1" || since == "two instances") {
+            recordedInstance.clear();
+            for (OldFilesAside::Move& move : moves)
+                move.put = {};
+        }
+        if (since == "two instances") {
+            writeFile(instances + "/other/minecraft/mods/theirs.jar", "theirs");
+            moves.append({instances + "/other/minecraft/mods/theirs.jar", {}, {}});
+        }
+        QVERIFY(OldFilesAside::writeRecord(m_aside, {recordedInstance, moves}));
+        if (since == "format 1" || since == "two instances") {
+            QByteArray written = readFile(record());
+            QVERIFY(written.startsWith("{\"formatVersion\":2,"));
+            writeFile(record(), written.replace(0, 18, "{\"formatVersion\":1"));
+        }
+
+        std::optional<UpdateClaim> claim;
+        if (since == "linked game folder") {
+            QVERIFY(QDir().rename(game, m_outside + "/minecraft"));
+            QVERIFY(QFile::link(m_outside + "/minecraft", game));
+        } else if (since == "planted link") {
+            QVERIFY(QDir().rename(m_instance, m_outside + "/pack"));
+            QVERIFY(QFile::link(m_outside + "/pack", m_instance));
+        } else if (since == "mod changed") {
+            writeFile(game + "/mods/new.jar", "the player's own build");
+            expected.insert("minecraft/mods/new.jar", "file the player's own build");
+        } else if (since == "world played") {
+            writeFile(game + "/saves/pack world/region/r.0.0.mca", "the player's building");
+            expected.insert("minecraft/saves/pack world", "folder");
+            expected.insert("minecraft/saves/pack world/level.dat", "file the pack's world");
+            expected.insert("minecraft/saves/pack world/region", "folder");
+            expected.insert("minecraft/saves/pack world/region/r.0.0.mca", "file the player's building");
+        } else if (since == "file in old place") {
+            writeFile(game + "/mods/kept.jar", "the player's new kept.jar");
+            expected.insert("minecraft/mods/kept.jar", "file the player's new kept.jar");
+        } else if (since == "claimed") {
+            claim.emplace(m_aside);
+            QVERIFY(claim->isTaken());
+        }
+        const auto left = folderSnapshot(m_instance);
+        const auto outsideBefore = folderSnapshot(m_outside);
+        const auto otherBefore = folderSnapshot(instances + "/other");
+
+        // From another run of the launcher, which holds no claim of its own: the system's lock is per opening.
+        OldFilesAside::recover(QFileInfo(m_aside).path(), instances);
+
+        if (instanceAfter == "as left")
+            QCOMPARE(folderSnapshot(m_instance), left);
+        else
+            QCOMPARE(folderSnapshot(m_instance), expected);
+        QCOMPARE(folderSnapshot(m_outside), outsideBefore);
+        QCOMPARE(folderSnapshot(instances + "/other"), otherBefore);
+        QCOMPARE(QFileInfo::exists(record()), recordKept);
+        QCOMPARE(QFileInfo::exists(m_aside), asideKept);
+        if (since == "file in old place")
+            QCOMPARE(readFile(m_aside + "/0"), QByteArray("kept"));
+    }
+
+    // A failed update whose record could not go, then the same update again: before it begins, the earlier
+    // record is settled, so that the next start keeps what the second one put there, though it is the same.
+    void aLaterUpdateIsNotTakenBackByAnEarlierRecord()
+    {
+        {
+            int writes = 0;
+            const UpdateFaultScope faults([&](UpdateFaults::Step step, const QString&, const QString&) {
+                return step != UpdateFaults::Step::DropRecord && (step != UpdateFaults::Step::Place || ++writes < 3);
+            });
+            const StagedOverlay::Result failed = StagedOverlay::apply(m_staging, m_instance, m_aside);
+            QVERIFY(failed.problem.endsWith("the instance is as it was."));
+            QVERIFY(QFileInfo::exists(record()));
+        }
+        const QString keptRoot = QFileInfo(m_aside).path();
+        const QString secondAside = keptRoot + "/again";
+        const OldFilesAside::Earlier earlier =
+            OldFilesAside::settleRecordsOf(keptRoot, QFileInfo(m_instance).path(), m_instance, secondAside);
+        QCOMPARE(earlier.undone, QStringList{m_aside});
+        QCOMPARE(earlier.kept, QStringList());
+        QVERIFY(!QFileInfo::exists(m_aside));
+        const StagedOverlay::Result second = StagedOverlay::apply(m_staging, m_instance, secondAside);
+        QVERIFY2(second.placed, qPrintable(second.problem));
+        const auto updated = folderSnapshot(m_instance);
+
+        OldFilesAside::recover(keptRoot, QFileInfo(m_instance).path());
+
+        QCOMPARE(folderSnapshot(m_instance), updated);
+    }
+
+    // What an earlier commit of the same update keeps aside is never renamed over.
+    void aCommitNeverSetsAsideOntoAKeptName()
+    {
+        writeFile(m_aside + "/c0", "an old file kept by an earlier commit");
+        QVERIFY(OldFilesAside::writeRecord(
+            m_aside,
+            {m_instance, {{m_instance + "/minecraft/mods/gone.jar", m_aside + "/c0", EntryPrint::nothing()}}}));
+
+        const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside);
+
+        QVERIFY2(result.placed, qPrintable(result.problem));
+        QCOMPARE(readFile(m_aside + "/c0"), QByteArray("an old file kept by an earlier commit"));
+        QStringList setAside;
+        for (const QString& name : QDir(m_aside).entryList({"c[0-9]*"}, QDir::Files))
+            setAside << readFile(m_aside + "/" + name);
+        setAside.sort();
+        QCOMPARE(setAside, (QStringList{"an old file kept by an earlier commit",
+                                        "name=Pack 1\nuuid=5b3f1c9e-2a7d-4c1e-9f00-0d6a1b2c3d4e\n", "old components",
+                                        "the player's own options"}));
     }
 };
 

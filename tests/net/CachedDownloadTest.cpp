@@ -1,5 +1,7 @@
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -397,6 +399,66 @@ private Q_SLOTS:
         QCOMPARE(whole, all);
         for (const MetaEntry::Ptr& entry : std::as_const(entries))
             QCOMPARE(m_net->cache()->getEntry("general", entry->getRelativePath()), entry);
+    }
+
+    // A file touched since it was recorded costs no body when it still holds what was recorded: the server is
+    // asked whether it changed, and the file's MD5 is checked before the answer vouches for it. One whose content
+    // changed is downloaded whole by the job's next attempt.
+    void aTouchedFileIsCheckedBeforeItIsVouchedFor_data()
+    {
+        QTest::addColumn<QByteArray>("onDisk");
+        QTest::newRow("content the same") << QByteArray("{\"index\":1}");
+        QTest::newRow("content changed") << QByteArray("{\"index\":2}");
+    }
+    void aTouchedFileIsCheckedBeforeItIsVouchedFor()
+    {
+        QFETCH(QByteArray, onDisk);
+        const QByteArray body = "{\"index\":1}";
+        m_net->server()->route(
+            "GET", "/index.json",
+            Response::ok(body).header("ETag", "\"v1\"").header("Cache-Control", "public, max-age=3600"));
+        QVERIFY(runToEnd(cachedDownload("/index.json", m_net->cache()->resolveEntry("general", "index.json")).get()));
+        const QString path = m_net->cache()->getEntry("general", "index.json")->getFullPath();
+        FS::write(path, onDisk);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(10), QFileDevice::FileModificationTime));
+        }
+        const qint64 touched = MetaEntry::fileModifiedMSecs(path);
+
+        MetaEntry::Ptr entry = m_net->cache()->resolveEntry("general", "index.json");
+        QVERIFY(entry->isStale());
+        NetJob job("touched", *m_net->context(), 1);
+        job.addNetAction(cachedDownload("/index.json", entry));
+        {
+            // The file is read on the pool, never on this thread: with the pool held, the answer waits.
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            job.start();
+            QTRY_COMPARE_WITH_TIMEOUT(m_net->server()->requestCount("/index.json"), 2, 5000);
+            QTest::qWait(200);
+            QVERIFY(job.isRunning());
+            blocker.release();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!job.isRunning(), 10000);
+        QVERIFY2(job.wasSuccessful(), qPrintable(job.failReason()));
+
+        QCOMPARE(FS::read(path), body);
+        const auto requests = m_net->server()->requests();
+        QCOMPARE(requests.at(1).header("If-None-Match"), QByteArray("\"v1\""));
+        QCOMPARE(m_net->cache()->getEntry("general", "index.json"), entry);
+        QVERIFY(!entry->isStale());
+        QCOMPARE(entry->getMD5Sum(), md5Hex(body));
+        if (onDisk == body) {
+            QCOMPARE(requests.size(), 2);
+            QCOMPARE(entry->getLocalChangedTimestamp(), touched);
+            QCOMPARE(m_net->cache()->resolveEntry("general", "index.json"), entry);
+        } else {
+            QCOMPARE(requests.size(), 3);
+            QVERIFY(!requests.at(2).hasHeader("If-None-Match"));
+            QCOMPARE(entry->getLocalChangedTimestamp(), MetaEntry::fileModifiedMSecs(path));
+        }
     }
 
     void escapingPathDownloadsNothing()

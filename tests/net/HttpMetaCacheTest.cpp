@@ -280,9 +280,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("change");
         QTest::newRow("file deleted") << "delete";
-        QTest::newRow("content changed") << "rewrite";
-        // Not read whole to find out.
-        QTest::newRow("time changed, content the same") << "touch";
         QTest::newRow("other etag expected") << "etag";
     }
     void droppedWhenTheFileIsGoneOrDifferent()
@@ -292,14 +289,35 @@ private Q_SLOTS:
         QString expectedETag;
         if (change == "delete")
             QFile::remove(stored->getFullPath());
-        else if (change == "rewrite")
-            FS::write(stored->getFullPath(), "other content");
-        else if (change == "touch")
-            setModified(stored->getFullPath(), g_fileTime + 5);
         else
             expectedETag = "\"new\"";
         QVERIFY(m_cache->resolveEntry("general", "f.json", expectedETag)->isStale());
         QVERIFY(!m_cache->getEntry("general", "f.json"));
+    }
+
+    // A file touched since it was recorded is not read here, whatever its content: it is answered stale with
+    // what the cache knows of it, for its request to revalidate, and the index keeps the entry with its ETag.
+    void aTouchedFileIsRevalidatedWithWhatIsKnown_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("content the same") << QByteArray("content");
+        QTest::newRow("content changed") << QByteArray("other content");
+    }
+    void aTouchedFileIsRevalidatedWithWhatIsKnown()
+    {
+        QFETCH(QByteArray, content);
+        const MetaEntry::Ptr stored = store("f.json", "content", 3600);
+        FS::write(stored->getFullPath(), content);
+        setModified(stored->getFullPath(), g_fileTime + 5);
+        const MetaEntry::Ptr answered = m_cache->resolveEntry("general", "f.json");
+        QVERIFY(answered != stored);
+        QVERIFY(answered->isStale());
+        QCOMPARE(answered->getFullPath(), stored->getFullPath());
+        QCOMPARE(answered->getETag(), QString("\"tag\""));
+        QCOMPARE(answered->getMD5Sum(), md5Of("content"));
+        QCOMPARE(answered->getLocalChangedTimestamp(), g_fileTime * 1000);
+        QCOMPARE(m_cache->getEntry("general", "f.json"), stored);
+        QVERIFY(!stored->isStale());
     }
 
     void updateRefusesUnknownBaseAndStaleEntries()

@@ -5,6 +5,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 
 #include "ArchiveFixture.h"
@@ -16,10 +19,12 @@
 #include "TestRegistry.h"
 #include "modplatform/PlatformRegistry.h"
 #include "modplatform/packwiz/Packwiz.h"
+#include "resources/LocalResourceUpdateTask.h"
 #include "resources/ResourceDownloadTask.h"
 #include "resources/ResourceFolderModel.h"
 #include "resources/ShaderPackFolderModel.h"
 #include "settings/INISettingsObject.h"
+#include "tasks/SerialPoolQueue.h"
 #include "versionmodel/PackProfile.h"
 
 using namespace ModPlatform;
@@ -32,6 +37,28 @@ QByteArray readAll(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// Holds a change on a pool thread until opened, at most ten seconds.
+class Gate
+{
+public:
+    void open()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_opened.notify_all();
+    }
+    bool pass()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_opened.wait_for(lock, std::chrono::seconds(10), [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_open = false;
+};
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -321,6 +348,65 @@ private Q_SLOTS:
         if (refused)
             left.removeAll(".new.jar.download");
         QCOMPARE(left, QStringList{"old.jar"});
+    }
+
+    // A stop that comes while the new record is on its way puts the kept record back behind it, on the folder's
+    // queue: a write that lands after the stop never leaves a record of a file that is not there, nor the old file
+    // without its own. The folder's queue is held twice by changes of the test's own: first so that the old record
+    // is read after them, then, once it is kept, in the write's place, for a write that lands late.
+    void aStopWhileTheRecordIsWrittenPutsTheOldOneBackAfterIt_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::newRow("the same slug") << "abc";
+        QTest::newRow("a new slug") << "abc-two";
+    }
+    void aStopWhileTheRecordIsWrittenPutsTheOldOneBackAfterIt()
+    {
+        QFETCH(QString, slug);
+        DownloadSetup setup("old.jar");
+        QVERIFY(setup.ready());
+        setup.pack->slug = slug;
+        ResourceDownloadTask task(setup.net(), setup.pack, setup.version, setup.model.get(), true, "update");
+        task.setReplaced(setup.model->find("old.jar"));
+        Gate beforeRead;
+        Gate lateWrite;
+        std::atomic<bool> writing = false;
+        bool reached = false;
+        SerialPoolQueue queue = setup.model->diskChanges();
+        connect(&task, &Task::stepProgress, this, [&](const TaskStepProgress& step) {
+            if (!step.status.startsWith("Updating index for resource") || reached)
+                return;
+            reached = true;
+            queue.run(nullptr, [&beforeRead] { return beforeRead.pass(); });
+            // Asked for once the step has asked for its read.
+            QMetaObject::invokeMethod(
+                this,
+                [&] {
+                    queue.run(nullptr, [&, index = setup.indexDir(), pack = *setup.pack, version = setup.version,
+                                        platforms = setup.platforms] {
+                        writing = true;
+                        return lateWrite.pass() && LocalResourceUpdateTask::writeNow(index, pack, version, platforms);
+                    });
+                    beforeRead.open();
+                },
+                Qt::QueuedConnection);
+        });
+        QSignalSpy aborted(&task, &Task::aborted);
+        task.start();
+        QTRY_VERIFY_WITH_TIMEOUT(writing, 10000);
+        QVERIFY(task.abort());
+        QTRY_VERIFY(!aborted.isEmpty());
+        // Time for an undo that would not wait for the write to land first.
+        QTest::qWait(200);
+        lateWrite.open();
+        bool drained = false;
+        queue.run(
+            this, [] { return true; }, [&drained](bool) { drained = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(drained, 10000);
+
+        QCOMPARE(readAll(setup.indexDir().filePath("abc.pw.toml")), setup.oldRecord);
+        QCOMPARE(setup.indexDir().entryList(QDir::Files | QDir::Hidden), QStringList{"abc.pw.toml"});
+        QCOMPARE(setup.folder.entryList(QDir::Files | QDir::Hidden), QStringList{"old.jar"});
     }
 
     // A name that is not one plain file name, or an address that is not http(s), fails before any request.

@@ -206,6 +206,52 @@ private Q_SLOTS:
         QVERIFY2(!log.contains(MainThreadCheck::warning), qPrintable(log.text()));
     }
 
+    // A revert whose patch file cannot go is no revert: the save that would drop the file fails and says so, the
+    // pack file stays as it was, and the component is custom again, as the file left behind makes it at the next
+    // load. A later save lands.
+    void aRevertWhosePatchCannotGoKeepsTheComponentCustom()
+    {
+        PackFixture pack;
+        Meta::Context& context = pack.builtInMetadata;
+        context.metadataIndex()->get("org.example.lib");
+        auto data = std::make_shared<VersionFile>();
+        data->uid = "org.example.lib";
+        data->name = "Example";
+        data->version = "1.0";
+        context.metadataIndex()->get("org.example.lib", "1.0")->setData(data);
+        fill(pack, {});
+        auto component = makeShared<Component>(pack.profile.get(), "org.example.lib");
+        component->m_version = "1.0";
+        component->m_metaVersion = context.metadataIndex()->get("org.example.lib", "1.0");
+        component->m_loaded = true;
+        pack.profile->appendComponent(component);
+        QVERIFY(pack.profile->customize(0));
+        QVERIFY(pack.landSaves());
+        const QByteArray packBefore = QJsonDocument(pack.readPack()).toJson();
+        // In the patch file's place, something that cannot be removed as a file.
+        const QString patch = pack.path("patches/org.example.lib.json");
+        QVERIFY(QFile::remove(patch));
+        writeFile(patch + "/kept.txt", "kept");
+
+        LogCapture log;
+        QSignalSpy saved(pack.profile.get(), &PackProfile::saved);
+        QVERIFY(pack.profile->revertToBase(0));
+        QVERIFY(saved.wait(10000));
+        QCOMPARE(saved.last().first().toBool(), false);
+        QVERIFY(component->isCustom());
+        QCOMPARE(component->getVersionFile()->name, QString("Example"));
+        QCOMPARE(pack.profile->data(pack.profile->index(0, 1), Qt::DisplayRole), QVariant("1.0 (Custom)"));
+        QVERIFY2(log.contains("Patch file " + patch + " could not be removed"), qPrintable(log.text()));
+        QCOMPARE(QJsonDocument(pack.readPack()).toJson(), packBefore);
+
+        pack.profile->scheduleSave();
+        pack.profile->saveNow();
+        QVERIFY(saved.wait(10000));
+        QCOMPARE(saved.last().first().toBool(), true);
+        QVERIFY(component->isCustom());
+        QVERIFY(QFileInfo::exists(patch + "/kept.txt"));
+    }
+
     void jarModsAreCopiedListedAndRemovedWithTheirFiles()
     {
         PackFixture pack;

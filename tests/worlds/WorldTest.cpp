@@ -115,6 +115,10 @@ private slots:
         QTest::newRow("name in capitals") << "Caps.zip"
                                           << "W/LEVEL.DAT" << levelDat(dataMembers("C")) << true << "W/"
                                           << "C";
+        QTest::newRow("a folder named from the current one")
+            << "Dot.zip"
+            << "./Old/level.dat" << levelDat(dataMembers("D")) << true << "Old/"
+            << "D";
         QTest::newRow("suffix in capitals") << "Old.ZIP"
                                             << "Old/level.dat" << levelDat(dataMembers("X")) << false << ""
                                             << "";
@@ -136,6 +140,26 @@ private slots:
         QCOMPARE(world.offsetPath(), offset);
         QCOMPARE(world.name(), name);
         QCOMPARE(world.folderName(), archive);
+    }
+
+    // The world's folder is found by the names as the extraction places them: the whole world lands however
+    // the archive spells them.
+    void installsAnArchiveAsItsNamesArePlaced_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("from the current folder") << QStringList{"./Old/level.dat", "./Old/region/r.mca"};
+        QTest::newRow("spelled two ways") << QStringList{"./Old/level.dat", "Old/x/../region/r.mca"};
+    }
+    void installsAnArchiveAsItsNamesArePlaced()
+    {
+        QFETCH(QStringList, names);
+        QVERIFY(ArchiveFixture::write(path("Old.zip"),
+                                      {ArchiveFixture::file(names.at(0), levelDat(dataMembers("My World"))),
+                                       ArchiveFixture::file(names.at(1), "data")}));
+        World world{QFileInfo(path("Old.zip"))};
+        QVERIFY(world.install(path("saves")));
+        QVERIFY(QFileInfo(path("saves/My World/level.dat")).isFile());
+        QCOMPARE(readFile(path("saves/My World/region/r.mca")), QByteArray("data"));
     }
 
     void installsAnArchiveBesideATakenName()

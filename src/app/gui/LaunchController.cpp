@@ -229,6 +229,12 @@ void LaunchController::launchInstance()
         emitFailed(tr("The instance was deleted during its launch."));
         return;
     }
+    // Its folder went while the questions before the launch were open: there is nothing left to start.
+    if (m_instance->currentStatus() == BaseInstance::Gone) {
+        emitFailed(tr("The instance \"%1\" was removed or moved away from the instances folder during its launch.")
+                       .arg(m_instance->name()));
+        return;
+    }
     if (!m_instance->reloadSettings()) {
         m_services.questions->showError(m_parentWidget, tr("Error!"), tr("Couldn't load the instance profile."));
         emitFailed(tr("Couldn't load the instance profile."));

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "instances/BaseInstance.h"
+#include "tasks/Retirement.h"
 #include "ui/instance/InstanceWindow.h"
 
 LifetimeTracker::LifetimeTracker(ControllerMaker makeController,
@@ -116,8 +117,9 @@ void LifetimeTracker::controllerFinished()
     if (instance && !succeeded && !controller->wasAborted() && !controller->gameStarted())
         emit launchFailed(instance, controller->failReason());
 
-    // The controller is still inside its finished() emission: it goes once that has returned.
-    entry.controller.release()->deleteLater();
+    // The controller is still inside its finished() emission, perhaps under a question of its own: it goes
+    // once the loop is back at the main level.
+    Retirement::retire(entry.controller.release());
     subRunningInstance();
     if (shouldExitNow()) {
         emit lastGameFinished(succeeded);

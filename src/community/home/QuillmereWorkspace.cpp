@@ -19,6 +19,7 @@
 #include "community/site/ui/QuillmereResources.h"
 #include "community/site/ui/QuillmereSitePage.h"
 #include "community/site/ui/QuillmereWordmark.h"
+#include "tasks/Retirement.h"
 #include "ui/framework/BasePage.h"
 
 // The flat icon theme is compiled into the widget library, which is static.
@@ -370,6 +371,33 @@ void QuillmereWorkspace::appendPages(const QList<BasePage*>& pages)
     }
     refreshContainer();
     setFrench(m_french);
+}
+
+void QuillmereWorkspace::retirePages(const QList<BasePage*>& pages)
+{
+    for (BasePage* page : pages) {
+        if (!m_pages.removeOne(page))
+            continue;
+        m_openedPages.remove(page);
+        page->updateHeaderExtra = {};
+        if (page == m_selected) {
+            page->isOpened = false;
+            page->closedImpl();
+            m_selected = nullptr;
+        }
+        if (QPushButton* button = m_navButtons.take(page->id())) {
+            m_buttonGroup->removeButton(button);
+            button->hide();
+            Retirement::retire(button);
+        }
+        if (auto* widget = dynamic_cast<QWidget*>(page)) {
+            m_pageStack->removeWidget(widget);
+            widget->hide();
+            Retirement::retire(widget);
+        }
+    }
+    refreshContainer();
+    updateToolbar();
 }
 
 void QuillmereWorkspace::setConnectionButton(QPushButton* button)

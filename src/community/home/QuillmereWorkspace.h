@@ -37,6 +37,9 @@ public:
     static void addToStack(QStackedWidget* stack, QWidget* page);
     // Adds the pages not hosted yet (by id).
     void appendPages(const QList<BasePage*>& pages);
+    // Takes the pages out, unsaved, and hands their widgets and buttons to be retired; another page is
+    // shown when the shown one goes.
+    void retirePages(const QList<BasePage*>& pages);
     void setConnectionButton(QPushButton* button);
     void setPlayReady(bool ready);
     void setGameBusy(bool packBusy, bool gameRunning);

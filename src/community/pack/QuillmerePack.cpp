@@ -17,6 +17,7 @@
 #include "instances/InstanceTask.h"
 #include "settings/SettingsObject.h"
 #include "tasks/PoolWork.h"
+#include "tasks/Retirement.h"
 
 using namespace QuillmerePackFiles;
 
@@ -248,15 +249,15 @@ void QuillmerePack::startImport()
         emit changed();
     });
     connect(staging, &Task::failed, this, [this, staging](const QString& reason) {
-        staging->deleteLater();
+        Retirement::retire(staging);
         fail(reason);
     });
     connect(staging, &Task::aborted, this, [this, staging] {
-        staging->deleteLater();
+        Retirement::retire(staging);
         fail(text("Installation annulée.", "Installation cancelled."));
     });
     connect(staging, &Task::succeeded, this, [this, staging] {
-        staging->deleteLater();
+        Retirement::retire(staging);
         onImportSucceeded();
     });
     staging->start();

@@ -150,7 +150,7 @@ std::optional<FlameCreationTask::Loader> FlameCreationTask::loaderFromId(const Q
 
 QString FlameCreationTask::gameFolder() const
 {
-    return FS::PathCombine(stagingPath(), "minecraft");
+    return FS::PathCombine(stagingPath(), m_gameFolderName);
 }
 
 bool FlameCreationTask::isDisabled(const Flame::File& file) const
@@ -305,6 +305,9 @@ bool FlameCreationTask::updateInstance()
         return false;
     m_update = std::make_unique<FlamePackUpdate>(*this, m_services);
     const FlamePackUpdate::Outcome outcome = m_update->prepare(m_pack);
+    // Staged under the name the instance's game folder has, so the update lands in the folder its saves are in.
+    if (outcome == FlamePackUpdate::Outcome::Update)
+        m_gameFolderName = m_update->gameFolderName();
     if (outcome == FlamePackUpdate::Outcome::Cancelled)
         m_aborted = true;
     else if (outcome == FlamePackUpdate::Outcome::Refused)
@@ -457,8 +460,11 @@ QString FlameCreationTask::arrangeStagingFolder(const QString& staging,
                 return tr("Could not rename the overrides folder:\n") + overrides;
         }
     }
-    if (!PackFiles::keepOnly(staging, {"flame", "minecraft"}))
+    if (!PackFiles::keepOnly(staging, {"flame", QFileInfo(game).fileName()}))
         return keepOnlyError;
+    // The staged instance finds its game folder by what exists: a hidden one only when it is there.
+    if (!FS::ensureFolderPathExists(game))
+        return tr("Could not create the folder %1").arg(game);
     return {};
 }
 

@@ -171,6 +171,8 @@ private:
     QHash<const Net::NetRequest*, QString> m_downloadNames;
     // Set by updateInstance(): the instance an earlier version made and what of it goes.
     std::unique_ptr<FlamePackUpdate> m_update;
+    // The game folder's name in the staging folder: an update keeps the one of the instance it updates.
+    QString m_gameFolderName = "minecraft";
     // Decided by the first end that did not get through the steps.
     std::optional<Ending> m_ending;
     // Held until the task goes: a step's question may still be open when the install has ended.

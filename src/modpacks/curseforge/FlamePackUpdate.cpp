@@ -129,6 +129,11 @@ BaseInstance* FlamePackUpdate::instance() const
     return m_instance;
 }
 
+QString FlamePackUpdate::gameFolderName() const
+{
+    return QFileInfo(m_gameRoot).fileName();
+}
+
 Task::Ptr FlamePackUpdate::askOldFiles(std::function<void(const QString& failure)> done)
 {
     auto [job, response] = m_api.getFiles(std::exchange(m_oldFileIds, {}));

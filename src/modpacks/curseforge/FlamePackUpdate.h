@@ -35,6 +35,8 @@ public:
     Outcome prepare(Flame::Manifest& pack);
     QString error() const { return m_error; }
     BaseInstance* instance() const;
+    // The name of the updated instance's game folder ("minecraft" or ".minecraft"), once prepared for an update.
+    QString gameFolderName() const;
 
     // Whether CurseForge must still be asked about the old version's remaining files.
     bool hasOldFilesToAsk() const { return !m_oldFileIds.isEmpty(); }

@@ -14,6 +14,7 @@
 
 #include "archive/ArchiveReader.h"
 #include "archive/ExtractZipTask.h"
+#include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileSystemException.h"
 #include "filesystem/PathUtils.h"
@@ -306,7 +307,11 @@ void InstanceImportTask::recognise(FunctionStep& step)
                     done = true;
                     return true;
                 }
-                const QString name = file->filename();
+                // Read as the extraction will place it; a name it refuses marks nothing.
+                const std::optional<QString> cleaned = FS::ConfinedPath::cleanedRelative(file->filename());
+                if (!cleaned)
+                    return file->skip();
+                const QString& name = *cleaned;
                 if (name == "modrinth.index.json") {
                     result.kind = PackKind::Modrinth;
                 } else if (name == "bin/modpack.jar" || name == "bin/version.json") {

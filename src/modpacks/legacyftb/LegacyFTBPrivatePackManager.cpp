@@ -40,9 +40,12 @@ void PrivatePackManager::save() const
                                << "- it could not be read, so it is kept as it is";
         return;
     }
-    // Written and synced on the pool; the writer logs a failure.
-    DurableWrites::write(m_codeFile, codes().join('\n').toUtf8());
-    m_changed = false;
+    // Written and synced on the pool; the writer logs a failure. The mark goes only once the newest codes have
+    // landed, so a failed write is made again by the next save, at the latest when the store closes.
+    DurableWrites::write(m_codeFile, codes().join('\n').toUtf8(), &m_writes, [this, asked = m_changes](bool landed) {
+        if (landed && asked == m_changes)
+            m_changed = false;
+    });
 }
 
 bool PrivatePackManager::add(const QString& code)
@@ -50,15 +53,21 @@ bool PrivatePackManager::add(const QString& code)
     if (!FS::ConfinedPath::isOneName(code))
         return false;
     m_packCodes.insert(code);
-    m_changed = true;
+    markChanged();
     save();
     return true;
+}
+
+void PrivatePackManager::markChanged()
+{
+    m_changed = true;
+    ++m_changes;
 }
 
 void PrivatePackManager::remove(const QString& code)
 {
     m_packCodes.remove(code);
-    m_changed = true;
+    markChanged();
     save();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -18,7 +19,8 @@ public:
 
     // Replaces the codes by those of the file; a file that cannot be read leaves none.
     void load();
-    // Writes the codes when they changed since the last load or save; a failure is logged and keeps them marked.
+    // Writes the codes when they changed since the last load or the last save that landed; a failure is logged
+    // and keeps them marked.
     void save() const;
     // False, storing nothing, for a code that is not one plain name.
     bool add(const QString& code);
@@ -27,10 +29,17 @@ public:
     QString codeFile() const { return m_codeFile; }
 
 private:
+    void markChanged();
+
     QSet<QString> m_packCodes;
     QString m_codeFile;
+    // Changed since the last load or since the last save that landed.
     mutable bool m_changed = false;
+    // Counts the changes, so a write that lands clears the mark only when no change came after it was asked.
+    quint64 m_changes = 0;
     bool m_unreadable = false;
+    // Hears how the writes end; those still going when the store closes are heard by nobody.
+    mutable QObject m_writes;
 };
 
 }  // namespace LegacyFTB

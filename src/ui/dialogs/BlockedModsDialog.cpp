@@ -316,8 +316,15 @@ void BlockedModsDialog::addHashTask(const QString& path)
     if (std::any_of(m_mods.cbegin(), m_mods.cend(),
                     [&path](const BlockedMod& mod) { return mod.matched && mod.localPath == path; }))
         return;
-    // A file hashed before and unchanged since has told its digest already.
     const QFileInfo file(path);
+    // Only the file itself is ever copied: a link would bring in what it leads to, a pipe or device what it gives.
+    if (file.isSymLink() || !file.isFile()) {
+        qWarning() << "[Blocked Mods Dialog] Not taking" << path << ": a link or not a regular file";
+        m_refusedPaths.insert(path);
+        return;
+    }
+    m_refusedPaths.remove(path);
+    // A file hashed before and unchanged since has told its digest already.
     const auto stamp = std::make_pair(file.size(), file.lastModified());
     if (m_hashedPaths.value(path) == stamp)
         return;
@@ -385,7 +392,7 @@ void BlockedModsDialog::validateMatchedMods()
         if (!mod.matched)
             continue;
         const QFileInfo file(mod.localPath);
-        if (file.exists() && file.isFile())
+        if (!file.isSymLink() && file.isFile())
             continue;
         qDebug() << "[Blocked Mods Dialog] File" << mod.localPath << "for mod" << mod.name
                  << "has vanshed! marking as not matched.";
@@ -414,6 +421,10 @@ void BlockedModsDialog::update()
         listing +=
             tr("%1: %2 <p>Hash: %3 %4</p> <br/>").arg(mod.name.toHtmlEscaped(), page, mod.hash.toHtmlEscaped(), status);
     }
+    QStringList refused(m_refusedPaths.cbegin(), m_refusedPaths.cend());
+    refused.sort();
+    for (const QString& path : std::as_const(refused))
+        listing += tr("<p>Not taken: %1 is a link or not a regular file.</p>").arg(path.toHtmlEscaped());
     ui->textBrowserModsListing->setText(listing);
 
     QStringList folders = m_watcher.directories();

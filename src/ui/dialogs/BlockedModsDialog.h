@@ -23,7 +23,8 @@ class BlockedModsDialog;
 // Lets the player supply the files a pack may not download: it lists them with their pages, watches the
 // downloads folder (with its subfolders when "DownloadsDirWatchRecursive" is set) and the central mods folder
 // with its subfolders, takes dropped files, and matches candidates by name and then by digest. Only files
-// whose names match a record, and dropped files, are hashed. The caller's records are edited in place.
+// whose names match a record, and dropped files, are hashed; a candidate that is a link or no regular file is
+// never taken, and the listing names it. The caller's records are edited in place.
 class BlockedModsDialog final : public QDialog
 {
     Q_OBJECT
@@ -92,6 +93,8 @@ private:
     QList<RecursiveFileSystemWatcher*> m_trees;
     ConcurrentTask::Ptr m_hashingTask;
     QSet<QString> m_pendingHashPaths;
+    // Candidates that are links or no regular files: never hashed or taken, and named in the listing.
+    QSet<QString> m_refusedPaths;
     // Size and modification time of each file when its hasher was made.
     QHash<QString, std::pair<qint64, QDateTime>> m_hashedPaths;
     bool m_rehashPending = false;

@@ -150,7 +150,7 @@ void CreateShortcutDialog::stateChanged()
 
 bool CreateShortcutDialog::createShortcut()
 {
-    if (!m_instance || m_instance->currentStatus() == BaseInstance::Gone)
+    if (!m_instance)
         return false;
     QString targetString = tr("instance");
     QStringList extraArgs;

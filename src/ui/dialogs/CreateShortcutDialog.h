@@ -4,10 +4,10 @@
 #include <QDialog>
 #include <QIcon>
 #include <QList>
-#include <QPointer>
 #include <memory>
 
-class BaseInstance;
+#include "instances/PresentInstance.h"
+
 class IconList;
 
 namespace Ui {
@@ -75,7 +75,7 @@ private:
 
     std::unique_ptr<Ui::CreateShortcutDialog> ui;
     QString m_iconKey;
-    QPointer<BaseInstance> m_instance;
+    PresentInstance<> m_instance;
     const QString m_instanceName;
     ShortcutDialogSources m_sources;
     bool m_quickPlay = false;

@@ -32,8 +32,8 @@ ExportPackDialog::ExportPackDialog(MinecraftInstance* instance,
 {
     m_ui->setupUi(this);
     connect(instance, &QObject::destroyed, this, &QDialog::reject);
-    SettingsObject* settings = m_instance->settings();
-    m_ui->name->setPlaceholderText(m_instance->name());
+    SettingsObject* settings = instance->settings();
+    m_ui->name->setPlaceholderText(instance->name());
     m_ui->name->setText(settings->get("ExportName").toString());
     m_ui->version->setText(settings->get("ExportVersion").toString());
     m_ui->optionalFiles->setChecked(settings->get("ExportOptionalFiles").toBool());
@@ -67,9 +67,9 @@ ExportPackDialog::ExportPackDialog(MinecraftInstance* instance,
 
     auto* model = new QFileSystemModel(this);
     model->setIconProvider(&m_iconProvider);
-    const QString root = m_instance->instanceRoot();
+    const QString root = instance->instanceRoot();
     m_proxy = new FileIgnoreProxy(root, this);
-    const QString prefix = QDir(root).relativeFilePath(m_instance->gameRoot());
+    const QString prefix = QDir(root).relativeFilePath(instance->gameRoot());
     for (const char* folder : {"logs", "crash-reports", ".cache", ".fabric", ".quilt"})
         m_proxy->ignoredPaths().insert(FS::PathCombine(prefix, folder));
     m_proxy->ignoredNames() << ".DS_Store"
@@ -77,8 +77,8 @@ ExportPackDialog::ExportPackDialog(MinecraftInstance* instance,
                             << "Thumbs.db";
     m_proxy->ignoredSuffixes() << ".pw.toml";
     m_proxy->setSourceModel(model);
-    m_proxy->loadBlockedPathsFromFile(ignoreFileName());
-    for (ResourceFolderModel* folder : m_instance->resourceLists()) {
+    m_proxy->loadBlockedPathsFromFile(ignoreFileName(*instance));
+    for (ResourceFolderModel* folder : instance->resourceLists()) {
         // Shader packs keep their metadata beside the packs.
         if (!folder || !folder->indexDir().exists() || folder->indexDir() == folder->dir())
             continue;
@@ -87,8 +87,8 @@ ExportPackDialog::ExportPackDialog(MinecraftInstance* instance,
 
     m_ui->files->setModel(m_proxy);
     model->setFilter(QDir::AllEntries | QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    model->setRootPath(m_instance->gameRoot());
-    m_ui->files->setRootIndex(m_proxy->mapFromSource(model->index(m_instance->gameRoot())));
+    model->setRootPath(instance->gameRoot());
+    m_ui->files->setRootIndex(m_proxy->mapFromSource(model->index(instance->gameRoot())));
     m_ui->files->sortByColumn(0, Qt::AscendingOrder);
     QHeaderView* header = m_ui->files->header();
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -113,15 +113,16 @@ void ExportPackDialog::validate()
     m_ui->buttonBox->button(QDialogButtonBox::Ok)->setDisabled(refused);
 }
 
-QString ExportPackDialog::ignoreFileName() const
+QString ExportPackDialog::ignoreFileName(const MinecraftInstance& instance)
 {
-    return FS::PathCombine(m_instance->instanceRoot(), ".packignore");
+    return FS::PathCombine(instance.instanceRoot(), ".packignore");
 }
 
 void ExportPackDialog::saveChoices()
 {
-    DurableWrites::write(ignoreFileName(), m_proxy->blockedPathsFile());
-    SettingsObject* settings = m_instance->settings();
+    MinecraftInstance* instance = m_instance.get();
+    DurableWrites::write(ignoreFileName(*instance), m_proxy->blockedPathsFile());
+    SettingsObject* settings = instance->settings();
     settings->set("ExportName", m_ui->name->text());
     settings->set("ExportVersion", m_ui->version->text());
     settings->set("ExportOptionalFiles", m_ui->optionalFiles->isChecked());
@@ -138,7 +139,8 @@ void ExportPackDialog::saveChoices()
 
 void ExportPackDialog::done(int result)
 {
-    if (!m_instance) {
+    // Nothing is written into an instance whose folder went.
+    if (!m_instance.get()) {
         QDialog::done(QDialog::Rejected);
         return;
     }
@@ -156,6 +158,10 @@ void ExportPackDialog::done(int result)
         patterns.append("*" + suffix);
     const QString filter = tr(m_format.fileType) + " (" + patterns.join(' ') + ")";
     QString output = m_choosePath(this, tr("Export %1").arg(name), proposal, filter);
+    if (!m_instance.get()) {
+        QDialog::done(QDialog::Rejected);
+        return;
+    }
     if (output.isEmpty())
         return;
     if (std::none_of(m_format.suffixes.cbegin(), m_format.suffixes.cend(),
@@ -168,7 +174,7 @@ void ExportPackDialog::done(int result)
     request.summary = m_format.asksSummary ? m_ui->summary->toPlainText() : QString();
     request.author = m_format.asksAuthorAndMemory ? m_ui->author->text() : QString();
     request.optionalFiles = m_ui->optionalFiles->isChecked();
-    request.instance = m_instance;
+    request.instance = m_instance.get();
     request.output = output;
     request.filter = [proxy = m_proxy](const QFileInfo& file) { return proxy->filterFile(file); };
     request.recommendedRAM = m_format.asksAuthorAndMemory && m_ui->recommendedMemoryCheckBox->isChecked()
@@ -192,6 +198,6 @@ void ExportPackDialog::done(int result)
 
     ProgressDialog progress(this);
     progress.setSkipButton(true, tr("Abort"));
-    if (progress.execWithTask(task.get()) == QDialog::Accepted && m_instance)
+    if (progress.execWithTask(task.get()) == QDialog::Accepted && m_instance.get())
         QDialog::done(QDialog::Accepted);
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "instances/PresentInstance.h"
 #include "modplatform/PlatformRegistry.h"
 #include "ui/util/FastFileIconProvider.h"
 
@@ -43,14 +44,14 @@ public:
     void setSavePathChooser(SavePathChooser chooser) { m_choosePath = std::move(chooser); }
 
     void validate();
-    QString ignoreFileName() const;
+    static QString ignoreFileName(const MinecraftInstance& instance);
 
     void done(int result) override;
 
 private:
     void saveChoices();
 
-    QPointer<MinecraftInstance> m_instance;
+    PresentInstance<MinecraftInstance> m_instance;
     std::unique_ptr<Ui_ExportPackDialog> m_ui;
     FileIgnoreProxy* m_proxy;
     FastFileIconProvider m_iconProvider;

@@ -37,7 +37,7 @@ bool createInstanceShortcut(const Shortcut& shortcut, const QString& filePath)
     const QIcon icon = shortcut.icons ? shortcut.icons->getIcon(key) : QIcon();
 
     const InstanceShortcut::Launcher launcher{QCoreApplication::applicationFilePath(), shortcut.dataFolder};
-    const auto result = InstanceShortcut::create(shortcut.instance, shortcut.name, shortcut.extraArgs, icon,
+    const auto result = InstanceShortcut::create(shortcut.instance.get(), shortcut.name, shortcut.extraArgs, icon,
                                                  shortcut.target, filePath, launcher);
     switch (result.error) {
         case InstanceShortcut::Error::None:
@@ -114,7 +114,8 @@ bool createInstanceShortcutInOther(const Shortcut& shortcut)
     QString filePath =
         QFileDialog::getSaveFileName(shortcut.parent, shortcutsTitle(), suggested,
                                      QCoreApplication::translate("ShortcutUtils", "Desktop Entries") + " (*.desktop)");
-    if (filePath.isEmpty())
+    // The instance may have gone while the player chose.
+    if (filePath.isEmpty() || !shortcut.instance)
         return false;
     if (filePath.endsWith(suffix))
         filePath.chop(suffix.size());

@@ -3,9 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "instances/PresentInstance.h"
 #include "instances/ShortcutData.h"
 
-class BaseInstance;
 class IconList;
 class QWidget;
 
@@ -14,8 +14,8 @@ class QWidget;
 namespace ShortcutUtils {
 struct Shortcut
 {
-    // Null makes every operation return false.
-    BaseInstance* instance = nullptr;
+    // Found again after every question: null or gone makes every operation return false without a word.
+    PresentInstance<> instance;
     // Shown name; cleaned, also the file name.
     QString name;
     // What the shortcut launches ("instance", "world", "server"), for the messages.

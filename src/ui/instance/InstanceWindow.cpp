@@ -6,11 +6,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpacerItem>
-#include <QThread>
-#include <QTimer>
 #include <QToolButton>
 
 #include "settings/SettingsObject.h"
+#include "tasks/Retirement.h"
 #include "ui/framework/BasePage.h"
 #include "ui/framework/PageContainer.h"
 #include "ui/framework/ProgressDialog.h"
@@ -19,21 +18,12 @@
 #include "ui/instance/InstancePageProvider.h"
 #include "ui/instance/pages/ManagedPackPage.h"
 
-namespace {
-// How often a closed window looks whether its pages' waits have returned.
-constexpr int g_unwindPollMs = 20;
-}  // namespace
-
 InstanceWindow::InstanceWindow(BaseInstance* instance,
                                const Net::Context* net,
                                GameSettingsServices services,
                                const LogColors* logColors,
                                QWidget* parent)
-    : QMainWindow(parent)
-    , m_hold(instance)
-    , m_instance(instance)
-    , m_instanceId(instance->id())
-    , m_loopLevel(QThread::currentThread()->loopLevel())
+    : QMainWindow(parent), m_hold(instance), m_instance(instance), m_instanceId(instance->id())
 {
     setWindowTitle(tr("Console window for ") + m_instance->name());
 
@@ -96,11 +86,7 @@ InstanceWindow::InstanceWindow(BaseInstance* instance,
     connect(m_instance, &BaseInstance::runningStatusChanged, this, &InstanceWindow::runningStateChanged);
     connect(m_instance, &BaseInstance::statusChanged, this, &InstanceWindow::on_instanceStatusChanged);
     // Only the list's end deletes a held instance; the window does not stay over it.
-    connect(m_instance, &QObject::destroyed, this, [this] {
-        m_doNotSave = true;
-        endOwnModals();
-        close();
-    });
+    connect(m_instance, &QObject::destroyed, this, &InstanceWindow::closeOverGoneInstance);
     // The managed-pack page closes the window once it updated the pack.
     if (auto* packPage = dynamic_cast<ManagedPackPage*>(m_container->getPage("managed_pack")))
         packPage->setHost(this);
@@ -136,11 +122,22 @@ void InstanceWindow::runningStateChanged(bool running)
 
 void InstanceWindow::on_instanceStatusChanged(BaseInstance::Status, BaseInstance::Status newStatus)
 {
-    if (newStatus == BaseInstance::Gone) {
-        m_doNotSave = true;
-        endOwnModals();
-        close();
-    }
+    if (newStatus == BaseInstance::Gone)
+        closeOverGoneInstance();
+}
+
+void InstanceWindow::closeOverGoneInstance()
+{
+    if (m_doNotSave)
+        return;
+    m_doNotSave = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            endOwnModals();
+            close();
+        },
+        Qt::QueuedConnection);
 }
 
 void InstanceWindow::endOwnModals()
@@ -153,11 +150,12 @@ void InstanceWindow::endOwnModals()
             owner = owner->parentWidget();
         if (!owner)
             continue;
-        // A progress dialog stops its task as its own cancel does; it ends once the task has.
+        // A progress dialog stops its task as its own cancel does; it ends once the task has. Any other dialog
+        // ends at once, without the question its own reject() may ask.
         if (qobject_cast<ProgressDialog*>(widget))
             widget->close();
         else if (auto* dialog = qobject_cast<QDialog*>(widget))
-            dialog->reject();
+            dialog->QDialog::done(QDialog::Rejected);
         else
             widget->close();
     }
@@ -165,6 +163,10 @@ void InstanceWindow::endOwnModals()
 
 void InstanceWindow::closeEvent(QCloseEvent* event)
 {
+    if (m_closed) {
+        event->accept();
+        return;
+    }
     if (!m_doNotSave && !m_container->prepareToClose()) {
         event->ignore();
         return;
@@ -174,20 +176,11 @@ void InstanceWindow::closeEvent(QCloseEvent* event)
         settings->set("ConsoleWindowState", QString::fromUtf8(saveState().toBase64()));
         settings->set("ConsoleWindowGeometry", QString::fromUtf8(saveGeometry().toBase64()));
     }
+    m_closed = true;
     emit isClosing();
     event->accept();
-    deleteOnceUnwound();
-}
-
-void InstanceWindow::deleteOnceUnwound()
-{
-    // A page's question or progress dialog runs a loop of its own with the page's code waiting below it: the
-    // window and its pages go only once that code has returned.
-    if (QThread::currentThread()->loopLevel() > m_loopLevel) {
-        QTimer::singleShot(g_unwindPollMs, this, &InstanceWindow::deleteOnceUnwound);
-        return;
-    }
-    deleteLater();
+    // A page's question or progress dialog may run a loop of its own with the page's code waiting below it.
+    Retirement::retire(this);
 }
 
 bool InstanceWindow::saveAll()

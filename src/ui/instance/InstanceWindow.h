@@ -66,17 +66,19 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The instance went: the window ends its pages' questions and progress dialogs without asking anything
+    // more and closes, from the event loop rather than from inside the list's removal that told it.
+    void closeOverGoneInstance();
     // Ends the questions and progress dialogs that the window's pages wait in.
     void endOwnModals();
-    void deleteOnceUnwound();
 
     InstanceHold m_hold;
     // Valid while the window exists: it holds the instance.
     BaseInstance* m_instance;
     const QString m_instanceId;
-    // The event loop level the window was made in; loops above it may have its pages' code waiting below them.
-    const int m_loopLevel;
     bool m_doNotSave = false;
+    // Closed once: a second close is no news to those who count the windows.
+    bool m_closed = false;
     PageContainer* m_container = nullptr;
     QToolButton* m_launchButton = nullptr;
     QMenu* m_launchMenu = nullptr;

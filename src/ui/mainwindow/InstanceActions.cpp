@@ -19,9 +19,11 @@
 #include "instances/InstanceCopyTask.h"
 #include "instances/InstanceList.h"
 #include "instances/InstanceStaging.h"
+#include "instances/PresentInstance.h"
 #include "minecraft/MinecraftInstance.h"
 #include "settings/SettingsObject.h"
 #include "tasks/DurableWrites.h"
+#include "tasks/Retirement.h"
 #include "ui/dialogs/CopyInstanceDialog.h"
 #include "ui/dialogs/CreateShortcutDialog.h"
 #include "ui/dialogs/ExportInstanceDialog.h"
@@ -81,7 +83,8 @@ void InstanceActions::instanceFromInstanceTask(InstanceTask* task)
 {
     InstanceStaging* staging = m_host->instances()->wrapInstanceTask(task);
     runModalTask(staging);
-    staging->deleteLater();
+    // The list or a question still open above may hold it.
+    Retirement::retire(staging);
 }
 
 void InstanceActions::runModalTask(Task* task)
@@ -115,12 +118,12 @@ void InstanceActions::copyInstance()
 {
     if (!m_instance)
         return;
-    const QPointer<BaseInstance> source = m_instance;
-    CopyInstanceDialog dialog(source, {m_host->instances(), m_host->icons(), m_host->settings()}, m_window);
+    const PresentInstance<> source = m_instance.data();
+    CopyInstanceDialog dialog(source.get(), {m_host->instances(), m_host->icons(), m_host->settings()}, m_window);
     // The list may have dropped the instance while the dialog was open.
     if (dialog.exec() != QDialog::Accepted || !source)
         return;
-    auto* task = new InstanceCopyTask(source, dialog.getChosenOptions());
+    auto* task = new InstanceCopyTask(source.get(), dialog.getChosenOptions());
     task->setTypedName(dialog.instName());
     task->setGroup(dialog.instGroup());
     task->setIconKey(dialog.iconKey());
@@ -233,13 +236,16 @@ void InstanceActions::renameInstanceFolder(BaseInstance* instance, const QString
 
 void InstanceActions::changeIcon()
 {
-    if (!m_instance)
+    // The icon goes to the instance it was chosen for: the selection moves on when that one goes meanwhile.
+    const PresentInstance<> instance = m_instance.data();
+    if (!instance)
         return;
     IconPickerDialog dialog(m_host->icons(), m_window);
-    if (dialog.execWithSelection(m_instance->iconKey()) != QDialog::Accepted || !m_instance)
+    if (dialog.execWithSelection(instance->iconKey()) != QDialog::Accepted || !instance)
         return;
-    m_instance->setIconKey(dialog.chosenIconKey);
-    emit iconChosen(dialog.chosenIconKey);
+    instance->setIconKey(dialog.chosenIconKey);
+    if (instance.get() == m_instance)
+        emit iconChosen(dialog.chosenIconKey);
 }
 
 void InstanceActions::changeGroup()
@@ -265,7 +271,8 @@ void InstanceActions::changeGroup()
     // The box's layout sets its size from its contents, so the width goes on the combo box.
     if (auto* combo = dialog.findChild<QComboBox*>())
         combo->setMinimumWidth(titleBarWidth);
-    if (dialog.exec() == QDialog::Accepted)
+    // The list may have dropped the instance while the dialog was open.
+    if (dialog.exec() == QDialog::Accepted && instances->getInstanceById(id))
         instances->setInstanceGroup(id, dialog.textValue().simplified());
 }
 
@@ -301,6 +308,8 @@ void InstanceActions::exportZip()
 {
     if (!m_instance)
         return;
+    if (m_instance->currentStatus() == BaseInstance::Gone)
+        return;
     ExportInstanceDialog dialog(m_instance, m_host->icons(), m_window);
     dialog.exec();
 }
@@ -323,17 +332,17 @@ void InstanceActions::exportFlamePack()
 
 void InstanceActions::exportPack(ModPlatform::ResourceProvider provider)
 {
-    auto* game = qobject_cast<MinecraftInstance*>(m_instance.data());
+    const PresentInstance<MinecraftInstance> game = qobject_cast<MinecraftInstance*>(m_instance.data());
     const auto platform = exportingPlatform(provider);
     if (!game || !platform)
         return;
-    if (const char* refusal = platform->packExportFormat()->snapshotRefusal; refusal && onSnapshot(*game)) {
+    if (const char* refusal = platform->packExportFormat()->snapshotRefusal; refusal && onSnapshot(*game.get())) {
         QMessageBox box(m_window);
         box.setText(tr(refusal));
         box.exec();
         return;
     }
-    ExportPackDialog dialog(game, m_window, platform, GuiUtil::netOrPrivate(m_host->net()));
+    ExportPackDialog dialog(game.get(), m_window, platform, GuiUtil::netOrPrivate(m_host->net()));
     dialog.setConcurrentTasks(m_host->settings()->get("NumberOfConcurrentTasks").toInt());
     dialog.exec();
 }
@@ -342,8 +351,10 @@ void InstanceActions::createShortcut()
 {
     if (!m_instance)
         return;
-    const QPointer<BaseInstance> instance = m_instance;
-    auto* game = dynamic_cast<MinecraftInstance*>(m_instance.data());
+    const PresentInstance<> instance = m_instance.data();
+    if (!instance)
+        return;
+    auto* game = dynamic_cast<MinecraftInstance*>(instance.get());
     if (!game) {
         openShortcutDialog(instance, {});
         return;
@@ -358,7 +369,7 @@ void InstanceActions::createShortcut()
     });
 }
 
-void InstanceActions::openShortcutDialog(const QPointer<BaseInstance>& instance, const QList<ShortcutWorld>& worlds)
+void InstanceActions::openShortcutDialog(const PresentInstance<>& instance, const QList<ShortcutWorld>& worlds)
 {
     if (!instance)
         return;
@@ -366,7 +377,7 @@ void InstanceActions::openShortcutDialog(const QPointer<BaseInstance>& instance,
     sources.icons = m_host->icons();
     sources.dataFolder = m_host->dataFolderForShortcuts();
     sources.worlds = worlds;
-    CreateShortcutDialog dialog(instance, sources, m_window);
+    CreateShortcutDialog dialog(instance.get(), sources, m_window);
     // The list may have dropped the instance while the dialog was open.
     if (dialog.exec() == QDialog::Accepted && instance)
         dialog.createShortcut();

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "instances/PresentInstance.h"
 #include "modplatform/PlatformRegistry.h"
 
 class BaseInstance;
@@ -73,7 +74,7 @@ private:
     void instanceFromInstanceTask(InstanceTask* task);
     void runModalTask(Task* task);
     // `worlds` are the instance's, offered as the ones to join.
-    void openShortcutDialog(const QPointer<BaseInstance>& instance, const QList<ShortcutWorld>& worlds);
+    void openShortcutDialog(const PresentInstance<>& instance, const QList<ShortcutWorld>& worlds);
 
     MainWindowHost* m_host;
     QWidget* m_window;

@@ -135,6 +135,7 @@ private:
     void quillmerePageTurn();
     bool takeQuillmerePageMakers();
     void appendNextQuillmerePage();
+    void letGoOfInstancePages();
     bool french() const;
     // Whether a community workspace (the home's or the settings') is what the window shows.
     bool communityViewShows() const;
@@ -182,8 +183,9 @@ private:
     bool m_pagesHosted = false;
     QList<std::function<BasePage*()>> m_pendingPages;
     QPointer<BaseInstance> m_pagesInstance;
-    // Hosted pages keep their instance: one whose folder went stays until the window goes.
+    // Hosted pages keep their instance until it changes or its folder goes.
     InstanceHold m_hostedInstance;
+    QList<BasePage*> m_hostedPages;
     bool m_pageTurnQueued = false;
     // Play's check of the pack files is running on the pool.
     bool m_quillmerePlayChecking = false;

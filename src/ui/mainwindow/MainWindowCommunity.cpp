@@ -375,9 +375,14 @@ void MainWindow::quillmerePageTurn()
 // True while pages of the community instance remain to be made.
 bool MainWindow::takeQuillmerePageMakers()
 {
-    if (!m_workspace || !m_pack || m_pagesAppended)
+    if (!m_workspace || !m_pack)
         return false;
     BaseInstance* instance = m_pack->instance();
+    BaseInstance* hosted = m_hostedInstance.get();
+    if (!m_hostedPages.isEmpty() && (hosted != instance || !hosted || hosted->currentStatus() == BaseInstance::Gone))
+        letGoOfInstancePages();
+    if (m_pagesAppended)
+        return false;
     if (m_pagesInstance && m_pagesInstance == instance)
         return !m_pendingPages.isEmpty();
     m_pendingPages.clear();
@@ -408,10 +413,29 @@ void MainWindow::appendNextQuillmerePage()
     // The workspace keeps one page of an id; one it left out was handed to this window, which frees it.
     if (page && m_workspace->getPage(page->id()) != page)
         delete page;
+    else if (page)
+        m_hostedPages.append(page);
     m_pagesHosted = true;
     m_pagesAppended = m_pendingPages.isEmpty();
     // A page made after the last refresh takes the locks of now.
     m_workspace->setGameBusy(m_pack->isBusy(), !m_host->updatesAreAllowed());
+}
+
+// The community instance changed or its folder went: its pages leave the workspace and are retired, and they
+// keep the instance until they are deleted, since a question one of them opened may still be waiting. The
+// workspace still hosts the pages of one instance only: no others are made.
+void MainWindow::letGoOfInstancePages()
+{
+    const auto hold = std::make_shared<InstanceHold>(m_hostedInstance.get());
+    for (BasePage* page : std::as_const(m_hostedPages)) {
+        if (auto* widget = dynamic_cast<QWidget*>(page))
+            connect(widget, &QObject::destroyed, [hold] {});
+    }
+    m_workspace->retirePages(m_hostedPages);
+    m_hostedPages.clear();
+    m_hostedInstance.reset();
+    m_pendingPages.clear();
+    m_pagesInstance = nullptr;
 }
 
 bool MainWindow::showQuillmereInstance(BaseInstance* instance, const QString& pageId)

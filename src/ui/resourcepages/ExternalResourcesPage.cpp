@@ -14,6 +14,7 @@
 #include "resources/ResourceFolderModel.h"
 #include "settings/SettingsObject.h"
 #include "tasks/ConcurrentTask.h"
+#include "tasks/Retirement.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/InfoFrame.h"
 #include "ui/framework/ModListView.h"
@@ -516,7 +517,7 @@ void ExternalResourcesPage::downloadDialogFinished(int result)
         runDownloads(m_downloadRunName, tasks);
     }
     if (m_downloadDialog)
-        m_downloadDialog->deleteLater();
+        Retirement::retire(m_downloadDialog);
 }
 
 void ExternalResourcesPage::runDownloads(const QString& name, const QList<Task::Ptr>& tasks)
@@ -526,18 +527,18 @@ void ExternalResourcesPage::runDownloads(const QString& name, const QList<Task::
     auto* run = new ConcurrentTask(name, limit > 0 ? limit : 6);
     connect(run, &Task::failed, this, [this, run](const QString& reason) {
         CustomMessageBox::selectable(this, tr("Error"), reason, QMessageBox::Critical)->show();
-        run->deleteLater();
+        Retirement::retire(run);
     });
     connect(run, &Task::aborted, this, [this, run] {
         CustomMessageBox::selectable(this, tr("Aborted"), tr("Download stopped by user."), QMessageBox::Information)
             ->show();
-        run->deleteLater();
+        Retirement::retire(run);
     });
     connect(run, &Task::succeeded, this, [this, run] {
         const QStringList warnings = run->warnings();
         if (!warnings.isEmpty())
             CustomMessageBox::selectable(this, tr("Warnings"), warnings.join('\n'), QMessageBox::Warning)->show();
-        run->deleteLater();
+        Retirement::retire(run);
     });
     for (const Task::Ptr& task : tasks)
         run->addTask(task);

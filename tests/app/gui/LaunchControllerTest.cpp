@@ -96,6 +96,8 @@ public:
     AccountChoice chooseAccount(QWidget*, const QString& message) override
     {
         asked << "choose account: " + message;
+        if (whileChoosing)
+            whileChoosing();
         return accountChoice;
     }
     void showProgress(QWidget*, Task* task) override
@@ -155,6 +157,8 @@ public:
 
     QStringList asked;
     bool jvmArgsAccepted = true;
+    // Runs while the account question is open.
+    std::function<void()> whileChoosing;
     AccountChoice accountChoice;
     std::function<void(Task*)> onProgress;
     bool reauthenticate = false;
@@ -261,6 +265,25 @@ private slots:
         QCOMPARE(controller->failReason(), QString("Invalid Java arguments specified. Please fix this first."));
         QCOMPARE(f.questions.asked, QStringList{"jvm args -Xmx2G"});
         QVERIFY(f.game->sessions.isEmpty());
+    }
+
+    // The folder goes while the player picks an account: the launch stops in the player's words, and the
+    // game is not set up or started.
+    void aLaunchWhoseInstanceWentWhileAskingSaysSo()
+    {
+        ControllerFixture f;
+        f.accounts.addAccount(MinecraftAccount::createOffline("Alex"));
+        f.accounts.addAccount(MinecraftAccount::createOffline("Bea"));
+        f.questions.accountChoice = {f.accounts.at(1), false};
+        f.questions.whileChoosing = [&] { f.game->invalidate(); };
+        auto controller = f.controller();
+        ControllerFixture::run(*controller);
+        QCOMPARE(controller->failReason(),
+                 QString("The instance \"%1\" was removed or moved away from the instances folder during its launch.")
+                     .arg(f.game->name()));
+        QVERIFY(f.game->sessions.isEmpty());
+        QVERIFY(!controller->launchTaskStarted());
+        QVERIFY(!f.questions.asked.join('|').contains("Couldn't load the instance profile"));
     }
 
     void accountChoice_data()

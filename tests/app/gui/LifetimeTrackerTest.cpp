@@ -1,6 +1,9 @@
+#include <QEventLoop>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "InstanceFixture.h"
 #include "TestInstanceBase.h"
@@ -397,6 +400,47 @@ private slots:
         f.tracker->subRunningInstance();
         QCOMPARE(allowed.size(), 2);
         QCOMPARE(allowed.last().first().toBool(), true);
+    }
+
+    // A window shown before any event loop runs (as "--show" does) and closed inside a later loop (a question
+    // of another window, say) is counted out once and deleted once that loop has ended, not while it runs.
+    void aWindowClosedInsideALoopGoesOnceTheLoopEnds_data()
+    {
+        QTest::addColumn<int>("closes");
+        QTest::addColumn<bool>("byItsInstanceGoing");
+        QTest::newRow("closed once") << 1 << false;
+        QTest::newRow("closed twice") << 2 << false;
+        QTest::newRow("its instance went") << 1 << true;
+    }
+    void aWindowClosedInsideALoopGoesOnceTheLoopEnds()
+    {
+        QFETCH(int, closes);
+        QFETCH(bool, byItsInstanceGoing);
+        TrackerFixture f;
+        auto* mainWindow = new ClosingWindow();
+        f.tracker->trackWindow(mainWindow, true);
+        const QPointer<InstanceWindow> window = f.tracker->showInstanceWindow(f.game(0), QString());
+        QVERIFY(window);
+        QCOMPARE(f.tracker->openWindows(), 2);
+
+        QEventLoop loop;
+        bool aliveInsideTheLoop = false;
+        QTimer::singleShot(0, &loop, [&] {
+            if (byItsInstanceGoing)
+                f.game(0)->invalidate();
+            for (int i = 0; i < closes; ++i)
+                window->close();
+            QTimer::singleShot(100, &loop, [&] {
+                aliveInsideTheLoop = !window.isNull();
+                loop.quit();
+            });
+        });
+        loop.exec();
+        QVERIFY(aliveInsideTheLoop);
+        QCOMPARE(f.tracker->openWindows(), 1);
+        QVERIFY(f.exits.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
+        QCOMPARE(f.tracker->openWindows(), 1);
     }
 };
 

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <sys/stat.h>
+
 #include "ArchiveFixture.h"
 #include "CurseForgeFixtures.h"
 #include "FakeCurseForgeApi.h"
@@ -631,6 +633,46 @@ private Q_SLOTS:
             QVERIFY(!QFileInfo::exists(staged("minecraft/mods/.index/foo.pw.toml")));
             QVERIFY2(warnings.join('\n').contains("Foo.jar"), qPrintable(warnings.join('\n')));
         }
+    }
+
+    // A blocked file is taken only as the file the player supplied itself: a link is not followed to what it
+    // leads to, and a pipe or a folder under the name is no file to copy. The install goes on and names it.
+    void aSuppliedLinkOrOtherKindIsRefusedAndNamed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a link to the right file") << "link";
+        QTest::newRow("a pipe") << "pipe";
+        QTest::newRow("a folder") << "folder";
+    }
+    void aSuppliedLinkOrOtherKindIsRefusedAndNamed()
+    {
+        QFETCH(QString, kind);
+        const QByteArray bytes = "blocked content";
+        addFile(10, 1, "Foo.jar", bytes, true);
+        m_projects = {projectOfClass(1, "foo", 6)};
+        m_modrinth->serveJson("POST", "/version_files", "{}");
+        const QString real = m_scratch.filePath("elsewhere/foo.jar");
+        writeFile(real, bytes);
+        // The scratch folder is the whole run's: each row supplies from a folder of its own.
+        const QString local = m_scratch.filePath("supplied-" + kind + "/foo.jar");
+        QVERIFY(QDir().mkpath(m_scratch.filePath("supplied-" + kind)));
+        if (kind == "link")
+            QVERIFY(QFile::link(real, local));
+        else if (kind == "pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(local).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkpath(local));
+        m_blocked.localFiles.insert("Foo.jar", local);
+        QStringList warnings;
+        QCOMPARE(create(manifest({{"version", "1.20.1"}}, {fileEntry(1, 10)}), true, {}, &warnings), QString("ok"));
+        QVERIFY(!QFileInfo::exists(staged("minecraft/mods/Foo.jar")) &&
+                !QFileInfo(staged("minecraft/mods/Foo.jar")).isSymLink());
+        QVERIFY(!QFileInfo::exists(staged("minecraft/mods/.index/foo.pw.toml")));
+        QVERIFY2(warnings.contains("The file supplied for the blocked file Foo.jar (" + local +
+                                   ") is a link or not a regular file, so it was not copied and Foo.jar is missing "
+                                   "from the instance."),
+                 qPrintable(warnings.join('\n')));
+        QCOMPARE(readFile(real), bytes);
     }
 
     // The player's download is copied in during the install; one to be moved goes only once the instance is

@@ -73,9 +73,11 @@ class FlameUpdateFlowTest : public QObject
     QTemporaryDir m_files;
     FlowQuestions m_questions;
     QMap<QString, QJsonObject> m_records;
+    // The name of the old instance's game folder.
+    QString m_gameFolder;
 
     LoopbackHttpServer* server() { return m_launcher->meta()->http(); }
-    QString oldGame() const { return m_launcher->instancesPath() + "/old/minecraft"; }
+    QString oldGame() const { return m_launcher->instancesPath() + "/old/" + m_gameFolder; }
 
     // The instance version 1.0 made: files 1 and 2, an override, and a mod the player added.
     void makeOldInstance(bool keptManifest = true)
@@ -92,11 +94,11 @@ class FlameUpdateFlowTest : public QObject
         if (keptManifest)
             writeFile(root + "/flame/manifest.json", QJsonDocument(old).toJson());
         writeFile(root + "/flame/overrides.txt", "config/old.cfg\n");
-        writeFile(root + "/minecraft/config/old.cfg", "old");
-        writeFile(root + "/minecraft/mods/one.jar", "one");
-        writeFile(root + "/minecraft/mods/one.jar.disabled", "one off");
-        writeFile(root + "/minecraft/mods/two.jar", "two");
-        writeFile(root + "/minecraft/mods/mine.jar", "mine");
+        writeFile(oldGame() + "/config/old.cfg", "old");
+        writeFile(oldGame() + "/mods/one.jar", "one");
+        writeFile(oldGame() + "/mods/one.jar.disabled", "one off");
+        writeFile(oldGame() + "/mods/two.jar", "two");
+        writeFile(oldGame() + "/mods/mine.jar", "mine");
         m_launcher->instances()->loadList();
     }
     void addRecord(int fileId, const QString& name, const QByteArray& bytes)
@@ -147,12 +149,16 @@ class FlameUpdateFlowTest : public QObject
         return asked;
     }
     // Updates "old" with an archive of `manifest`, as the managed-pack page does; "ok", "aborted" or the failure.
-    // `kept`, when given, holds the ended task, as its owner may for a while.
-    QString update(const QJsonObject& manifest, std::unique_ptr<InstanceStaging>* kept = nullptr)
+    // `kept`, when given, holds the ended task, as its owner may for a while; `more` are the archive's other
+    // entries.
+    QString update(const QJsonObject& manifest,
+                   std::unique_ptr<InstanceStaging>* kept = nullptr,
+                   const QList<ArchiveFixture::Entry>& more = {})
     {
         const QString archive = m_files.filePath("pack.zip");
         QFile::remove(archive);
-        if (!ArchiveFixture::write(archive, {ArchiveFixture::file("manifest.json", QJsonDocument(manifest).toJson())}))
+        if (!ArchiveFixture::write(
+                archive, QList{ArchiveFixture::file("manifest.json", QJsonDocument(manifest).toJson())} + more))
             return "no archive";
         PackServices services{m_launcher->services().net(), m_launcher->services().metadata(), nullptr, &m_questions};
         services.instances = m_launcher->instances();
@@ -189,6 +195,7 @@ private Q_SLOTS:
         m_modrinth->install(*m_launcher->services().net(), nullptr);
         m_questions = FlowQuestions();
         m_records.clear();
+        m_gameFolder = "minecraft";
         addRecord(1, "one.jar", "one");
         addRecord(3, "three.jar", "three");
     }
@@ -235,6 +242,37 @@ private Q_SLOTS:
         QCOMPARE(components.size(), 1);
         QCOMPARE(components.first()["uid"].toString(), QString("net.minecraft"));
         QCOMPARE(components.first()["version"].toString(), QString("1.20.1"));
+    }
+
+    // The new version lands in the game folder the instance has, under either name: no second game folder that
+    // the instance would show in its place, with the player's worlds left behind.
+    void theGameFolderKeepsItsName_data()
+    {
+        QTest::addColumn<QString>("gameFolder");
+        QTest::newRow("visible") << "minecraft";
+        QTest::newRow("hidden") << ".minecraft";
+    }
+    void theGameFolderKeepsItsName()
+    {
+        QFETCH(QString, gameFolder);
+        m_gameFolder = gameFolder;
+        makeOldInstance();
+        writeFile(oldGame() + "/saves/World/level.dat", "the player's world");
+        m_launcher->instances()->loadList();
+        serveFileRecords();
+        QCOMPARE(update(flowManifest({2, 3}), nullptr, {ArchiveFixture::file("overrides/config/new.cfg", "new")}),
+                 QString("ok"));
+        const QString root = m_launcher->instancesPath() + "/old";
+        const QStringList gameFolders =
+            QDir(root).entryList({"minecraft", ".minecraft"}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(gameFolders, QStringList{gameFolder});
+        QCOMPARE(mods(), (QStringList{"mine.jar", "three.jar", "two.jar"}));
+        QCOMPARE(readFile(oldGame() + "/config/new.cfg"), QByteArray("new"));
+        QCOMPARE(readFile(oldGame() + "/saves/World/level.dat"), QByteArray("the player's world"));
+        QVERIFY(!QFileInfo::exists(oldGame() + "/config/old.cfg"));
+        BaseInstance* updated = m_launcher->instances()->getInstanceById("old");
+        QVERIFY(updated);
+        QCOMPARE(updated->gameRoot(), oldGame());
     }
 
     // A failure that comes once the new files are resolved must still stop every download.

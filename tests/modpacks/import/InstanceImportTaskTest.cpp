@@ -152,6 +152,16 @@ private Q_SLOTS:
         QTest::newRow("a manifest in the settings' game folder")
             << QStringList{"MyPack/instance.cfg", "MyPack/minecraft/config/manifest.json"} << int(Kind::Orvidex)
             << "ok";
+        // Names are read as the extraction places them: these land at the top, so they are the top's markers.
+        QTest::newRow("a manifest named from the current folder, beside settings")
+            << QStringList{"./instance.cfg", "./manifest.json"} << int(Kind::Flame) << flameStub;
+        QTest::newRow("an index reached through a folder and back")
+            << QStringList{"instance.cfg", "overrides/../modrinth.index.json"} << int(Kind::Modrinth) << modrinthStub;
+        QTest::newRow("a Technic marker with a doubled separator")
+            << QStringList{"instance.cfg", "bin//version.json"} << int(Kind::Technic)
+            << "Could not understand \"version.json\":\ninheritsFrom is missing";
+        QTest::newRow("a manifest whose name leaves the archive")
+            << QStringList{"../manifest.json"} << int(Kind::Unknown) << unknown;
     }
     void theFirstMarkerDecidesTheKind()
     {
@@ -191,6 +201,30 @@ private Q_SLOTS:
         QCOMPARE(config.get("iconKey", QVariant()).toString(), QString("grass"));
         const QString uuid = config.get("uuid", QVariant()).toString();
         QVERIFY(!uuid.isEmpty() && uuid != "1234");
+    }
+
+    // The folder the settings file names is taken as the extraction takes the names: the same files land
+    // however the archive spells the folder.
+    void anExportedInstanceFolderIsReadAsItIsExtracted_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("plain") << QStringList{"MyPack/instance.cfg", "MyPack/mods/a.jar"};
+        QTest::newRow("from the current folder") << QStringList{"./MyPack/instance.cfg", "./MyPack/mods/a.jar"};
+        QTest::newRow("spelled two ways") << QStringList{"./MyPack/instance.cfg", "MyPack/x/../mods/a.jar"};
+    }
+    void anExportedInstanceFolderIsReadAsItIsExtracted()
+    {
+        QFETCH(QStringList, names);
+        Entries entries;
+        for (const QString& name : names)
+            entries << ArchiveFixture::file(name, "name=Old\n");
+        entries << ArchiveFixture::file("Other/b.txt", "other");
+        auto task = makeTask(QUrl::fromLocalFile(archive(entries)), true);
+        QCOMPARE(outcome(task.get()), QString("ok"));
+        QCOMPARE(int(task->packKind()), int(Kind::Orvidex));
+        QStringList files = filesBelow(m_staging->path());
+        files.sort();
+        QCOMPARE(files, (QStringList{"instance.cfg", "mods/a.jar"}));
     }
 
     // The settings file is edited as a file on the pool: the launcher's own settings are never needed there.

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -5,6 +6,7 @@
 #include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "filesystem/StagedFile.h"
 #include "modpacks/legacyftb/LegacyFTBPrivatePackManager.h"
 #include "tasks/DurableWrites.h"
 
@@ -92,6 +94,45 @@ private Q_SLOTS:
         QCOMPARE(landed(codeFile()), QByteArray("abc"));
         store.remove("abc");
         QCOMPARE(landed(codeFile()), QByteArray());
+    }
+
+    // The codes stay marked as changed until their write has landed: one that failed is made again by the next
+    // save, or when the store closes; one that landed is not made again.
+    void aWriteThatFailedIsMadeAgain_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("failed, saved again") << true << false << QByteArray("abc\nold");
+        QTest::newRow("failed, the store closes") << true << true << QByteArray("abc\nold");
+        QTest::newRow("landed, saved again") << false << false << QByteArray("edited elsewhere");
+    }
+    void aWriteThatFailedIsMadeAgain()
+    {
+        QFETCH(bool, fails);
+        QFETCH(bool, closes);
+        QFETCH(QByteArray, after);
+        writeFile(codeFile(), "old");
+        auto store = std::make_unique<LegacyFTB::PrivatePackManager>(codeFile());
+        store->load();
+        if (fails)
+            DurableWrites::setFileSync([](StagedFile&) { return false; });
+        QVERIFY(store->add("abc"));
+        const bool ended = DurableWrites::waitForAll(10000);
+        DurableWrites::setFileSync({});
+        QVERIFY(ended);
+        // The writer tells the store how it ended.
+        QCoreApplication::processEvents();
+        QCOMPARE(sortedFileLines(codeFile()), fails ? QStringList{"old"} : (QStringList{"abc", "old"}));
+        if (!fails)
+            writeFile(codeFile(), "edited elsewhere");
+        if (closes)
+            store.reset();
+        else
+            store->save();
+        QStringList lines = QString::fromUtf8(landed(codeFile())).split('\n');
+        lines.sort();
+        QCOMPARE(lines.join('\n').toUtf8(), after);
     }
 
     void codesThatAreNotOneNameAreRefused_data()

@@ -10,14 +10,15 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 #include "ArchiveFixture.h"
 #include "FolderSnapshot.h"
 #include "GameCreationFixture.h"
 #include "HeldDurableSync.h"
-#include "ImmutableFolder.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "UpdateFaultScope.h"
 #include "instances/InstanceQuestions.h"
 #include "instances/InstanceStaging.h"
 #include "minecraft/MinecraftInstance.h"
@@ -481,6 +482,10 @@ private Q_SLOTS:
                "file";
         QTest::newRow("a write of the commit fails") << "locked"
                                                      << "Failed to commit instance, even after multiple retries.";
+        // Tried again, a commit would lay itself over what the first one left aside.
+        QTest::newRow("the commit's record and then its undo fail")
+            << "undo"
+            << "Failed to commit instance: Could not put the new version in place (its record in ";
     }
     void aFailedUpdateKeepsTheOldVersionsFiles()
     {
@@ -498,14 +503,25 @@ private Q_SLOTS:
         const QString jarPath = "com/mojang/minecraft/1.20.1/minecraft-1.20.1-client.jar";
         const QString jarRoute = m_launcher->meta()->storeUrl(jarPath).path();
         std::function<bool()> abortWhen;
-        std::unique_ptr<ImmutableFolder> locked;
+        std::optional<UpdateFaultScope> faults;
+        int commits = 0;
+        bool recordRefused = false;
+        bool undoRefused = false;
         if (failure == "clash") {
             writeFile(game + "/config/new", "mine");
         } else if (failure == "locked") {
             writeFile(game + "/config/new/mine.cfg", "mine");
-            locked = std::make_unique<ImmutableFolder>(game + "/config/new");
-            if (!locked->isImmutable())
-                QSKIP("This file system cannot make a folder immutable");
+            faults.emplace([](UpdateFaults::Step step, const QString&, const QString& to) {
+                return step != UpdateFaults::Step::Place || !to.contains("/config/new/");
+            });
+        } else if (failure == "undo") {
+            faults.emplace([&](UpdateFaults::Step step, const QString&, const QString& to) {
+                if (step == UpdateFaults::Step::Place && to.endsWith("/mods/new.jar"))
+                    ++commits;
+                if (step == UpdateFaults::Step::DropRecord)
+                    return std::exchange(recordRefused, true);
+                return step != UpdateFaults::Step::Move || !recordRefused || std::exchange(undoRefused, true);
+            });
         } else {
             // The game's jar must come again, from a store that fails or does not answer.
             QVERIFY(QFile::remove(m_launcher->games().dataPath() + "/libraries/" + jarPath));
@@ -522,9 +538,16 @@ private Q_SLOTS:
                                   {ArchiveFixture::file("overrides/config/new/b.cfg", "b"),
                                    ArchiveFixture::file("overrides/options.txt", "the pack's options")});
         const QString outcome = install(v2, "v2", true, abortWhen);
-        if (locked)
-            locked->release();
+        faults.reset();
         QVERIFY2(outcome.startsWith(result), qPrintable(outcome));
+        if (failure == "undo") {
+            QVERIFY2(
+                outcome.endsWith("), nor put all of the old one back.\nAll of the old version's files have been put "
+                                 "back since."),
+                qPrintable(outcome));
+            QVERIFY(undoRefused);
+            QCOMPARE(commits, 1);
+        }
         QVERIFY(DurableWrites::waitForAll(10000));
         QCOMPARE(folderSnapshot(folder), before);
         QCOMPARE(setting(folder, "ManagedPackVersionID"), QString("v1"));

@@ -8,6 +8,8 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 
+#include <sys/stat.h>
+
 #include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -267,6 +269,46 @@ private slots:
         QTRY_VERIFY(mods[0].matched);
         QCOMPARE(mods[0].localPath, dropped);
         QCOMPARE(okText(dialog), QString("OK"));
+    }
+
+    // Only the file itself is ever copied into the instance: a link, even to the right file, and a pipe under the
+    // record's name are never hashed or taken, found or dropped, and the listing names them.
+    void aLinkOrOtherKindIsNotTaken_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("a link to the right file") << "link" << false;
+        QTest::newRow("a dropped link to the right file") << "link" << true;
+        QTest::newRow("a dropped pipe") << "pipe" << true;
+    }
+    void aLinkOrOtherKindIsNotTaken()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, dropped);
+        BlockedFixture fixture;
+        const QString real = fixture.dir.filePath("elsewhere/Foo.jar");
+        writeFile(real, "foo");
+        QTemporaryDir dropFolder;
+        const QString candidate = (dropped ? dropFolder.path() : fixture.downloads) + "/Foo.jar";
+        if (kind == "link")
+            QVERIFY(QFile::link(real, candidate));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(candidate).constData(), 0600), 0);
+        QList<BlockedMod> mods{blocked("Foo.jar", sha1Of("foo"))};
+        LogCapture log(true);
+        BlockedModsDialog dialog(nullptr, &fixture.settings, "t", "text", mods, "sha1");
+        QTRY_VERIFY(log.lines().join('\n').contains("Adding Watch Path:"));
+        if (dropped)
+            dialog.addDroppedFiles({QUrl::fromLocalFile(candidate)});
+        QTRY_VERIFY(log.lines().join('\n').contains("Not taking"));
+        QTest::qWait(200);
+        QVERIFY(!mods[0].matched);
+        QCOMPARE(mods[0].localPath, QString());
+        QCOMPARE(hashersStarted(log), 0);
+        QCOMPARE(okText(dialog), QString("Skip"));
+        const QString listing = dialog.findChild<QTextBrowser*>("textBrowserModsListing")->toPlainText();
+        QVERIFY2(listing.contains("Not taken: " + candidate + " is a link or not a regular file."),
+                 qPrintable(listing));
     }
 
     void aVanishedFileIsNotFoundAgain()

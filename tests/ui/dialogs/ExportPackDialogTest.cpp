@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -9,6 +10,7 @@
 #include <QTest>
 
 #include "FakePlatform.h"
+#include "FolderSnapshot.h"
 #include "GameInstanceFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -17,6 +19,7 @@
 #include "minecraft/MinecraftInstance.h"
 #include "net/NetContext.h"
 #include "resources/ResourceKind.h"
+#include "tasks/DurableWrites.h"
 #include "ui/dialogs/ExportPackDialog.h"
 
 namespace {
@@ -181,6 +184,49 @@ private Q_SLOTS:
                 error = box;
         QVERIFY(error);
         QVERIFY(fixture.askedPaths.value(1).endsWith(".zip"));
+    }
+
+    // The instance goes while the player chooses where the pack goes: nothing is exported and nothing more is
+    // written into the instance's folder (the choices were kept before the question).
+    void anInstanceThatGoesDuringTheSaveQuestionExportsNothing_data()
+    {
+        QTest::addColumn<int>("provider");
+        QTest::addColumn<bool>("deleted");
+        for (const auto& [name, provider] : {std::pair{"Modrinth", ModPlatform::ResourceProvider::MODRINTH},
+                                             std::pair{"CurseForge", ModPlatform::ResourceProvider::FLAME}}) {
+            QTest::addRow("%s, folder gone", name) << int(provider) << false;
+            QTest::addRow("%s, instance deleted", name) << int(provider) << true;
+        }
+    }
+    void anInstanceThatGoesDuringTheSaveQuestionExportsNothing()
+    {
+        QFETCH(int, provider);
+        QFETCH(bool, deleted);
+        DialogFixture fixture;
+        const QString root = fixture.instance->instanceRoot();
+        const QString output = fixture.outputIn("out.zip");
+        ExportPackDialog dialog(fixture.instance.get(), nullptr,
+                                fixture.platforms.find(ModPlatform::ResourceProvider(provider)), fixture.net);
+        dialog.findChild<QLineEdit*>("name")->setText("Renamed");
+        QMap<QString, QByteArray> beforeItWent;
+        dialog.setSavePathChooser([&](QWidget*, const QString&, const QString&, const QString&) {
+            DurableWrites::waitForAll(10000);
+            beforeItWent = folderSnapshot(root);
+            if (deleted)
+                fixture.instance.reset();
+            else
+                fixture.instance->invalidate();
+            return output;
+        });
+        dialog.show();
+        dialog.done(QDialog::Accepted);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!dialog.isVisible());
+        QTest::qWait(50);
+        DurableWrites::waitForAll(10000);
+        QVERIFY(!QFileInfo::exists(output));
+        QVERIFY(!beforeItWent.isEmpty());
+        QCOMPARE(folderSnapshot(root), beforeItWent);
     }
 
     // A registered platform with a pack format gets its own export: its texts, fields and suffix, its task.

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QJsonObject>
 #include <QListView>
 #include <QNetworkAccessManager>
@@ -18,6 +19,7 @@
 #include "SettingsPagesFixture.h"
 #include "TestRegistry.h"
 #include "archive/Hashing.h"
+#include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
 #include "instances/InstanceList.h"
 #include "modplatform/packwiz/Packwiz.h"
@@ -30,6 +32,7 @@
 #include "ui/instance/InstanceWindow.h"
 #include "ui/instance/pages/ScreenshotsPage.h"
 #include "ui/resourcepages/ModFolderPage.h"
+#include "versionfiles/Library.h"
 #include "versionmodel/Component.h"
 #include "versionmodel/PackProfile.h"
 
@@ -74,6 +77,19 @@ public:
 
 private:
     QTimer m_poll;
+};
+// A dialog whose own cancel asks first, as the download dialog does with resources selected.
+class AskingDialog final : public QDialog
+{
+public:
+    using QDialog::QDialog;
+    int asked = 0;
+    void reject() override
+    {
+        ++asked;
+        QMessageBox::question(this, "Confirmation Needed", "Are you sure you want to close this dialog?");
+        QDialog::reject();
+    }
 };
 }  // namespace
 
@@ -152,7 +168,8 @@ private slots:
         QVERIFY(screenshots);
         QSignalSpy closing(window.data(), &InstanceWindow::isClosing);
         f.instance->invalidate();
-        QCOMPARE(closing.size(), 1);
+        // Closed from a queued call: never from inside whatever told the instance it went.
+        QTRY_COMPARE(closing.size(), 1);
         QTRY_VERIFY(window.isNull());
     }
 
@@ -244,6 +261,138 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(game.isNull(), 5000);
         QVERIFY(!QFileInfo::exists(root));
+    }
+
+    // A window made from inside a nested loop (a context menu's, a question's) that closes while a later
+    // "Download all" waits over it: the folder goes and the list reloads from inside that wait. The window, its
+    // page and the progress dialog stay until the wait has returned; then the window and the instance go and
+    // nothing comes back into the folder.
+    void aWindowMadeInsideALoopOutlivesALaterWaitOverItsGoneInstance()
+    {
+        NetTestFixture net;
+        QVERIFY(net.start());
+        net.useCache()->addBase("libraries", net.dir()->filePath("libraries"));
+        Meta::Context metadata(*net.context());
+        GameFixture games;
+        games.useContexts(*net.context(), metadata);
+        for (const char* key : {"ConsoleWindowState", "ConsoleWindowGeometry"})
+            games.globalSettings()->registerSetting(key, QString());
+        games.makeInstance("game");
+        const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+        InstanceList list(games.globalSettings(), games.instancesPath(),
+                          [&](SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root) {
+                              return std::make_unique<MinecraftInstance>(global, std::move(settings), root,
+                                                                         *net.context(), metadata, &platforms);
+                          });
+        list.loadList();
+        const QPointer<MinecraftInstance> game = qobject_cast<MinecraftInstance*>(list.at(0));
+        QVERIFY(game);
+        const QString root = game->instanceRoot();
+        auto version = GameFixture::gameVersion("Main", "", {});
+        auto library = std::make_shared<Library>("org.example:held:1");
+        library->setAbsoluteUrl(net.server()->url("/held-1.jar").toString());
+        version->mainJar = library;
+        GameFixture::useVersionFile(*game, version);
+
+        GameSettingsServices services;
+        services.platforms = &platforms;
+        services.metadata = &metadata;
+        QPointer<InstanceWindow> window;
+        {
+            // The version page may say that the component list is not on disk yet.
+            MessageBoxAnswerer answerer({QMessageBox::Ok});
+            QEventLoop menu;
+            QTimer::singleShot(0, &menu, [&] {
+                window = new InstanceWindow(game, net.context(), services);
+                menu.quit();
+            });
+            menu.exec();
+        }
+        QVERIFY(window);
+        bool removed = false;
+        bool windowAliveInTheWait = false;
+        net.server()->route("GET", "/held-1.jar", [&](const LoopbackHttpServer::Request&) {
+            removed = DurableWrites::waitForAll(5000) && QDir(root).removeRecursively();
+            list.loadList();
+            // A second reload from inside the same wait.
+            list.loadList();
+            QTest::qWait(50);
+            windowAliveInTheWait = !window.isNull();
+            return LoopbackHttpServer::Response::ok("jar");
+        });
+        QVERIFY(window->selectPage("version"));
+        auto* downloadAll =
+            dynamic_cast<QWidget*>(window->container()->getPage("version"))->findChild<QAction*>("actionDownload_All");
+        QVERIFY(downloadAll);
+        ModalCloser closer;
+        downloadAll->trigger();
+
+        QVERIFY(removed);
+        QVERIFY(windowAliveInTheWait);
+        QCOMPARE(list.count(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(game.isNull(), 5000);
+        QTest::qWait(50);
+        QVERIFY(!QFileInfo::exists(root));
+    }
+
+    // The folder goes while a dialog of the window's is open, and something told of it meanwhile raises a box
+    // and reloads the list once more from there: the dialog ends without its question, and the list ends up
+    // with exactly the instances still there, as the same objects.
+    void aFolderThatGoesEndsTheWindowsDialogsWithoutAQuestion()
+    {
+        InstanceFixture instances;
+        for (const char* key : {"ConsoleWindowState", "ConsoleWindowGeometry"})
+            instances.globalSettings()->registerSetting(key, QString());
+        for (const char* id : {"a", "b", "c"})
+            instances.makeInstance(id);
+        InstanceList list(instances.globalSettings(), instances.instancesPath());
+        list.loadList();
+        QCOMPARE(list.count(), 3);
+        const QPointer<BaseInstance> a = list.getInstanceById("a");
+        const QPointer<BaseInstance> b = list.getInstanceById("b");
+        const QPointer<BaseInstance> c = list.getInstanceById("c");
+        QNetworkAccessManager manager;
+        TestNetContext network;
+        network.manager = &manager;
+        QPointer<InstanceWindow> window = new InstanceWindow(a, &network);
+
+        // Told of the instance going, someone waits on a loop of their own (a box), and the list reloads from
+        // inside it.
+        connect(a, &BaseInstance::statusChanged, this, [&](BaseInstance::Status, BaseInstance::Status now) {
+            if (now != BaseInstance::Gone)
+                return;
+            QEventLoop box;
+            QTimer::singleShot(20, &box, [&] {
+                list.loadList();
+                box.quit();
+            });
+            box.exec();
+        });
+        auto* dialog = new AskingDialog(window);
+        int result = -1;
+        QTimer::singleShot(0, this, [&] {
+            QVERIFY(DurableWrites::waitForAll(5000));
+            QVERIFY(QDir(FS::PathCombine(instances.instancesPath(), "a")).removeRecursively());
+            list.loadList();
+        });
+        {
+            MessageBoxAnswerer answerer({});
+            result = dialog->exec();
+            QCOMPARE(answerer.titles(), QStringList{});
+        }
+        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(dialog->asked, 0);
+        QStringList ids;
+        for (int row = 0; row < list.count(); ++row)
+            ids << list.at(row)->id();
+        QCOMPARE(ids, (QStringList{"b", "c"}));
+        QVERIFY(list.getInstanceById("b") == b.data());
+        QVERIFY(list.getInstanceById("c") == c.data());
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(a.isNull(), 5000);
+        list.loadList();
+        QVERIFY(list.getInstanceById("b") == b.data());
     }
 
     void refusesToCloseWhileAnUploadRuns()

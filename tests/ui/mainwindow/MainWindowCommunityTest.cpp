@@ -528,31 +528,38 @@ private Q_SLOTS:
         QCOMPARE(workspace->selectedPage(), workspace->getPage("mods"));
     }
 
-    // Pages still to come belong to the instance they were made for: when the community instance changes
-    // meanwhile, they are dropped, and the workspace keeps the pages of one instance only.
+    // Pages belong to the instance they were made for: when the community instance changes, those still to
+    // come are dropped and those shown leave the workspace and let go of their instance once deleted. The
+    // workspace keeps the pages of one instance only.
     void pagesStillToComeAreDroppedWhenTheCommunityInstanceChanges()
     {
         CommunityWindowRig rig;
         QVERIFY(rig.start());
         rig.host.settings()->set("QuillmereInstanceId", "beta");
         QStringList madeFor;
+        QPointer<CommunityTestPage> shown;
         QPointer<CommunityTestPage> dropped;
-        rig.host.instancePages = [&madeFor, &dropped](BaseInstance* instance) {
+        rig.host.instancePages = [&madeFor, &shown, &dropped](BaseInstance* instance) {
             madeFor << instance->id();
+            shown = new CommunityTestPage("console");
             dropped = new CommunityTestPage("mods");
-            return QList<BasePage*>{new CommunityTestPage("console"), dropped.data()};
+            return QList<BasePage*>{shown.data(), dropped.data()};
         };
         MainWindow window(&rig.host);
         window.show();
         QuillmereWorkspace* workspace = mainWorkspace(window);
         QVERIFY(turnUntil([&] { return workspace->findChild<QPushButton*>("nav-console"); }));
+        BaseInstance* beta = rig.host.instances()->getInstanceById("beta");
+        QVERIFY(beta->isInUse());
         rig.host.settings()->set("QuillmereInstanceId", "alpha");
         QTest::qWait(50);
         window.refreshQuillmereHome();
-        QTest::qWait(50);
+        QVERIFY(turnUntil([&] { return !shown; }));
+        QVERIFY(!workspace->getPage("console"));
+        QVERIFY(!workspace->findChild<QPushButton*>("nav-console"));
         QVERIFY(!workspace->findChild<QPushButton*>("nav-mods"));
-        QCOMPARE(workspace->findChildren<QPushButton*>("nav-console").size(), 1);
         QCOMPARE(madeFor, QStringList{"beta"});
+        QVERIFY(!beta->isInUse());
         // A page never handed out goes with its makers.
         QVERIFY(!dropped);
     }

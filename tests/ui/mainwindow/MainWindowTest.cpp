@@ -1,7 +1,9 @@
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
@@ -36,10 +38,13 @@
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
+#include "instances/ShortcutData.h"
 #include "settings/SettingsObject.h"
 #include "tasks/DurableWrites.h"
 #include "ui/creationpages/CustomPage.h"
 #include "ui/dialogs/CopyInstanceDialog.h"
+#include "ui/dialogs/CreateShortcutDialog.h"
+#include "ui/dialogs/IconPickerDialog.h"
 #include "ui/framework/ListViewDelegate.h"
 #include "ui/instanceview/InstanceView.h"
 #include "ui/mainwindow/MainWindow.h"
@@ -277,7 +282,8 @@ private slots:
 
         // The trash waits for the settings writes still on their way into the folder.
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(host.instancePath("alpha")), 5000);
-        QVERIFY(!window.selectedInstance());
+        // The list lets the row go once its scan has seen the folder go.
+        QTRY_VERIFY_WITH_TIMEOUT(!window.selectedInstance(), 5000);
         QCOMPARE(host.settings()->get("SelectedInstance").toString(), QString());
         QVERIFY(undo->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(viewRows(window), 1, 5000);
@@ -445,6 +451,78 @@ private slots:
         QCOMPARE(viewRows(window), 2);
         QCOMPARE(window.selectedInstance()->iconKey(), host.instances()->getInstanceById("alpha")->iconKey());
         QCOMPARE(host.instances()->getInstanceGroup("alpha"), QString());
+    }
+
+    // The selected instance's folder goes while a command's dialog is open, and the selection moves on to the
+    // next row: the command ends without changing that neighbour, or anything of the one that went.
+    void aCommandWhoseInstanceWentMeanwhileChangesNothing_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("icon") << "actionChangeInstIcon";
+        QTest::newRow("group") << "actionChangeInstGroup";
+        QTest::newRow("shortcut in another place") << "actionCreateInstanceShortcut";
+    }
+    void aCommandWhoseInstanceWentMeanwhileChangesNothing()
+    {
+        QFETCH(QString, action);
+        TestMainWindowHost host;
+        MainWindow window(&host);
+        window.setSelectedInstanceById("alpha");
+        const QString betaIcon = host.instances()->getInstanceById("beta")->iconKey();
+        QTemporaryDir elsewhere;
+        const QString shortcut = elsewhere.filePath("alpha-shortcut.desktop");
+        const QPointer<BaseInstance> alpha = host.instances()->getInstanceById("alpha");
+
+        const auto dropAlpha = [&] {
+            QVERIFY(DurableWrites::waitForAll(5000));
+            QVERIFY(QDir(host.instancePath("alpha")).removeRecursively());
+            host.instances()->loadList();
+        };
+        ModalAnswerer answerer;
+        answerer.then([&](QWidget* modal) {
+            if (auto* picker = qobject_cast<IconPickerDialog*>(modal)) {
+                dropAlpha();
+                picker->chosenIconKey = "flame";
+                picker->accept();
+            } else if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+                dropAlpha();
+                input->setTextValue("Moved");
+                input->accept();
+            } else if (auto* dialog = qobject_cast<CreateShortcutDialog*>(modal)) {
+                auto* target = dialog->findChild<QComboBox*>("saveTargetSelectionBox");
+                target->setCurrentIndex(target->findData(int(ShortcutTarget::Other)));
+                dialog->accept();
+                return true;
+            } else {
+                return false;
+            }
+            return true;
+        });
+        // The shortcut's save question comes second; the folder goes while it is open.
+        if (action == "actionCreateInstanceShortcut") {
+            answerer.then([&](QWidget* modal) {
+                auto* files = qobject_cast<QFileDialog*>(modal);
+                if (!files)
+                    return false;
+                dropAlpha();
+                files->selectFile(shortcut);
+                QMetaObject::invokeMethod(files, "accept");
+                return true;
+            });
+        }
+        mainWindowAction(window, action)->trigger();
+        QCOMPARE(answerer.remaining(), 0);
+
+        BaseInstance* beta = host.instances()->getInstanceById("beta");
+        QVERIFY(beta);
+        QCOMPARE(host.instances()->count(), 1);
+        QCOMPARE(beta->iconKey(), betaIcon);
+        QCOMPARE(host.instances()->getInstanceGroup("beta"), QString());
+        QVERIFY(!host.instances()->getGroups().contains("Moved"));
+        QVERIFY(!QFileInfo::exists(shortcut));
+        QVERIFY(!QFileInfo::exists(host.instancePath("alpha")));
+        // The instance that went is freed once nothing waits on it any more.
+        QTRY_VERIFY_WITH_TIMEOUT(alpha.isNull(), 5000);
     }
 
     void copyIsStagedAndSelected()

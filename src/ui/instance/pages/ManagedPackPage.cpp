@@ -17,6 +17,7 @@
 #include "modpacks/import/InstanceImportTask.h"
 #include "settings/SettingsObject.h"
 #include "ui/framework/CustomMessageBox.h"
+#include "tasks/Retirement.h"
 #include "ui/framework/ProgressDialog.h"
 #include "ui/instance/pages/FlameManagedPackPage.h"
 #include "ui/instance/pages/GenericManagedPackPage.h"
@@ -288,6 +289,9 @@ void ManagedPackPage::updatePack(const QUrl& url,
                                  const QString& versionId,
                                  const QString& versionName)
 {
+    // A file chooser or a version question may have been open while the folder went.
+    if (m_instance->currentStatus() == BaseInstance::Gone)
+        return;
     const QMap<QString, QString> extraInfo{{"pack_id", m_instance->getManagedPackID()},
                                            {"pack_version_id", versionId},
                                            {"original_instance_id", m_instance->id()}};
@@ -331,7 +335,7 @@ bool ManagedPackPage::runUpdateTask(InstanceTask* task)
     progress.setSkipButton(true, tr("Abort"));
     progress.execWithTask(staging.get());
     const bool succeeded = staging->wasSuccessful();
-    staging.release()->deleteLater();
+    Retirement::retire(staging.release());
     return succeeded;
 }
 

@@ -149,10 +149,20 @@ void ServersPage::removeTriggered()
            "LONG TIME).\n\nAre you sure?")
             .arg(server->name),
         QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const QString name = server->name;
+    const QString address = server->address;
     const int answer = box->exec();
     box->deleteLater();
-    if (answer == QMessageBox::Yes)
-        m_model->removeRow(m_currentRow);
+    if (answer != QMessageBox::Yes || m_instance->currentStatus() == BaseInstance::Gone)
+        return;
+    // The game may have rewritten the list while the question was open: remove the server that was asked about.
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const Server* now = m_model->serverAt(row);
+        if (now && now->name == name && now->address == address) {
+            m_model->removeRow(row);
+            return;
+        }
+    }
 }
 
 void ServersPage::moveUpTriggered()

@@ -364,7 +364,6 @@ void VersionPage::reloadTriggered()
 
 void VersionPage::removeTriggered()
 {
-    const int row = currentRow();
     const auto component = current();
     if (!component)
         return;
@@ -374,7 +373,9 @@ void VersionPage::removeTriggered()
                     "component.\n\nAre you sure?")
                      .arg(component->getName())))
         return;
-    if (instanceWent())
+    // The list may have been read again while the question was open.
+    const int row = rowOf(component);
+    if (instanceWent() || row < 0)
         return;
     if (!m_profile->remove(row))
         errorBox(this, tr("Couldn't remove file"));
@@ -473,6 +474,16 @@ void VersionPage::installLoaderTriggered()
     refreshContainer();
 }
 
+int VersionPage::rowOf(const shared_qobject_ptr<Component>& component) const
+{
+    const auto& components = m_profile->components();
+    for (int row = 0; row < components.size(); ++row) {
+        if (components[row] == component)
+            return row;
+    }
+    return -1;
+}
+
 bool VersionPage::instanceWent() const
 {
     return m_instance->currentStatus() == BaseInstance::Gone;
@@ -515,7 +526,6 @@ void VersionPage::editTriggered()
 
 void VersionPage::revertTriggered()
 {
-    const int row = currentRow();
     const auto component = current();
     if (!component)
         return;
@@ -524,7 +534,8 @@ void VersionPage::revertTriggered()
                     "customizations.\n\nAre you sure?")
                      .arg(component->getName())))
         return;
-    if (instanceWent())
+    const int row = rowOf(component);
+    if (instanceWent() || row < 0)
         return;
     m_profile->revertToBase(row);
     updateButtons(-1);
@@ -571,7 +582,7 @@ void VersionPage::changeVersionTriggered()
         }
     }
     const BaseVersion::Ptr chosen = chooseComponentVersion(component);
-    if (!chosen)
+    if (!chosen || instanceWent())
         return;
     qDebug() << "Change" << uid << "to" << chosen->descriptor();
     applyVersionChange(uid, chosen->descriptor());

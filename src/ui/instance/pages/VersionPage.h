@@ -88,6 +88,8 @@ private Q_SLOTS:
 private:
     // Its folder went while a question or a file dialog was open: nothing asked for is done.
     bool instanceWent() const;
+    // Where the component stands now; -1 once it left the list.
+    int rowOf(const shared_qobject_ptr<Component>& component) const;
     void buildForm();
     int sourceRow(const QModelIndex& viewIndex) const;
     void refreshContainer();

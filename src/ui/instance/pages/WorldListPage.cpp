@@ -148,12 +148,15 @@ void WorldListPage::worldChanged(const QModelIndex&, const QModelIndex&)
 
 bool WorldListPage::worldSafetyNagQuestion(const QString& title)
 {
-    if (!m_instance || !m_instance->isRunning())
+    if (!m_instance)
+        return false;
+    if (!m_instance->isRunning())
         return true;
     const auto answer = QMessageBox::question(
         this, title, tr("Changing a world while Minecraft is running is potentially unsafe.\nDo you wish to proceed?"),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
-    return answer != QMessageBox::No;
+    // A question ended without an answer, as when the instance went, is no go-ahead.
+    return answer == QMessageBox::Yes && m_instance;
 }
 
 QString WorldListPage::askName(const QString& label, const QString& current)
@@ -163,7 +166,7 @@ QString WorldListPage::askName(const QString& label, const QString& current)
     dialog.setWindowTitle(tr("World name"));
     dialog.setLabelText(label);
     dialog.setTextValue(current);
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted || !m_instance)
         return {};
     return dialog.textValue();
 }
@@ -197,11 +200,11 @@ void WorldListPage::worldChangeFailed(const QString& reason)
 void WorldListPage::joinTriggered()
 {
     const QModelIndex index = getSelectedWorld();
-    if (!index.isValid() || !m_services.launchWithTarget)
+    if (!index.isValid() || !m_services.launchWithTarget || !m_instance)
         return;
     const auto* world = static_cast<World*>(m_worlds->data(index, WorldList::WorldRole).value<void*>());
     // The folder names the world to open; the level name may differ from it.
-    m_services.launchWithTarget(m_instance, MinecraftTarget::parse(world->folderName(), true));
+    m_services.launchWithTarget(m_instance.get(), MinecraftTarget::parse(world->folderName(), true));
 }
 
 void WorldListPage::renameTriggered()
@@ -238,7 +241,7 @@ void WorldListPage::removeTriggered()
     const QString folder = m_worlds->data(index, WorldList::FolderRole).toString();
     const int answer = box->exec();
     box->deleteLater();
-    if (answer != QMessageBox::Yes)
+    if (answer != QMessageBox::Yes || !m_instance)
         return;
     m_worlds->stopWatching();
     // The row may have moved while the question was open.
@@ -288,11 +291,11 @@ void WorldListPage::dataPacksTriggered()
         dialog->restoreGeometry(QByteArray::fromBase64(settings->get("DataPackDownloadGeometry").toByteArray()));
 
     const bool indexed = !(settings && settings->get("ModMetadataDisabled").toBool());
-    m_dataPacks = std::make_unique<DataPackFolderModel>(folder, m_instance, indexed, true);
+    m_dataPacks = std::make_unique<DataPackFolderModel>(folder, m_instance.get(), indexed, true);
     GenericPageProvider provider(title);
     DataPackFolderModel* model = m_dataPacks.get();
     const ResourceDownloadServices* downloads = m_downloads ? &*m_downloads : nullptr;
-    provider.addPage([this, model, downloads] { return new DataPackPage(m_instance, model, downloads); });
+    provider.addPage([this, model, downloads] { return new DataPackPage(m_instance.get(), model, downloads); });
 
     auto* layout = new QVBoxLayout(dialog);
     // Takes the Enter key, so it does not press a page's button.

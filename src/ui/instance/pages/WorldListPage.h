@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "instances/PresentInstance.h"
 #include "settings/Setting.h"
 #include "ui/framework/BasePage.h"
 #include "ui/instance/settings/GameSettingsServices.h"
@@ -83,7 +84,8 @@ private:
     // The new name from the player, or empty when cancelled.
     QString askName(const QString& label, const QString& current);
 
-    BaseInstance* m_instance;
+    // Null once the instance went: what a question waited for is not done then.
+    PresentInstance<> m_instance;
     WorldList* m_worlds;
     GameSettingsServices m_services;
     std::optional<ResourceDownloadServices> m_downloads;

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -143,6 +144,38 @@ private slots:
         page.preselect(1);
         QVERIFY(page.action("actionMove_up")->isEnabled());
         QVERIFY(!page.action("actionMove_down")->isEnabled());
+    }
+
+    // The list can change while the removal question is open: the component that was asked about goes, none
+    // standing at its old row.
+    void aRemovalAnsweredAfterTheListChangedRemovesTheComponentAskedAbout()
+    {
+        VersionPageFixture v;
+        VersionPage page(v.f.instance.get(), v.f.services());
+        PackProfile* profile = v.f.instance->getPackProfile();
+        QVERIFY(profile->installEmpty("org.example.first", "First"));
+        QVERIFY(profile->installEmpty("org.example.second", "Second"));
+        QVERIFY(profile->installEmpty("org.example.third", "Third"));
+        page.preselect(2);
+        QCOMPARE(page.current()->getID(), QString("org.example.second"));
+        QString asked;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, &page, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            answer.stop();
+            asked = box->text();
+            profile->remove(QString("org.example.first"));
+            box->done(QMessageBox::Yes);
+        });
+        answer.start(5);
+        page.action("actionRemove")->trigger();
+        QVERIFY(asked.contains("\"Second\""));
+        QStringList left;
+        for (const auto& component : profile->components())
+            left << component->getID();
+        QCOMPARE(left, (QStringList{"net.minecraft", "org.example.third"}));
     }
 
     void installLoaderOpensTheLoaderDialogForTheInstance()

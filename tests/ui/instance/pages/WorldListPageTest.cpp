@@ -201,6 +201,41 @@ private slots:
         QCOMPARE(f.folders(), (QStringList{"folder-a", "folder-b"}));
     }
 
+    // The instance goes while the safety question is open and its window ends the question without an answer:
+    // that is no go-ahead, so no name question follows and no world changes.
+    void aSafetyQuestionEndedOverAGoneInstanceIsNoGoAhead_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("rename") << "actionRename";
+        QTest::newRow("copy") << "actionCopy";
+        QTest::newRow("data packs") << "actionData_Packs";
+    }
+    void aSafetyQuestionEndedOverAGoneInstanceIsNoGoAhead()
+    {
+        QFETCH(QString, action);
+        Fixture f;
+        f.instance->setRunning(true);
+        f.select("Alpha");
+        QStringList seen;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* dialog = qobject_cast<QDialog*>(modal);
+            if (!dialog)
+                return;
+            seen << QString::fromLatin1(dialog->metaObject()->className());
+            if (qobject_cast<QMessageBox*>(dialog))
+                f.instance->invalidate();
+            dialog->QDialog::done(QDialog::Rejected);
+        });
+        poll.start(10);
+        f.action(qPrintable(action))->trigger();
+        QTest::qWait(100);
+        QCOMPARE(seen, QStringList{"QMessageBox"});
+        QVERIFY(!f.page->findChild<DataPackPage*>());
+        QCOMPARE(f.folders(), (QStringList{"folder-a", "folder-b"}));
+    }
+
     // The world's data packs open in a window-modal dialog over its own "datapacks" folder, made when missing;
     // the dialog's size is kept for the next one.
     void dataPacksOpenInTheirOwnDialog()
@@ -255,7 +290,8 @@ private slots:
         answerNameDialog("Beta");
         f.action("actionCopy")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(f.folders(), (QStringList{"Beta", "Renamed", "folder-b"}), 5000);
-        QCOMPARE(World(QFileInfo(f.saves + "/Beta")).name(), QStringLiteral("Beta"));
+        // The folder shows up before the copy has filled it.
+        QTRY_COMPARE_WITH_TIMEOUT(World(QFileInfo(f.saves + "/Beta")).name(), QStringLiteral("Beta"), 5000);
     }
 
     // A refused rename tells why in one box, also when a second refusal arrives while it is open; the list

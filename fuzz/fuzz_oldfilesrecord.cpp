@@ -1,0 +1,55 @@
+// The record of an update's moves that a start finds beside the files an update set aside. Whatever it holds,
+// a record read names only absolute, clean paths and moves out of its own folder under one plain name that is
+// none of the folder's own files; and what is read is written and read back the same.
+#include <QDir>
+
+#include "FuzzSupport.h"
+#include "filesystem/ConfinedPath.h"
+#include "filesystem/FileIO.h"
+#include "instances/OldFilesRecord.h"
+
+namespace {
+bool sameMoves(const OldFilesAside::Record& a, const OldFilesAside::Record& b)
+{
+    if (a.instance != b.instance || a.moves.size() != b.moves.size())
+        return false;
+    for (qsizetype i = 0; i < a.moves.size(); ++i) {
+        const OldFilesAside::Move& x = a.moves.at(i);
+        const OldFilesAside::Move& y = b.moves.at(i);
+        if (x.original != y.original || QDir(x.aside).dirName() != QDir(y.aside).dirName() || x.put != y.put)
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString scratch = Fuzz::freshScratchFolder();
+    const QString aside = scratch + "/aside";
+    QDir().mkpath(aside);
+    FS::write(aside + "/moves.json", Fuzz::bytes(data, size));
+    bool readable = true;
+    const OldFilesAside::Record record = OldFilesAside::readRecord(aside, &readable);
+    if (!readable) {
+        FUZZ_CHECK(record.moves.isEmpty(), QString::number(record.moves.size()));
+        return 0;
+    }
+    FUZZ_CHECK(record.instance.isEmpty() || QDir::isAbsolutePath(record.instance), record.instance);
+    for (const OldFilesAside::Move& move : record.moves) {
+        FUZZ_CHECK(QDir::isAbsolutePath(move.original) && QDir::cleanPath(move.original) == move.original,
+                   move.original);
+        if (move.aside.isEmpty())
+            continue;
+        const QString name = move.aside.mid(aside.size() + 1);
+        FUZZ_CHECK(move.aside.startsWith(aside + '/') && FS::ConfinedPath::isOneName(name) &&
+                       !OldFilesAside::isRecordName(name),
+                   move.aside);
+    }
+    const QString again = scratch + "/again";
+    QDir().mkpath(again);
+    FUZZ_CHECK(OldFilesAside::writeRecord(again, record), again);
+    bool readAgain = true;
+    FUZZ_CHECK(sameMoves(OldFilesAside::readRecord(again, &readAgain), record) && readAgain, Fuzz::text(data, size));
+    return 0;
+}

@@ -1,0 +1,147 @@
+#include "OldFilesRecord.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "filesystem/ConfinedPath.h"
+#include "filesystem/FileIO.h"
+#include "filesystem/FileSystemException.h"
+#include "filesystem/PathUtils.h"
+#include "instances/UpdateClaim.h"
+#include "instances/UpdateFaults.h"
+
+namespace {
+const QString recordName = QStringLiteral("moves.json");
+// Left where the record itself could not go (a folder that takes new entries but lets none go).
+const QString droppedName = QStringLiteral("moves.done");
+const QString keptName = QStringLiteral("kept");
+constexpr int formatVersion = 2;
+// A record names every file of an update at most: far below this.
+constexpr qint64 maxRecordBytes = 64 * 1024 * 1024;
+
+// A new, empty file; false when it cannot be made or something stands there already.
+bool makeMark(const QString& path)
+{
+    QFile mark(path);
+    return mark.open(QIODevice::WriteOnly | QIODevice::NewOnly) && mark.flush();
+}
+
+bool isMarked(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+}  // namespace
+
+namespace OldFilesAside {
+bool isRecordName(const QString& name)
+{
+    return name == recordName || name == droppedName || name == keptName || name == UpdateClaim::fileName;
+}
+
+bool writeRecord(const QString& aside, const Record& record)
+{
+    // Beside the mark of a record that went, a new one would never be read.
+    if (isMarked(FS::PathCombine(aside, droppedName))) {
+        qCritical() << "Cannot record the moves of the update in" << aside << ": an earlier record there could not go";
+        return false;
+    }
+    QJsonArray entries;
+    for (const Move& move : record.moves) {
+        QJsonObject entry{{"original", move.original}};
+        if (!move.aside.isEmpty())
+            entry.insert("aside", QFileInfo(move.aside).fileName());
+        if (!move.put.isEmpty())
+            entry.insert("put", move.put);
+        entries.append(entry);
+    }
+    QJsonObject document{{"formatVersion", formatVersion}, {"moves", entries}};
+    if (!record.instance.isEmpty())
+        document.insert("instance", record.instance);
+    try {
+        FS::write(FS::PathCombine(aside, recordName), QJsonDocument(document).toJson(QJsonDocument::Compact));
+    } catch (const FS::FileSystemException& e) {
+        qCritical() << "Could not record the moves of the update in" << aside << ":" << e.cause();
+        return false;
+    }
+    return true;
+}
+
+Record readRecord(const QString& aside, bool* readable)
+{
+    if (readable)
+        *readable = true;
+    const QString path = FS::PathCombine(aside, recordName);
+    if (!QFileInfo::exists(path) || isMarked(FS::PathCombine(aside, droppedName)))
+        return {};
+    Record record;
+    try {
+        const QJsonObject root = QJsonDocument::fromJson(FS::readAtMost(path, maxRecordBytes)).object();
+        const int version = root.value("formatVersion").toInt();
+        if ((version != 1 && version != formatVersion) || !root.value("moves").isArray())
+            throw FS::FileSystemException(path + " is no record of moves");
+        if (version == formatVersion) {
+            const QJsonValue instance = root.value("instance");
+            if (!instance.isUndefined() && (!instance.isString() || !QDir::isAbsolutePath(instance.toString())))
+                throw FS::FileSystemException(path + " names no instance folder");
+            record.instance = QDir::cleanPath(instance.toString());
+        }
+        for (const QJsonValue& value : root.value("moves").toArray()) {
+            const QJsonObject entry = value.toObject();
+            const QString original = entry.value("original").toString();
+            const QString asideName = entry.value("aside").toString();
+            const QJsonValue put = entry.value("put");
+            if (original.isEmpty() || !QDir::isAbsolutePath(original) ||
+                (!asideName.isEmpty() && (!FS::ConfinedPath::isOneName(asideName) || isRecordName(asideName))) ||
+                (!put.isUndefined() && (version == 1 || !put.isObject())))
+                throw FS::FileSystemException(path + " names a move it cannot hold");
+            record.moves.append(
+                {QDir::cleanPath(original), asideName.isEmpty() ? QString() : aside + '/' + asideName, put.toObject()});
+        }
+    } catch (const FS::FileSystemException& e) {
+        qCritical() << "Cannot read the record of an update's moves:" << e.cause();
+        if (readable)
+            *readable = false;
+        return {};
+    }
+    return record;
+}
+
+bool dropRecord(const QString& aside)
+{
+    const QString path = FS::PathCombine(aside, recordName);
+    if (!QFileInfo::exists(path))
+        return true;
+    if (UpdateFaults::allows(UpdateFaults::Step::DropRecord, path)) {
+        if (QFile::remove(path)) {
+            FS::syncFolder(aside);
+            return true;
+        }
+        if (makeMark(FS::PathCombine(aside, droppedName))) {
+            qWarning() << "Could not remove the record" << path << "- marked as gone instead";
+            FS::syncFolder(aside);
+            return true;
+        }
+    }
+    qCritical() << "Could not remove the record" << path;
+    return false;
+}
+
+bool markKept(const QString& aside)
+{
+    const QString path = FS::PathCombine(aside, keptName);
+    if (isMarked(path) || makeMark(path))
+        return true;
+    qCritical() << "Could not mark" << aside << "as kept";
+    return false;
+}
+
+bool isKept(const QString& aside)
+{
+    return isMarked(FS::PathCombine(aside, keptName));
+}
+}  // namespace OldFilesAside

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// Where a test puts a fault in an update's way: every entry that leaves its place, every new file placed and
+// every record that goes asks here first, so that a failure at any step of a commit or of its undo runs as any
+// user, without the rights to lock a folder. Nothing is set in the launcher: every step goes on.
+namespace UpdateFaults {
+enum class Step {
+    // An entry leaves its place: moved, or removed when the update had made it a moment before.
+    Move,
+    // A new file or link of the update takes its place.
+    Place,
+    // The record of an update's moves goes.
+    DropRecord,
+};
+// False fails the step as a write the system refused. `from` is the entry that leaves (empty for a record),
+// `to` where it goes (empty for a removal).
+using Seam = std::function<bool(Step step, const QString& from, const QString& to)>;
+
+// An empty function lets every step go on again.
+void setSeam(Seam seam);
+bool allows(Step step, const QString& from, const QString& to = {});
+}  // namespace UpdateFaults
