@@ -1,8 +1,10 @@
 // What the skins area reads from outside: the skins folder's index file, the skin images themselves and the
 // player look-up's reply. The first input byte picks the reader. A texture of a skin's size always comes out
 // 64x64 with an opaque base layer; no index record reaches a file outside the folder.
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 
@@ -46,6 +48,12 @@ void checkIndex(const QByteArray& bytes)
     index.close();
     {
         SkinList list(nullptr, folder, MinecraftAccount::createBlankMSA());
+        // The folder is read on the pool.
+        QElapsedTimer waited;
+        waited.start();
+        while (!list.isLoaded() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        FUZZ_CHECK(list.isLoaded(), "the folder was not read");
         for (int row = 0; row < list.rowCount(); ++row) {
             const SkinModel* model = list.skin(list.data(list.index(row), Qt::UserRole).toString());
             FUZZ_CHECK(model && QFileInfo(model->getPath()).absolutePath() == QDir(folder).absolutePath(),

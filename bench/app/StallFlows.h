@@ -227,6 +227,9 @@ inline FlowResult editServers(Phase& phase)
     options.saveDelayMs = 500;
     ServersModel servers(game, options);
     servers.setObserved(true);
+    // The file is read on the pool before the page takes edits.
+    if (!waitFor([&] { return !servers.isReading(); }))
+        return {};
     StallWindow window;
     for (int i = 0; i < 5; ++i) {
         step([&] {

@@ -1,6 +1,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -53,7 +54,9 @@ private Q_SLOTS:
         }
         auto account = MinecraftAccount::createBlankMSA();
         SkinList list(nullptr, dir.path(), account);
+        QTRY_VERIFY_WITH_TIMEOUT(list.isLoaded(), 120000);
         QCOMPARE(list.rowCount(), skinCount);
+        QSignalSpy rebuilt(&list, &SkinList::rebuilt);
 
         QList<qint64> plainNs;
         QList<qint64> rebuildNs;
@@ -69,6 +72,7 @@ private Q_SLOTS:
 
             timer.start();
             list.update();
+            QVERIFY(rebuilt.wait(120000));
             rebuildNs << timer.nsecsElapsed();
             QCOMPARE(list.rowCount(), skinCount);
         }

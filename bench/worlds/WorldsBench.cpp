@@ -84,7 +84,9 @@ private slots:
 
             timer.start();
             cpu = threadCpuUs();
-            QVERIFY(list.update());
+            QSignalSpy rebuilt(&list, &WorldList::rebuilt);
+            list.update();
+            QVERIFY(rebuilt.wait(120000));
             ours.append(threadCpuUs() - cpu);
             oursWall.append(timer.nsecsElapsed() / 1000);
             QCOMPARE(list.rowCount(), g_worlds);
@@ -136,12 +138,22 @@ private slots:
             QVERIFY(process.waitForFinished(120000));
             theirs.append(timer.elapsed());
 
-            QSignalSpy sizes(&list, &QAbstractItemModel::dataChanged);
+            // Sizes only: the rows read again change in place first.
+            int sizes = 0;
+            const QMetaObject::Connection measured =
+                connect(&list, &QAbstractItemModel::dataChanged, &list,
+                        [&](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                            if (roles.contains(WorldList::SizeRole))
+                                ++sizes;
+                        });
             StallProbe probe;
             timer.start();
-            QVERIFY(list.update());
-            QTRY_VERIFY_WITH_TIMEOUT(sizes.size() == g_worlds, 120000);
+            QSignalSpy rebuilt(&list, &WorldList::rebuilt);
+            list.update();
+            QVERIFY(rebuilt.wait(120000));
+            QTRY_VERIFY_WITH_TIMEOUT(sizes == g_worlds, 120000);
             ours.append(timer.elapsed());
+            disconnect(measured);
             longestStall = std::max(longestStall, probe.longestMs());
         }
         const double ratio = median(ours) / median(theirs);

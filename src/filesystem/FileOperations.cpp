@@ -14,6 +14,7 @@
 #include "filesystem/StdPath.h"
 #include "platform/DesktopServices.h"
 #include "platform/Trash.h"
+#include "util/MainThreadCheck.h"
 
 namespace fs = std::filesystem;
 
@@ -127,6 +128,7 @@ bool deleteContents(const QString& path)
 
 bool trash(const QString& path, QString* pathInTrash)
 {
+    MainThreadCheck::warnIfMain("moving to the trash");
     if (DesktopServices::isFlatpak())
         return false;
     QString error;

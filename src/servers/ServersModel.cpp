@@ -1,11 +1,14 @@
 #include "ServersModel.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
+#include <QPointer>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -15,7 +18,10 @@
 #include "platform/MoveWithoutReplacing.h"
 #include "servers/ServerPingTask.h"
 #include "tasks/DurableWrites.h"
+#include "tasks/PoolWork.h"
 #include "util/HostPort.h"
+#include "util/MainThreadCheck.h"
+#include "util/RowMerge.h"
 
 namespace {
 constexpr int g_columnCount = 3;
@@ -24,7 +30,7 @@ constexpr quint16 g_defaultPort = 25565;
 constexpr qsizetype g_maxIconBytes = 256 * 1024;
 constexpr int g_maxIconSide = 512;
 
-QIcon decodeIcon(const QByteArray& bytes)
+QImage decodeIcon(const QByteArray& bytes)
 {
     if (bytes.isEmpty() || bytes.size() > g_maxIconBytes)
         return {};
@@ -37,7 +43,13 @@ QIcon decodeIcon(const QByteArray& bytes)
     QImage image;
     if (!reader.read(&image))
         return {};
-    return QIcon(QPixmap::fromImage(image));
+    return image;
+}
+
+// Pixmaps belong to the GUI thread.
+QIcon iconOfImage(const QImage& image)
+{
+    return image.isNull() ? QIcon::fromTheme("unknown_server") : QIcon(QPixmap::fromImage(image));
 }
 }  // namespace
 
@@ -96,11 +108,10 @@ QVariant ServersModel::data(const QModelIndex& index, int role) const
 
 QIcon ServersModel::iconOf(const Row& row) const
 {
+    // The icons of a read arrive decoded with its rows; a row merged in at a save is decoded at its first paint.
     auto cached = m_icons.constFind(row.key);
-    if (cached == m_icons.cend()) {
-        QIcon icon = decodeIcon(row.server.icon);
-        cached = m_icons.insert(row.key, icon.isNull() ? QIcon::fromTheme("unknown_server") : icon);
-    }
+    if (cached == m_icons.cend())
+        cached = m_icons.insert(row.key, iconOfImage(decodeIcon(row.server.icon)));
     return *cached;
 }
 
@@ -158,7 +169,8 @@ void ServersModel::setAcceptsTextures(int row, Server::AcceptsTextures accepts)
 
 int ServersModel::addEmptyRow(int position)
 {
-    if (m_locked)
+    // Before the read lands, its rows would replace the new one.
+    if (m_locked || !m_loaded)
         return -1;
     if (position < 0 || position >= m_rows.size())
         position = int(m_rows.size());
@@ -244,29 +256,52 @@ QString ServersModel::serversPath() const
     return FS::PathCombine(m_gameFolder, "servers.dat");
 }
 
-ServersModel::FileStamp ServersModel::stampOnDisk() const
+ServersModel::FileStamp ServersModel::stampOf(const QString& path)
 {
-    const QFileInfo info(serversPath());
+    const QFileInfo info(path);
     if (!info.exists())
         return {};
     return {true, info.lastModified(), info.size()};
 }
 
-std::optional<ServersFile::Contents> ServersModel::readFromDisk(const FileStamp& stamp) const
+ServersModel::FileStamp ServersModel::stampOnDisk() const
+{
+    return stampOf(serversPath());
+}
+
+std::optional<ServersFile::Contents> ServersModel::readFromDisk(const QString& path, const FileStamp& stamp)
 {
     if (!stamp.exists)
         return ServersFile::Contents{};
     QByteArray bytes;
     try {
-        bytes = FS::readAtMost(serversPath(), ServersFile::MaxFileSize);
+        bytes = FS::readAtMost(path, ServersFile::MaxFileSize);
     } catch (const FS::FileSystemException& e) {
         qWarning() << "Failed to read the server list:" << e.cause();
     }
     // Nothing read (too large, or unreadable) parses as no list, so the file is kept aside.
     std::optional<ServersFile::Contents> contents = ServersFile::parse(bytes);
     if (!contents)
-        qWarning() << "The server list" << serversPath() << "cannot be read; it is kept aside before the next save";
+        qWarning() << "The server list" << path << "cannot be read; it is kept aside before the next save";
     return contents;
+}
+
+ServersModel::FileRead ServersModel::readFile(const QString& path, const std::optional<FileStamp>& known)
+{
+    MainThreadCheck::warnIfMain("reading the server list");
+    FileRead read;
+    read.stamp = stampOf(path);
+    if (known && read.stamp == *known) {
+        read.changed = false;
+        return read;
+    }
+    read.contents = readFromDisk(path, read.stamp);
+    if (read.contents) {
+        read.icons.reserve(read.contents->servers.size());
+        for (const Server& server : std::as_const(read.contents->servers))
+            read.icons.append(decodeIcon(server.icon));
+    }
+    return read;
 }
 
 QList<ServersModel::Row> ServersModel::adopt(ServersFile::Contents contents)
@@ -286,24 +321,91 @@ QList<ServersModel::Row> ServersModel::adopt(ServersFile::Contents contents)
     return rows;
 }
 
-void ServersModel::load()
+void ServersModel::load(bool onlyIfChanged)
 {
-    m_dirty = false;
-    m_saveTimer.stop();
+    // Asks that come while a read runs are answered by one more read after it.
+    if (m_reading) {
+        m_rereadAsked = true;
+        m_rereadForced = m_rereadForced || !onlyIfChanged;
+        return;
+    }
+    m_reading = true;
+    std::optional<FileStamp> known;
+    if (onlyIfChanged && m_loaded)
+        known = m_stamp;
+    // Handed back through the application, which outlives the model: nobody waits for a read of a slow disk.
+    runOnPool(
+        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        [path = serversPath(), known] { return readFile(path, known); },
+        [self = QPointer<ServersModel>(this), generation = m_editGeneration](FileRead read) {
+            if (self)
+                self->landRead(std::move(read), generation);
+        });
+}
+
+void ServersModel::landRead(FileRead read, quint64 generation)
+{
+    m_reading = false;
+    // Edits made meanwhile, or a write of ours under way, keep the rows: the save makes them again on the file.
+    const bool edited = generation != m_editGeneration || m_dirty || m_writesInFlight > 0;
+    if (read.changed && !edited) {
+        m_stamp = read.stamp;
+        m_unreadableOnDisk = !read.contents;
+        QList<Row> rows = adopt(read.contents ? std::move(*read.contents) : ServersFile::Contents{});
+        for (qsizetype i = 0; i < read.icons.size() && i < rows.size(); ++i)
+            m_icons.insert(rows.at(i).key, iconOfImage(read.icons.at(i)));
+        showRows(std::move(rows));
+        m_savedRows = m_rows;
+        m_loaded = true;
+    }
+    if (std::exchange(m_rereadAsked, false)) {
+        load(!std::exchange(m_rereadForced, false));
+        return;
+    }
+    emit readFinished();
+}
+
+void ServersModel::showRows(QList<Row> rows)
+{
+    const auto keysOf = [](const QList<Row>& list) {
+        QStringList keys;
+        for (const Row& row : list)
+            keys.append(row.server.name + '\n' + row.server.address);
+        return keys;
+    };
+    // Rows change in place, so the view keeps the chosen server while the game rewrites the file.
+    const bool merged = mergeRows(
+        keysOf(m_rows), keysOf(rows),
+        [this](int first, int last) {
+            beginRemoveRows(QModelIndex(), first, last);
+            m_rows.remove(first, last - first + 1);
+            endRemoveRows();
+        },
+        [this, &rows](int row, int from, int to) {
+            beginInsertRows(QModelIndex(), row, row + to - from);
+            for (int i = from; i <= to; ++i)
+                m_rows.insert(row + i - from, rows.at(i));
+            endInsertRows();
+        },
+        [this, &rows](int row, int from) {
+            // The player count shown stays until the next ping.
+            const std::optional<int> players = m_rows.at(row).server.onlinePlayers;
+            m_rows[row] = rows.at(from);
+            if (!m_rows[row].server.onlinePlayers)
+                m_rows[row].server.onlinePlayers = players;
+            emit dataChanged(index(row, 0), index(row, g_columnCount - 1));
+        });
+    if (merged)
+        return;
     beginResetModel();
-    m_stamp = stampOnDisk();
-    std::optional<ServersFile::Contents> contents = readFromDisk(m_stamp);
-    m_unreadableOnDisk = !contents;
-    m_rows = adopt(contents ? std::move(*contents) : ServersFile::Contents{});
-    m_savedRows = m_rows;
-    m_loaded = true;
+    m_rows = std::move(rows);
     endResetModel();
 }
 
 void ServersModel::mergeWithDisk()
 {
     m_stamp = stampOnDisk();
-    std::optional<ServersFile::Contents> theirs = readFromDisk(m_stamp);
+    std::optional<ServersFile::Contents> theirs = readFromDisk(serversPath(), m_stamp);
     if (!theirs) {
         // Nothing to merge with: the player's list is saved, and the file kept aside first.
         m_unreadableOnDisk = true;
@@ -399,6 +501,7 @@ void ServersModel::scheduleSave()
         qDebug() << "Server list should never save if it didn't successfully load, path:" << m_gameFolder;
         return;
     }
+    ++m_editGeneration;
     if (!m_dirty) {
         m_dirty = true;
         qDebug() << "Server list save is scheduled for" << m_gameFolder;
@@ -428,8 +531,10 @@ void ServersModel::setObserved(bool observed)
         return;
     m_observed = observed;
     // The game may have rewritten the file while the list was hidden.
-    if (observed && (!m_loaded || (!m_dirty && m_writesInFlight == 0 && stampOnDisk() != m_stamp)))
-        load();
+    if (observed && !m_loaded)
+        load(false);
+    else if (observed && !m_dirty && m_writesInFlight == 0)
+        load(true);
     updateFSObserver();
 }
 
@@ -454,7 +559,7 @@ void ServersModel::dirChanged(const QString& path)
     // Our own write's scratch file and rename; the game's file is read once no write of ours is left.
     if (m_writesInFlight > 0)
         return;
-    load();
+    load(false);
 }
 
 void ServersModel::fileChanged(const QString& path)

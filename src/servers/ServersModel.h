@@ -5,6 +5,7 @@
 #include <QFileSystemWatcher>
 #include <QHash>
 #include <QIcon>
+#include <QImage>
 #include <QList>
 #include <QTimer>
 
@@ -20,7 +21,8 @@ class ServerDns;
 
 // The saved servers of one instance, kept in the game folder's servers.dat. Edits are saved a while after the
 // last one, made again on the file when it changed meanwhile; while the game runs the list is read-only and,
-// when shown, follows the game's changes to the file. A save makes the bytes here and writes them on the pool.
+// when shown, follows the game's changes to the file. The file is read and its icons decoded on the pool, the
+// rows shown staying until the new ones land; a save makes the bytes here and writes them on the pool.
 class ServersModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -46,7 +48,8 @@ public:
     void setName(int row, const QString& name);
     void setAddress(int row, const QString& address);
     void setAcceptsTextures(int row, Server::AcceptsTextures accepts);
-    // The row of the new server, or -1 while locked; a position outside the list appends.
+    // The row of the new server, or -1 while locked or before the file was read; a position outside the list
+    // appends.
     int addEmptyRow(int position);
     bool removeRow(int row);
     bool moveUp(int row);
@@ -60,10 +63,15 @@ public:
     void saveIfDirty();
     // Null for a row outside the list.
     const Server* serverAt(int row) const;
+    // A read of the file is under way; readFinished follows.
+    bool isReading() const { return m_reading; }
 
 signals:
     // A save landed (`landed`), or failed and is scheduled again.
     void saved(bool landed);
+    // The reads of the file asked for have ended: their rows landed, or the file was as read before, or edits
+    // made meanwhile kept the rows.
+    void readFinished();
 
 private slots:
     void dirChanged(const QString& path);
@@ -87,9 +95,26 @@ private:
         bool operator==(const FileStamp&) const = default;
     };
 
-    void load();
+    // What a read of the file found, on the pool.
+    struct FileRead
+    {
+        // False when the file's stamp was the known one and nothing was read.
+        bool changed = true;
+        FileStamp stamp;
+        // Nothing when the file cannot be read as a server list; empty contents when there is no file.
+        std::optional<ServersFile::Contents> contents;
+        // One per server of the contents; null where there is none to show.
+        QList<QImage> icons;
+    };
+    // Reads the file on the pool; with `onlyIfChanged`, only when its stamp differs from the one read last.
+    void load(bool onlyIfChanged);
+    void landRead(FileRead read, quint64 generation);
+    // `rows` in place of the shown ones.
+    void showRows(QList<Row> rows);
+    static FileRead readFile(const QString& path, const std::optional<FileStamp>& known);
+    static FileStamp stampOf(const QString& path);
     // Nothing when the file cannot be read as a server list; empty contents when there is no file.
-    std::optional<ServersFile::Contents> readFromDisk(const FileStamp& stamp) const;
+    static std::optional<ServersFile::Contents> readFromDisk(const QString& path, const FileStamp& stamp);
     // Takes what was read as the list of rows with fresh keys.
     QList<Row> adopt(ServersFile::Contents contents);
     // The player's edits made again on the file that changed since it was read.
@@ -122,6 +147,12 @@ private:
     // Decoded at the first paint of each server.
     mutable QHash<quint64, QIcon> m_icons;
     quint64 m_nextKey = 0;
+    bool m_reading = false;
+    bool m_rereadAsked = false;
+    // The next read is asked for whatever the file's stamp.
+    bool m_rereadForced = false;
+    // Counts edits: a read begun before one would take it back.
+    quint64 m_editGeneration = 0;
     FileStamp m_stamp;
     QFileSystemWatcher m_watcher;
     QTimer m_saveTimer;

@@ -1,11 +1,14 @@
 #include "SkinList.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMimeData>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThreadPool>
 #include <QUrl>
 #include <QtDebug>
 #include <algorithm>
@@ -16,6 +19,9 @@
 #include "filesystem/PathUtils.h"
 #include "platform/FileFacts.h"
 #include "tasks/DurableWrites.h"
+#include "tasks/PoolWork.h"
+#include "util/MainThreadCheck.h"
+#include "util/RowMerge.h"
 
 namespace {
 constexpr auto skinsIndexName = "index.json";
@@ -30,8 +36,6 @@ SkinModel::Model modelOfVariant(const QString& variant)
 SkinList::SkinList(QObject* parent, QString path, MinecraftAccount::Ptr account)
     : QAbstractListModel(parent), m_watcher(new QFileSystemWatcher(this)), m_account(std::move(account))
 {
-    m_folder.setFilter(QDir::Readable | QDir::NoDotAndDotDot | QDir::Files | QDir::Dirs);
-    m_folder.setSorting(QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
     m_rebuildTimer.setSingleShot(true);
     m_rebuildTimer.setInterval(burstMs);
     connect(&m_rebuildTimer, &QTimer::timeout, this, &SkinList::rebuildIfChanged);
@@ -50,12 +54,13 @@ void SkinList::watchedFolderChanged()
     m_rebuildTimer.start();
 }
 
-QFileInfoList SkinList::listFolder() const
+QFileInfoList SkinList::listFolder(const QString& folder)
 {
-    QDir folder(m_folder);
-    folder.setFilter(m_folder.filter() | QDir::Hidden);
-    folder.refresh();
-    return folder.entryInfoList();
+    MainThreadCheck::warnIfMain("listing the skins folder");
+    QDir dir(folder);
+    dir.setFilter(QDir::Readable | QDir::NoDotAndDotDot | QDir::Files | QDir::Dirs | QDir::Hidden);
+    dir.setSorting(QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    return dir.entryInfoList();
 }
 
 QHash<QString, SkinList::EntryState> SkinList::stateOf(const QFileInfoList& entries)
@@ -79,8 +84,7 @@ SkinList::EntryState SkinList::entryState(const QString& path)
 void SkinList::rebuildIfChanged()
 {
     // The library's own index write, and folder reports that changed nothing, need no rebuild.
-    if (stateOf(listFolder()) != m_knownState)
-        update();
+    scan(true);
 }
 
 void SkinList::startWatching()
@@ -110,8 +114,12 @@ void SkinList::directoryChanged(const QString& path)
         if (m_watching)
             stopWatching();
         m_folder.setPath(path);
-        m_folder.refresh();
+        m_loaded = false;
         startWatching();
+        // Unless starting to watch read it already.
+        if (!m_scanning)
+            update();
+        return;
     }
     update();
 }
@@ -131,19 +139,20 @@ void SkinList::fileChanged(const QString& path)
     }
 }
 
-QList<SkinModel> SkinList::readIndex() const
+QList<SkinModel> SkinList::readIndex(const QDir& folder,
+                                     const std::optional<QJsonArray>& indexInFlight,
+                                     const SkinModel::Textures& decoded)
 {
     QList<SkinModel> skins;
-    const QString indexPath = m_folder.absoluteFilePath(skinsIndexName);
-    const bool inFlight = m_indexInFlight && m_indexInFlightPath == indexPath;
-    if (!inFlight && !QFileInfo::exists(indexPath))
+    const QString indexPath = folder.absoluteFilePath(skinsIndexName);
+    if (!indexInFlight && !QFileInfo::exists(indexPath))
         return skins;
     try {
         const QJsonArray records =
-            inFlight ? *m_indexInFlight
-                     : Json::requireDocument(indexPath, "SkinList JSON file").object().value("skins").toArray();
+            indexInFlight ? *indexInFlight
+                          : Json::requireDocument(indexPath, "SkinList JSON file").object().value("skins").toArray();
         for (const QJsonValue& record : records) {
-            SkinModel skin(m_folder, record.toObject());
+            SkinModel skin(folder, record.toObject(), decoded);
             if (skin.isValid())
                 skins.append(skin);
         }
@@ -153,72 +162,183 @@ QList<SkinModel> SkinList::readIndex() const
     return skins;
 }
 
-bool SkinList::addAccountSkin(QList<SkinModel>& skins) const
+bool SkinList::addAccountSkin(const QDir& folder, const AccountSkin& account, QList<SkinModel>& skins)
 {
-    const MinecraftProfile& profile = m_account->accountData()->profile;
-    if (profile.skin.url.isEmpty() || profile.skin.data.isEmpty())
+    if (account.url.isEmpty() || account.data.isEmpty())
         return false;
-    const SkinModel::Model model = modelOfVariant(profile.skin.variant);
+    const SkinModel::Model model = modelOfVariant(account.variant);
     for (SkinModel& skin : skins) {
-        if (skin.getURL() == profile.skin.url) {
-            skin.setCapeId(profile.currentCape);
+        if (skin.getURL() == account.url) {
+            skin.setCapeId(account.cape);
             skin.setModel(model);
             return false;
         }
     }
     // The names come from the services: they become plain names, and an existing file is never replaced.
-    QString fileName = safeSkinFileName(m_account->profileName());
-    if (QFileInfo::exists(m_folder.absoluteFilePath(fileName)))
-        fileName = safeSkinFileName(QUrl(profile.skin.url).fileName(QUrl::FullyDecoded));
-    const QString path = getUniqueFile(m_folder.absolutePath(), fileName);
-    const QImage image = QImage::fromData(profile.skin.data, "PNG");
+    QString fileName = safeSkinFileName(account.profileName);
+    if (QFileInfo::exists(folder.absoluteFilePath(fileName)))
+        fileName = safeSkinFileName(QUrl(account.url).fileName(QUrl::FullyDecoded));
+    const QString path = getUniqueFile(folder.absolutePath(), fileName);
+    const QImage image = QImage::fromData(account.data, "PNG");
     if (path.isEmpty() || image.isNull() || !image.save(path, "PNG"))
         return false;
     SkinModel skin(path);
     skin.setModel(model);
-    skin.setCapeId(profile.currentCape);
-    skin.setURL(profile.skin.url);
+    skin.setCapeId(account.cape);
+    skin.setURL(account.url);
     skins.append(skin);
     return true;
 }
 
-bool SkinList::update()
+SkinList::Scan SkinList::scanFolder(const QString& folder,
+                                    const std::optional<QJsonArray>& indexInFlight,
+                                    const AccountSkin& account,
+                                    const std::optional<QHash<QString, EntryState>>& known,
+                                    const QHash<QString, Shown>& shown)
 {
-    m_rebuildTimer.stop();
+    Scan scan;
     // One listing serves the scan and the state: whatever changes after it brings the next rebuild.
-    const QFileInfoList entries = listFolder();
-    m_knownState = stateOf(entries);
-    QList<SkinModel> skins = readIndex();
-    bool saveDue = addAccountSkin(skins);
+    const QFileInfoList entries = listFolder(folder);
+    scan.state = stateOf(entries);
+    if (known && scan.state == *known) {
+        scan.changed = false;
+        return scan;
+    }
+    // Only files that changed since they were decoded are decoded again.
+    SkinModel::Textures decoded;
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+        const auto now = scan.state.constFind(QFileInfo(it.key()).fileName());
+        if (now != scan.state.cend() && *now == it->state)
+            decoded.insert(it.key(), it->texture);
+    }
+    const QDir dir(folder);
+    scan.skins = readIndex(dir, indexInFlight, decoded);
+    scan.saveDue = addAccountSkin(dir, account, scan.skins);
 
     QSet<QString> names;
-    for (const SkinModel& skin : std::as_const(skins))
+    for (const SkinModel& skin : std::as_const(scan.skins))
         names.insert(skin.name());
     for (const QFileInfo& entry : entries) {
         // The name decides before the file is decoded: a skin of the index is never read twice.
         if (entry.isHidden() || !entry.isFile() || entry.suffix() != "png" || names.contains(entry.completeBaseName()))
             continue;
-        SkinModel skin(entry.absoluteFilePath());
+        SkinModel skin(entry.absoluteFilePath(), decoded);
         if (!skin.isValid())
             continue;
         names.insert(skin.name());
-        skins.append(skin);
-        saveDue = true;
+        scan.skins.append(skin);
+        scan.saveDue = true;
     }
-    std::sort(skins.begin(), skins.end(), [](const SkinModel& a, const SkinModel& b) {
+    std::sort(scan.skins.begin(), scan.skins.end(), [](const SkinModel& a, const SkinModel& b) {
         return QString::localeAwareCompare(a.getPath(), b.getPath()) < 0;
     });
+    return scan;
+}
 
+void SkinList::update()
+{
+    scan(false);
+}
+
+void SkinList::scan(bool onlyIfChanged)
+{
+    m_rebuildTimer.stop();
+    // Asks that come while a read runs are answered by one more read after it.
+    if (m_scanning) {
+        m_rescanAsked = true;
+        m_rescanForced = m_rescanForced || !onlyIfChanged;
+        return;
+    }
+    m_scanning = true;
+    const QString folder = m_folder.absolutePath();
+    const MinecraftProfile& profile = m_account->accountData()->profile;
+    AccountSkin account{profile.skin.url, profile.skin.data, profile.skin.variant, profile.currentCape,
+                        m_account->profileName()};
+    std::optional<QJsonArray> inFlight;
+    if (m_indexInFlight && m_indexInFlightPath == m_folder.absoluteFilePath(skinsIndexName))
+        inFlight = m_indexInFlight;
+    std::optional<QHash<QString, EntryState>> known;
+    if (onlyIfChanged && m_loaded)
+        known = m_knownState;
+    QHash<QString, Shown> shown;
+    if (m_loaded) {
+        for (const SkinModel& skin : std::as_const(m_skins)) {
+            const auto state = m_knownState.constFind(QFileInfo(skin.getPath()).fileName());
+            if (state != m_knownState.cend())
+                shown.insert(skin.getPath(), {*state, skin.getTexture()});
+        }
+    }
+    // Handed back through the application, which outlives the list: nobody waits for a read of a slow disk.
+    runOnPool(
+        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        [folder, inFlight, account, known, shown] { return scanFolder(folder, inFlight, account, known, shown); },
+        [self = QPointer<SkinList>(this), folder, generation = m_generation](Scan scan) {
+            if (self)
+                self->scanned(std::move(scan), folder, generation);
+        });
+}
+
+void SkinList::scanned(Scan scan, const QString& folder, quint64 generation)
+{
+    m_scanning = false;
+    // A read of a folder the list left, or one begun before an edit of its own, is read again.
+    if (folder != m_folder.absolutePath() || generation != m_generation) {
+        m_rescanAsked = false;
+        m_rescanForced = false;
+        this->scan(false);
+        return;
+    }
+    if (scan.changed) {
+        m_knownState = std::move(scan.state);
+        showRows(std::move(scan.skins));
+        m_loaded = true;
+        if (scan.saveDue)
+            save();
+        emit rebuilt();
+    }
+    if (std::exchange(m_rescanAsked, false))
+        this->scan(!std::exchange(m_rescanForced, false));
+}
+
+void SkinList::showRows(QList<SkinModel> skins)
+{
+    QStringList before;
+    for (const SkinModel& skin : std::as_const(m_skins))
+        before.append(skin.getPath());
+    QStringList after;
+    for (const SkinModel& skin : std::as_const(skins))
+        after.append(skin.getPath());
+    // Rows change in place, so the view keeps the chosen skin and its scroll position.
+    const bool merged = mergeRows(
+        before, after,
+        [this](int first, int last) {
+            beginRemoveRows(QModelIndex(), first, last);
+            m_skins.remove(first, last - first + 1);
+            endRemoveRows();
+        },
+        [this, &skins](int row, int from, int to) {
+            beginInsertRows(QModelIndex(), row, row + to - from);
+            for (int i = from; i <= to; ++i)
+                m_skins.insert(row + i - from, skins.at(i));
+            endInsertRows();
+        },
+        [this, &skins](int row, int from) {
+            m_skins[row] = skins.at(from);
+            emit dataChanged(index(row), index(row));
+        });
+    if (merged)
+        return;
     beginResetModel();
     m_skins.swap(skins);
     endResetModel();
-    if (saveDue)
-        save();
-    return true;
 }
 
 void SkinList::save()
 {
+    if (!m_loaded)
+        return;
+    // A read under way began before this edit.
+    ++m_generation;
     QJsonArray records;
     for (const SkinModel& skin : std::as_const(m_skins))
         records.append(skin.toJSON());
@@ -263,7 +383,7 @@ QString SkinList::safeSkinFileName(QString name)
     return (name.isEmpty() ? QString("skin") : name) + ".png";
 }
 
-QString SkinList::installSkin(const QString& path, const QString& name)
+QString SkinList::copySkinInto(const QString& folder, const QString& path)
 {
     if (path.isEmpty())
         return tr("Path is empty.");
@@ -276,18 +396,40 @@ QString SkinList::installSkin(const QString& path, const QString& name)
         return tr("File is not readable.");
     if (source.suffix() != "png" || !SkinModel(source.absoluteFilePath()).isValid())
         return tr("Skin images must be 64x64 or 64x32 pixel PNG files.");
-    // A given name stays a plain name in the folder.
-    const QString fileName = name.isEmpty() ? source.fileName() : SkinList::safeSkinFileName(name);
-    const QString target = getUniqueFile(m_folder.absolutePath(), fileName);
+    const QString target = getUniqueFile(folder, source.fileName());
     if (target.isEmpty() || !QFile::copy(source.absoluteFilePath(), target))
         return tr("Unable to copy file");
     return {};
 }
 
+void SkinList::installSkin(const QString& path, std::function<void(const QString& error)> done)
+{
+    auto error = std::make_shared<QString>();
+    // Decoded to be checked, then copied: on the pool, behind the changes asked before.
+    m_diskChanges.run(
+        this,
+        [folder = m_folder.absolutePath(), path, error] {
+            *error = copySkinInto(folder, path);
+            return error->isEmpty();
+        },
+        [this, error, done = std::move(done)](bool copied) {
+            if (copied)
+                update();
+            if (done)
+                done(*error);
+        });
+}
+
 void SkinList::installSkins(const QStringList& paths)
 {
-    for (const QString& path : paths)
-        installSkin(path);
+    m_diskChanges.run(
+        this,
+        [folder = m_folder.absolutePath(), paths] {
+            for (const QString& path : paths)
+                copySkinInto(folder, path);
+            return true;
+        },
+        [this](bool) { update(); });
 }
 
 int SkinList::getSkinIndex(const QString& name) const
@@ -310,18 +452,23 @@ SkinModel* SkinList::skin(const QString& name)
     return row < 0 ? nullptr : &m_skins[row];
 }
 
-bool SkinList::deleteSkin(const QString& name, bool trash)
+bool SkinList::deleteSkin(const QString& name)
 {
     const int row = getSkinIndex(name);
     if (row < 0)
         return false;
     const QString path = m_skins[row].getPath();
-    if (!(trash ? FS::trash(path) : QFile::remove(path)))
-        return false;
     beginRemoveRows({}, row, row);
     m_skins.removeAt(row);
     endRemoveRows();
     save();
+    m_diskChanges.run(
+        this, [path] { return FS::trash(path) || QFile::remove(path); },
+        [this](bool) {
+            // A read begun before the file went would bring the row back; a file that stayed comes back.
+            ++m_generation;
+            update();
+        });
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 struct Face
@@ -164,6 +165,7 @@ QImage SkinModel::processTexture(QImage image)
 
 QImage SkinModel::loadTexture(const QString& path)
 {
+    MainThreadCheck::warnIfMain("decoding a skin");
     // The suffix names the format to try first; a file whose content says otherwise is read by its content.
     QImageReader reader(path);
     return processTexture(reader.read());
@@ -183,13 +185,19 @@ QImage SkinModel::makePreview(const QImage& texture, bool slim)
     return preview;
 }
 
-SkinModel::SkinModel(QString path) : m_path(std::move(path))
+QImage SkinModel::textureOf(const QString& path, const Textures& decoded)
 {
-    m_texture = loadTexture(m_path);
+    const auto found = decoded.constFind(path);
+    return found != decoded.cend() ? *found : loadTexture(path);
+}
+
+SkinModel::SkinModel(QString path, const Textures& decoded) : m_path(std::move(path))
+{
+    m_texture = textureOf(m_path, decoded);
     m_preview = makePreview(m_texture, false);
 }
 
-SkinModel::SkinModel(QDir dir, QJsonObject record)
+SkinModel::SkinModel(QDir dir, QJsonObject record, const Textures& decoded)
     : m_capeId(recordString(record, "capeId"))
     , m_model(recordString(record, "model") == "SLIM" ? SLIM : CLASSIC)
     , m_url(recordString(record, "url"))
@@ -198,7 +206,7 @@ SkinModel::SkinModel(QDir dir, QJsonObject record)
     // without a name.
     const QString name = recordString(record, "name");
     m_path = dir.absoluteFilePath(FS::ConfinedPath::isOneName(name + ".png") ? name : QString()) + ".png";
-    m_texture = loadTexture(m_path);
+    m_texture = textureOf(m_path, decoded);
     m_preview = makePreview(m_texture, m_model == SLIM);
 }
 

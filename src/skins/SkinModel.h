@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QHash>
 #include <QImage>
 #include <QJsonObject>
 #include <QString>
@@ -12,10 +13,13 @@ class SkinModel
 public:
     enum Model { CLASSIC, SLIM };
 
+    // Textures decoded before, by file path: a file found there is not decoded again.
+    using Textures = QHash<QString, QImage>;
+
     SkinModel() = default;
-    explicit SkinModel(QString path);
+    explicit SkinModel(QString path, const Textures& decoded = {});
     // One record of the skins index; the file is the record's name with ".png" in the folder.
-    SkinModel(QDir dir, QJsonObject record);
+    SkinModel(QDir dir, QJsonObject record, const Textures& decoded = {});
     virtual ~SkinModel() = default;
     SkinModel(const SkinModel&) = default;
     SkinModel& operator=(const SkinModel&) = default;
@@ -50,6 +54,7 @@ private:
     // The texture a file gives: 64x32 skins grow to 64x64, the base layer is made opaque; any other image
     // comes back as loaded (null when it cannot be read).
     static QImage loadTexture(const QString& path);
+    static QImage textureOf(const QString& path, const Textures& decoded);
     QString m_path;
     QImage m_texture;
     QImage m_preview;

@@ -59,6 +59,7 @@ void World::repath(const QFileInfo& file)
 
 void World::readFromFS()
 {
+    MainThreadCheck::warnIfMain("reading a world's level.dat");
     const QByteArray bytes = LevelDat::readFromFolder(m_containerFile, g_levelDat);
     if (bytes.isEmpty()) {
         m_isValid = false;
@@ -76,6 +77,7 @@ void World::readFromFS()
 
 void World::readFromZip()
 {
+    MainThreadCheck::warnIfMain("reading a world archive");
     m_isValid = false;
     OvxZip::ArchiveReader reader(m_containerFile.absoluteFilePath(), g_archiveBlockSize);
     reader.parse([this](OvxZip::ArchiveReader::File* file, bool& stop) {
@@ -246,16 +248,6 @@ bool World::destroy()
         return FS::deletePath(path);
     if (m_containerFile.isFile())
         return QFile::remove(path);
-    return true;
-}
-
-bool World::resetIcon()
-{
-    if (m_iconFile.isNull())
-        return false;
-    if (!QFile::remove(m_iconFile))
-        return false;
-    m_iconFile = QString();
     return true;
 }
 

@@ -28,7 +28,8 @@ public:
     QString errorString() const { return m_error; }
     // Into the trash when it can be had, else removed; a linked world loses only its link.
     bool destroy();
-    bool resetIcon();
+    // The icon file stays; the list removes it on the pool.
+    void forgetIcon() { m_iconFile = QString(); }
     bool isSymLinkUnder(const QString& instPath) const;
     bool isMoreThanOneHardLink() const;
 

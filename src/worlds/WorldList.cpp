@@ -1,7 +1,9 @@
 #include "WorldList.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDirIterator>
+#include <QFile>
 #include <QLocale>
 #include <QMimeData>
 #include <QSet>
@@ -12,6 +14,7 @@
 
 #include "filesystem/FileIO.h"
 #include "tasks/PoolWork.h"
+#include "util/RowMerge.h"
 
 qint64 calculateWorldSize(const QFileInfo& file)
 {
@@ -32,8 +35,6 @@ WorldList::WorldList(const QString& dir, const QString& instanceRoot, QObject* p
     : QAbstractListModel(parent), m_instanceRoot(instanceRoot), m_dir(dir)
 {
     FS::ensureFolderPathExists(m_dir.absolutePath());
-    m_dir.setFilter(QDir::Readable | QDir::NoDotAndDotDot | QDir::Files | QDir::Dirs);
-    m_dir.setSorting(QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &WorldList::directoryChanged);
 }
 
@@ -51,42 +52,132 @@ void WorldList::waitForMeasurements()
     m_closing = std::make_shared<std::atomic_bool>(false);
 }
 
-bool WorldList::isValid() const
+WorldList::Scan WorldList::scanFolder(const QString& folder, const QString& instanceRoot)
 {
-    return m_dir.exists() && m_dir.isReadable();
-}
-
-bool WorldList::update()
-{
-    if (!isValid())
-        return false;
-    m_dir.refresh();
-    QList<World> worlds;
-    QList<LinkNote> notes;
-    for (const QFileInfo& entry : m_dir.entryInfoList()) {
-        if (!entry.isDir())
-            continue;
+    Scan scan;
+    QDir dir(folder);
+    if (!dir.exists() || !dir.isReadable())
+        return scan;
+    dir.setFilter(QDir::Readable | QDir::NoDotAndDotDot | QDir::Dirs);
+    dir.setSorting(QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    for (const QFileInfo& entry : dir.entryInfoList()) {
         World world(entry);
         if (!world.isValid())
             continue;
         LinkNote note;
-        note.symLinked = world.isSymLinkUnder(m_instanceRoot);
+        note.symLinked = world.isSymLinkUnder(instanceRoot);
         if (note.symLinked)
             note.canonicalPath = world.container().canonicalFilePath();
         else
             note.hardLinked = world.isMoreThanOneHardLink();
-        notes.append(std::move(note));
-        worlds.append(std::move(world));
+        scan.notes.append(std::move(note));
+        scan.worlds.append(std::move(world));
+    }
+    return scan;
+}
+
+void WorldList::update()
+{
+    // Asks that come while a read runs are answered by one more read after it.
+    if (m_scanning) {
+        m_rescanAsked = true;
+        return;
+    }
+    m_scanning = true;
+    // Handed back through the application, which outlives the list: nobody waits for a read of a slow disk.
+    runOnPool(
+        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        [folder = m_dir.absolutePath(), root = m_instanceRoot] { return scanFolder(folder, root); },
+        [self = QPointer<WorldList>(this), generation = m_generation,
+         waiting = std::exchange(m_afterNextScan, {})](Scan scan) mutable {
+            if (self)
+                self->scanned(std::move(scan), generation, std::move(waiting));
+        });
+}
+
+void WorldList::update(QObject* receiver, std::function<void()> then)
+{
+    m_afterNextScan.append({QPointer<QObject>(receiver), std::move(then)});
+    update();
+}
+
+void WorldList::whenCurrent(QObject* receiver, std::function<void()> then)
+{
+    if (m_watching && m_loaded && !m_scanning)
+        then();
+    else
+        update(receiver, std::move(then));
+}
+
+void WorldList::scanned(Scan scan, quint64 generation, Waiters waiting)
+{
+    m_scanning = false;
+    // A read begun before a removal of the list's own would bring its rows back; the removal's end reads again.
+    if (generation != m_generation) {
+        waiting.append(std::exchange(m_afterNextScan, {}));
+        m_afterNextScan = std::move(waiting);
+        if (std::exchange(m_rescanAsked, false))
+            update();
+        return;
     }
     // Measurements of the old rows would land on the new ones.
     m_closing->store(true);
     m_closing = std::make_shared<std::atomic_bool>(false);
-    beginResetModel();
-    m_worlds = std::move(worlds);
-    m_linkNotes = std::move(notes);
-    endResetModel();
+    showRows(std::move(scan));
+    m_loaded = true;
     loadWorldsAsync();
-    return true;
+    if (std::exchange(m_rescanAsked, false))
+        update();
+    // A waiter may open a dialog, whose event loop may see the list go.
+    const QPointer<WorldList> self(this);
+    emit rebuilt();
+    for (const auto& [receiver, then] : std::as_const(waiting)) {
+        if (!self)
+            return;
+        if (receiver)
+            then();
+    }
+}
+
+void WorldList::showRows(Scan scan)
+{
+    QStringList before;
+    for (const World& world : std::as_const(m_worlds))
+        before.append(world.folderName());
+    QStringList after;
+    for (const World& world : std::as_const(scan.worlds))
+        after.append(world.folderName());
+    // Rows change in place, so the view keeps its selection and scroll position.
+    const bool merged = mergeRows(
+        before, after,
+        [this](int first, int last) {
+            beginRemoveRows(QModelIndex(), first, last);
+            m_worlds.remove(first, last - first + 1);
+            m_linkNotes.remove(first, last - first + 1);
+            endRemoveRows();
+        },
+        [this, &scan](int row, int from, int to) {
+            beginInsertRows(QModelIndex(), row, row + to - from);
+            for (int i = from; i <= to; ++i) {
+                m_worlds.insert(row + i - from, scan.worlds.at(i));
+                m_linkNotes.insert(row + i - from, scan.notes.at(i));
+            }
+            endInsertRows();
+        },
+        [this, &scan](int row, int from) {
+            // The size shown stays until the new measurement lands.
+            const qint64 size = m_worlds.at(row).size();
+            m_worlds[row] = scan.worlds.at(from);
+            m_worlds[row].setSize(size);
+            m_linkNotes[row] = scan.notes.at(from);
+            emit dataChanged(index(row, NameColumn), index(row, InfoColumn));
+        });
+    if (merged)
+        return;
+    beginResetModel();
+    m_worlds = std::move(scan.worlds);
+    m_linkNotes = std::move(scan.notes);
+    endResetModel();
 }
 
 void WorldList::loadWorldsAsync()
@@ -101,9 +192,10 @@ void WorldList::loadWorldsAsync()
         int(std::min<qsizetype>(m_worlds.size(), std::max(1, QThreadPool::globalInstance()->maxThreadCount())));
     const std::shared_ptr<std::atomic_bool> closing = m_closing;
     for (int job = 0; job < jobs; ++job) {
-        QList<std::pair<int, QFileInfo>> share;
+        // Paths, not the rows' file infos: those fill their caches on the thread that asks them.
+        QList<std::pair<int, QString>> share;
         for (int row = job; row < m_worlds.size(); row += jobs)
-            share.append({row, m_worlds.at(row).container()});
+            share.append({row, m_worlds.at(row).container().filePath()});
         m_measurements.append(runOnPool(
             QThreadPool::globalInstance(), this,
             [share, closing] {
@@ -111,7 +203,7 @@ void WorldList::loadWorldsAsync()
                 for (const auto& [row, container] : share) {
                     if (closing->load())
                         break;
-                    sizes.append(calculateWorldSize(container));
+                    sizes.append(calculateWorldSize(QFileInfo(container)));
                 }
                 return sizes;
             },
@@ -120,7 +212,7 @@ void WorldList::loadWorldsAsync()
                     return;
                 for (qsizetype i = 0; i < sizes.size(); ++i) {
                     const auto& [row, container] = share.at(i);
-                    if (row >= m_worlds.size() || m_worlds.at(row).container().filePath() != container.filePath())
+                    if (row >= m_worlds.size() || m_worlds.at(row).container().filePath() != container)
                         continue;
                     m_worlds[row].setSize(sizes.at(i));
                     const QModelIndex cell = index(row, SizeColumn);
@@ -296,12 +388,12 @@ bool WorldList::dropMimeData(const QMimeData* data, Qt::DropAction action, int, 
     const bool wasWatching = m_watching;
     if (wasWatching)
         stopWatching();
-    const QFileInfoList entries = m_dir.entryInfoList();
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile())
             continue;
-        const QFileInfo file(url.toLocalFile());
-        if (entries.contains(file))
+        // A world of this folder dropped on its own list stays; told by the path alone, without the disk.
+        const QFileInfo file(QDir::cleanPath(url.toLocalFile()));
+        if (file.absolutePath() == m_dir.absolutePath())
             continue;
         installWorld(file);
     }
@@ -320,16 +412,15 @@ Qt::DropActions WorldList::supportedDropActions() const
     return Qt::CopyAction | Qt::MoveAction;
 }
 
-bool WorldList::installWorld(const QFileInfo& file)
+void WorldList::installWorld(const QFileInfo& file)
 {
     qDebug() << "installing:" << file.absoluteFilePath();
-    World world(file);
-    if (!world.isValid())
-        return false;
-    changeOnPool([world, to = m_dir.absolutePath()]() mutable {
+    changeOnPool([path = file.absoluteFilePath(), to = m_dir.absolutePath()] {
+        World world{QFileInfo(path)};
+        if (!world.isValid())
+            return tr("%1 holds no world.").arg(QFileInfo(path).fileName());
         return world.install(to) ? QString() : tr("%1 could not be added. %2").arg(world.name(), world.errorString());
     });
-    return true;
 }
 
 void WorldList::renameWorld(const QString& folder, const QString& name)
@@ -365,10 +456,7 @@ void WorldList::changeOnPool(std::function<QString()> change)
             *reason = change();
             return reason->isEmpty();
         },
-        [this, reason](bool done) {
-            update();
-            emit worldChangeFinished(done, *reason);
-        });
+        [this, reason](bool done) { update(this, [this, done, reason] { emit worldChangeFinished(done, *reason); }); });
 }
 
 bool WorldList::deleteWorld(int row)
@@ -387,6 +475,8 @@ bool WorldList::deleteWorlds(int first, int last)
         dropRow(row);
     }
     emit changed();
+    // A read under way found them still there.
+    ++m_generation;
     // Behind any copy or rename asked before; a world that could not go is back after the rebuild.
     changeOnPool([folders] {
         QStringList kept;
@@ -412,12 +502,16 @@ void WorldList::dropRow(int row)
 
 bool WorldList::resetIcon(int row)
 {
-    if (row < 0 || row >= m_worlds.size())
+    if (row < 0 || row >= m_worlds.size() || m_worlds[row].iconFile().isNull())
         return false;
-    if (!m_worlds[row].resetIcon())
-        return false;
+    const QString icon = m_worlds[row].iconFile();
+    m_worlds[row].forgetIcon();
     const QModelIndex cell = index(row, NameColumn);
     emit dataChanged(cell, cell, {IconFileRole});
+    // A read under way found it still there.
+    ++m_generation;
+    // An icon that could not go is back after the rebuild.
+    changeOnPool([icon] { return QFile::remove(icon) ? QString() : tr("The icon could not be removed."); });
     return true;
 }
 

@@ -5,15 +5,18 @@
 #include <QFileSystemWatcher>
 #include <QFuture>
 #include <QList>
+#include <QPointer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "tasks/SerialPoolQueue.h"
 #include "worlds/World.h"
 
 // The worlds folder of one instance as a list model: one row per readable world folder, rebuilt when
-// entries come and go while watched, with the sizes measured on the global thread pool.
+// entries come and go while watched. The folder is read and the sizes measured on the global thread pool;
+// the rows shown stay until the new ones land.
 class WorldList : public QAbstractListModel
 {
     Q_OBJECT
@@ -50,20 +53,26 @@ public:
     Qt::DropActions supportedDragActions() const override;
     Qt::DropActions supportedDropActions() const override;
 
-    virtual bool update();
+    // Reads the folder again on the pool. Asks that come while a read runs are answered by one more read after
+    // it.
+    void update();
+    // As update(), then `then` once the new rows landed, unless `receiver` is gone by then.
+    void update(QObject* receiver, std::function<void()> then);
+    // `then` at once while the list is watched and its rows are current, else once the read it asks for landed.
+    void whenCurrent(QObject* receiver, std::function<void()> then);
     // The rows go at once and their worlds on the pool, then worldChangeFinished follows (false when any world
     // could not go; the rebuild brings it back). False when a row is out of range.
-    virtual bool deleteWorld(int row);
-    virtual bool resetIcon(int row);
-    virtual bool deleteWorlds(int first, int last);
-    virtual bool isValid() const;
+    bool deleteWorld(int row);
+    // The icon goes from the row at once and from the folder on the pool. False when the row has none.
+    bool resetIcon(int row);
+    bool deleteWorlds(int first, int last);
 
     void startWatching();
     void stopWatching();
     bool isWatching() const { return m_watching; }
-    // Installs a world folder or archive into the folder on the pool; false when it is no world. The list is
-    // rebuilt once it landed, then worldChangeFinished follows.
-    bool installWorld(const QFileInfo& file);
+    // Installs a world folder or archive into the folder on the pool. The list is rebuilt once it landed (or
+    // was found to be no world), then worldChangeFinished follows.
+    void installWorld(const QFileInfo& file);
     // Gives the world in `folder` a new level name (and folder name) on the pool, or copies it under one.
     void renameWorld(const QString& folder, const QString& name);
     void copyWorld(const QString& folder, const QString& name);
@@ -75,8 +84,10 @@ public:
 
 signals:
     void changed();
+    // New rows from the folder landed.
+    void rebuilt();
     // A change asked for through the list landed (`done`) or failed for `reason`, a sentence for the player;
-    // the list was rebuilt after it.
+    // the list was rebuilt after it, and the new rows landed.
     void worldChangeFinished(bool done, const QString& reason);
 
 public slots:
@@ -92,6 +103,17 @@ private:
         QString canonicalPath;
     };
 
+    // What a read of the folder found, on the pool.
+    struct Scan
+    {
+        QList<World> worlds;
+        QList<LinkNote> notes;
+    };
+    using Waiters = QList<std::pair<QPointer<QObject>, std::function<void()>>>;
+    static Scan scanFolder(const QString& folder, const QString& instanceRoot);
+    void scanned(Scan scan, quint64 generation, Waiters waiting);
+    // The rows of `scan` in place of the shown ones.
+    void showRows(Scan scan);
     void waitForMeasurements();
     void dropRow(int row);
     // `change` runs on the pool and answers why it failed, or nothing when it landed.
@@ -108,6 +130,14 @@ private:
     std::shared_ptr<std::atomic_bool> m_closing = std::make_shared<std::atomic_bool>(false);
     QList<QFuture<void>> m_measurements;
     SerialPoolQueue m_diskChanges;
+    bool m_scanning = false;
+    bool m_rescanAsked = false;
+    // Rows read from the folder have landed.
+    bool m_loaded = false;
+    // Counts the list's own removals: a read begun before one would bring its rows back.
+    quint64 m_generation = 0;
+    // For the next read to begin.
+    Waiters m_afterNextScan;
 };
 
 // Bytes on disk of a world folder (its files, recursively; hidden files and folder links not counted) or of

@@ -1,6 +1,7 @@
 #include <QBuffer>
 #include <QIcon>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,7 +47,9 @@ private slots:
         writeFile(dir.filePath("servers.dat"),
                   root(named(9, "servers") + QByteArray(1, 10) + i32(1) + entry + QByteArray(1, 0)));
         ServersModel model(dir.path(), {});
+        QSignalSpy read(&model, &ServersModel::readFinished);
         model.setObserved(true);
+        QVERIFY(read.wait(10000));
         QCOMPARE(model.rowCount(), 1);
         QCOMPARE(model.serverAt(0)->icon, icon);
         const auto shown = [&] { return model.data(model.index(0, 0), Qt::DecorationRole).value<QIcon>(); };

@@ -1,18 +1,22 @@
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "FakeStatusServer.h"
 #include "HeldDurableSync.h"
+#include "LogCapture.h"
 #include "NbtBytes.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "archive/GZip.h"
 #include "nbt/ModifiedUtf8.h"
 #include "nbt/NbtIO.h"
 #include "servers/ServersFile.h"
 #include "servers/ServersModel.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 using namespace NbtBytes;
@@ -79,6 +83,14 @@ void edit(ServersModel& model, const QString& command)
     }
 }
 
+// Shows the list and waits until the read of its file ended on the pool.
+bool observe(ServersModel& model)
+{
+    QSignalSpy read(&model, &ServersModel::readFinished);
+    model.setObserved(true);
+    return read.wait(10000);
+}
+
 // Saves the pending change and waits until it landed on the pool.
 bool saveAndWait(ServersModel& model)
 {
@@ -114,12 +126,66 @@ private slots:
     void addingToAMissingFileWritesOneDefaultServer()
     {
         ServersModel model(m_dir.path(), options());
-        model.setObserved(true);
+        QVERIFY(observe(model));
         QCOMPARE(model.rowCount(), 0);
         QCOMPARE(model.addEmptyRow(-1), 0);
         QVERIFY(saveAndWait(model));
         const QByteArray expected = serversFile({stringTag("name", "Minecraft Server") + stringTag("ip", "")});
         QCOMPARE(readFile(file()).toHex(' '), expected.toHex(' '));
+    }
+
+    // While the game runs the shown list follows its file, read and parsed on the pool: the rows shown stay
+    // until the new ones land and change in place, no server can be added before the first read, and the main
+    // thread reads nothing of the file.
+    void rowsArriveAfterThePoolRead()
+    {
+        writeFile(file(), serversFile(entriesOf({"A=a"})));
+        ServersModel model(m_dir.path(), options());
+        QCOMPARE(model.addEmptyRow(-1), -1);
+        LogCapture log;
+        QVERIFY(observe(model));
+        QCOMPARE(serversIn(model), QStringList{"A=a"});
+        model.setLocked(true);
+        QItemSelectionModel selection(&model);
+        selection.setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy read(&model, &ServersModel::readFinished);
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            writeFile(m_dir.filePath("servers.new"), serversFile(entriesOf({"A=a", "B=b"})));
+            // The game writes its file by replacing it, which the folder watch sees.
+            QVERIFY(QFile::remove(file()));
+            QVERIFY(QFile::rename(m_dir.filePath("servers.new"), file()));
+            QTRY_VERIFY_WITH_TIMEOUT(model.isReading(), 5000);
+            QCOMPARE(serversIn(model), QStringList{"A=a"});
+        }
+        QVERIFY(read.wait(10000));
+        QCOMPARE(serversIn(model), (QStringList{"A=a", "B=b"}));
+        // The chosen server stays chosen.
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(selection.currentIndex(), model.index(0, 0));
+        QVERIFY2(!log.contains(MainThreadCheck::warning), qPrintable(log.text()));
+    }
+
+    // An edit made while a read is under way is not taken back when the read lands.
+    void anEditDuringAReadStays()
+    {
+        writeFile(file(), serversFile(entriesOf({"A=a"})));
+        ServersModel model(m_dir.path(), options());
+        QVERIFY(observe(model));
+        model.setObserved(false);
+        writeFile(file(), serversFile(entriesOf({"G=g", "H=h"})));
+        QSignalSpy read(&model, &ServersModel::readFinished);
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            model.setObserved(true);
+            QVERIFY(model.isReading());
+            model.setName(0, "mine");
+        }
+        QVERIFY(read.wait(10000));
+        QCOMPARE(serversIn(model), QStringList{"mine=a"});
     }
 
     void readsAndWritesEntries_data()
@@ -146,7 +212,7 @@ private slots:
         QFETCH(QString, name);
         writeFile(file(), serversFile({entry}));
         ServersModel model(m_dir.path(), options());
-        model.setObserved(true);
+        QVERIFY(observe(model));
         QCOMPARE(model.rowCount(), 1);
         QCOMPARE(model.serverAt(0)->name, name);
         QCOMPARE(int(model.serverAt(0)->acceptsTextures), accepts);
@@ -162,7 +228,7 @@ private slots:
     void trimsOnWriting()
     {
         ServersModel model(m_dir.path(), options());
-        model.setObserved(true);
+        QVERIFY(observe(model));
         model.addEmptyRow(0);
         model.setName(0, "  spaced  ");
         model.setAddress(0, " host.test ");
@@ -202,7 +268,7 @@ private slots:
         if (backupExists)
             writeFile(file() + ".bak", "older");
         ServersModel model(m_dir.path(), options());
-        model.setObserved(true);
+        QVERIFY(observe(model));
         QCOMPARE(model.rowCount(), 0);
         model.addEmptyRow(0);
         QVERIFY(saveAndWait(model));
@@ -218,7 +284,7 @@ private slots:
     {
         HeldDurableSync hold;
         ServersModel model(m_dir.path(), options());
-        model.setObserved(true);
+        QVERIFY(observe(model));
         QSignalSpy saved(&model, &ServersModel::saved);
         model.addEmptyRow(0);
         model.setName(0, "first");
@@ -243,7 +309,7 @@ private slots:
     void aBurstOfEditsIsOneSave()
     {
         ServersModel model(m_dir.path(), options());
-        model.setObserved(true);
+        QVERIFY(observe(model));
         model.addEmptyRow(0);
         QVERIFY(saveAndWait(model));
         const QDateTime first = QFileInfo(file()).lastModified();
@@ -294,7 +360,7 @@ private slots:
         QFETCH(QByteArray, after);
         writeFile(file(), before);
         ServersModel model(m_dir.path(), options());
-        model.setObserved(true);
+        QVERIFY(observe(model));
         QCOMPARE(model.serverAt(row)->name, QStringLiteral("Old"));
         model.setName(row, "New");
         QVERIFY(saveAndWait(model));
@@ -343,7 +409,7 @@ private slots:
         QFETCH(QStringList, expected);
         writeFile(file(), serversFile(entriesOf(start)));
         ServersModel model(m_dir.path(), options());
-        model.setObserved(true);
+        QVERIFY(observe(model));
         for (const QString& command : edits)
             edit(model, command);
         QTest::qWait(20);
@@ -367,7 +433,7 @@ private slots:
                                        stringTag("name", "B") + stringTag("ip", "b")}));
         const QByteArray before = readFile(file());
         ServersModel model(m_dir.path(), options());
-        model.setObserved(true);
+        QVERIFY(observe(model));
         QVERIFY(!model.moveUp(0));
         QVERIFY(!model.moveDown(1));
         QVERIFY(!model.removeRow(2));
@@ -386,7 +452,7 @@ private slots:
     {
         writeFile(file(), serversFile({stringTag("name", "A") + stringTag("ip", "a")}));
         ServersModel model(m_dir.path(), options());
-        model.setObserved(true);
+        QVERIFY(observe(model));
         model.setLocked(true);
         QTest::qWait(50);
         // The game writes its file by replacing it, which the folder watch sees.
@@ -403,12 +469,12 @@ private slots:
     {
         writeFile(file(), serversFile({stringTag("name", "A") + stringTag("ip", "a")}));
         ServersModel model(m_dir.path(), options());
-        model.setObserved(true);
+        QVERIFY(observe(model));
         model.setObserved(false);
         QTest::qWait(20);
         const QByteArray games = serversFile({stringTag("name", "G") + stringTag("ip", "g")});
         writeFile(file(), games);
-        model.setObserved(true);
+        QVERIFY(observe(model));
         QCOMPARE(model.serverAt(0)->name, QStringLiteral("G"));
 
         model.setName(0, "mine");
@@ -434,7 +500,7 @@ private slots:
         FakeServerDns dns;
         dns.hosts.insert("127.0.0.1", {false, {QHostAddress::LocalHost}});
         ServersModel model(m_dir.path(), options(&dns));
-        model.setObserved(true);
+        QVERIFY(observe(model));
         for (const auto& [name, port] :
              {std::pair{"five", five.port()}, std::pair{"nine", nine.port()}, std::pair{"gone", quint16(1)}}) {
             const int row = model.addEmptyRow(-1);
@@ -456,7 +522,7 @@ private slots:
     {
         FakeServerDns dns;
         ServersModel model(m_dir.path(), options(&dns));
-        model.setObserved(true);
+        QVERIFY(observe(model));
         model.addEmptyRow(0);
         model.setAddress(0, "nowhere.test");
         model.queryServersStatus();

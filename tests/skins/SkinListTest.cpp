@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <QItemSelectionModel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -7,13 +9,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <optional>
 
+#include "LogCapture.h"
+#include "ScopedEnvironment.h"
 #include "SkinImages.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "accounts/MinecraftAccount.h"
 #include "skins/SkinList.h"
 #include "tasks/DurableWrites.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 constexpr auto skinUrl = "https://textures.example/texture/abc123";
@@ -43,6 +50,20 @@ void settled()
 {
     QVERIFY(DurableWrites::waitForAll(10000));
     QCoreApplication::sendPostedEvents();
+}
+
+// The list reads its folder on the pool: true once its first rows came.
+bool loaded(const SkinList& list)
+{
+    return QTest::qWaitFor([&] { return list.isLoaded(); }, 10000);
+}
+
+// Installs on the pool and waits for the answer: empty on success, else why not.
+QString install(SkinList& list, const QString& path)
+{
+    std::optional<QString> answer;
+    list.installSkin(path, [&](const QString& error) { answer = error; });
+    return QTest::qWaitFor([&] { return answer.has_value(); }, 10000) ? *answer : QString("no answer");
 }
 
 QJsonArray indexRecords(const QString& folder)
@@ -106,6 +127,7 @@ private slots:
         Folder folder;
         {
             SkinList list(nullptr, folder.path, accountWithoutSkin());
+            QVERIFY(loaded(list));
             QCOMPARE(list.rowCount(), 0);
             settled();
             QVERIFY(!QFileInfo::exists(folder.file("index.json")));
@@ -120,6 +142,7 @@ private slots:
         QTemporaryDir root;
         const QString path = root.filePath("a/b/skins");
         SkinList list(nullptr, path, accountWithoutSkin());
+        QVERIFY(loaded(list));
         QVERIFY(QFileInfo(path).isDir());
         QCOMPARE(list.getDir(), QDir(path).absolutePath());
     }
@@ -129,6 +152,7 @@ private slots:
         Folder folder;
         folder.skin("b.png");
         SkinList list(nullptr, folder.path, accountWithoutSkin());
+        QVERIFY(loaded(list));
         QCOMPARE(rowNames(list), QStringList{"b"});
         folder.skin("a.png", SkinImages::patterned(64, 32));
         QTRY_COMPARE_WITH_TIMEOUT(rowNames(list), (QStringList{"a", "b"}), 5000);
@@ -144,14 +168,15 @@ private slots:
         Folder folder;
         folder.skin("a.png");
         SkinList list(nullptr, folder.path, accountWithoutSkin());
+        QVERIFY(loaded(list));
         // Let the watcher's reports of the construction's save settle.
         QTest::qWait(300);
-        QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
+        QSignalSpy rebuilds(&list, &SkinList::rebuilt);
         list.save();
         const ino_t written = inodeOf(folder.file("index.json"));
         QVERIFY(written != 0);
         QTest::qWait(500);
-        QVERIFY2(resets.count() <= 1, qPrintable(QString::number(resets.count())));
+        QVERIFY2(rebuilds.count() <= 1, qPrintable(QString::number(rebuilds.count())));
         QCOMPARE(inodeOf(folder.file("index.json")), written);
     }
 
@@ -160,6 +185,7 @@ private slots:
         Folder folder;
         folder.skin("a.png");
         SkinList list(nullptr, folder.path, accountWithoutSkin());
+        QVERIFY(loaded(list));
         QTest::qWait(100);
         // Written beside and renamed over the old one, as careful programs do.
         const QString temporary = QDir(folder.root.path()).filePath("index.json");
@@ -179,6 +205,7 @@ private slots:
                     QJsonObject{{"name", "twice"}}, QJsonObject{{"name", "twice"}},
                     QJsonObject{{"name", "../skins/kept"}}, "not an object"});
         SkinList list(nullptr, folder.path, accountWithoutSkin());
+        QVERIFY(loaded(list));
         // The missing file and the climbing name are dropped; the two records of one name both stay and the
         // folder adds no third.
         QCOMPARE(rowNames(list), (QStringList{"kept", "twice", "twice"}));
@@ -194,6 +221,7 @@ private slots:
         folder.skin("a.png");
         writeFile(folder.file("index.json"), "{ not json");
         SkinList list(nullptr, folder.path, accountWithoutSkin());
+        QVERIFY(loaded(list));
         QCOMPARE(rowNames(list), QStringList{"a"});
         // The folder scan brought it back, so the index was rewritten.
         QCOMPARE(indexNames(folder.path), QStringList{"a"});
@@ -207,6 +235,7 @@ private slots:
         folder.skin("big.png", SkinImages::patterned(128, 128));
         writeFile(folder.file("notes.txt"), "x");
         SkinList list(nullptr, folder.path, accountWithoutSkin());
+        QVERIFY(loaded(list));
         QCOMPARE(list.rowCount(), 0);
     }
 
@@ -241,7 +270,8 @@ private slots:
         SkinImages::write(outside.filePath("skin.jpg"), SkinImages::patterned());
         SkinImages::write(outside.filePath("old.png"), SkinImages::patterned(64, 32));
         SkinList list(nullptr, folder.path, accountWithoutSkin());
-        QCOMPARE(list.installSkin(source.isEmpty() ? QString() : outside.filePath(source)), answer);
+        QVERIFY(loaded(list));
+        QCOMPARE(install(list, source.isEmpty() ? QString() : outside.filePath(source)), answer);
         if (!source.isEmpty())
             QCOMPARE(QFileInfo::exists(folder.file(source)), answer.isEmpty());
     }
@@ -254,7 +284,8 @@ private slots:
         QTemporaryDir outside;
         SkinImages::write(outside.filePath("steve.png"), SkinImages::filled(64, 64, Qt::blue));
         SkinList list(nullptr, folder.path, accountWithoutSkin());
-        QCOMPARE(list.installSkin(outside.filePath("steve.png")), QString());
+        QVERIFY(loaded(list));
+        QCOMPARE(install(list, outside.filePath("steve.png")), QString());
         QCOMPARE(readFile(folder.file("steve2.png")), readFile(outside.filePath("steve.png")));
         QCOMPARE(readFile(folder.file("steve.png")), SkinImages::png(SkinImages::filled(64, 64, Qt::red)));
         QTRY_VERIFY_WITH_TIMEOUT(list.skin("steve2"), 5000);
@@ -334,6 +365,7 @@ private slots:
         if (nameTaken)
             folder.skin("Quillfeather.png", SkinImages::filled(64, 64, Qt::red));
         SkinList list(nullptr, folder.path, accountWithSkin(profileName));
+        QVERIFY(loaded(list));
         const SkinModel* skin = list.skin(QFileInfo(fileName).completeBaseName());
         QVERIFY(skin);
         QCOMPARE(skin->getModel(), SkinModel::SLIM);
@@ -353,6 +385,7 @@ private slots:
         writeIndex(folder.path, {QJsonObject{{"name", "mine"}, {"url", skinUrl}, {"model", "CLASSIC"}}});
         const ino_t before = inodeOf(folder.file("index.json"));
         SkinList list(nullptr, folder.path, accountWithSkin());
+        QVERIFY(loaded(list));
         QCOMPARE(rowNames(list), QStringList{"mine"});
         QCOMPARE(list.skin("mine")->getModel(), SkinModel::SLIM);
         QCOMPARE(list.skin("mine")->getCapeId(), "c1");
@@ -366,9 +399,11 @@ private slots:
         folder.skin("b.png");
         writeIndex(folder.path, {QJsonObject{{"name", "a"}, {"url", "https://x/a"}}, QJsonObject{{"name", "b"}}});
         SkinList list(nullptr, folder.path, accountWithoutSkin());
+        QVERIFY(loaded(list));
         QCOMPARE(list.getSelectedAccountSkin(), 1);
         Folder empty;
         SkinList none(nullptr, empty.path, accountWithoutSkin());
+        QVERIFY(loaded(none));
         QCOMPARE(none.getSelectedAccountSkin(), -1);
     }
 
@@ -378,6 +413,7 @@ private slots:
         folder.skin("a.png");
         folder.skin("b.png");
         SkinList list(nullptr, folder.path, accountWithoutSkin());
+        QVERIFY(loaded(list));
         const QModelIndex a = list.index(0);
         QVERIFY(list.setData(a, "a", Qt::EditRole));
         QVERIFY(!list.setData(a, "b", Qt::EditRole));
@@ -393,6 +429,7 @@ private slots:
         Folder folder;
         folder.skin("a.png");
         SkinList list(nullptr, folder.path, accountWithoutSkin());
+        QVERIFY(loaded(list));
         SkinModel changed = *list.skin("a");
         changed.setModel(SkinModel::SLIM);
         changed.setURL("https://x/a");
@@ -411,16 +448,26 @@ private slots:
 
     void deleteRemovesRowAndFile()
     {
+        QTemporaryDir dataHome;
+        ScopedEnvironment environment{{"XDG_DATA_HOME", QFile::encodeName(dataHome.path())}};
         Folder folder;
         folder.skin("a.png");
         folder.skin("b.png");
         SkinList list(nullptr, folder.path, accountWithoutSkin());
-        QVERIFY(!list.deleteSkin("nothing", false));
+        QVERIFY(loaded(list));
+        QVERIFY(!list.deleteSkin("nothing"));
         QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
-        QVERIFY(list.deleteSkin("a", false));
+        LogCapture log;
+        QVERIFY(list.deleteSkin("a"));
         QCOMPARE(removed.count(), 1);
-        QVERIFY(!QFileInfo::exists(folder.file("a.png")));
+        QCOMPARE(rowNames(list), QStringList{"b"});
+        // The file goes on the pool, and the read after it finds no row to bring back.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(folder.file("a.png")), 5000);
+        QTest::qWait(300);
+        QCOMPARE(rowNames(list), QStringList{"b"});
         QCOMPARE(indexNames(folder.path), QStringList{"b"});
+        QVERIFY(QFileInfo::exists(dataHome.filePath("Trash/files/a.png")));
+        QVERIFY2(!log.contains(MainThreadCheck::warning), qPrintable(log.text()));
     }
 
     void drops()
@@ -429,6 +476,7 @@ private slots:
         QTemporaryDir outside;
         SkinImages::write(outside.filePath("dropped.png"), SkinImages::patterned());
         SkinList list(nullptr, folder.path, accountWithoutSkin());
+        QVERIFY(loaded(list));
         QCOMPARE(list.mimeTypes(), QStringList{"text/uri-list"});
         QMimeData remote;
         remote.setUrls({QUrl("https://example.invalid/skin.png")});
@@ -440,8 +488,12 @@ private slots:
         QCOMPARE(QDir(folder.path).entryList(QDir::Files), QStringList());
         QMimeData local;
         local.setUrls({QUrl::fromLocalFile(outside.filePath("dropped.png"))});
+        LogCapture log;
         QVERIFY(list.dropMimeData(&local, Qt::CopyAction, -1, -1, {}));
+        // Copied on the pool, then read in.
+        QTRY_COMPARE_WITH_TIMEOUT(rowNames(list), QStringList{"dropped"}, 5000);
         QVERIFY(QFileInfo::exists(folder.file("dropped.png")));
+        QVERIFY2(!log.contains(MainThreadCheck::warning), qPrintable(log.text()));
     }
 
     void currentFolderIsListedButNotWatched()
@@ -452,12 +504,109 @@ private slots:
         QDir::setCurrent(folder.path);
         {
             SkinList list(nullptr, ".", accountWithoutSkin());
+            QVERIFY(loaded(list));
             QCOMPARE(rowNames(list), QStringList{"a"});
             folder.skin("b.png");
             QTest::qWait(300);
             QCOMPARE(rowNames(list), QStringList{"a"});
         }
         QDir::setCurrent(previous);
+    }
+
+    // The folder is listed and its images decoded on the pool: the rows arrive after the pool's work, and the
+    // main thread touched no file for them.
+    void rowsArriveAfterThePoolRead()
+    {
+        Folder folder;
+        folder.skin("a.png");
+        writeIndex(folder.path, {QJsonObject{{"name", "a"}, {"model", "SLIM"}}});
+        folder.skin("b.png");
+        LogCapture log;
+        std::optional<SkinList> list;
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            list.emplace(nullptr, folder.path, accountWithoutSkin());
+            QCoreApplication::processEvents();
+            QCOMPARE(list->rowCount(), 0);
+            QVERIFY(!list->isLoaded());
+        }
+        QVERIFY(loaded(*list));
+        QCOMPARE(rowNames(*list), (QStringList{"a", "b"}));
+        QCOMPARE(list->skin("a")->getModel(), SkinModel::SLIM);
+        QVERIFY(!list->data(list->index(1), Qt::DecorationRole).value<QImage>().isNull());
+        QVERIFY2(!log.contains(MainThreadCheck::warning), qPrintable(log.text()));
+    }
+
+    // A read after a change decodes only the files that changed: a file with the size and time it had keeps
+    // its texture, and rows that stay are changed in place, so the chosen skin stays chosen.
+    void aReadAgainDecodesOnlyChangedFiles()
+    {
+        Folder folder;
+        folder.skin("b.png");
+        SkinList list(nullptr, folder.path, accountWithoutSkin());
+        QVERIFY(loaded(list));
+        const QImage texture = list.skin("b")->getTexture();
+        QVERIFY(!texture.isNull());
+        QItemSelectionModel selection(&list);
+        selection.setCurrentIndex(list.index(0), QItemSelectionModel::ClearAndSelect);
+        QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
+        const QByteArray path = QFile::encodeName(folder.file("b.png"));
+        struct stat before
+        {
+        };
+        QVERIFY(::stat(path.constData(), &before) == 0);
+        // No image now, but only a decode would tell.
+        writeFile(folder.file("b.png"), QByteArray(before.st_size, 'x'));
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        QVERIFY(::utimensat(AT_FDCWD, path.constData(), times, 0) == 0);
+        folder.skin("a.png", SkinImages::patterned(64, 32));
+        list.update();
+        QTRY_COMPARE_WITH_TIMEOUT(rowNames(list), (QStringList{"a", "b"}), 10000);
+        QCOMPARE(list.skin("b")->getTexture(), texture);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(selection.currentIndex(), list.index(1));
+    }
+
+    // A list that goes before its rows came writes no index: an empty one would lose every record.
+    void aListThatGoesBeforeItsRowsKeepsTheIndex()
+    {
+        Folder folder;
+        folder.skin("a.png");
+        writeIndex(folder.path, {QJsonObject{{"name", "a"}, {"model", "SLIM"}, {"capeId", "c9"}}});
+        const QByteArray before = readFile(folder.file("index.json"));
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            SkinList list(nullptr, folder.path, accountWithoutSkin());
+        }
+        QTest::qWait(100);
+        settled();
+        QCOMPARE(readFile(folder.file("index.json")), before);
+    }
+
+    // An edit made while a read is under way is not taken back when the read lands: the folder is read again
+    // after it.
+    void anEditDuringAReadStays()
+    {
+        Folder folder;
+        folder.skin("a.png");
+        SkinList list(nullptr, folder.path, accountWithoutSkin());
+        QVERIFY(loaded(list));
+        folder.skin("b.png");
+        QSignalSpy rebuilt(&list, &SkinList::rebuilt);
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            list.update();
+            SkinModel changed = *list.skin("a");
+            changed.setModel(SkinModel::SLIM);
+            list.updateSkin(&changed);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(rowNames(list), (QStringList{"a", "b"}), 10000);
+        QCOMPARE(list.skin("a")->getModel(), SkinModel::SLIM);
+        settled();
+        QCOMPARE(indexRecords(folder.path).first().toObject().value("model").toString(), "SLIM");
     }
 };
 

@@ -1,10 +1,12 @@
 #include <unistd.h>
+#include <QItemSelectionModel>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <optional>
 
 #include "ArchiveFixture.h"
 #include "ImmutableFolder.h"
@@ -25,12 +27,19 @@ private:
     QTemporaryDir m_dir;
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QString saves() const { return path("inst/saves"); }
+    // Reads the folder again and waits for the rows; false when they did not come.
+    static bool rebuild(WorldList& list)
+    {
+        QSignalSpy rebuilt(&list, &WorldList::rebuilt);
+        list.update();
+        return rebuilt.wait(10000);
+    }
     // A list of the one world "A" (level name "Alpha"), built; null when it could not be.
     std::unique_ptr<WorldList> listOfAlpha()
     {
         writeWorld(saves() + "/A", "Alpha");
         auto list = std::make_unique<WorldList>(saves(), path("inst"));
-        return list->update() ? std::move(list) : nullptr;
+        return rebuild(*list) ? std::move(list) : nullptr;
     }
     QStringList names(const WorldList& list) const
     {
@@ -55,7 +64,7 @@ private slots:
         QVERIFY(
             ArchiveFixture::write(saves() + "/x.zip", {ArchiveFixture::file("level.dat", levelDat(dataMembers("Z")))}));
         WorldList list(saves(), path("inst"));
-        QVERIFY(list.update());
+        QVERIFY(rebuild(list));
         QCOMPARE(names(list), QStringList{"A"});
         QCOMPARE(list.data(list.index(0, WorldList::NameColumn)).toString(), QStringLiteral("Alpha"));
         QCOMPARE(list.data(list.index(0, WorldList::GameModeColumn)).toString(), QStringLiteral("Creative"));
@@ -74,7 +83,7 @@ private slots:
         writeFile(saves() + "/Small/level.dat", levelDat(dataMembers("Small")));
         writeFile(saves() + "/Small/region/r.mca", QByteArray(900, 'x'));
         WorldList list(saves(), path("inst"));
-        QVERIFY(list.update());
+        QVERIFY(rebuild(list));
         QTRY_VERIFY_WITH_TIMEOUT(list.worlds().at(0).size() > 0 && list.worlds().at(1).size() > 0, 5000);
         const qint64 bigLevel = QFileInfo(saves() + "/Big/level.dat").size();
         QCOMPARE(list.data(list.index(0, 0), WorldList::SizeRole).toLongLong(), bigLevel + 10000);
@@ -91,18 +100,119 @@ private slots:
     void rebuildDropsStaleSizes()
     {
         writeWorld(saves() + "/A", "A");
+        writeFile(saves() + "/A/region/r.1.0.mca", QByteArray(5000, 'r'));
         writeWorld(saves() + "/B", "B");
         WorldList list(saves(), path("inst"));
-        {
-            ThreadPoolBlocker blocker;
-            QVERIFY(blocker.isBlocking());
-            QVERIFY(list.update());
-            QDir(saves() + "/A").removeRecursively();
-            QVERIFY(list.update());
-        }
+        // The sizes of the first rows wait behind a blocked pool.
+        std::optional<ThreadPoolBlocker> blocker;
+        const QMetaObject::Connection blockSizes =
+            connect(&list, &QAbstractItemModel::rowsInserted, &list, [&] { blocker.emplace(); });
+        QSignalSpy rebuilt(&list, &WorldList::rebuilt);
+        list.update();
+        QVERIFY(rebuilt.wait(10000));
+        disconnect(blockSizes);
+        QVERIFY(blocker && blocker->isBlocking());
+        QCOMPARE(names(list), (QStringList{"A", "B"}));
+        QDir(saves() + "/A").removeRecursively();
+        list.update();
+        blocker.reset();
+        QVERIFY(rebuilt.wait(10000));
         QTRY_VERIFY_WITH_TIMEOUT(list.worlds().at(0).size() > 0, 5000);
         QCOMPARE(names(list), QStringList{"B"});
         QCOMPARE(list.worlds().at(0).size(), calculateWorldSize(QFileInfo(saves() + "/B")));
+    }
+
+    // The folder is read on the pool: while the pool is busy the rows shown stay, and the new ones land after
+    // it, with no disk work on the main thread.
+    void rowsArriveAfterThePoolRead()
+    {
+        writeWorld(saves() + "/A", "A");
+        WorldList list(saves(), path("inst"));
+        QVERIFY(rebuild(list));
+        writeWorld(saves() + "/B", "B");
+        QVERIFY(QDir().mkpath(path("elsewhere")));
+        QVERIFY(ArchiveFixture::write(path("elsewhere/Zipped.zip"),
+                                      {ArchiveFixture::file("Zipped/level.dat", levelDat(dataMembers("Zipped")))}));
+        LogCapture log;
+        QSignalSpy rebuilt(&list, &WorldList::rebuilt);
+        QSignalSpy finished(&list, &WorldList::worldChangeFinished);
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            list.update();
+            list.installWorld(QFileInfo(path("elsewhere/Zipped.zip")));
+            QCoreApplication::processEvents();
+            QCOMPARE(names(list), QStringList{"A"});
+            QVERIFY(rebuilt.isEmpty());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QCOMPARE(finished.first().first().toBool(), true);
+        QCOMPARE(names(list), (QStringList{"A", "B", "Zipped"}));
+        QVERIFY(!log.contains(MainThreadCheck::warning));
+    }
+
+    // A read that began before a deletion does not bring the deleted world back when it lands; the read after
+    // the deletion does not find it.
+    void aReadBeforeADeletionKeepsItsRowGone()
+    {
+        QTemporaryDir dataHome;
+        ScopedEnvironment environment{{"XDG_DATA_HOME", QFile::encodeName(dataHome.path())}};
+        writeWorld(saves() + "/A", "A");
+        writeWorld(saves() + "/B", "B");
+        WorldList list(saves(), path("inst"));
+        QVERIFY(rebuild(list));
+        QStringList shown;
+        connect(&list, &WorldList::rebuilt, &list, [&] { shown.append(names(list).join(',')); });
+        QSignalSpy finished(&list, &WorldList::worldChangeFinished);
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            list.update();
+            QVERIFY(list.deleteWorld(0));
+            QCOMPARE(names(list), QStringList{"B"});
+        }
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.first().first().toBool(), true);
+        QCOMPARE(shown, QStringList{"B"});
+        QVERIFY(!QFileInfo::exists(saves() + "/A"));
+    }
+
+    // Worlds that come and go change the rows around the chosen one in place: it stays chosen, and its size
+    // stays shown until measured again.
+    void aRebuildKeepsTheChosenRow()
+    {
+        writeWorld(saves() + "/B", "Beta");
+        writeWorld(saves() + "/D", "Delta");
+        WorldList list(saves(), path("inst"));
+        QVERIFY(rebuild(list));
+        QTRY_VERIFY_WITH_TIMEOUT(list.worlds().at(1).size() > 0, 5000);
+        QItemSelectionModel selection(&list);
+        selection.setCurrentIndex(list.index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
+        writeWorld(saves() + "/A", "Alpha");
+        writeWorld(saves() + "/C", "Gamma");
+        QDir(saves() + "/B").removeRecursively();
+        writeWorld(saves() + "/D", "Delta renamed");
+        QVERIFY(rebuild(list));
+        QCOMPARE(names(list), (QStringList{"A", "C", "D"}));
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(selection.currentIndex(), list.index(2, 0));
+        QCOMPARE(selection.selectedRows(), QModelIndexList{list.index(2, 0)});
+        QCOMPARE(list.data(list.index(2, 0), WorldList::NameRole).toString(), QString("Delta renamed"));
+        QVERIFY(list.worlds().at(2).size() > 0);
+    }
+
+    // A dropped file that holds no world ends as a failed change that says so.
+    void installingNoWorldSaysWhy()
+    {
+        writeFile(path("elsewhere/notes.txt"), "no world");
+        WorldList list(saves(), path("inst"));
+        QSignalSpy finished(&list, &WorldList::worldChangeFinished);
+        list.installWorld(QFileInfo(path("elsewhere/notes.txt")));
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.first().at(0).toBool(), false);
+        QCOMPARE(finished.first().at(1).toString(), QString("notes.txt holds no world."));
+        QVERIFY(list.worlds().isEmpty());
     }
 
     void linkNotes()
@@ -116,7 +226,7 @@ private slots:
                        QFile::encodeName(path("third.dat")).constData()) == 0);
         writeWorld(saves() + "/Plain", "Plain");
         WorldList list(saves(), path("inst"));
-        QVERIFY(list.update());
+        QVERIFY(rebuild(list));
         QCOMPARE(names(list), (QStringList{"Hard", "Linked", "Plain"}));
         const auto info = [&](int row, int role) {
             return list.data(list.index(row, WorldList::InfoColumn), role).toString();
@@ -138,7 +248,7 @@ private slots:
                        QFile::encodeName(path("a.dat")).constData()) == 0);
         writeWorld(saves() + "/B", "B");
         WorldList list(saves(), path("inst"));
-        QVERIFY(list.update());
+        QVERIFY(rebuild(list));
         const auto info = [&](int row) {
             return list.data(list.index(row, WorldList::InfoColumn), WorldList::SortRole).toString();
         };
@@ -152,7 +262,7 @@ private slots:
         QCOMPARE(names(list), QStringList{"B"});
         QCOMPARE(info(0), QString());
         QVERIFY(deleted.wait(10000));
-        QVERIFY(list.update());
+        QVERIFY(rebuild(list));
         QCOMPARE(info(0), QStringLiteral("\nThis world is hard linked elsewhere."));
     }
 
@@ -160,12 +270,12 @@ private slots:
     {
         writeWorld(saves() + "/A", "A");
         WorldList list(saves(), path("inst"));
-        QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
+        QSignalSpy rebuilds(&list, &WorldList::rebuilt);
         list.startWatching();
-        QCOMPARE(resets.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(rebuilds.size(), 1, 10000);
         writeFile(saves() + "/A/region/r.1.mca", "more");
         QTest::qWait(300);
-        QCOMPARE(resets.size(), 1);
+        QCOMPARE(rebuilds.size(), 1);
         QVERIFY(QDir(saves()).rename("A", "Renamed"));
         QTRY_COMPARE_WITH_TIMEOUT(names(list), QStringList{"Renamed"}, 5000);
         list.stopWatching();
@@ -238,7 +348,7 @@ private slots:
                            QByteArray(items, '\0')));
         writeWorld(saves() + "/Small", "Small");
         WorldList list(saves(), path("inst"));
-        QVERIFY(list.update());
+        QVERIFY(rebuild(list));
         QCOMPARE(names(list), (QStringList{"Big", "Small"}));
         const QString problem("This world's level.dat is too large for the launcher to rename it.");
         QCOMPARE(list.data(list.index(0, WorldList::InfoColumn)).toString(), problem);
@@ -282,7 +392,7 @@ private slots:
     {
         writeWorld(saves() + "/A", "A");
         WorldList list(saves(), path("inst"));
-        QVERIFY(list.update());
+        QVERIFY(rebuild(list));
         std::unique_ptr<QMimeData> data(list.mimeData({list.index(0, 0), list.index(0, 1), list.index(5, 0)}));
         QCOMPARE(data->urls(), QList<QUrl>{QUrl::fromLocalFile(QFileInfo(saves() + "/A").absoluteFilePath())});
     }
@@ -296,14 +406,20 @@ private slots:
         writeWorld(saves() + "/B", "B");
         writeWorld(saves() + "/C", "C");
         WorldList list(saves(), path("inst"));
-        QVERIFY(list.update());
+        QVERIFY(rebuild(list));
         QVERIFY(!list.deleteWorld(3));
         QVERIFY(!list.resetIcon(-1));
         QVERIFY(!list.resetIcon(1));
         QSignalSpy changes(&list, &QAbstractItemModel::dataChanged);
+        QSignalSpy iconGone(&list, &WorldList::worldChangeFinished);
         QVERIFY(list.resetIcon(0));
         QCOMPARE(changes.size(), 1);
         QVERIFY(list.data(list.index(0, 0), WorldList::IconFileRole).toString().isNull());
+        QVERIFY(iconGone.wait(10000));
+        QCOMPARE(iconGone.first().first().toBool(), true);
+        QVERIFY(!QFileInfo::exists(saves() + "/A/icon.png"));
+        QVERIFY(list.data(list.index(0, 0), WorldList::IconFileRole).toString().isNull());
+        QVERIFY(!list.resetIcon(0));
 
         QSignalSpy changed(&list, &WorldList::changed);
         QSignalSpy deleted(&list, &WorldList::worldChangeFinished);
@@ -328,7 +444,7 @@ private slots:
         writeWorld(saves() + "/B", "B");
         writeWorld(saves() + "/C", "C");
         WorldList list(saves(), path("inst"));
-        QVERIFY(list.update());
+        QVERIFY(rebuild(list));
         // An immutable folder can be neither moved nor emptied.
         ImmutableFolder immutable(saves() + "/B");
         if (!immutable.isImmutable())

@@ -342,15 +342,16 @@ private slots:
         QVERIFY(!QFileInfo::exists(dataHome.filePath("Trash/files/Real")));
     }
 
-    void resetIconTwice()
+    // The world forgets its icon without the disk; the list removes the file on the pool.
+    void forgettingTheIconLeavesTheFile()
     {
         writeWorld(path("saves/W"), "W");
         writeFile(path("saves/W/icon.png"), "png");
         World world{QFileInfo(path("saves/W"))};
         QCOMPARE(world.iconFile(), QFileInfo(path("saves/W/icon.png")).absoluteFilePath());
-        QVERIFY(world.resetIcon());
-        QVERIFY(!QFileInfo::exists(path("saves/W/icon.png")));
-        QVERIFY(!world.resetIcon());
+        world.forgetIcon();
+        QVERIFY(world.iconFile().isNull());
+        QVERIFY(QFileInfo::exists(path("saves/W/icon.png")));
     }
 
     void links()

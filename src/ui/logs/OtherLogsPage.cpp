@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QThreadPool>
 #include <memory>
+#include <utility>
 
 #include "filesystem/FileErrorText.h"
 #include "filesystem/FileOperations.h"
@@ -24,6 +26,7 @@
 #include "logs/LogFileReader.h"
 #include "logs/LogModel.h"
 #include "tasks/PoolWork.h"
+#include "tasks/SerialPoolQueue.h"
 #include "ui/framework/BasePageContainer.h"
 #include "ui/logs/ConsoleFont.h"
 #include "ui/logs/LogFormatProxyModel.h"
@@ -33,6 +36,47 @@
 
 namespace {
 constexpr int MaxFilesInText = 5;
+
+// The log files relative to the base folder: folder after folder, newest first in each. Reads the folders.
+QStringList listLogFiles(const QString& basePath, const QStringList& searchPaths)
+{
+    const QDir base(basePath);
+    QStringList paths;
+    for (const QString& searchPath : searchPaths) {
+        const QDir dir(searchPath);
+        QStringList filters{"*.log", "*.log.gz"};
+        if (searchPath != basePath)
+            filters << "*.txt";
+        const QStringList entries = dir.entryList(filters, QDir::Files | QDir::Readable, QDir::Time);
+        for (const QString& entry : entries)
+            paths << base.relativeFilePath(dir.absoluteFilePath(entry));
+    }
+    return paths;
+}
+
+// Whether `entry` of the base folder is the file the launcher is writing now. Looks at the disk for links.
+bool isLiveLogEntry(const QString& basePath, const QString& liveLogFile, const QString& entry)
+{
+    if (liveLogFile.isEmpty())
+        return false;
+    const QFileInfo file(FS::PathCombine(basePath, entry));
+    const QFileInfo live(liveLogFile);
+    return file.absoluteFilePath() == live.absoluteFilePath() ||
+           (file.exists() && file.canonicalFilePath() == live.canonicalFilePath());
+}
+
+// Trash first, delete when the trash refuses; empty when it went, else why not.
+QString removeEntry(const QString& basePath, const QString& entry)
+{
+    const QString path = FS::PathCombine(basePath, entry);
+    if (FS::trash(path))
+        return {};
+    QFile file(path);
+    if (file.remove())
+        return {};
+    qWarning() << "Unable to delete" << path << ":" << file.errorString();
+    return FS::fileErrorText(file);
+}
 
 // A file read on the pool. The model is dropped with the outcome unless the page takes it.
 struct ReadOutcome
@@ -238,41 +282,42 @@ void OtherLogsPage::closedImpl()
     }
 }
 
-QStringList OtherLogsPage::getPaths() const
-{
-    const QDir base(m_basePath);
-    QStringList paths;
-    for (const QString& searchPath : m_logSearchPaths) {
-        const QDir dir(searchPath);
-        QStringList filters{"*.log", "*.log.gz"};
-        if (searchPath != m_basePath)
-            filters << "*.txt";
-        const QStringList entries = dir.entryList(filters, QDir::Files | QDir::Readable, QDir::Time);
-        for (const QString& entry : entries)
-            paths << base.relativeFilePath(dir.absoluteFilePath(entry));
-    }
-    return paths;
-}
-
 bool OtherLogsPage::isLiveLogFile(const QString& entry) const
 {
-    if (m_services.liveLogFile.isEmpty())
-        return false;
-    const QFileInfo file(FS::PathCombine(m_basePath, entry));
-    const QFileInfo live(m_services.liveLogFile);
-    return file.absoluteFilePath() == live.absoluteFilePath() ||
-           (file.exists() && file.canonicalFilePath() == live.canonicalFilePath());
+    return isLiveLogEntry(m_basePath, m_services.liveLogFile, entry);
 }
 
 void OtherLogsPage::populateSelectLogBox()
 {
+    // Asks that come while the folders are read are answered by one more reading after it.
+    if (m_listing) {
+        m_relistAsked = true;
+        return;
+    }
+    m_listing = true;
+    // Handed back through the application, which outlives the page: nobody waits for a slow disk.
+    runOnPool(
+        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        [base = m_basePath, searchPaths = m_logSearchPaths] { return listLogFiles(base, searchPaths); },
+        [page = QPointer<OtherLogsPage>(this)](const QStringList& files) {
+            if (page)
+                page->showListing(files);
+        });
+}
+
+void OtherLogsPage::showListing(const QStringList& files)
+{
+    m_listing = false;
+    // What changed meanwhile is listed next; this listing shows until then.
+    if (std::exchange(m_relistAsked, false))
+        QMetaObject::invokeMethod(this, &OtherLogsPage::populateSelectLogBox, Qt::QueuedConnection);
     const QString previous = m_currentFile;
     {
         const QSignalBlocker blocker(m_selectLogBox);
         m_selectLogBox->clear();
         if (!m_instance)
             m_selectLogBox->addItem(tr("Current logs"));
-        m_selectLogBox->addItems(getPaths());
+        m_selectLogBox->addItems(files);
     }
     if (!previous.isEmpty()) {
         const int found = m_selectLogBox->findText(previous, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -472,46 +517,57 @@ void OtherLogsPage::btnCopyClicked()
     GuiUtil::setClipboardText(m_text->toPlainText());
 }
 
-bool OtherLogsPage::removeEntry(const QString& entry, QString* error) const
-{
-    const QString path = FS::PathCombine(m_basePath, entry);
-    if (FS::trash(path))
-        return true;
-    QFile file(path);
-    if (file.remove())
-        return true;
-    qWarning() << "Unable to delete" << path << ":" << file.errorString();
-    if (error)
-        *error = FS::fileErrorText(file);
-    return false;
-}
-
 void OtherLogsPage::btnDeleteClicked()
 {
     if (m_currentFile.isEmpty() || isLiveLogFile(m_currentFile)) {
         setControlsEnabled(false);
         return;
     }
+    const QString entry = m_currentFile;
+    const QPointer<OtherLogsPage> page(this);
     const auto answer = QMessageBox::question(this, tr("Confirm Deletion"),
                                               tr("You are about to delete \"%1\".\nThis may be permanent and it "
                                                  "will be gone from the logs folder.\n\nAre you sure?")
-                                                  .arg(m_currentFile),
+                                                  .arg(entry),
                                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer != QMessageBox::Yes)
+    if (!page || answer != QMessageBox::Yes)
         return;
-    QString error;
-    if (!removeEntry(m_currentFile, &error))
-        QMessageBox::critical(this, tr("Error"), tr("Unable to delete %1: %2").arg(m_currentFile, error));
+    // The trash move writes a record and renames: on the pool, behind any removal asked before.
+    auto error = std::make_shared<QString>();
+    m_removals.run(
+        this,
+        [base = m_basePath, entry, error] {
+            *error = removeEntry(base, entry);
+            return error->isEmpty();
+        },
+        [this, entry, error](bool removed) {
+            if (!removed)
+                QMessageBox::critical(this, tr("Error"), tr("Unable to delete %1: %2").arg(entry, *error));
+        });
 }
 
 void OtherLogsPage::btnCleanClicked()
 {
-    QStringList files = getPaths();
-    // The launcher keeps writing its current log; removing it would lose the rest of this run's log.
-    files.removeIf([this](const QString& entry) { return isLiveLogFile(entry); });
+    // Listed on the pool, asked about here once the list came, removed on the pool.
+    runOnPool(
+        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        [base = m_basePath, searchPaths = m_logSearchPaths, live = m_services.liveLogFile] {
+            QStringList files = listLogFiles(base, searchPaths);
+            // The launcher keeps writing its current log; removing it would lose the rest of this run's log.
+            files.removeIf([&](const QString& entry) { return isLiveLogEntry(base, live, entry); });
+            return files;
+        },
+        [page = QPointer<OtherLogsPage>(this)](const QStringList& files) {
+            if (page)
+                page->askToClean(files);
+        });
+}
+
+void OtherLogsPage::askToClean(const QStringList& files)
+{
     if (files.isEmpty())
         return;
-
+    const QPointer<OtherLogsPage> page(this);
     QMessageBox question(QMessageBox::Question, tr("Confirm Cleanup"), QString(), QMessageBox::Ok | QMessageBox::Cancel,
                          this);
     question.setDefaultButton(QMessageBox::Ok);
@@ -522,15 +578,26 @@ void OtherLogsPage::btnCleanClicked()
     } else {
         question.setText(tr("Are you sure you want to delete all these files?\n%1").arg(files.join('\n')));
     }
-    if (question.exec() != QMessageBox::Ok)
+    if (question.exec() != QMessageBox::Ok || !page)
         return;
 
-    QStringList remaining;
-    for (const QString& entry : std::as_const(files)) {
-        qDebug() << "Deleting log" << FS::PathCombine(m_basePath, entry);
-        if (!removeEntry(entry, nullptr))
-            remaining << entry;
-    }
+    // A trash move per file: on the pool, behind any removal asked before.
+    auto remaining = std::make_shared<QStringList>();
+    m_removals.run(
+        this,
+        [base = m_basePath, files, remaining] {
+            for (const QString& entry : files) {
+                qDebug() << "Deleting log" << FS::PathCombine(base, entry);
+                if (!removeEntry(base, entry).isEmpty())
+                    remaining->append(entry);
+            }
+            return remaining->isEmpty();
+        },
+        [this, remaining](bool) { showCleanFailures(*remaining); });
+}
+
+void OtherLogsPage::showCleanFailures(const QStringList& remaining)
+{
     if (remaining.isEmpty())
         return;
     QMessageBox failure(QMessageBox::Critical, tr("Error"), QString(), QMessageBox::Ok, this);

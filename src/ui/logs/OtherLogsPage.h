@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "logs/LogFileReader.h"
+#include "tasks/SerialPoolQueue.h"
 #include "ui/framework/BasePage.h"
 
 class BaseInstance;
@@ -51,11 +52,10 @@ public:
     void openedImpl() override;
     void closedImpl() override;
 
-    // The listed files relative to the base folder: folder after folder, newest first in each.
-    QStringList getPaths() const;
     LogView* view() const { return m_text; }
 
 public Q_SLOTS:
+    // Lists the files on the pool; the box shows them once they came.
     void populateSelectLogBox();
     void selectLogBoxCurrentIndexChanged(int index);
     void reload();
@@ -92,8 +92,10 @@ private:
     void showRead(LogModel* model, const LogFileReader::Result& result, const QString& path);
     void showMessage(const QString& text);
     bool isLiveLogFile(const QString& entry) const;
-    // Trash first, delete when the trash refuses.
-    bool removeEntry(const QString& entry, QString* error) const;
+    // `files` are the listed ones relative to the base folder: folder after folder, newest first in each.
+    void showListing(const QStringList& files);
+    void askToClean(const QStringList& files);
+    void showCleanFailures(const QStringList& remaining);
 
     QString m_id;
     QString m_displayName;
@@ -108,6 +110,10 @@ private:
     LogModel* m_model = nullptr;
     // Counts reloads, so that a file read that a newer reload overtook is dropped when it ends.
     quint64 m_readRequest = 0;
+    bool m_listing = false;
+    bool m_relistAsked = false;
+    // Trash moves and removals, in the order asked.
+    SerialPoolQueue m_removals;
 
     QComboBox* m_selectLogBox = nullptr;
     QPushButton* m_btnDelete = nullptr;

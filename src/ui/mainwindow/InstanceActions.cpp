@@ -356,17 +356,29 @@ void InstanceActions::createShortcut()
     const PresentInstance<> instance = m_instance.data();
     if (!instance)
         return;
+    auto* game = dynamic_cast<MinecraftInstance*>(instance.get());
+    if (!game) {
+        openShortcutDialog(instance, {});
+        return;
+    }
+    // The worlds are read on the pool; the dialog opens once they came.
+    WorldList* worlds = game->worldList();
+    worlds->whenCurrent(this, [this, instance, worlds] {
+        QList<ShortcutWorld> listed;
+        for (const World& world : worlds->worlds())
+            listed.append({world.name(), world.gameType().toTranslatedString(), world.lastPlayed()});
+        openShortcutDialog(instance, listed);
+    });
+}
+
+void InstanceActions::openShortcutDialog(const PresentInstance<>& instance, const QList<ShortcutWorld>& worlds)
+{
+    if (!instance)
+        return;
     ShortcutDialogSources sources;
     sources.icons = m_host->icons();
     sources.dataFolder = m_host->dataFolderForShortcuts();
-    if (auto* game = dynamic_cast<MinecraftInstance*>(m_instance.data())) {
-        WorldList* worlds = game->worldList();
-        // A watched list is current already.
-        if (!worlds->isWatching())
-            worlds->update();
-        for (const World& world : worlds->worlds())
-            sources.worlds.append({world.name(), world.gameType().toTranslatedString(), world.lastPlayed()});
-    }
+    sources.worlds = worlds;
     CreateShortcutDialog dialog(instance.get(), sources, m_window);
     // The list may have dropped the instance while the dialog was open.
     if (dialog.exec() == QDialog::Accepted && instance)

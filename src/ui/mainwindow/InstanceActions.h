@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include "instances/PresentInstance.h"
 #include "modplatform/PlatformRegistry.h"
 
 class BaseInstance;
 class InstanceTask;
+struct ShortcutWorld;
 class MainWindowHost;
 class QAction;
 class QWidget;
@@ -70,6 +73,8 @@ private:
     void renameInstanceFolder(BaseInstance* instance, const QString& before, const QString& after);
     void instanceFromInstanceTask(InstanceTask* task);
     void runModalTask(Task* task);
+    // `worlds` are the instance's, offered as the ones to join.
+    void openShortcutDialog(const PresentInstance<>& instance, const QList<ShortcutWorld>& worlds);
 
     MainWindowHost* m_host;
     QWidget* m_window;

@@ -129,7 +129,15 @@ SkinManageDialog::SkinManageDialog(QWidget* parent, MinecraftAccount::Ptr accoun
     updateCapeImage();
     connect(ui->capeCombo, &QComboBox::currentIndexChanged, this, &SkinManageDialog::capeChanged);
 
-    ui->listView->setCurrentIndex(m_list.index(m_list.getSelectedAccountSkin()));
+    // The skins are read on the pool; the account's own is chosen once they came, unless the player chose first.
+    const auto chooseAccountSkin = [this] {
+        if (!ui->listView->currentIndex().isValid())
+            ui->listView->setCurrentIndex(m_list.index(m_list.getSelectedAccountSkin()));
+    };
+    if (m_list.isLoaded())
+        chooseAccountSkin();
+    else
+        connect(&m_list, &SkinList::rebuilt, this, chooseAccountSkin, Qt::SingleShotConnection);
     ui->buttonBox->button(QDialogButtonBox::Ok)->setText(tr("OK"));
     ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
     if (m_skinPreview)
@@ -312,8 +320,7 @@ void SkinManageDialog::deleteSkinTriggered(bool)
         QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No));
     if (answer != QMessageBox::Yes)
         return;
-    if (!m_list.deleteSkin(m_selectedSkinKey, true))
-        m_list.deleteSkin(m_selectedSkinKey, false);
+    m_list.deleteSkin(m_selectedSkinKey);
 }
 
 void SkinManageDialog::resizeEvent(QResizeEvent* event)
@@ -337,9 +344,10 @@ void SkinManageDialog::fileClicked()
     const QString path = QFileDialog::getOpenFileName(this, tr("Select Skin Texture"), QString(), filter);
     if (path.isEmpty())
         return;
-    const QString error = m_list.installSkin(path);
-    if (!error.isEmpty())
-        showImportError(tr("Selected file is not a valid skin"), error);
+    m_list.installSkin(path, [this](const QString& error) {
+        if (!error.isEmpty())
+            showImportError(tr("Selected file is not a valid skin"), error);
+    });
 }
 
 void SkinManageDialog::urlClicked()

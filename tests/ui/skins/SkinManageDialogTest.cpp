@@ -81,6 +81,8 @@ struct DialogBed
     {
         auto dialog = std::make_unique<SkinManageDialog>(nullptr, account, services());
         dialog->show();
+        // The skins come from the pool.
+        QTest::qWaitFor([&] { return dialog->library()->isLoaded(); }, 10000);
         return dialog;
     }
     QStringList requestLine()
@@ -279,7 +281,9 @@ private slots:
         MessageBoxAnswerer yes({QMessageBox::Yes});
         QTest::keyClick(child<QListView>(*dialog, "listView"), Qt::Key_Delete);
         QVERIFY(!dialog->library()->skin("other"));
-        QVERIFY(!QFileInfo::exists(QDir(bed.folder).filePath("other.png")));
+        // Into the trash on the pool.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QDir(bed.folder).filePath("other.png")), 5000);
+        QVERIFY(QFileInfo::exists(bed.root.filePath("data/Trash/files/other.png")));
     }
 
     void importFromUrl()

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDebug>
 #include <QEvent>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -12,6 +13,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QNetworkAccessManager>
+#include <QPointer>
+#include <QThreadPool>
 
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
@@ -20,6 +23,7 @@
 #include "settings/SettingsObject.h"
 #include "sharing/ImgurAlbumCreation.h"
 #include "sharing/ImgurUpload.h"
+#include "tasks/PoolWork.h"
 #include "tasks/SequentialTask.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
@@ -277,8 +281,12 @@ void ScreenshotsPage::copyImageTriggered()
     const QModelIndexList selected = selectedIndexes();
     if (selected.isEmpty())
         return;
-    const QImage image(fileInfoOf(selected.first()).absoluteFilePath());
-    QApplication::clipboard()->setImage(image);
+    // A screenshot is megabytes of PNG: decoded on the pool, handed back through the application, which
+    // outlives the page.
+    runOnPool(
+        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        [path = fileInfoOf(selected.first()).absoluteFilePath()] { return QImage(path); },
+        [](const QImage& image) { QApplication::clipboard()->setImage(image); });
 }
 
 void ScreenshotsPage::copyFilesTriggered()
@@ -298,7 +306,12 @@ void ScreenshotsPage::copyFilesTriggered()
 void ScreenshotsPage::deleteTriggered()
 {
     const QModelIndexList selected = selectedIndexes();
+    // The rows may change while the question is open; the paths name what was chosen.
+    QStringList paths;
+    for (const QModelIndex& index : selected)
+        paths.append(fileInfoOf(index).absoluteFilePath());
     const auto count = selected.size();
+    const QPointer<ScreenshotsPage> page(this);
     const QString text =
         count < 2 ? tr("You are about to delete the selected screenshot.\nThis may be permanent and it will be gone "
                        "from the folder.\n\nAre you sure?")
@@ -306,18 +319,20 @@ void ScreenshotsPage::deleteTriggered()
                        "the folder.\n\nAre you sure?")
                         .arg(count);
     if (execScreenshotsBox(CustomMessageBox::selectable(this, tr("Confirm Deletion"), text, QMessageBox::Warning,
-                                                        QMessageBox::Yes | QMessageBox::No)) != QMessageBox::Yes)
+                                                        QMessageBox::Yes | QMessageBox::No)) != QMessageBox::Yes ||
+        !page)
         return;
-    // Removing rows changes the indexes, so work from the paths.
-    QList<QPersistentModelIndex> sources;
-    for (const QModelIndex& index : selected)
-        sources.append(m_filterModel->mapToSource(index));
-    for (const QPersistentModelIndex& index : std::as_const(sources)) {
-        if (!index.isValid())
-            continue;
-        if (!FS::trash(m_model->filePath(index)))
-            m_model->remove(index);
-    }
+    // Every removed row would otherwise update a selection of hundreds of rows.
+    listView->selectionModel()->clear();
+    // A trash move per file, on the pool; the folder's model drops the rows as the files go.
+    m_removals.run(nullptr, [paths] {
+        bool all = true;
+        for (const QString& path : paths) {
+            if (!FS::trash(path) && !QFile::remove(path))
+                all = false;
+        }
+        return all;
+    });
 }
 
 void ScreenshotsPage::renameTriggered()

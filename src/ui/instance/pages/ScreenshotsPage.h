@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "settings/Setting.h"
+#include "tasks/SerialPoolQueue.h"
 #include "ui/framework/BasePage.h"
 
 class FilterModel;
@@ -74,6 +75,8 @@ private:
     QString m_albumUrlPattern;
     std::shared_ptr<ScreenshotsFSModel> m_model;
     std::shared_ptr<FilterModel> m_filterModel;
+    // Trash moves, in the order asked.
+    SerialPoolQueue m_removals;
     SettingPtr m_wideBarSetting;
 
     QAction* actionUpload = nullptr;

@@ -45,6 +45,7 @@ ServersPage::ServersPage(BaseInstance* instance, GameSettingsServices services, 
     connect(ui->addressLine, &QLineEdit::textEdited, this, &ServersPage::addressEdited);
     connect(ui->resourceComboBox, &QComboBox::currentIndexChanged, this, &ServersPage::resourceIndexChanged);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ServersPage::rowsRemoved);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ServersPage::rowsInserted);
     // A reload from disk starts without a selection.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         m_currentRow = -1;
@@ -100,6 +101,13 @@ void ServersPage::rowsRemoved(const QModelIndex&, int first, int last)
 {
     if (m_currentRow > last)
         m_currentRow -= last - first + 1;
+}
+
+void ServersPage::rowsInserted(const QModelIndex&, int first, int last)
+{
+    // Servers the game added before the chosen one move it down.
+    if (m_currentRow >= first)
+        m_currentRow += last - first + 1;
 }
 
 void ServersPage::nameEdited(const QString& name)
@@ -199,7 +207,11 @@ void ServersPage::openedImpl()
             m_services.globalSettings->getOrRegisterSetting(QString("WideBarVisibility_%1").arg(id()), QString());
         ui->toolBar->setVisibilityState(QByteArray::fromBase64(m_wideBarSetting->get().toString().toUtf8()));
     }
-    m_model->queryServersStatus();
+    // The servers to ask are those of the file, read on the pool.
+    if (m_model->isReading())
+        connect(m_model, &ServersModel::readFinished, this, &ServersPage::refreshTriggered, Qt::SingleShotConnection);
+    else
+        m_model->queryServersStatus();
 }
 
 void ServersPage::closedImpl()

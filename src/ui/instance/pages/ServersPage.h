@@ -46,6 +46,7 @@ private slots:
     void refreshTriggered();
     void currentChanged(const QModelIndex& current, const QModelIndex& previous);
     void rowsRemoved(const QModelIndex& parent, int first, int last);
+    void rowsInserted(const QModelIndex& parent, int first, int last);
     void runningStateChanged(bool running);
     void nameEdited(const QString& name);
     void addressEdited(const QString& address);

@@ -51,14 +51,11 @@ const LoaderBox loaderBoxes[] = {
     {{}, "rift", &Ui::MinecraftSettingsWidget::rift},
 };
 
-// The folders of the instance's readable worlds, which name the world a launch opens.
-QStringList worldFolders(MinecraftInstance& instance)
+// The folders of the listed worlds, which name the world a launch opens.
+QStringList worldFolders(const WorldList& list)
 {
-    WorldList* list = instance.worldList();
-    if (!list->isWatching())
-        list->update();
     QStringList worlds;
-    for (const World& world : list->worlds())
+    for (const World& world : list.worlds())
         worlds.append(world.folderName());
     return worlds;
 }
@@ -156,8 +153,15 @@ void MinecraftSettingsWidget::setUpInstanceGroups()
 {
     m_worldJoinSupported = isQuickPlaySupported();
     if (m_worldJoinSupported) {
-        for (const QString& world : worldFolders(*m_instance))
-            ui->worldsCb->addItem(world);
+        // The worlds are read on the pool; the chosen one stays chosen when they come.
+        WorldList* list = m_instance->worldList();
+        list->whenCurrent(this, [this, list] {
+            const QString chosen = ui->worldsCb->currentText();
+            ui->worldsCb->clear();
+            ui->worldsCb->addItems(worldFolders(*list));
+            ui->worldsCb->setCurrentText(chosen);
+            m_worldsListed = true;
+        });
     } else {
         ui->worldsCb->hide();
         ui->worldJoinButton->hide();
@@ -241,8 +245,12 @@ void MinecraftSettingsWidget::loadInstanceGroups(SettingsObject& s)
     const bool joinWorld = address.isEmpty() && !world.isEmpty() && m_worldJoinSupported;
     if (!address.isEmpty())
         ui->serverJoinAddress->setText(address);
-    if (joinWorld)
+    if (joinWorld) {
+        // Before the worlds came, the chosen one is all there is to show.
+        if (!m_worldsListed && ui->worldsCb->findText(world) < 0)
+            ui->worldsCb->addItem(world);
         ui->worldsCb->setCurrentText(world);
+    }
     ui->serverJoinAddressButton->setChecked(!joinWorld);
     ui->worldJoinButton->setChecked(joinWorld);
     ui->serverJoinAddress->setEnabled(!joinWorld);

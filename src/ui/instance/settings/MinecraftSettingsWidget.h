@@ -46,4 +46,6 @@ private:
     Ui::MinecraftSettingsWidget* ui;
     JavaSettingsWidget* m_javaSettings = nullptr;
     bool m_worldJoinSupported = false;
+    // The instance's worlds came from the pool into the world choice.
+    bool m_worldsListed = false;
 };

@@ -11,6 +11,7 @@
 #include <QUrlQuery>
 
 #include "GameInstanceFixture.h"
+#include "LogCapture.h"
 #include "LoopbackHttpServer.h"
 #include "MessageBoxAnswerer.h"
 #include "NetTestFixture.h"
@@ -27,6 +28,7 @@
 #include "ui/logs/ViewLogWindow.h"
 #include "ui/themes/LogColors.h"
 #include "ui/util/GuiUtil.h"
+#include "util/MainThreadCheck.h"
 
 using Response = LoopbackHttpServer::Response;
 
@@ -271,10 +273,12 @@ private Q_SLOTS:
         QVERIFY(writeFile(game + "/logs/notes.md", "n\n"));
 
         OtherLogsPage page("logs", "Other Logs", "Other-Logs", f.services());
-        QCOMPARE(page.getPaths(), (QStringList{"logs/latest.log", "logs/debug.txt", "logs/2024-01-01-1.log.gz",
-                                               "crash-reports/crash-1.txt", "launcher_log.log"}));
         page.opened();
-        QCOMPARE(entriesOf(child<QComboBox>(&page, "selectLogBox")), page.getPaths());
+        // Listed on the pool.
+        QTRY_COMPARE_WITH_TIMEOUT(entriesOf(child<QComboBox>(&page, "selectLogBox")),
+                                  (QStringList{"logs/latest.log", "logs/debug.txt", "logs/2024-01-01-1.log.gz",
+                                               "crash-reports/crash-1.txt", "launcher_log.log"}),
+                                  5000);
         // The game's current log is the one shown first.
         QCOMPARE(child<QComboBox>(&page, "selectLogBox")->currentText(), QString("logs/latest.log"));
         QVERIFY(child<QCheckBox>(&page, "trackLogCheckbox")->isHidden());
@@ -327,6 +331,8 @@ private Q_SLOTS:
         OtherLogsPage page("logs", "Other Logs", "Other-Logs", f.services());
         page.opened();
         auto* box = child<QComboBox>(&page, "selectLogBox");
+        // Listed on the pool.
+        QTRY_VERIFY_WITH_TIMEOUT(entriesOf(box).contains("logs/quick.log"), 5000);
         box->setCurrentIndex(entriesOf(box).indexOf("logs/slow.log"));
         box->setCurrentIndex(entriesOf(box).indexOf("logs/quick.log"));
         QTRY_COMPARE_WITH_TIMEOUT(page.view()->toPlainText(), "[12:00:00] [main/INFO]: quick\n", 5000);
@@ -346,9 +352,10 @@ private Q_SLOTS:
         QVERIFY(writeFile(file, QByteArray(12582913, 'a')));
         OtherLogsPage page("logs", "Other Logs", "Other-Logs", f.services());
         page.opened();
-        QCOMPARE(page.view()->toPlainText(),
-                 QString("The file (huge.log) is too big. You may want to open it in a viewer optimized for large "
-                         "files."));
+        QTRY_COMPARE_WITH_TIMEOUT(page.view()->toPlainText(),
+                                  QString("The file (huge.log) is too big. You may want to open it in a viewer "
+                                          "optimized for large files."),
+                                  5000);
         page.closed();
     }
 
@@ -387,11 +394,14 @@ private Q_SLOTS:
         page.opened();
         QTRY_COMPARE_WITH_TIMEOUT(page.view()->toPlainText(), "new\n", 5000);
         MessageBoxAnswerer answerer({QMessageBox::StandardButton(answer)});
+        LogCapture log;
         child<QPushButton>(&page, "btnDelete")->click();
         QCOMPARE(answerer.titles(), QStringList{"Confirm Deletion"});
-        QCOMPARE(QFile::exists(game + "/logs/latest.log"), !gone);
+        // Moved to the trash on the pool.
+        QTRY_COMPARE_WITH_TIMEOUT(QFile::exists(game + "/logs/latest.log"), !gone, 5000);
         if (gone)
             QTRY_COMPARE_WITH_TIMEOUT(page.view()->toPlainText(), "old\n", 5000);
+        QVERIFY2(!log.contains(MainThreadCheck::warning), qPrintable(log.text()));
         page.closed();
     }
 
@@ -403,15 +413,18 @@ private Q_SLOTS:
                 QVERIFY(writeFile(f.instance->gameRoot() + QString("/logs/%1.log").arg(i), "x\n", i));
             OtherLogsPage page("logs", "Other Logs", "Other-Logs", f.services());
             page.opened();
+            const auto* box = child<QComboBox>(&page, "selectLogBox");
+            QTRY_COMPARE_WITH_TIMEOUT(box->count(), count, 5000);
             MessageBoxAnswerer answerer({QMessageBox::Cancel});
             child<QPushButton>(&page, "btnClean")->click();
-            QCOMPARE(answerer.titles(), QStringList{"Confirm Cleanup"});
+            // The question comes once the pool listed the files.
+            QTRY_COMPARE_WITH_TIMEOUT(answerer.titles(), QStringList{"Confirm Cleanup"}, 5000);
             if (count == 5)
                 QCOMPARE(answerer.texts().first(),
-                         "Are you sure you want to delete all these files?\n" + page.getPaths().join('\n'));
+                         "Are you sure you want to delete all these files?\n" + entriesOf(box).join('\n'));
             else
                 QCOMPARE(answerer.texts().first(), "Are you sure you want to delete all log files?");
-            QCOMPARE(page.getPaths().size(), count);
+            QCOMPARE(entriesOf(box).size(), count);
             page.closed();
         }
     }
@@ -438,6 +451,7 @@ private Q_SLOTS:
         OtherLogsPage* page = window->page();
         auto* box = child<QComboBox>(page, "selectLogBox");
         auto* reload = child<QPushButton>(page, "btnReload");
+        QTRY_VERIFY_WITH_TIMEOUT(entriesOf(box).contains("logs/quillmere-launcher-1.log"), 5000);
         QCOMPARE(entriesOf(box).first(), "Current logs");
         QCOMPARE(reload->text(), "Clear");
         QVERIFY(!child<QPushButton>(page, "btnDelete")->isEnabled());
@@ -450,12 +464,15 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(page->view()->toPlainText(), "  1.000 Warning: older\n", 5000);
 
         MessageBoxAnswerer answerer({QMessageBox::Ok});
+        LogCapture log;
         child<QPushButton>(page, "btnClean")->click();
-        QCOMPARE(answerer.titles(), QStringList{"Confirm Cleanup"});
+        // Listed, then moved to the trash, on the pool.
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.titles(), QStringList{"Confirm Cleanup"}, 5000);
         QVERIFY(!answerer.texts().first().contains("quillmere-launcher-0.log"));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(data + "/logs/quillmere-launcher-1.log"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(data + "/logs/quillmere-launcher-2.log.gz"), 5000);
         QVERIFY(QFile::exists(data + "/logs/quillmere-launcher-0.log"));
-        QVERIFY(!QFile::exists(data + "/logs/quillmere-launcher-1.log"));
-        QVERIFY(!QFile::exists(data + "/logs/quillmere-launcher-2.log.gz"));
+        QVERIFY2(!log.contains(MainThreadCheck::warning), qPrintable(log.text()));
         const QDir trash(temp.filePath("share/Trash/files"));
         QCOMPARE(trash.entryList(QDir::Files, QDir::Name),
                  (QStringList{"quillmere-launcher-1.log", "quillmere-launcher-2.log.gz"}));

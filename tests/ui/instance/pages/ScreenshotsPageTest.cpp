@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListView>
@@ -10,13 +11,17 @@
 #include <QTest>
 
 #include "CountingRetryPrompt.h"
+#include "LogCapture.h"
 #include "LoopbackHttpServer.h"
+#include "MessageBoxAnswerer.h"
 #include "NetTestFixture.h"
+#include "ScopedEnvironment.h"
 #include "SettingsPagesFixture.h"
 #include "TestRegistry.h"
 #include "sharing/ImgurUpload.h"
 #include "ui/instance/pages/ScreenshotsFSModel.h"
 #include "ui/instance/pages/ScreenshotsPage.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 bool writeScreenshotPng(const QString& path)
@@ -107,6 +112,25 @@ private slots:
         f.select({"b"});
         QVERIFY(f.action("actionCopy_Image")->isEnabled());
         QVERIFY(f.page.apply());
+    }
+
+    // The chosen screenshots go to the trash in one job on the pool; their rows go once the files are gone.
+    void deletingMovesTheChosenToTheTrashOffTheGuiThread()
+    {
+        QTemporaryDir home;
+        ScopedEnvironment env({{"XDG_DATA_HOME", home.filePath("share").toUtf8()}});
+        PageFixture f;
+        QVERIFY(f.open({"a.png", "b.png", "c.png"}));
+        f.select({"a", "c"});
+        MessageBoxAnswerer answerer({QMessageBox::Yes});
+        LogCapture log;
+        f.action("actionDelete")->trigger();
+        QCOMPARE(answerer.titles(), QStringList{"Confirm Deletion"});
+        QTRY_COMPARE_WITH_TIMEOUT(f.list->model()->rowCount(f.list->rootIndex()), 1, 5000);
+        QVERIFY(QFile::exists(f.dir.filePath("screenshots/b.png")));
+        QCOMPARE(QDir(home.filePath("share/Trash/files")).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"a.png", "c.png"}));
+        QVERIFY2(!log.contains(MainThreadCheck::warning), qPrintable(log.text()));
     }
 
     void copyFilesPutsEncodedFileAddresses()

@@ -1,12 +1,15 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 
 #include "FakeStatusServer.h"
 #include "InstanceFixture.h"
+#include "LogCapture.h"
 #include "MessageBoxAnswerer.h"
 #include "NbtBytes.h"
 #include "TestFiles.h"
@@ -16,6 +19,7 @@
 #include "servers/ServersModel.h"
 #include "ui/instance/pages/ServersPage.h"
 #include "ui/widgets/WideBar.h"
+#include "util/MainThreadCheck.h"
 
 using namespace NbtBytes;
 
@@ -59,7 +63,10 @@ class ServersPageTest : public QObject
                 targets.append(target);
             };
             page = std::make_unique<ServersPage>(instance.get(), services);
+            QSignalSpy read(page->model(), &ServersModel::readFinished);
             page->opened();
+            // The page shows the servers once the pool has read them.
+            read.wait(10000);
             view = page->findChild<QTreeView*>("serversView");
         }
         QAction* action(const char* name) const { return page->findChild<QAction*>(name); }
@@ -127,6 +134,28 @@ private slots:
         QCOMPARE(f.page->model()->serverAt(0)->name, QStringLiteral("ax"));
         f.page->findChild<QComboBox*>("resourceComboBox")->setCurrentIndex(2);
         QCOMPARE(f.page->model()->serverAt(0)->acceptsTextures, Server::AcceptsTextures::Refuse);
+    }
+
+    // While the game runs the page follows its file, read on the pool, and the chosen server stays chosen.
+    void theGamesChangesKeepTheChosenServer()
+    {
+        Fixture f({"a", "b"}, true);
+        f.select(1);
+        LogCapture log;
+        const QString file = f.instance->gameRoot() + "/servers.dat";
+        // The game writes its file by replacing it.
+        writeFile(file + ".new", serversFile({"new", "a", "b"}));
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QFile::rename(file + ".new", file));
+        QTRY_COMPARE_WITH_TIMEOUT(f.view->model()->rowCount(), 3, 10000);
+        QCOMPARE(f.view->selectionModel()->currentIndex().row(), 2);
+        QCOMPARE(f.line("nameLine")->text(), QStringLiteral("b"));
+        QVERIFY2(!log.contains(MainThreadCheck::warning), qPrintable(log.text()));
+        // Edits after the game ended go to the chosen server.
+        f.instance->setRunning(false);
+        QTest::keyClicks(f.line("nameLine"), "x");
+        QCOMPARE(f.page->model()->serverAt(2)->name, QStringLiteral("bx"));
+        QCOMPARE(f.page->model()->serverAt(1)->name, QStringLiteral("a"));
     }
 
     void whileRunningOnlyRefresh()

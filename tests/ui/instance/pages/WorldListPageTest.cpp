@@ -7,12 +7,14 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 
 #include "InstanceFixture.h"
+#include "LogCapture.h"
 #include "MessageBoxAnswerer.h"
 #include "TestGameInstance.h"
 #include "TestRegistry.h"
@@ -21,6 +23,7 @@
 #include "ui/instance/pages/WorldListPage.h"
 #include "ui/resourcepages/DataPackPage.h"
 #include "ui/widgets/WideBar.h"
+#include "util/MainThreadCheck.h"
 #include "worlds/WorldList.h"
 
 using namespace WorldFixture;
@@ -100,6 +103,15 @@ class WorldListPageTest : public QObject
             page = std::make_unique<WorldListPage>(instance.get(), worlds.get(), services);
             page->opened();
             view = page->findChild<QTreeView*>("worldTreeView");
+            // The page shows the worlds once the pool has read them.
+            QTest::qWaitFor([this] { return view->model()->rowCount() == 2; }, 10000);
+        }
+        // Reads the folder again and waits for the rows; false when they did not come.
+        bool rebuild() const
+        {
+            QSignalSpy rebuilt(worlds.get(), &WorldList::rebuilt);
+            worlds->update();
+            return rebuilt.wait(10000);
         }
         QAction* action(const char* name) const { return page->findChild<QAction*>(name); }
         // Selects the row showing that level name.
@@ -124,6 +136,22 @@ class WorldListPageTest : public QObject
     };
 
 private slots:
+    // A world that comes into the folder is read on the pool and joins the rows around the chosen one,
+    // which stays chosen.
+    void aNewWorldKeepsTheChosenOne()
+    {
+        Fixture f;
+        f.select("Beta");
+        LogCapture log;
+        // Made beside and moved in whole, so the folder's one change finds it complete.
+        writeWorld(f.saves + "/../folder-0", "Aardvark");
+        QVERIFY(QDir().rename(f.saves + "/../folder-0", f.saves + "/folder-0"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.view->model()->rowCount(), 3, 10000);
+        QCOMPARE(f.view->selectionModel()->currentIndex().data().toString(), QString("Beta"));
+        QVERIFY(f.action("actionReset_Icon")->isEnabled());
+        QVERIFY2(!log.contains(MainThreadCheck::warning), qPrintable(log.text()));
+    }
+
     void joinOpensTheFolderName()
     {
         Fixture f;
@@ -275,7 +303,7 @@ private slots:
         writeFile(f.saves + "/folder-c/level.dat",
                   levelDat(dataMembers("Gamma") + NbtBytes::named(9, "huge") + QByteArray(1, 1) + NbtBytes::i32(items) +
                            QByteArray(items, '\0')));
-        QVERIFY(f.worlds->update());
+        QVERIFY(f.rebuild());
         QCOMPARE(f.worlds->data(f.worlds->index(2, WorldList::InfoColumn)).toString(),
                  QString("This world's level.dat is too large for the launcher to rename it."));
         f.select("Gamma");
@@ -341,8 +369,7 @@ private slots:
             whileAsked.stop();
             // A world that sorts first now takes the chosen world's row.
             writeWorld(f.saves + "/folder-0", "Aardvark");
-            QVERIFY(f.worlds->update());
-            box->button(QMessageBox::Yes)->click();
+            f.worlds->update(box, [box] { box->button(QMessageBox::Yes)->click(); });
         });
         whileAsked.start(20);
         answerNameDialog("Renamed");
@@ -360,7 +387,7 @@ private slots:
         QVERIFY(f.action("actionReset_Icon")->isEnabled());
         f.action("actionReset_Icon")->trigger();
         QVERIFY(!f.action("actionReset_Icon")->isEnabled());
-        QVERIFY(!QFileInfo::exists(f.saves + "/folder-b/icon.png"));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(f.saves + "/folder-b/icon.png"), 5000);
     }
 
     void copiesTheSeed()
