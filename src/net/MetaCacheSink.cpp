@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QMutex>
 #include <QNetworkReply>
 #include <QObject>
 #include <QRegularExpression>
@@ -15,6 +14,7 @@
 #include "net/HttpDate.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
+#include "net/ThreadReceiver.h"
 #include "net/WritebackStarter.h"
 #include "tasks/PoolWork.h"
 
@@ -26,22 +26,6 @@ constexpr qint64 g_earlyWritebackSize = 64 * 1024;
 QString metaCacheSinkText(const char* text)
 {
     return QCoreApplication::translate("Net::FileSink", text);
-}
-
-// Frees a receiver of queued answers from any thread. The last answer may be freed by Qt itself while the
-// application goes down, with the lock on its posted events held: no deletion can be posted then, and the
-// receiver is kept to the end of the process.
-void releaseReceiver(QObject* receiver)
-{
-    if (receiver->thread() == QThread::currentThread() && QCoreApplication::closingDown()) {
-        // Sinks of several threads may let go at once.
-        static QMutex keptLock;
-        static QList<QObject*> keptToTheEnd;
-        const QMutexLocker locker(&keptLock);
-        keptToTheEnd.append(receiver);
-        return;
-    }
-    receiver->deleteLater();
 }
 
 std::optional<QByteArray> metaCacheHeader(const QNetworkReply& reply, const char* name)
@@ -124,7 +108,7 @@ Task::State MetaCacheSink::finalize(QNetworkReply& reply)
         record(std::nullopt, MetaEntry::fileModifiedMSecs(m_filename), 0);
         return Task::State::Succeeded;
     }
-    if (!(m_output || m_holding) || !finalizeAllValidators(reply)) {
+    if (!(m_output || m_holding || m_stream) || !finalizeAllValidators(reply)) {
         m_failReason = metaCacheSinkText("Failed to finalize validators");
         dropSaveFile();
         return Task::State::Failed;
@@ -145,7 +129,7 @@ void MetaCacheSink::startLanding()
     landing->sink = this;
     m_landing = landing;
     if (!m_receiver || m_receiver->thread() != QThread::currentThread())
-        m_receiver = std::shared_ptr<QObject>(new QObject, releaseReceiver);
+        m_receiver = makeThreadReceiver();
 
     auto body = std::make_shared<Body>();
     body->target = m_filename;
@@ -153,6 +137,29 @@ void MetaCacheSink::startLanding()
     body->written = std::move(m_output);
     body->md5 = m_md5Node;
     body->spare = m_spareCopy;
+
+    if (m_stream) {
+        // A large body lands once its last chunk is written, on the pool thread that wrote it.
+        auto outcome = std::make_shared<Landed>();
+        m_stream->finish(
+            [landing, body, outcome](std::unique_ptr<StagedFile>& file) {
+                body->written = std::move(file);
+                *outcome = land(*body, *landing);
+                body->written.reset();
+                return QString();
+            },
+            [landing, outcome](std::unique_ptr<StagedFile>, const QString& error) {
+                if (!error.isEmpty()) {
+                    outcome->inPlace = false;
+                    outcome->error = error;
+                }
+                if (landing->sink && !landing->dropped)
+                    landing->sink->landed(*outcome);
+            });
+        m_stream.reset();
+        dropSaveFile();
+        return;
+    }
     dropSaveFile();
 
     // The receiver stays with the queued answer, so it lives until the answer has run or been dropped.

@@ -1,8 +1,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTest>
 
+#include "LogCapture.h"
 #include "LoopbackHttpServer.h"
 #include "NetTestFixture.h"
 #include "TestRegistry.h"
@@ -10,8 +12,10 @@
 #include "filesystem/FileIO.h"
 #include "net/ChecksumValidator.h"
 #include "net/Download.h"
+#include "net/NetJob.h"
 #include "net/RawHeaderProxy.h"
 #include "net/Upload.h"
+#include "util/MainThreadCheck.h"
 
 using Response = LoopbackHttpServer::Response;
 Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
@@ -112,6 +116,78 @@ private Q_SLOTS:
         QVERIFY2(download->wasSuccessful(), qPrintable(download->failReason()));
         QCOMPARE(QFileInfo(target()).size(), size);
         QCOMPARE(download->getProgressValue(), size);
+    }
+
+    // A body larger than what is kept in memory is written, flushed and put in place on the pool, alone or in a
+    // job; the request ends only once the file is in place.
+    void largeBodiesLandOffTheReceivingThread_data()
+    {
+        QTest::addColumn<bool>("inJob");
+        QTest::addColumn<bool>("cached");
+        QTest::newRow("alone") << false << false;
+        QTest::newRow("in a job") << true << false;
+        QTest::newRow("cached, in a job") << true << true;
+    }
+    void largeBodiesLandOffTheReceivingThread()
+    {
+        QFETCH(bool, inJob);
+        QFETCH(bool, cached);
+        QByteArray body(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+        for (qsizetype i = 0; i < body.size(); ++i)
+            body[i] = Response::generatedByte(i);
+        m_net->server()->route("GET", "/big", Response::ok(body).slow(256 * 1024, 1));
+        QString path = target();
+        Net::Download::Ptr download;
+        if (cached) {
+            HttpMetaCache* cache = m_net->useCache(m_net->dir()->filePath("metacache"));
+            cache->addBase("general", m_net->dir()->filePath("cache"));
+            MetaEntry::Ptr entry = cache->resolveEntry("general", "big.bin");
+            path = entry->getFullPath();
+            download = Net::Download::makeCached(m_net->server()->url("/big"), entry);
+        } else {
+            download = Net::Download::makeFile(m_net->server()->url("/big"), path);
+        }
+        download->addValidator(
+            new Net::ChecksumValidator(QCryptographicHash::Sha1, hexOf(body, QCryptographicHash::Sha1)));
+        LogCapture log;
+        // The test's own look at the file is no work of the launcher's.
+        const auto landed = [&path, &body] {
+            const MainThreadCheck::AllowedHere allowed;
+            return QFileInfo::exists(path) && FS::read(path) == body;
+        };
+        // Alone, the file is in place when the request ends; in a job, when the job has committed it.
+        bool landedAtSuccess = inJob;
+        connect(download.get(), &Task::succeeded, this, [&] { landedAtSuccess = landedAtSuccess || landed(); });
+        if (inJob) {
+            auto job = makeShared<NetJob>("large body", *m_net->context());
+            job->addNetAction(download);
+            QVERIFY(runToEnd(job.get()));
+            QVERIFY2(job->wasSuccessful(), qPrintable(job->failReason()));
+        } else {
+            QVERIFY(runToEnd(prepared(download).get()));
+            QVERIFY2(download->wasSuccessful(), qPrintable(download->failReason()));
+        }
+        QVERIFY(landedAtSuccess);
+        QVERIFY(landed());
+        QCOMPARE(leftoversBeside(path), QStringList());
+        QVERIFY2(!log.contains(MainThreadCheck::warning), qPrintable(log.text()));
+    }
+
+    // In a job nothing is opened before the body outgrows memory; the pool's failure to open its file then ends
+    // the request with the reason.
+    void aLargeBodyThatCannotBeWrittenFailsTheRequest()
+    {
+        FS::write(m_net->dir()->filePath("files"), "not a folder");
+        m_net->server()->route("GET", "/big", Response::ok(QByteArray(3 * 1024 * 1024, 'b')).slow(256 * 1024, 1));
+        auto download = Net::Download::makeFile(m_net->server()->url("/big"), target());
+        auto job = makeShared<NetJob>("large body", *m_net->context());
+        job->setAskRetry(false);
+        job->addNetAction(download);
+        QVERIFY(runToEnd(job.get()));
+        QVERIFY(!download->wasSuccessful());
+        QVERIFY2(download->failReason().startsWith(QString("Could not open %1 for writing: ").arg(target())),
+                 qPrintable(download->failReason()));
+        QCOMPARE(FS::read(m_net->dir()->filePath("files")), QByteArray("not a folder"));
     }
 
     // Only a body that may outgrow the reply's buffer gets a bound on it; every body arrives whole.
