@@ -13,6 +13,7 @@
 #include "TestRegistry.h"
 #include "settings/INISettingsObject.h"
 #include "ui/dialogs/BlockedModsDialog.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 QString sha1Of(const QByteArray& content)
@@ -284,6 +285,44 @@ private slots:
         QCOMPARE(mods[0].localPath, QString());
         QCOMPARE(okText(dialog), QString("Skip"));
         QCOMPARE(foundText(dialog), QString("Please download the missing mods."));
+    }
+
+    // The folders are listed and their files looked at on the pool, at the start and at every change; the
+    // window's thread only takes what was found.
+    void theFoldersAreSearchedOffTheWindowsThread()
+    {
+        BlockedFixture fixture;
+        for (int i = 0; i < 300; ++i)
+            writeFile(fixture.downloads + QString("/other-%1.bin").arg(i), "o");
+        const QString file = fixture.downloads + "/Foo.jar";
+        writeFile(file, "foo");
+        QList<BlockedMod> mods{blocked("Foo.jar", sha1Of("foo"))};
+        LogCapture log;
+        BlockedModsDialog dialog(nullptr, &fixture.settings, "t", "text", mods, "sha1");
+        QVERIFY(!mods[0].matched);
+        QTRY_VERIFY_WITH_TIMEOUT(mods[0].matched, 5000);
+        QVERIFY(QFile::remove(file));
+        QTRY_VERIFY_WITH_TIMEOUT(!mods[0].matched, 5000);
+        QVERIFY2(!log.contains(MainThreadCheck::warning), qPrintable(log.text()));
+    }
+
+    // A folder that cannot be read is named once, however often the others change.
+    void anUnreadableFolderIsNamedOnce()
+    {
+        BlockedFixture fixture;
+        QVERIFY(QDir(fixture.downloads).removeRecursively());
+        QTemporaryDir elsewhere;
+        const QString dropped = elsewhere.filePath("x.bin");
+        writeFile(dropped, "payload");
+        QList<BlockedMod> mods{blocked("Real.jar", sha1Of("payload"))};
+        LogCapture log(true);
+        BlockedModsDialog dialog(nullptr, &fixture.settings, "t", "text", mods, "sha1");
+        QTRY_VERIFY(log.lines().join('\n').contains("Adding Watch Path:"));
+        dialog.addDroppedFiles({QUrl::fromLocalFile(dropped)});
+        QTRY_VERIFY(mods[0].matched);
+        const QString warning =
+            "[Blocked Mods Dialog] Failed to add Watch Path (unable to read): \"" + fixture.downloads + "\"";
+        QCOMPARE(log.lines().filter(warning).size(), 1);
     }
 
     void anEmptyListIsComplete()
