@@ -15,10 +15,19 @@ struct ExportPlan
     bool followSymlinks;
     QStringList excludeFiles;
     QHash<QString, QByteArray> extraFiles;
+    ExportToZipTask::Gather gather;
+    QString gatherFailure;
 };
 
-ExportToZipTask::ZipResult exportZip(const ExportPlan& plan, const std::stop_token& stop, PoolReporter& report)
+ExportToZipTask::ZipResult exportZip(ExportPlan& plan, const std::stop_token& stop, PoolReporter& report)
 {
+    if (plan.gather) {
+        const std::optional<QStringList> gathered = plan.gather();
+        if (!gathered)
+            return plan.gatherFailure;
+        plan.files += *gathered;
+        report.setProgress(0, plan.files.size());
+    }
     const QDir dir(plan.dir);
     if (!dir.exists())
         return ExportToZipTask::tr("Folder doesn't exist");
@@ -83,15 +92,15 @@ void ExportToZipTask::executeTask()
 {
     setStatus("Adding files...");
     setProgress(0, m_files.length());
-    ExportPlan plan{m_outputPath,     m_dir.absolutePath(), {},          m_destinationPrefix,
-                    m_followSymlinks, m_excludeFiles,       m_extraFiles};
+    ExportPlan plan{m_outputPath,   m_dir.absolutePath(), {},       m_destinationPrefix, m_followSymlinks,
+                    m_excludeFiles, m_extraFiles,         m_gather, m_gatherFailure};
     // Paths, not the file records: those share lazily filled caches with the copies this thread keeps.
     plan.files.reserve(m_files.size());
     for (const QFileInfo& file : std::as_const(m_files))
         plan.files.append(file.absoluteFilePath());
-    m_work.start(
-        [plan = std::move(plan)](std::stop_token stop, PoolReporter& report) { return exportZip(plan, stop, report); },
-        [this](const PoolOutcome<ZipResult>& outcome) { finish(outcome); });
+    m_work.start([plan = std::move(plan)](std::stop_token stop,
+                                          PoolReporter& report) mutable { return exportZip(plan, stop, report); },
+                 [this](const PoolOutcome<ZipResult>& outcome) { finish(outcome); });
 }
 
 void ExportToZipTask::finish(const PoolOutcome<ZipResult>& outcome)
