@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 #include "LoopbackHttpServer.h"
 #include "NetTestFixture.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "base/BuildConfig.h"
 #include "filesystem/FileIO.h"
@@ -94,7 +95,7 @@ private Q_SLOTS:
         QCOMPARE(download->objectName(), "FILE:" + m_net->server()->url("/file").toString());
         QVERIFY(runToEnd(download.get()));
         QVERIFY2(download->wasSuccessful(), qPrintable(download->failReason()));
-        QCOMPARE(FS::read(target()), body);
+        QCOMPARE(readFixtureFile(target()), body);
         QCOMPARE(leftoversBeside(target()), QStringList());
     }
 
@@ -150,11 +151,7 @@ private Q_SLOTS:
         download->addValidator(
             new Net::ChecksumValidator(QCryptographicHash::Sha1, hexOf(body, QCryptographicHash::Sha1)));
         LogCapture log;
-        // The test's own look at the file is no work of the launcher's.
-        const auto landed = [&path, &body] {
-            const MainThreadCheck::AllowedHere allowed;
-            return QFileInfo::exists(path) && FS::read(path) == body;
-        };
+        const auto landed = [&path, &body] { return QFileInfo::exists(path) && readFixtureFile(path) == body; };
         // Alone, the file is in place when the request ends; in a job, when the job has committed it.
         bool landedAtSuccess = inJob;
         connect(download.get(), &Task::succeeded, this, [&] { landedAtSuccess = landedAtSuccess || landed(); });
@@ -177,7 +174,7 @@ private Q_SLOTS:
     // the request with the reason.
     void aLargeBodyThatCannotBeWrittenFailsTheRequest()
     {
-        FS::write(m_net->dir()->filePath("files"), "not a folder");
+        writeFixtureFile(m_net->dir()->filePath("files"), "not a folder");
         m_net->server()->route("GET", "/big", Response::ok(QByteArray(3 * 1024 * 1024, 'b')).slow(256 * 1024, 1));
         auto download = Net::Download::makeFile(m_net->server()->url("/big"), target());
         auto job = makeShared<NetJob>("large body", *m_net->context());
@@ -187,7 +184,7 @@ private Q_SLOTS:
         QVERIFY(!download->wasSuccessful());
         QVERIFY2(download->failReason().startsWith(QString("Could not open %1 for writing: ").arg(target())),
                  qPrintable(download->failReason()));
-        QCOMPARE(FS::read(m_net->dir()->filePath("files")), QByteArray("not a folder"));
+        QCOMPARE(readFixtureFile(m_net->dir()->filePath("files")), QByteArray("not a folder"));
     }
 
     // Only a body that may outgrow the reply's buffer gets a bound on it; every body arrives whole.
@@ -219,7 +216,7 @@ private Q_SLOTS:
         QVERIFY(runToEnd(download.get(), 20000));
         QVERIFY2(download->wasSuccessful(), qPrintable(download->failReason()));
         QCOMPARE(seen, bound);
-        QCOMPARE(FS::read(target()), body);
+        QCOMPARE(readFixtureFile(target()), body);
     }
 
     void failedDownloadsLeaveTheOldFile_data()
@@ -243,7 +240,7 @@ private Q_SLOTS:
         QFETCH(Response, response);
         QFETCH(QString, expectedSha1);
         QFETCH(QString, reason);
-        FS::write(target(), "old content");
+        writeFixtureFile(target(), "old content");
         m_net->server()->route("GET", "/file", response);
         auto download = prepared(Net::Download::makeFile(m_net->server()->url("/file"), target()));
         if (!expectedSha1.isEmpty())
@@ -253,7 +250,7 @@ private Q_SLOTS:
         if (!reason.isEmpty())
             QCOMPARE(download->failReason(), reason);
         QVERIFY(!download->failReason().isEmpty());
-        QCOMPARE(FS::read(target()), QByteArray("old content"));
+        QCOMPARE(readFixtureFile(target()), QByteArray("old content"));
         QCOMPARE(leftoversBeside(target()), QStringList());
     }
 
@@ -321,12 +318,12 @@ private Q_SLOTS:
             new Net::ChecksumValidator(QCryptographicHash::Sha1, hexOf(body, QCryptographicHash::Sha1).toUpper()));
         QVERIFY(runToEnd(download.get()));
         QVERIFY2(download->wasSuccessful(), qPrintable(download->failReason()));
-        QCOMPARE(FS::read(target()), body);
+        QCOMPARE(readFixtureFile(target()), body);
     }
 
     void sinkWriteFailureStopsTheTransferAtOnce()
     {
-        FS::write(target(), "old content");
+        writeFixtureFile(target(), "old content");
         // Two seconds of body if it were read to the end.
         m_net->server()->route("GET", "/slow", Response::ok(QByteArray(40 * 1024, 'x')).slow(1024, 50));
         auto download = prepared(Net::Download::makeFile(m_net->server()->url("/slow"), target()));
@@ -336,19 +333,19 @@ private Q_SLOTS:
         QVERIFY(runToEnd(download.get()));
         QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(download->failReason(), QString("Failed writing into %1: Validators failed").arg(target()));
-        QCOMPARE(FS::read(target()), QByteArray("old content"));
+        QCOMPARE(readFixtureFile(target()), QByteArray("old content"));
         QCOMPARE(leftoversBeside(target()), QStringList());
     }
 
     void existingLocalFileIsAcceptedWhenAsked()
     {
-        FS::write(target(), "kept");
+        writeFixtureFile(target(), "kept");
         m_net->server()->route("GET", "/gone", Response::withStatus(404));
         auto download = prepared(Net::Download::makeFile(m_net->server()->url("/gone"), target(),
                                                          Net::NetRequest::Option::AcceptLocalFiles));
         QVERIFY(runToEnd(download.get()));
         QVERIFY(download->wasSuccessful());
-        QCOMPARE(FS::read(target()), QByteArray("kept"));
+        QCOMPARE(readFixtureFile(target()), QByteArray("kept"));
         QCOMPARE(download->replyStatusCode(), 404);
     }
 
@@ -390,14 +387,14 @@ private Q_SLOTS:
     // The folder is made only when the file cannot be created; a file in its place still fails cleanly.
     void fileWhereTheFolderGoesFails()
     {
-        FS::write(m_net->dir()->filePath("files"), "not a folder");
+        writeFixtureFile(m_net->dir()->filePath("files"), "not a folder");
         m_net->server()->route("GET", "/file", Response::ok("body"));
         auto download = prepared(Net::Download::makeFile(m_net->server()->url("/file"), target()));
         QVERIFY(runToEnd(download.get()));
         QVERIFY(download->isFinished() && !download->wasSuccessful());
         QCOMPARE(download->failReason(), QString("Could not create folder"));
         QCOMPARE(m_net->server()->requestCount("/file"), 0);
-        QCOMPARE(FS::read(m_net->dir()->filePath("files")), QByteArray("not a folder"));
+        QCOMPARE(readFixtureFile(m_net->dir()->filePath("files")), QByteArray("not a folder"));
     }
 
     void userAgent_data()
@@ -630,7 +627,7 @@ private Q_SLOTS:
 
     void abortDuringTheBody()
     {
-        FS::write(target(), "old content");
+        writeFixtureFile(target(), "old content");
         m_net->server()->route("GET", "/slow", Response::ok(QByteArray(100 * 1024, 'x')).slow(1024, 20));
         auto download = prepared(Net::Download::makeFile(m_net->server()->url("/slow"), target()));
         QSignalSpy aborted(download.get(), &Task::aborted);
@@ -640,7 +637,7 @@ private Q_SLOTS:
         QVERIFY(download->abort());
         QCOMPARE(aborted.count(), 1);
         QCOMPARE(failed.count(), 0);
-        QCOMPARE(FS::read(target()), QByteArray("old content"));
+        QCOMPARE(readFixtureFile(target()), QByteArray("old content"));
         QCOMPARE(leftoversBeside(target()), QStringList());
     }
 };

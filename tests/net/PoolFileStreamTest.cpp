@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QThread>
 
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "filesystem/FileIO.h"
 #include "net/PoolFileStream.h"
@@ -65,7 +66,7 @@ private slots:
         QVERIFY(ended.onStreamThread);
         QCOMPARE(ended.error, QString());
         QCOMPARE(lastSaw, expected.size());
-        QCOMPARE(FS::read(target), expected);
+        QCOMPARE(readFixtureFile(target), expected);
         QCOMPARE(entriesOf(dir.filePath("sub")), QStringList{"out.bin"});
     }
 
@@ -84,7 +85,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ended.called, 5000);
         QVERIFY(ended.file);
         QVERIFY(ended.file->commit());
-        QCOMPARE(FS::read(target), QByteArray("head:tail"));
+        QCOMPARE(readFixtureFile(target), QByteArray("head:tail"));
     }
 
     void failuresEndWithTheReasonAndNoFile_data()
@@ -103,7 +104,7 @@ private slots:
         QFETCH(QString, reasonStart);
         QTemporaryDir dir;
         if (openFails)
-            FS::write(dir.filePath("sub"), "not a folder");
+            writeFixtureFile(dir.filePath("sub"), "not a folder");
         const QString target = dir.filePath("sub/out.bin");
         Net::PoolFileStream stream(nullptr, target, StagedFile::Sync::Never);
         stream.write("body");
@@ -131,13 +132,13 @@ private slots:
     {
         QTemporaryDir dir;
         const QString target = dir.filePath("out.bin");
-        FS::write(target, "old");
+        writeFixtureFile(target, "old");
         {
             Net::PoolFileStream stream(nullptr, target, StagedFile::Sync::Never);
             stream.write(QByteArray(4 * 1024 * 1024, 'n'));
         }
         QTRY_COMPARE_WITH_TIMEOUT(entriesOf(dir.path()), QStringList{"out.bin"}, 5000);
-        QCOMPARE(FS::read(target), QByteArray("old"));
+        QCOMPARE(readFixtureFile(target), QByteArray("old"));
     }
 };
 
