@@ -4,6 +4,7 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "modpacks/BlockedModScan.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 BlockedMod named(const QString& name)
@@ -26,6 +27,8 @@ QStringList pathsOf(const BlockedModScan::Result& result)
 class BlockedModScanTest : public QObject
 {
     Q_OBJECT
+    // These tests drive the helpers themselves, on the main thread.
+    const MainThreadCheck::AllowedHere m_allowedHere;
 
 private slots:
     void namesMatchInAnyCaseOrLoosely_data()
