@@ -13,6 +13,7 @@
 #include <QTextEdit>
 
 #include "ArchiveFixture.h"
+#include "FixtureModIndex.h"
 #include "GameInstanceFixture.h"
 #include "MessageBoxAnswerer.h"
 #include "SettingsPagesFixture.h"
@@ -328,7 +329,7 @@ private Q_SLOTS:
             record.fileId = "v-" + id;
             record.hashFormat = "sha512";
             record.hash = QString(128, 'a');
-            QVERIFY(Packwiz::V1::updateModIndex(model->indexDir(), record, platforms));
+            QVERIFY(writeFixtureModIndex(model->indexDir(), record, platforms));
         }
         QVERIFY(loadAll(*model));
         ModFolderPage page(instance.get(), model);
