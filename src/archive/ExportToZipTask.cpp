@@ -1,5 +1,7 @@
 #include "ExportToZipTask.h"
 
+#include <QScopeGuard>
+
 #include "archive/ArchiveWriter.h"
 #include "filesystem/FileOperations.h"
 
@@ -98,9 +100,16 @@ void ExportToZipTask::executeTask()
     plan.files.reserve(m_files.size());
     for (const QFileInfo& file : std::as_const(m_files))
         plan.files.append(file.absoluteFilePath());
-    m_work.start([plan = std::move(plan)](std::stop_token stop,
-                                          PoolReporter& report) mutable { return exportZip(plan, stop, report); },
-                 [this](const PoolOutcome<ZipResult>& outcome) { finish(outcome); });
+    m_work.start(
+        [plan = std::move(plan)](std::stop_token stop, PoolReporter& report) mutable {
+            // A half-written archive goes on the thread that wrote it, also when the run throws.
+            auto removeOutput = qScopeGuard([&plan] { FS::deletePath(plan.outputPath); });
+            ZipResult result = exportZip(plan, stop, report);
+            if (!result)
+                removeOutput.dismiss();
+            return result;
+        },
+        [this](const PoolOutcome<ZipResult>& outcome) { finish(outcome); });
 }
 
 void ExportToZipTask::finish(const PoolOutcome<ZipResult>& outcome)
@@ -109,8 +118,6 @@ void ExportToZipTask::finish(const PoolOutcome<ZipResult>& outcome)
         emitSucceeded();
         return;
     }
-    // The worker has let go of the half-written file already.
-    FS::deletePath(m_outputPath);
     if (!m_work.endStoppedOrThrown(outcome))
         emitFailed(*outcome.value);
 }
