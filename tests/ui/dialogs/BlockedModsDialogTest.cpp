@@ -7,10 +7,12 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <memory>
 
 #include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "settings/INISettingsObject.h"
 #include "ui/dialogs/BlockedModsDialog.h"
 #include "util/MainThreadCheck.h"
@@ -297,9 +299,14 @@ private slots:
         const QString file = fixture.downloads + "/Foo.jar";
         writeFile(file, "foo");
         QList<BlockedMod> mods{blocked("Foo.jar", sha1Of("foo"))};
-        LogCapture log;
+        LogCapture log(true);
+        auto pool = std::make_unique<ThreadPoolBlocker>();
+        QVERIFY(pool->isBlocking());
         BlockedModsDialog dialog(nullptr, &fixture.settings, "t", "text", mods, "sha1");
-        QVERIFY(!mods[0].matched);
+        // While the pool is held, the window's thread has found nothing itself.
+        QTest::qWait(200);
+        QVERIFY2(!log.contains("adding a Hash task"), qPrintable(log.text()));
+        pool.reset();
         QTRY_VERIFY_WITH_TIMEOUT(mods[0].matched, 5000);
         QVERIFY(QFile::remove(file));
         QTRY_VERIFY_WITH_TIMEOUT(!mods[0].matched, 5000);
