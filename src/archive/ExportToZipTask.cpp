@@ -1,5 +1,7 @@
 #include "ExportToZipTask.h"
 
+#include <QScopeGuard>
+
 #include "archive/ArchiveWriter.h"
 #include "filesystem/FileOperations.h"
 
@@ -15,10 +17,19 @@ struct ExportPlan
     bool followSymlinks;
     QStringList excludeFiles;
     QHash<QString, QByteArray> extraFiles;
+    ExportToZipTask::Gather gather;
+    QString gatherFailure;
 };
 
-ExportToZipTask::ZipResult exportZip(const ExportPlan& plan, const std::stop_token& stop, PoolReporter& report)
+ExportToZipTask::ZipResult exportZip(ExportPlan& plan, const std::stop_token& stop, PoolReporter& report)
 {
+    if (plan.gather) {
+        const std::optional<QStringList> gathered = plan.gather();
+        if (!gathered)
+            return plan.gatherFailure;
+        plan.files += *gathered;
+        report.setProgress(0, plan.files.size());
+    }
     const QDir dir(plan.dir);
     if (!dir.exists())
         return ExportToZipTask::tr("Folder doesn't exist");
@@ -83,14 +94,21 @@ void ExportToZipTask::executeTask()
 {
     setStatus("Adding files...");
     setProgress(0, m_files.length());
-    ExportPlan plan{m_outputPath,     m_dir.absolutePath(), {},          m_destinationPrefix,
-                    m_followSymlinks, m_excludeFiles,       m_extraFiles};
+    ExportPlan plan{m_outputPath,   m_dir.absolutePath(), {},       m_destinationPrefix, m_followSymlinks,
+                    m_excludeFiles, m_extraFiles,         m_gather, m_gatherFailure};
     // Paths, not the file records: those share lazily filled caches with the copies this thread keeps.
     plan.files.reserve(m_files.size());
     for (const QFileInfo& file : std::as_const(m_files))
         plan.files.append(file.absoluteFilePath());
     m_work.start(
-        [plan = std::move(plan)](std::stop_token stop, PoolReporter& report) { return exportZip(plan, stop, report); },
+        [plan = std::move(plan)](std::stop_token stop, PoolReporter& report) mutable {
+            // A half-written archive goes on the thread that wrote it, also when the run throws.
+            auto removeOutput = qScopeGuard([&plan] { FS::deletePath(plan.outputPath); });
+            ZipResult result = exportZip(plan, stop, report);
+            if (!result)
+                removeOutput.dismiss();
+            return result;
+        },
         [this](const PoolOutcome<ZipResult>& outcome) { finish(outcome); });
 }
 
@@ -100,8 +118,6 @@ void ExportToZipTask::finish(const PoolOutcome<ZipResult>& outcome)
         emitSucceeded();
         return;
     }
-    // The worker has let go of the half-written file already.
-    FS::deletePath(m_outputPath);
     if (!m_work.endStoppedOrThrown(outcome))
         emitFailed(*outcome.value);
 }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <functional>
 #include <optional>
 
 #include "tasks/PoolWork.h"
@@ -32,6 +33,14 @@ public:
     // Both are set before the task starts; the run reads them without locking.
     void setExcludeFiles(QStringList excludeFiles) { m_excludeFiles = std::move(excludeFiles); }
     void addExtraFile(const QString& fileName, const QByteArray& data) { m_extraFiles.insert(fileName, data); }
+    // Set before the task starts: on the pool, before the archive is made, `gather` answers the files to add
+    // after those given, or nothing, and the task fails with `failure`. It takes copies of what it needs.
+    using Gather = std::function<std::optional<QStringList>()>;
+    void setGatherFiles(Gather gather, QString failure)
+    {
+        m_gather = std::move(gather);
+        m_gatherFailure = std::move(failure);
+    }
 
     using ZipResult = std::optional<QString>;
 
@@ -51,6 +60,8 @@ private:
     bool m_followSymlinks;
     QStringList m_excludeFiles;
     QHash<QString, QByteArray> m_extraFiles;
+    Gather m_gather;
+    QString m_gatherFailure;
     PoolWork m_work{this};
 };
 

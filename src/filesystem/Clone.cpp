@@ -9,6 +9,7 @@
 #include "filesystem/PathUtils.h"
 #include "filesystem/StdPath.h"
 #include "platform/FileClone.h"
+#include "util/MainThreadCheck.h"
 
 namespace FS {
 namespace {
@@ -23,6 +24,7 @@ clone::clone(const QString& src, const QString& dst, QObject* parent) : QObject(
 
 bool clone::operator()(const QString& offset, bool dryRun)
 {
+    MainThreadCheck::warnIfMain("a clone");
     const QString srcRoot = m_src.absolutePath();
     const QString dstRoot = m_dst.absolutePath();
     if (!canClone(srcRoot, dstRoot)) {

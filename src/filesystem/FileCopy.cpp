@@ -14,6 +14,7 @@
 #include "filesystem/StagedFile.h"
 #include "filesystem/StdPath.h"
 #include "platform/FileClone.h"
+#include "util/MainThreadCheck.h"
 
 namespace fs = std::filesystem;
 
@@ -34,6 +35,7 @@ copy& copy::copyFilesInParts(PartRunner runner)
 
 bool copy::operator()(const QString& offset, bool dryRun)
 {
+    MainThreadCheck::warnIfMain("a copy");
     m_copied = 0;
     m_failedPaths.clear();
 
@@ -111,6 +113,7 @@ std::optional<QString> copy::copyFile(const TreeEntry& entry) const
 
 bool cloneOrCopyFile(const QString& src, const QString& dst)
 {
+    MainThreadCheck::warnIfMain("a copy of a file");
     std::error_code err;
     if (Platform::cloneOrCopyFile(src, dst, err))
         return true;
@@ -119,6 +122,7 @@ bool cloneOrCopyFile(const QString& src, const QString& dst)
 }
 bool copyFileOver(const QString& source, const QString& target, QString* error)
 {
+    MainThreadCheck::warnIfMain("a copy of a file");
     QFile input(source);
     if (!input.open(QIODevice::ReadOnly)) {
         *error = input.errorString();

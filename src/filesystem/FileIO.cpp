@@ -55,6 +55,15 @@ private:
     bool m_everyFileSystemKnown = true;
 };
 
+// A read this small is one cached page or a few; anything larger is the window's wait on a busy disk.
+constexpr qint64 g_smallReadLimit = 64 * 1024;
+
+void checkRead(qint64 size)
+{
+    if (size > g_smallReadLimit)
+        MainThreadCheck::warnIfMain("a read of a file");
+}
+
 void writeThroughSaveFile(const QString& path, const QByteArray& data)
 {
     MainThreadCheck::warnIfMain("a synced write of a file");
@@ -74,6 +83,7 @@ QByteArray read(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         throw FileSystemException("Unable to open " + path + " for reading: " + file.errorString());
     const qint64 size = file.size();
+    checkRead(size);
     QByteArray data(size, Qt::Uninitialized);
     const qint64 got = file.read(data.data(), size);
     if (got != size)
@@ -89,6 +99,7 @@ QByteArray readAtMost(const QString& path, qint64 maxSize)
     const qint64 size = file.size();
     if (size > maxSize)
         throw FileSystemException(tooLargeText(path, maxSize));
+    checkRead(size);
     // A byte more than its size shows a file that grew meanwhile; it is read on, a byte past the bound at most.
     QByteArray data = file.read(size + 1);
     if (data.size() > size)

@@ -11,6 +11,40 @@
 #include "util/Exception.h"
 #include "util/StringUtils.h"
 
+namespace {
+bool ignoredBy(const QStringList& names,
+               const QStringList& suffixes,
+               const SeparatorPrefixTree<'/'>& paths,
+               const QFileInfo& file,
+               const QString& relative)
+{
+    const QString name = file.fileName();
+    if (names.contains(name))
+        return true;
+    for (const auto& suffix : suffixes) {
+        if (name.endsWith(suffix))
+            return true;
+    }
+    return paths.covers(relative);
+}
+
+// What the exporter leaves out of the folder at `root`.
+struct ExportChoices
+{
+    QString root;
+    SeparatorPrefixTree<'/'> blocked;
+    QStringList ignoredNames;
+    QStringList ignoredSuffixes;
+    SeparatorPrefixTree<'/'> ignoredPaths;
+
+    bool leavesOut(const QFileInfo& file) const
+    {
+        const QString relative = QDir(root).relativeFilePath(file.absoluteFilePath());
+        return blocked.covers(relative) || ignoredBy(ignoredNames, ignoredSuffixes, ignoredPaths, file, relative);
+    }
+};
+}  // namespace
+
 FileIgnoreProxy::FileIgnoreProxy(const QString& root, QObject* parent) : QSortFilterProxyModel(parent), m_root(root) {}
 
 QString FileIgnoreProxy::relPath(const QString& path) const
@@ -136,19 +170,18 @@ bool FileIgnoreProxy::shouldExpand(const QModelIndex& index) const
 
 bool FileIgnoreProxy::ignoreFile(const QFileInfo& file) const
 {
-    const QString name = file.fileName();
-    if (m_ignoredNames.contains(name))
-        return true;
-    for (const auto& suffix : m_ignoredSuffixes) {
-        if (name.endsWith(suffix))
-            return true;
-    }
-    return m_ignoredPaths.covers(relPath(file.absoluteFilePath()));
+    return ignoredBy(m_ignoredNames, m_ignoredSuffixes, m_ignoredPaths, file, relPath(file.absoluteFilePath()));
 }
 
 bool FileIgnoreProxy::filterFile(const QFileInfo& file) const
 {
     return m_blocked.covers(relPath(file.absoluteFilePath())) || ignoreFile(file);
+}
+
+std::function<bool(const QFileInfo&)> FileIgnoreProxy::fileFilter() const
+{
+    return [choices = ExportChoices{m_root, m_blocked, m_ignoredNames, m_ignoredSuffixes, m_ignoredPaths}](
+               const QFileInfo& file) { return choices.leavesOut(file); };
 }
 
 void FileIgnoreProxy::setBlockedPaths(const QStringList& paths)

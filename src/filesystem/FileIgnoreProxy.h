@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QFileInfo>
 #include <QSortFilterProxyModel>
 #include <QStringList>
@@ -28,6 +30,8 @@ public:
     bool ignoreFile(const QFileInfo& file) const;
     // The exporter's predicate: true leaves the file out.
     bool filterFile(const QFileInfo& file) const;
+    // The same predicate over a copy of today's choices, for a walk on another thread.
+    std::function<bool(const QFileInfo&)> fileFilter() const;
 
     void setBlockedPaths(const QStringList& paths);
     const SeparatorPrefixTree<'/'>& blockedPaths() const { return m_blocked; }

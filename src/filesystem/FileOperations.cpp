@@ -52,6 +52,7 @@ void copyFolderAttributes(const QString& srcRoot, const QString& dstRoot, const 
 
 bool moveByCopy(const QString& src, const QString& dst)
 {
+    MainThreadCheck::warnIfMain("a move by copy");
     FS::copy copier(src, dst);
     if (!copier(false)) {
         qDebug() << "Copy of" << src << "to" << dst << "failed!";
@@ -66,6 +67,7 @@ bool moveByCopy(const QString& src, const QString& dst)
 
 bool move(const QString& src, const QString& dst)
 {
+    MainThreadCheck::warnIfMain("a move");
     ensureFilePathExists(dst);
     std::error_code err;
     fs::rename(toStdPath(src), toStdPath(dst), err);
@@ -80,6 +82,7 @@ bool move(const QString& src, const QString& dst)
 
 bool deletePath(const QString& path)
 {
+    MainThreadCheck::warnIfMain("a removal");
     std::error_code err;
     fs::remove_all(toStdPath(path), err);
     if (err) {
@@ -91,6 +94,7 @@ bool deletePath(const QString& path)
 
 bool deleteContents(const QString& path)
 {
+    MainThreadCheck::warnIfMain("emptying a folder");
     const fs::path folder = toStdPath(path);
     std::error_code err;
     // A link is not followed: its target lies outside the folder the caller asked to empty.
@@ -128,7 +132,7 @@ bool deleteContents(const QString& path)
 
 bool trash(const QString& path, QString* pathInTrash)
 {
-    MainThreadCheck::warnIfMain("moving to the trash");
+    MainThreadCheck::warnIfMain("a move to the trash");
     if (DesktopServices::isFlatpak())
         return false;
     QString error;
@@ -195,6 +199,7 @@ bool overlayEntry(const fs::path& from, const fs::path& to, std::error_code& err
 // The target folder itself is followed wherever it lies; only what is below it is replaced entry by entry.
 bool overrideFolder(const QString& target, const QString& override)
 {
+    MainThreadCheck::warnIfMain("applying a folder over another");
     if (!ensureFolderPathExists(target))
         return false;
     std::error_code err;
@@ -208,6 +213,7 @@ bool overrideFolder(const QString& target, const QString& override)
 
 bool removeFiles(const QStringList& files)
 {
+    MainThreadCheck::warnIfMain("removing files");
     for (const QString& file : files) {
         if (!QFile::remove(file))
             return false;

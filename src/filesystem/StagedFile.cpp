@@ -15,6 +15,7 @@
 #include "filesystem/StdPath.h"
 #include "platform/FileFacts.h"
 #include "platform/UnnamedFile.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 constexpr int g_nameAttempts = 16;
@@ -166,6 +167,7 @@ quint64 StagedFile::fileSystem() const
 
 bool StagedFile::syncFileSystem()
 {
+    MainThreadCheck::warnIfMain("a sync of a file system");
     if (m_open && Platform::syncFileSystemOf(handle())) {
         forgetUnsynced();
         return true;
@@ -182,6 +184,7 @@ void StagedFile::startWriteback()
 
 bool StagedFile::syncData()
 {
+    MainThreadCheck::warnIfMain("a sync of a file");
     if (m_open && Platform::syncFileData(handle())) {
         forgetUnsynced();
         return true;

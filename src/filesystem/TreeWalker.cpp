@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include "filesystem/PathUtils.h"
+#include "util/MainThreadCheck.h"
 
 namespace FS {
 bool TreeWalker::entersFolder(const QString& root) const
@@ -23,6 +24,7 @@ void TreeWalker::walk(const QString& sourceRoot,
                       const Visitor& keep,
                       const Visitor& drop) const
 {
+    MainThreadCheck::warnIfMain("a walk of a folder");
     const auto offer = [&](const QString& source, const QString& relative) {
         const TreeEntry entry{source, PathCombine(targetRoot, relative), relative};
         if (accepts(relative))

@@ -1,6 +1,6 @@
 #include "PackLogoLoader.h"
 
-#include <QFileInfo>
+#include <QPixmap>
 
 #include "filesystem/ConfinedPath.h"
 #include "net/ApiDownload.h"
@@ -10,6 +10,10 @@
 #include "net/WebAddress.h"
 
 namespace Modpacks {
+namespace {
+// The largest icon a pack list paints, at twice its size for dense screens.
+constexpr QSize logoBound(192, 96);
+}  // namespace
 
 PackLogoLoader::PackLogoLoader(const Net::Context& net,
                                QString cacheBase,
@@ -21,6 +25,7 @@ PackLogoLoader::PackLogoLoader(const Net::Context& net,
     , m_cacheBase(std::move(cacheBase))
     , m_jobName(std::move(jobName))
     , m_onFailure(onFailure)
+    , m_decoder(this, logoBound)
 {}
 
 PackLogoLoader::~PackLogoLoader()
@@ -92,16 +97,27 @@ void PackLogoLoader::request(const QString& logo, const QUrl& url)
 
 void PackLogoLoader::ended(const QString& logo, const QString& path, bool succeeded)
 {
-    m_pending.remove(logo);
     if (!succeeded)
         m_unavailable.insert(logo);
-    const bool usable = m_onFailure == OnFailure::UseCachedCopy ? QFileInfo::exists(path) : succeeded;
-    if (!usable) {
+    if (!succeeded && m_onFailure == OnFailure::GiveUp) {
+        m_pending.remove(logo);
+        m_waiters.remove(logo);
+        return;
+    }
+    // Still pending while it decodes, so that a paint meanwhile asks for nothing again.
+    m_decoder.decode(path, [this, logo, path](const QImage& image) { decoded(logo, path, image); });
+}
+
+void PackLogoLoader::decoded(const QString& logo, const QString& path, const QImage& image)
+{
+    m_pending.remove(logo);
+    // A failed download may still show a copy from before; without one there is nothing to show.
+    if (image.isNull() && m_unavailable.contains(logo)) {
         m_waiters.remove(logo);
         return;
     }
     m_paths.insert(logo, path);
-    m_icons.insert(logo, QIcon(path));
+    m_icons.insert(logo, image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
     emit logoLoaded(logo);
     if (const Callback callback = m_waiters.take(logo))
         callback(path);

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+#include "modpacks/LogoDecoder.h"
+
 class NetJob;
 namespace Net {
 class Context;
@@ -20,7 +22,8 @@ namespace Modpacks {
 
 // Pack logos for a list model: each fetched once into the download cache as "logos/<name>" under one cache
 // base, a logo that cannot be had never asked for again, and callers waiting for a logo told when it is there.
-// Logo names come from platforms and become cache paths, so only plain file names are fetched.
+// Logo names come from platforms and become cache paths, so only plain file names are fetched. A logo is
+// decoded on the pool before it counts as loaded.
 class PackLogoLoader final : public QObject
 {
     Q_OBJECT
@@ -52,6 +55,7 @@ Q_SIGNALS:
 
 private:
     void ended(const QString& logo, const QString& path, bool succeeded);
+    void decoded(const QString& logo, const QString& path, const QImage& image);
     void markUnavailable(const QString& logo);
 
     const Net::Context& m_net;
@@ -64,6 +68,8 @@ private:
     QSet<QString> m_unavailable;
     QMap<QString, Callback> m_waiters;
     QList<QPointer<NetJob>> m_jobs;
+    // After everything its answers use.
+    LogoDecoder m_decoder;
 };
 
 }  // namespace Modpacks

@@ -8,10 +8,12 @@
 #include "base/LoggingCategories.h"
 #include "filesystem/FileErrorText.h"
 #include "net/CommitQueue.h"
+#include "util/MainThreadCheck.h"
 
 namespace Net {
 namespace {
-// Bodies up to this size wait in memory for the commit queue's worker; larger ones stream into their file.
+// Bodies up to this size wait in memory for the commit queue's worker, or are written where they arrive;
+// larger ones stream into their file on the pool.
 constexpr qint64 g_heldBodyLimit = 1024 * 1024;
 
 QString fileSinkText(const char* text)
@@ -22,13 +24,17 @@ QString fileSinkText(const char* text)
 
 FileSink::FileSink(const QString& target) : m_filename(target) {}
 
-FileSink::~FileSink() = default;
+FileSink::~FileSink()
+{
+    dropStreamLanding();
+}
 
 void FileSink::dropSaveFile()
 {
     if (m_output)
         m_output->cancelWriting();
     m_output.reset();
+    m_stream.reset();
     m_holding = false;
     m_held.clear();
     m_heldBytes = 0;
@@ -41,6 +47,7 @@ Task::State FileSink::init(QNetworkRequest& request)
         return cacheAnswer;
 
     m_committed = false;
+    dropStreamLanding();
     if (m_filename.isEmpty()) {
         // A cache path that would have left its base folder has no target at all.
         qCCritical(taskNetLogC) << "Refusing to download without a safe target path";
@@ -96,17 +103,17 @@ Task::State FileSink::write(QByteArray& data)
         m_wroteAnyData = true;
         return Task::State::Running;
     }
-    if (m_holding) {
-        // Too large to keep: from here on the body streams into its file.
-        QList<QByteArray> held = std::exchange(m_held, {});
-        m_holding = false;
-        m_heldBytes = 0;
-        if (openOutput() != Task::State::Running) {
+    if (streamsFrom(data)) {
+        if (const QString error = m_stream->error(); !error.isEmpty()) {
+            m_failReason = error;
+            qCCritical(taskNetLogC) << m_failReason;
+            dropSaveFile();
             m_wroteAnyData = false;
             return Task::State::Failed;
         }
-        for (const QByteArray& chunk : std::as_const(held))
-            m_output->write(chunk);
+        m_stream->write(data);
+        m_wroteAnyData = true;
+        return Task::State::Running;
     }
     if (m_output && m_output->error() == QFileDevice::NoError && m_output->write(data) == data.size()) {
         m_wroteAnyData = true;
@@ -122,6 +129,26 @@ Task::State FileSink::write(QByteArray& data)
     return Task::State::Failed;
 }
 
+bool FileSink::streamsFrom(const QByteArray& data)
+{
+    if (m_stream)
+        return true;
+    if (m_holding) {
+        // Too large to keep: from here on the body streams into its file.
+        m_stream = std::make_unique<PoolFileStream>(nullptr, m_filename, commitSync());
+        for (const QByteArray& chunk : std::as_const(m_held))
+            m_stream->write(chunk);
+        m_held.clear();
+        m_holding = false;
+        m_heldBytes = 0;
+        return true;
+    }
+    if (!m_output || m_output->error() != QFileDevice::NoError || m_output->pos() + data.size() <= g_heldBodyLimit)
+        return false;
+    m_stream = std::make_unique<PoolFileStream>(std::move(m_output), m_filename, commitSync());
+    return true;
+}
+
 QByteArray FileSink::readBody(QNetworkReply& reply)
 {
     return m_holding && m_commits ? m_commits->buffers().read(reply) : Sink::readBody(reply);
@@ -129,6 +156,7 @@ QByteArray FileSink::readBody(QNetworkReply& reply)
 
 Task::State FileSink::abort()
 {
+    dropStreamLanding();
     dropSaveFile();
     abortAllValidators();
     return Task::State::Failed;
@@ -139,15 +167,26 @@ Task::State FileSink::finalize(QNetworkReply& reply)
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // A 304 and other answers without a body leave the target as it is.
     if (status == 200 || status == 203 || m_wroteAnyData) {
-        if (!(m_output || m_holding) || !finalizeAllValidators(reply)) {
+        if (!(m_output || m_holding || m_stream) || !finalizeAllValidators(reply)) {
             m_failReason = fileSinkText("Failed to finalize validators");
             dropSaveFile();
             return Task::State::Failed;
         }
+        // Alone, even a small body waits for its sync: that wait is the pool's.
+        if (m_output && !batched())
+            m_stream = std::make_unique<PoolFileStream>(std::move(m_output), m_filename, commitSync());
+        if (m_stream) {
+            if (const Task::State cached = finalizeCache(reply); cached != Task::State::Succeeded) {
+                dropSaveFile();
+                return cached;
+            }
+            return finishStream();
+        }
         if (m_holding) {
             if (!m_commits) {
-                m_failReason = fileSinkText("Failed to commit changes to %1: %2")
-                                   .arg(m_filename, fileSinkText("The download ended with its job"));
+                m_failReason =
+                    fileSinkText("Failed to commit changes to %1: %2")
+                        .arg(QFileInfo(m_filename).fileName(), fileSinkText("The download ended with its job"));
                 dropSaveFile();
                 return Task::State::Failed;
             }
@@ -157,20 +196,66 @@ Task::State FileSink::finalize(QNetworkReply& reply)
             dropSaveFile();
             return finalizeCache(reply);
         }
-        const bool queued = batched();
-        if (!(queued ? m_output->finishWriting() : m_output->commit())) {
+        if (!m_output->finishWriting()) {
             qCCritical(taskNetLogC) << "Failed to commit changes to" << m_filename << ":" << m_output->errorString();
             m_failReason = fileSinkText("Failed to commit changes to %1: %2")
                                .arg(QFileInfo(m_filename).fileName(), FS::fileWriteErrorText(*m_output));
             dropSaveFile();
             return Task::State::Failed;
         }
-        if (queued)
-            m_commits->add(std::move(m_output));
+        m_commits->add(std::move(m_output));
         m_committed = true;
     }
     dropSaveFile();
     return finalizeCache(reply);
+}
+
+Task::State FileSink::finishStream()
+{
+    const bool queued = batched();
+    m_streamLanding = std::make_shared<bool>();
+    const std::weak_ptr<bool> landing = m_streamLanding;
+    m_stream->finish(
+        [queued, landing](std::unique_ptr<StagedFile>& file) {
+            MainThreadCheck::warnIfMain("download body commit");
+            // A sink that let go meanwhile leaves the target as it was.
+            if (landing.expired())
+                return fileSinkText("The download ended with its job");
+            if (queued ? file->finishWriting() : file->commit())
+                return QString();
+            qCCritical(taskNetLogC) << "Failed to commit changes to" << file->target() << ":" << file->errorString();
+            return fileSinkText("Failed to commit changes to %1: %2")
+                .arg(QFileInfo(file->target()).fileName(), FS::fileWriteErrorText(*file));
+        },
+        [this, queued, landing](std::unique_ptr<StagedFile> file, const QString& error) {
+            if (!landing.expired())
+                streamLanded(std::move(file), queued, error);
+        });
+    // Finished: it goes on without the sink.
+    m_stream.reset();
+    dropSaveFile();
+    return Task::State::Running;
+}
+
+void FileSink::streamLanded(std::unique_ptr<StagedFile> file, bool queued, const QString& error)
+{
+    dropStreamLanding();
+    if (error.isEmpty() && queued && !m_commits)
+        m_failReason = fileSinkText("Failed to commit changes to %1: %2")
+                           .arg(QFileInfo(m_filename).fileName(), fileSinkText("The download ended with its job"));
+    else
+        m_failReason = error;
+    if (!m_failReason.isEmpty()) {
+        qCCritical(taskNetLogC) << m_failReason;
+        if (file)
+            file->cancelWriting();
+        finishLate(Task::State::Failed);
+        return;
+    }
+    if (queued)
+        m_commits->add(std::move(file));
+    m_committed = true;
+    finishLate(Task::State::Succeeded);
 }
 
 bool FileSink::batched() const

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "filesystem/StagedFile.h"
+#include "net/PoolFileStream.h"
 #include "net/Sink.h"
 
 namespace Net {
@@ -14,10 +15,12 @@ namespace Net {
 // has passed; any failure leaves the previous target untouched and no temporary file behind. In a job, a file
 // that must reach the disk first is handed to the job's commit queue, and the job vouches for it; a small one
 // waits there in memory and the queue's worker writes it, so a job of many small files leaves the disk to the pool.
+// A body over 1 MiB is written, flushed and put in place on the pool as it comes, and the sink finishes late.
 class FileSink : public Sink
 {
 public:
     explicit FileSink(const QString& target);
+    // A body still on the pool goes on without the sink and never finishes it.
     ~FileSink() override;
 
     Task::State init(QNetworkRequest& request) override;
@@ -42,6 +45,8 @@ protected:
     bool batched() const;
     // Whether the body starts in memory rather than in its staged file.
     virtual bool holdsBody() const { return batched(); }
+    // Whether the body goes to the pool, from `data` on; a large one then goes to m_stream.
+    bool streamsFrom(const QByteArray& data);
 
     QString m_filename;
     bool m_wroteAnyData = false;
@@ -55,5 +60,17 @@ protected:
     qint64 m_heldBytes = 0;
     // Files that must be on disk before they are named are synced there in batches, off this thread.
     QPointer<CommitQueue> m_commits;
+    // A large body, on its way to its staged file on the pool.
+    std::unique_ptr<PoolFileStream> m_stream;
+
+private:
+    // Puts the streamed body in place on the pool and finishes late.
+    Task::State finishStream();
+    void streamLanded(std::unique_ptr<StagedFile> file, bool queued, const QString& error);
+    // Forgets a streamed body still landing: its end reaches no one.
+    void dropStreamLanding() { m_streamLanding.reset(); }
+
+    // While a streamed body lands; its landing holds a weak copy.
+    std::shared_ptr<bool> m_streamLanding;
 };
 }  // namespace Net

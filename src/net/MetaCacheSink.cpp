@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QNetworkReply>
 #include <QObject>
 #include <QRegularExpression>
@@ -18,6 +17,7 @@
 #include "net/HttpDate.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
+#include "net/ThreadReceiver.h"
 #include "net/WritebackStarter.h"
 #include "tasks/PoolWork.h"
 
@@ -36,22 +36,6 @@ QString landingFailure(const char* text, const QString& target, const QFileDevic
 {
     qCCritical(taskNetLogC).noquote() << QString::fromLatin1(text).arg(target, file.errorString());
     return metaCacheSinkText(text).arg(QFileInfo(target).fileName(), FS::fileWriteErrorText(file));
-}
-
-// Frees a receiver of queued answers from any thread. The last answer may be freed by Qt itself while the
-// application goes down, with the lock on its posted events held: no deletion can be posted then, and the
-// receiver is kept to the end of the process.
-void releaseReceiver(QObject* receiver)
-{
-    if (receiver->thread() == QThread::currentThread() && QCoreApplication::closingDown()) {
-        // Sinks of several threads may let go at once.
-        static QMutex keptLock;
-        static QList<QObject*> keptToTheEnd;
-        const QMutexLocker locker(&keptLock);
-        keptToTheEnd.append(receiver);
-        return;
-    }
-    receiver->deleteLater();
 }
 
 std::optional<QByteArray> metaCacheHeader(const QNetworkReply& reply, const char* name)
@@ -140,7 +124,7 @@ Task::State MetaCacheSink::finalize(QNetworkReply& reply)
         record(std::nullopt, fileTime, 0);
         return Task::State::Succeeded;
     }
-    if (!(m_output || m_holding) || !finalizeAllValidators(reply)) {
+    if (!(m_output || m_holding || m_stream) || !finalizeAllValidators(reply)) {
         m_failReason = metaCacheSinkText("Failed to finalize validators");
         dropSaveFile();
         return Task::State::Failed;
@@ -161,7 +145,7 @@ std::shared_ptr<MetaCacheSink::Landing> MetaCacheSink::newLanding()
     landing->sink = this;
     m_landing = landing;
     if (!m_receiver || m_receiver->thread() != QThread::currentThread())
-        m_receiver = std::shared_ptr<QObject>(new QObject, releaseReceiver);
+        m_receiver = makeThreadReceiver();
     return landing;
 }
 
@@ -175,6 +159,29 @@ void MetaCacheSink::startLanding()
     body->written = std::move(m_output);
     body->md5 = m_md5Node;
     body->spare = m_spareCopy;
+
+    if (m_stream) {
+        // A large body lands once its last chunk is written, on the pool thread that wrote it.
+        auto outcome = std::make_shared<Landed>();
+        m_stream->finish(
+            [landing, body, outcome](std::unique_ptr<StagedFile>& file) {
+                body->written = std::move(file);
+                *outcome = land(*body, *landing);
+                body->written.reset();
+                return QString();
+            },
+            [landing, outcome](std::unique_ptr<StagedFile>, const QString& error) {
+                if (!error.isEmpty()) {
+                    outcome->inPlace = false;
+                    outcome->error = error;
+                }
+                if (landing->sink && !landing->dropped)
+                    landing->sink->landed(*outcome);
+            });
+        m_stream.reset();
+        dropSaveFile();
+        return;
+    }
     dropSaveFile();
 
     // The receiver stays with the queued answer, so it lives until the answer has run or been dropped.

@@ -134,7 +134,8 @@ void ComponentUpdateTask::readPatchesThenLoad()
     QList<std::pair<QString, QString>> patches;
     for (const auto& component : list().components()) {
         const QString filename = component->getFilename();
-        if (!component->m_loaded && !filename.isEmpty() && QFile::exists(filename))
+        // Whether the file is there is asked on the pool.
+        if (!component->m_loaded && !filename.isEmpty())
             patches.append({filename, component->m_uid});
     }
     if (patches.isEmpty()) {
@@ -148,6 +149,8 @@ void ComponentUpdateTask::readPatchesThenLoad()
             [patches](std::stop_token, PoolReporter&) {
                 QHash<QString, VersionFile::Ptr> read;
                 for (const auto& [filename, uid] : patches) {
+                    if (!QFile::exists(filename))
+                        continue;
                     const VersionFile::Ptr file = ProfileUtils::parseJsonFile(QFileInfo(filename), false);
                     if (file->uid != uid) {
                         file->uid = uid;

@@ -10,6 +10,7 @@
 #include "filesystem/FileCopy.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
+#include "tasks/GuardedPoolRun.h"
 #include "versionfiles/OneSixVersionFormat.h"
 #include "versionfiles/ProfileUtils.h"
 #include "versionmodel/PackProfile.h"
@@ -228,26 +229,57 @@ void PackProfile::listCopied(const QList<LocalFileCopy>& copies, const QList<boo
     invalidateLaunchProfile();
 }
 
-bool PackProfile::installComponents(const QStringList& selectedFiles)
+void PackProfile::installComponents(const QStringList& selectedFiles, std::function<void(bool allTaken)> done)
 {
-    if (!FS::ensureFolderPathExists(patchesFolder()))
-        return false;
-    bool result = true;
-    for (const QString& source : selectedFiles) {
-        const VersionFile::Ptr file = ProfileUtils::parseJsonFile(QFileInfo(source), false);
-        const QString uid = file->uid;
-        const QString target = patchFilePathForUid(uid);
-        if (target.isEmpty() || isListed(uid) || !QFile::copy(source, target)) {
-            qCWarning(instanceProfileC).noquote()
-                << logPrefix() << "Component" << source << "could not be copied to target" << target;
-            result = false;
-            continue;
-        }
-        appendComponent(makeShared<Component>(this, uid, file));
-    }
-    scheduleSave();
-    invalidateLaunchProfile();
-    return result;
+    struct Chosen
+    {
+        QString source;
+        VersionFile::Ptr file;
+        QString target;
+        bool targetTaken = false;
+    };
+    const QString patches = patchesFolder();
+    runOnPoolFor(
+        this,
+        [selectedFiles, patches] {
+            QList<Chosen> chosen;
+            for (const QString& source : selectedFiles) {
+                const VersionFile::Ptr file = ProfileUtils::parseJsonFile(QFileInfo(source), false);
+                const QString target = patchFilePathIn(patches, file->uid);
+                chosen.append({source, file, target, !target.isEmpty() && QFileInfo::exists(target)});
+            }
+            return chosen;
+        },
+        [this, done = std::move(done)](const QList<Chosen>& chosen) {
+            bool allTaken = true;
+            for (const Chosen& entry : chosen) {
+                const QString uid = entry.file->uid;
+                if (entry.target.isEmpty() || entry.targetTaken || isListed(uid)) {
+                    qCWarning(instanceProfileC).noquote() << logPrefix() << "Component" << entry.source
+                                                          << "could not be copied to target" << entry.target;
+                    allTaken = false;
+                    continue;
+                }
+                // Copied and synced on the pool right before the pack file that lists it, which fails with it.
+                DurableWrites::Step copy = [source = entry.source, target = entry.target, folder = patchesFolder(),
+                                            prefix = logPrefix()] {
+                    // Only the folder itself: an instance removed meanwhile does not come back.
+                    if ((QDir().mkdir(folder) || QFileInfo(folder).isDir()) && QFile::copy(source, target) &&
+                        FS::syncFiles({target}))
+                        return true;
+                    qCCritical(instanceProfileC).noquote()
+                        << prefix << "Component" << source << "could not be copied to target" << target;
+                    return false;
+                };
+                const auto component = makeShared<Component>(this, uid, entry.file);
+                m_stepsBeforeSave.append({std::move(copy), {component}});
+                appendComponent(component);
+            }
+            scheduleSave();
+            invalidateLaunchProfile();
+            if (done)
+                done(allTaken);
+        });
 }
 
 bool PackProfile::installEmpty(const QString& uid, const QString& name)

@@ -58,9 +58,14 @@ QString PackProfile::patchesPattern() const
 
 QString PackProfile::patchFilePathForUid(const QString& uid) const
 {
+    return patchFilePathIn(patchesFolder(), uid);
+}
+
+QString PackProfile::patchFilePathIn(const QString& patchesFolder, const QString& uid)
+{
     if (!OneSixVersionFormat::isValidUid(uid))
         return {};
-    const FS::ConfinedPath path(patchesFolder(), uid + ".json", FS::ConfinedPath::OneName);
+    const FS::ConfinedPath path(patchesFolder, uid + ".json", FS::ConfinedPath::OneName);
     return path.isValid() ? path.path() : QString();
 }
 

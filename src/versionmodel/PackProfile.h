@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -89,6 +90,8 @@ public:
     QString patchesPattern() const;
     // Empty for a uid that may not name a file; always inside the "patches" folder otherwise.
     QString patchFilePathForUid(const QString& uid) const;
+    // The same for a patches folder given, on any thread.
+    static QString patchFilePathIn(const QString& patchesFolder, const QString& uid);
     RuntimeContext runtimeContext() const;
     // The owner's package index.
     Meta::Index* metadataIndex() const;
@@ -149,7 +152,9 @@ public:
     bool listJarMods(const JarModPlan& plan);
     void installCustomJar(const QString& selectedFile) { installCustomJar_internal(selectedFile); }
     bool installCustomJar_internal(const QString& filepath);
-    bool installComponents(const QStringList& selectedFiles);
+    // The files are read and checked on the pool; those that may be listed are listed, and copied and synced
+    // on the pool before the list names them. `done(allTaken)` follows on this list's thread, unless it is gone.
+    void installComponents(const QStringList& selectedFiles, std::function<void(bool allTaken)> done);
     void installAgents(const QStringList& selectedFiles) { installAgents_internal(selectedFiles); }
     bool installAgents_internal(const QStringList& filepaths);
     bool installEmpty(const QString& uid, const QString& name);

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <csignal>
 
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "app/LauncherLog.h"
 #include "filesystem/FileIO.h"
@@ -91,7 +92,7 @@ private Q_SLOTS:
 
         const QRegularExpression linePattern(
             R"(^\s*\d+\.\d{3} (Debug|Info|Warning|Critical|Fatal): (\[[A-Za-z0-9_.]+\] )?.*\(.*:\d+\)$)");
-        const QStringList lines = QString::fromUtf8(FS::read(currentLog)).split('\n', Qt::SkipEmptyParts);
+        const QStringList lines = QString::fromUtf8(readFixtureFile(currentLog)).split('\n', Qt::SkipEmptyParts);
         QVERIFY(!lines.isEmpty());
         for (const QString& line : lines)
             QVERIFY2(linePattern.match(line).hasMatch(), qPrintable(line));
@@ -125,18 +126,18 @@ private Q_SLOTS:
         QTemporaryDir home;
         const QString data = home.filePath("data/QuillmereLauncher");
         const QString cfg = QDir(data).filePath("quillmere-launcher.cfg");
-        FS::write(cfg, "ProxyType=HTTP\nProxyPassword=s3cr3tXYZ\nProxyUsername=someone\n");
+        writeFixtureFile(cfg, "ProxyType=HTTP\nProxyPassword=s3cr3tXYZ\nProxyUsername=someone\n");
         QByteArray stderrText;
         {
             LauncherRun run(home.path());
             QVERIFY(run.waitForStartUp());
             stderrText = run.stop();
         }
-        QVERIFY(!FS::read(cfg).contains("s3cr3tXYZ"));
-        QVERIFY(FS::read(cfg).contains("sealed:v1:"));
+        QVERIFY(!readFixtureFile(cfg).contains("s3cr3tXYZ"));
+        QVERIFY(readFixtureFile(cfg).contains("sealed:v1:"));
         QVERIFY(!stderrText.contains("s3cr3tXYZ"));
         for (const QString& log : QDir(QDir(data).filePath("logs")).entryList(QDir::Files))
-            QVERIFY(!FS::read(QDir(data).filePath("logs/" + log)).contains("s3cr3tXYZ"));
+            QVERIFY(!readFixtureFile(QDir(data).filePath("logs/" + log)).contains("s3cr3tXYZ"));
         QFileInfo key(home.filePath("config/quillmere-launcher/user.key"));
         QVERIFY(key.exists());
         QCOMPARE(key.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());

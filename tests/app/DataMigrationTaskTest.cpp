@@ -4,17 +4,18 @@
 #include <QTest>
 #include <memory>
 
+#include "TestFiles.h"
 #include "TestRegistry.h"
-#include "base/BuildConfig.h"
 #include "app/DataMigration.h"
 #include "app/DataMigrationTask.h"
+#include "base/BuildConfig.h"
 #include "filesystem/FileIO.h"
 
 namespace {
 void putMigrationFile(const QString& path, const QByteArray& content = "old")
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    FS::write(path, content);
+    writeFixtureFile(path, content);
 }
 
 bool runMigrationTask(DataMigrationTask& task)
@@ -75,8 +76,8 @@ private Q_SLOTS:
         QVERIFY(runMigrationTask(task));
         QVERIFY(!task.wasSuccessful());
         QCOMPARE(task.failReason(), "Some paths could not be copied!");
-        QCOMPARE(FS::read(newPath("instances/x/f")), QByteArray("mine"));
-        QCOMPARE(FS::read(newPath("instances/y/g")), QByteArray("old"));
+        QCOMPARE(readFixtureFile(newPath("instances/x/f")), QByteArray("mine"));
+        QCOMPARE(readFixtureFile(newPath("instances/y/g")), QByteArray("old"));
     }
 
     void staysInsideTheOldFolder()

@@ -2,16 +2,17 @@
 #include <QTest>
 #include <memory>
 
+#include "TestFiles.h"
 #include "TestRegistry.h"
-#include "base/BuildConfig.h"
 #include "app/DataMigration.h"
+#include "base/BuildConfig.h"
 #include "filesystem/FileIO.h"
 
 namespace {
 void putOldDataFile(const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    FS::write(path, "x");
+    writeFixtureFile(path, "x");
 }
 }  // namespace
 
@@ -63,7 +64,7 @@ private Q_SLOTS:
 
     void markerIsEmptyAndTruncated()
     {
-        FS::write(migration().markerPath(), "left over");
+        writeFixtureFile(migration().markerPath(), "left over");
         migration().setDoNotMigrate();
         QCOMPARE(QFileInfo(newPath("OldLauncher_nomigrate.txt")).size(), 0);
 

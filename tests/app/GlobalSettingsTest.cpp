@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "FakePlatform.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "app/GlobalSettings.h"
 #include "app/LauncherLog.h"
@@ -25,7 +26,7 @@ struct GlobalSettingsFixture
         cfgPath = data.filePath("quillmere-launcher.cfg");
         keyPath = data.filePath("config/user.key");
         if (!cfg.isNull())
-            FS::write(cfgPath, cfg);
+            writeFixtureFile(cfgPath, cfg);
     }
     // As a new process would, once the saves of the last load have landed; null platforms: the built-in ones.
     LauncherSettingsObject* load(LogModel* logModel = nullptr, const ModPlatform::PlatformRegistry* platforms = nullptr)
@@ -42,7 +43,7 @@ struct GlobalSettingsFixture
     QByteArray fileText() const
     {
         DurableWrites::waitForAll(10000);
-        return FS::read(cfgPath);
+        return readFixtureFile(cfgPath);
     }
 
     QTemporaryDir data;
@@ -230,13 +231,13 @@ private Q_SLOTS:
         const QByteArray file = fixture.fileText();
         for (const QByteArray secret : {"s3cr3tXYZ", "cf-key-123", "mrp_tok", "mrp_new"}) {
             QVERIFY2(!file.contains(secret), file.constData());
-            QVERIFY(!FS::read(errPath).contains(secret));
-            QVERIFY(!FS::read(logFile->fileName()).contains(secret));
+            QVERIFY(!readFixtureFile(errPath).contains(secret));
+            QVERIFY(!readFixtureFile(logFile->fileName()).contains(secret));
             QVERIFY(!model.toPlainText().toUtf8().contains(secret));
         }
         QVERIFY(!file.contains("ProxyPassword"));
         QVERIFY2(file.contains("sealed:v1:"), file.constData());
-        QVERIFY(FS::read(logFile->fileName()).contains("settings loaded"));
+        QVERIFY(readFixtureFile(logFile->fileName()).contains("settings loaded"));
 
         // The next start reads the sealed values back.
         fixture.settings.reset();
@@ -276,7 +277,7 @@ private Q_SLOTS:
         // A file where the key's folder should be: no key can be read or made.
         const QString keyFolder = QFileInfo(fixture.keyPath).absolutePath();
         QDir(keyFolder).removeRecursively();
-        FS::write(keyFolder, "not a folder");
+        writeFixtureFile(keyFolder, "not a folder");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be read"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("secret is not stored"));
         QCOMPARE(fixture.load()->get("ProxyPass").toString(), QString("s3cr3tXYZ"));

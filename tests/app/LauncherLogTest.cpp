@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QThread>
 
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "app/LauncherLog.h"
 #include "app/LogLineFormat.h"
@@ -148,17 +149,17 @@ private Q_SLOTS:
         for (int generation = 0; generation < 5; ++generation)
             expected << LauncherLog::baseLogFile().arg(generation);
         QCOMPARE(files, expected);
-        QCOMPARE(FS::read(generationPath(data.path(), 0)), QByteArray("start 6\n"));
-        QCOMPARE(FS::read(generationPath(data.path(), 4)), QByteArray("start 2\n"));
+        QCOMPARE(readFixtureFile(generationPath(data.path(), 0)), QByteArray("start 6\n"));
+        QCOMPARE(readFixtureFile(generationPath(data.path(), 4)), QByteArray("start 2\n"));
     }
 
     void oldLogInDataFolderIsTakenOver()
     {
         QTemporaryDir data;
-        FS::write(data.filePath(LauncherLog::baseLogFile().arg(2)), "old two");
+        writeFixtureFile(data.filePath(LauncherLog::baseLogFile().arg(2)), "old two");
         LauncherLog::rotate(data.path());
         QVERIFY(!QFile::exists(data.filePath(LauncherLog::baseLogFile().arg(2))));
-        QCOMPARE(FS::read(generationPath(data.path(), 3)), QByteArray("old two"));
+        QCOMPARE(readFixtureFile(generationPath(data.path(), 3)), QByteArray("old two"));
     }
 
     void unwritableFolderFailsToOpen()
@@ -183,7 +184,7 @@ private Q_SLOTS:
             qInfo() << "plain" << QString("value");
             qCWarning(launcherLogTestC) << "categorised";
         }
-        const QString fileText = QString::fromUtf8(FS::read(generationPath(data.path(), 0)));
+        const QString fileText = QString::fromUtf8(readFixtureFile(generationPath(data.path(), 0)));
         const QStringList lines = fileText.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
         const QRegularExpression pattern(
@@ -193,7 +194,7 @@ private Q_SLOTS:
         QVERIFY(lines[0].contains("Info: plain \"value\""));
         QVERIFY(lines[1].contains("Warning: [launcher.logtest] categorised"));
         QVERIFY(!fileText.contains('\033'));
-        const QString errText = QString::fromLocal8Bit(FS::read(errPath));
+        const QString errText = QString::fromLocal8Bit(readFixtureFile(errPath));
         QCOMPARE(errText, fileText);
     }
 
@@ -246,8 +247,8 @@ private Q_SLOTS:
             model = &log.model;
         }
         Q_UNUSED(model);
-        QVERIFY(FS::read(errPath).contains("\033[1m\033[33mW:"));
-        QVERIFY(!FS::read(generationPath(data.path(), 0)).contains('\033'));
+        QVERIFY(readFixtureFile(errPath).contains("\033[1m\033[33mW:"));
+        QVERIFY(!readFixtureFile(generationPath(data.path(), 0)).contains('\033'));
     }
 
     void terminalDetection()
@@ -299,30 +300,30 @@ private Q_SLOTS:
         const QString logPath = generationPath(data.path(), 0);
         qInfo() << "first";
         qInfo() << "second";
-        QTRY_VERIFY_WITH_TIMEOUT(FS::read(logPath).contains("second"), 2000);
-        QVERIFY(FS::read(errPath).contains("second"));
+        QTRY_VERIFY_WITH_TIMEOUT(readFixtureFile(logPath).contains("second"), 2000);
+        QVERIFY(readFixtureFile(errPath).contains("second"));
 
         qInfo() << "before the warning";
         qWarning() << "the warning";
-        const QByteArray written = FS::read(logPath);
+        const QByteArray written = readFixtureFile(logPath);
         QVERIFY(written.contains("before the warning"));
         QVERIFY(written.indexOf("before the warning") < written.indexOf("Warning: the warning"));
-        QVERIFY(FS::read(errPath).contains("the warning"));
+        QVERIFY(readFixtureFile(errPath).contains("the warning"));
 
         qInfo() << "before the milestone";
         qInfo().noquote() << "<> Milestone.";
-        QVERIFY(FS::read(logPath).contains("before the milestone"));
-        QVERIFY(FS::read(errPath).contains("<> Milestone."));
+        QVERIFY(readFixtureFile(logPath).contains("before the milestone"));
+        QVERIFY(readFixtureFile(errPath).contains("<> Milestone."));
 
         qInfo() << "last words";
         LauncherLog::closeFile();
-        QVERIFY(FS::read(logPath).contains("last words"));
+        QVERIFY(readFixtureFile(logPath).contains("last words"));
     }
 
     void loggingRulesFromDataFolder()
     {
         QTemporaryDir data;
-        FS::write(data.filePath("qtlogging.ini"), "[Rules]\nlauncher.logtest.debug=false\n");
+        writeFixtureFile(data.filePath("qtlogging.ini"), "[Rules]\nlauncher.logtest.debug=false\n");
         {
             StderrCapture capture(data.filePath("stderr.txt"));
             InstalledLauncherLog log(data.path());
@@ -330,7 +331,7 @@ private Q_SLOTS:
             qCDebug(launcherLogTestC) << "silenced";
             QLoggingCategory::setFilterRules(QString());
         }
-        const QString text = QString::fromUtf8(FS::read(generationPath(data.path(), 0)));
+        const QString text = QString::fromUtf8(readFixtureFile(generationPath(data.path(), 0)));
         QVERIFY(text.contains("Loading logging rules from:"));
         QVERIFY(text.contains("     \"launcher.logtest.debug=false\""));
         QVERIFY(!text.contains("silenced"));

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "LauncherProcess.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "app/ApplicationId.h"
 #include "base/BuildConfig.h"
@@ -54,7 +55,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(data + "/quillmere-launcher.cfg").isFile(), 10000);
         QVERIFY(QFileInfo(data + "/logs/QuillmereLauncher-0.log").isFile());
         QVERIFY(launcher.errors.contains("Adjusted by                : \"Persistent data path\""));
-        const QByteArray log = FS::read(data + "/logs/QuillmereLauncher-0.log");
+        const QByteArray log = readFixtureFile(data + "/logs/QuillmereLauncher-0.log");
         for (const QByteArray milestone : {"<> Log initialized.", "<> Paths set.", "<> Settings loaded.",
                                            "<> Network done.", "<> Instance icons initialized.", "<> Instances loaded.",
                                            "<> Cache initialized.", "<> Main window shown."})
@@ -92,7 +93,7 @@ private slots:
         const QString program = home.path("install/quillmere-launcher");
         QVERIFY(QFile::copy(launcherProgramPath(), program));
         QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeUser);
-        FS::write(home.path("install/portable.txt"), "");
+        writeFixtureFile(home.path("install/portable.txt"), "");
         LauncherProcess launcher(home, {}, program);
         QVERIFY2(launcher.waitForError(mainWindowShown), launcher.errors.constData());
         QVERIFY(launcher.errors.contains("Adjusted by                : \"Portable data path\""));
@@ -107,7 +108,7 @@ private slots:
         const QString data = home.path("d");
         LauncherProcess launcher(home, {"--dir", data, "--alive"});
         QVERIFY2(launcher.waitForError(mainWindowShown), launcher.errors.constData());
-        const QString written = QString::fromUtf8(FS::read(data + "/live.check"));
+        const QString written = QString::fromUtf8(readFixtureFile(data + "/live.check"));
         QVERIFY(QRegularExpression("^vk[0-9a-f]{12}$").match(written).hasMatch());
         QCOMPARE(written,
                  ApplicationId::fromPathAndVersion(QDir(data).absolutePath(), BuildConfig.printableVersionString())
@@ -144,10 +145,11 @@ private slots:
         const QString data = home.path("d");
         FS::ensureFolderPathExists(data);
         // An icon theme that no theme has opens the setup wizard with its theme page.
-        FS::write(data + "/quillmere-launcher.cfg", "IconTheme=nosuch\n");
+        writeFixtureFile(data + "/quillmere-launcher.cfg", "IconTheme=nosuch\n");
         LauncherProcess first(home, {"--dir", data});
         QVERIFY2(first.waitForError("<> Cache initialized."), first.errors.constData());
-        QTRY_VERIFY_WITH_TIMEOUT(FS::read(data + "/quillmere-launcher.cfg").contains("IconTheme=pe_colored"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(readFixtureFile(data + "/quillmere-launcher.cfg").contains("IconTheme=pe_colored"),
+                                 10000);
 
         LauncherProcess second(home, {"--dir", data, "quillmere-launcher://oauth?code=abc"});
         QCOMPARE(second.waitForExit(), 0);
@@ -163,7 +165,7 @@ private slots:
         LauncherHome home;
         const QString data = home.path("d");
         QVERIFY(QDir().mkpath(data + "/instances/inst"));
-        FS::write(data + "/instances/inst/instance.cfg", "InstanceType=OneSix\nname=Inst\n");
+        writeFixtureFile(data + "/instances/inst/instance.cfg", "InstanceType=OneSix\nname=Inst\n");
         LauncherProcess launcher(home, {"--dir", data, "--show", "inst", "-I", "https://x/p.zip"});
         QVERIFY2(launcher.waitForError("<> Showing window of instance  \"inst\""), launcher.errors.constData());
         QTest::qWait(200);
@@ -177,7 +179,7 @@ private slots:
         LauncherHome home;
         const QString data = home.path("d");
         QVERIFY(QDir().mkpath(data + "/instances/inst"));
-        FS::write(data + "/instances/inst/instance.cfg", "InstanceType=OneSix\nname=Inst\n");
+        writeFixtureFile(data + "/instances/inst/instance.cfg", "InstanceType=OneSix\nname=Inst\n");
         LauncherProcess first(home, {"--dir", data});
         QVERIFY2(first.waitForError(mainWindowShown), first.errors.constData());
 
@@ -214,7 +216,7 @@ private slots:
         LauncherHome home;
         const QString data = home.path("d");
         QVERIFY(QDir().mkpath(data + "/instances/inst"));
-        FS::write(data + "/instances/inst/instance.cfg", "InstanceType=OneSix\nname=Inst\n");
+        writeFixtureFile(data + "/instances/inst/instance.cfg", "InstanceType=OneSix\nname=Inst\n");
         LauncherProcess launcher(home, QStringList{"--dir", data} + arguments);
         QVERIFY2(launcher.waitForError(mainWindowShown), launcher.errors.constData());
         QVERIFY2(launcher.errors.contains(message), launcher.errors.constData());
@@ -227,7 +229,7 @@ private slots:
         LauncherHome home;
         const QString data = home.path("d");
         QVERIFY(QDir().mkpath(data + "/instances/inst"));
-        FS::write(data + "/instances/inst/instance.cfg", "InstanceType=OneSix\nname=Inst\n");
+        writeFixtureFile(data + "/instances/inst/instance.cfg", "InstanceType=OneSix\nname=Inst\n");
         LauncherProcess launcher(home, {"--dir", data, "--launch", "inst"});
         QVERIFY2(launcher.waitForError("The instance \"Inst\" could not be launched: No account selected for launch"),
                  launcher.errors.constData());

@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include "LoopbackHttpServer.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "app/GlobalSettings.h"
 #include "app/LauncherNetContext.h"
@@ -226,9 +227,9 @@ private Q_SLOTS:
         QVERIFY(LauncherJars::find(name, root.path()).isNull());
 
         const QString above = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../jars/" + name);
-        FS::write(above, "jar");
+        writeFixtureFile(above, "jar");
         QCOMPARE(QDir::cleanPath(LauncherJars::find(name, root.path())), above);
-        FS::write(root.filePath("jars/" + name), "jar");
+        writeFixtureFile(root.filePath("jars/" + name), "jar");
         QCOMPARE(LauncherJars::find(name, root.path()), root.filePath("jars/" + name));
         QFile::remove(above);
         QDir().rmdir(QFileInfo(above).absolutePath());

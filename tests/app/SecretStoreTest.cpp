@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ScopedEnvironment.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "app/SecretStore.h"
 #include "filesystem/FileIO.h"
@@ -70,21 +71,21 @@ private Q_SLOTS:
         QFETCH(bool, readableByOthers);
         QTemporaryDir home;
         const QString keyPath = home.filePath("user.key");
-        FS::write(keyPath, content);
+        writeFixtureFile(keyPath, content);
         QFile::setPermissions(keyPath, QFile::ReadOwner | QFile::WriteOwner |
                                            (readableByOthers ? QFile::ReadOther : QFile::Permissions()));
         {
             // Reading never replaces the key.
             SecretStore reader(keyPath);
             QVERIFY(!reader.open("sealed:v1:AAAA", "ProxyPass"));
-            QCOMPARE(FS::read(keyPath), content);
+            QCOMPARE(readFixtureFile(keyPath), content);
         }
         SecretStore store(keyPath);
         const QString sealed = store.seal("secret", "ProxyPass");
         QVERIFY(SecretStore::isSealed(sealed));
-        QCOMPARE(FS::read(keyPath + ".broken"), content);
+        QCOMPARE(readFixtureFile(keyPath + ".broken"), content);
         QCOMPARE(QFileInfo(keyPath).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
-        QCOMPARE(FS::read(keyPath).size(), 32);
+        QCOMPARE(readFixtureFile(keyPath).size(), 32);
         QCOMPARE(SecretStore(keyPath).open(sealed, "ProxyPass"), std::optional<QString>("secret"));
     }
 

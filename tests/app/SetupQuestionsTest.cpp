@@ -1,6 +1,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "app/GlobalSettings.h"
 #include "app/LauncherSettingsObject.h"
@@ -16,7 +17,7 @@ struct SetupSettingsFixture
     explicit SetupSettingsFixture(const QByteArray& cfg = {})
     {
         const QString cfgPath = data.filePath("quillmere-launcher.cfg");
-        FS::write(cfgPath, cfg);
+        writeFixtureFile(cfgPath, cfg);
         settings = std::make_unique<LauncherSettingsObject>(QStringList{cfgPath},
                                                             std::make_unique<SecretStore>(data.filePath("user.key")));
         const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();

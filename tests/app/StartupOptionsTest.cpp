@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "app/DataFolderChoice.h"
 #include "app/StartupOptions.h"
@@ -123,7 +124,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString pack = dir.filePath("pack.zip");
-        FS::write(pack, "zip");
+        writeFixtureFile(pack, "zip");
         QCOMPARE(StartupOptions::normalizeImportUrl(pack), QUrl::fromLocalFile(pack));
         const QString previous = QDir::currentPath();
         QDir::setCurrent(dir.path());
@@ -193,7 +194,7 @@ private slots:
             if (entry.endsWith('/'))
                 QDir(root.path()).mkpath(entry);
             else
-                FS::write(root.filePath(entry), "");
+                writeFixtureFile(root.filePath(entry), "");
         }
         const DataFolderChoice choice = DataFolderChoice::choose(dirOption, environment, root.path(), "/persistent");
         QCOMPARE(choice.path, QString(expectedPath).replace("<root>", root.path()));
@@ -258,7 +259,7 @@ private slots:
             if (entry.endsWith('/'))
                 QDir(root).mkpath(entry);
             else
-                FS::write(QDir(root).filePath(entry), "");
+                writeFixtureFile(QDir(root).filePath(entry), "");
         }
         const auto expand = [&](QString text) {
             return text.replace("<root>", root)

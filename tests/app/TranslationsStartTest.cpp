@@ -41,8 +41,8 @@ private Q_SLOTS:
         LauncherHome home;
         const QString data = home.path("d");
         QVERIFY(FS::ensureFolderPathExists(data));
-        FS::write(data + "/quillmere-launcher.cfg",
-                  "Language=de\nTranslationsURLOverride=" + service.baseUrl().toUtf8() + "\n");
+        writeFixtureFile(data + "/quillmere-launcher.cfg",
+                         "Language=de\nTranslationsURLOverride=" + service.baseUrl().toUtf8() + "\n");
         {
             LauncherProcess launcher(home, {"--dir", data});
             QTRY_VERIFY_WITH_TIMEOUT(sawError(launcher, "<> Translations loaded."), 20000);
@@ -56,7 +56,8 @@ private Q_SLOTS:
 
         // The service is gone; the language still shows from the start.
         server.clearLog();
-        FS::write(data + "/quillmere-launcher.cfg", "Language=de\nTranslationsURLOverride=http://127.0.0.1:1/\n");
+        writeFixtureFile(data + "/quillmere-launcher.cfg",
+                         "Language=de\nTranslationsURLOverride=http://127.0.0.1:1/\n");
         LauncherProcess offline(home, {"--dir", data});
         QTRY_VERIFY_WITH_TIMEOUT(sawError(offline, "<> Translations loaded."), 20000);
         const qsizetype loaded = offline.errors.indexOf("Loading Application Language File for \"de\"");
@@ -76,13 +77,13 @@ private Q_SLOTS:
         LauncherHome home;
         const QString data = home.path("d");
         QVERIFY(FS::ensureFolderPathExists(data));
-        FS::write(data + "/quillmere-launcher.cfg",
-                  "Language=\nTranslationsURLOverride=" + service.baseUrl().toUtf8() + "\n");
+        writeFixtureFile(data + "/quillmere-launcher.cfg",
+                         "Language=\nTranslationsURLOverride=" + service.baseUrl().toUtf8() + "\n");
         QProcessEnvironment german;
         german.insert("LANG", "de_DE.UTF-8");
         german.insert("LC_ALL", "de_DE.UTF-8");
         LauncherProcess launcher(home, {"--dir", data}, launcherProgramPath(), german);
-        QTRY_VERIFY_WITH_TIMEOUT(FS::read(data + "/quillmere-launcher.cfg").contains("Language=de\n"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(readFixtureFile(data + "/quillmere-launcher.cfg").contains("Language=de\n"), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(sawError(launcher, "Loading Application Language File for \"de\""), 20000);
         // The setup wizard asks first; the main window waits for it.
         QVERIFY(!launcher.errors.contains("<> Main window shown."));

@@ -3,12 +3,14 @@
 #include <QTest>
 
 #include "ArchiveFixture.h"
+#include "LogCapture.h"
 #include "TaskThreadProbe.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
 #include "archive/ArchiveReader.h"
 #include "archive/ExportToZipTask.h"
 #include "archive/ExtractZipTask.h"
+#include "util/MainThreadCheck.h"
 
 using OvxZip::ArchiveReader;
 using OvxZip::ExportToZipTask;
@@ -89,8 +91,10 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(out).size(), qint64(22));
     }
 
+    // A failed export leaves no archive behind, removed on the pool.
     void exportFailures()
     {
+        LogCapture log;
         const QString out = m_dir.filePath("nofolder.zip");
         writeText(out, "old");
         auto missing = makeShared<ExportToZipTask>(out, m_dir.filePath("absent"), QList<QFileInfo>{});
@@ -111,6 +115,7 @@ private Q_SLOTS:
         QVERIFY(runToEnd(gone.get()));
         QCOMPARE(gone->failReason(), QString("Could not read and compress gone"));
         QVERIFY(!QFileInfo::exists(badFile));
+        QVERIFY2(!log.contains(MainThreadCheck::warning), qPrintable(log.text()));
     }
 
     void exportAbortBeforeTheRunStarts()

@@ -8,6 +8,7 @@
 #include "TestRegistry.h"
 #include "archive/OvxZip.h"
 #include "filesystem/FileOperations.h"
+#include "util/MainThreadCheck.h"
 
 using ArchiveFixture::Entry;
 using OvxZip::ArchiveReader;
@@ -63,6 +64,9 @@ QMap<QString, QByteArray> snapshot(const QString& root, const QString& skip)
 class OvxZipTest : public QObject
 {
     Q_OBJECT
+    // These tests call work the launcher runs on the pool directly, on the main thread.
+    const MainThreadCheck::AllowedHere m_allowedHere;
+
 private:
     QTemporaryDir m_dir;
 

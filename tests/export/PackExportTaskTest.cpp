@@ -12,6 +12,7 @@
 #include "CurseForgeFixtures.h"
 #include "FakeCurseForgeApi.h"
 #include "FakeModrinthApi.h"
+#include "FixtureModIndex.h"
 #include "GameInstanceFixture.h"
 #include "NetTestFixture.h"
 #include "TestFiles.h"
@@ -138,7 +139,7 @@ private Q_SLOTS:
         a.hash = sha("alpha", QCryptographicHash::Sha512);
         a.projectId = "alpha";
         a.fileId = "A1";
-        QVERIFY(Packwiz::V1::updateModIndex(fixture.modsIndex(), a, ModPlatform::PlatformRegistry::builtIn()));
+        QVERIFY(writeFixtureModIndex(fixture.modsIndex(), a, ModPlatform::PlatformRegistry::builtIn()));
 
         const auto fileOf = [&](const QByteArray& data, const QString& url, const QJsonValue& sha1, qint64 size) {
             return QJsonObject{
@@ -354,7 +355,7 @@ private Q_SLOTS:
         a.provider = ModPlatform::ResourceProvider::FLAME;
         a.projectId = 123;
         a.fileId = 456;
-        QVERIFY(Packwiz::V1::updateModIndex(fixture.modsIndex(), a, ModPlatform::PlatformRegistry::builtIn()));
+        QVERIFY(writeFixtureModIndex(fixture.modsIndex(), a, ModPlatform::PlatformRegistry::builtIn()));
 
         const auto fingerprint = [](const QByteArray& data) {
             return Hashing::hash(data, Hashing::Murmur2).toLongLong();

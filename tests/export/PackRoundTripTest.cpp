@@ -12,6 +12,7 @@
 #include "CurseForgeFixtures.h"
 #include "FakeCurseForgeApi.h"
 #include "FakeModrinthApi.h"
+#include "FixtureModIndex.h"
 #include "GameCreationFixture.h"
 #include "ModrinthFixtures.h"
 #include "TestFiles.h"
@@ -169,8 +170,8 @@ class PackRoundTripTest : public QObject
         alpha.hash = roundTripDigest("alpha", QCryptographicHash::Sha512);
         alpha.projectId = "alpha";
         alpha.fileId = "A1";
-        QVERIFY(Packwiz::V1::updateModIndex(QDir(m_source->gameRoot() + "/mods/.index"), alpha,
-                                            ModPlatform::PlatformRegistry::builtIn()));
+        QVERIFY(writeFixtureModIndex(QDir(m_source->gameRoot() + "/mods/.index"), alpha,
+                                     ModPlatform::PlatformRegistry::builtIn()));
         QJsonObject known;
         for (const auto& [path, bytes] : {std::pair<QString, QByteArray>{"/data/b.jar", "bravo"},
                                           {"/data/c.jar", "charlie"},
@@ -214,8 +215,8 @@ class PackRoundTripTest : public QObject
         alpha.provider = ModPlatform::ResourceProvider::FLAME;
         alpha.projectId = 123;
         alpha.fileId = 456;
-        QVERIFY(Packwiz::V1::updateModIndex(QDir(m_source->gameRoot() + "/mods/.index"), alpha,
-                                            ModPlatform::PlatformRegistry::builtIn()));
+        QVERIFY(writeFixtureModIndex(QDir(m_source->gameRoot() + "/mods/.index"), alpha,
+                                     ModPlatform::PlatformRegistry::builtIn()));
 
         struct Hosted
         {

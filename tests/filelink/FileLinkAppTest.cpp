@@ -21,6 +21,7 @@
 #include "filesystem/FileOperations.h"
 #include "filesystem/LinkProtocol.h"
 #include "filesystem/Links.h"
+#include "util/MainThreadCheck.h"
 #include "util/StringUtils.h"
 
 namespace {
@@ -98,6 +99,9 @@ int runHelperAlone(const QStringList& args)
 class FileLinkAppTest : public QObject
 {
     Q_OBJECT
+    // These tests call work the launcher runs on the pool directly, on the main thread.
+    const MainThreadCheck::AllowedHere m_allowedHere;
+
 private Q_SLOTS:
     void init()
     {

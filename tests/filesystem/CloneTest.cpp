@@ -17,6 +17,7 @@
 #include "TreeTestFixture.h"
 #include "filesystem/Clone.h"
 #include "filesystem/FilesystemType.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 // True when a FICLONE between two files in folder works.
@@ -63,6 +64,9 @@ bool extentsShared(const QString& path)
 class CloneTest : public QObject
 {
     Q_OBJECT
+    // These tests drive the helpers themselves, on the main thread.
+    const MainThreadCheck::AllowedHere m_allowedHere;
+
 private Q_SLOTS:
     void initTestCase()
     {

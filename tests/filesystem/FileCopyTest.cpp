@@ -11,10 +11,14 @@
 #include "TreeTestFixture.h"
 #include "filesystem/FileCopy.h"
 #include "filesystem/FileOperations.h"
+#include "util/MainThreadCheck.h"
 
 class FileCopyTest : public TreeTestFixture
 {
     Q_OBJECT
+    // These tests drive the helpers themselves, on the main thread.
+    const MainThreadCheck::AllowedHere m_allowedHere;
+
 private Q_SLOTS:
     void dryRunCountsAndCreatesNothing()
     {

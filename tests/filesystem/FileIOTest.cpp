@@ -10,10 +10,14 @@
 #include "base/SavePathRegistry.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/TSaveFile.h"
+#include "util/MainThreadCheck.h"
 
 class FileIOTest : public QObject
 {
     Q_OBJECT
+    // These tests drive the helpers themselves, on the main thread.
+    const MainThreadCheck::AllowedHere m_allowedHere;
+
 private Q_SLOTS:
     void init()
     {

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <memory>
 
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileIgnoreProxy.h"
@@ -205,7 +206,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         QFETCH(QStringList, blocked);
         const QString file = abs("blocked.txt");
-        FS::write(file, content);
+        writeFixtureFile(file, content);
         QSignalSpy reset(m_proxy.get(), &QAbstractItemModel::modelReset);
         m_proxy->loadBlockedPathsFromFile(file);
         QCOMPARE(reset.count(), 1);
@@ -218,7 +219,7 @@ private Q_SLOTS:
         m_proxy->loadBlockedPathsFromFile(abs("missing.txt"));
         QCOMPARE(m_proxy->blockedPaths().toStringList(), QStringList{"a1"});
         // Far larger than any list of paths: not read at all.
-        FS::write(abs("huge.txt"), "b1\n" + QByteArray(4 << 20, 'x'));
+        writeFixtureFile(abs("huge.txt"), "b1\n" + QByteArray(4 << 20, 'x'));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not read$"));
         m_proxy->loadBlockedPathsFromFile(abs("huge.txt"));
         QCOMPARE(m_proxy->blockedPaths().toStringList(), QStringList{"a1"});

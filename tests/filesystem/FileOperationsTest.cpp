@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -10,6 +11,7 @@
 #include "TestRegistry.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/Links.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 mode_t modeOf(const QString& path)
@@ -32,7 +34,12 @@ dev_t deviceOf(const QString& path)
 class FileOperationsTest : public QObject
 {
     Q_OBJECT
+    // The helpers themselves are what these tests drive, on the main thread.
+    std::optional<MainThreadCheck::AllowedHere> m_allowed;
+
 private Q_SLOTS:
+    void initTestCase() { m_allowed.emplace(); }
+    void cleanupTestCase() { m_allowed.reset(); }
     void init() { QVERIFY(m_dir.isValid()); }
     void cleanup()
     {

@@ -7,10 +7,13 @@
 #include "filesystem/FileSystemException.h"
 #include "filesystem/JsonFile.h"
 #include "util/Json.h"
+#include "util/MainThreadCheck.h"
 
 class JsonFileTest : public QObject
 {
     Q_OBJECT
+    // These tests drive the helpers themselves, on the main thread.
+    const MainThreadCheck::AllowedHere m_allowedHere;
 
 private slots:
     void fileRoundTrip()

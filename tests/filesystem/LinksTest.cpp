@@ -21,10 +21,14 @@
 #include "filesystem/FileOperations.h"
 #include "filesystem/LinkProtocol.h"
 #include "filesystem/Links.h"
+#include "util/MainThreadCheck.h"
 
 class LinksTest : public TreeTestFixture
 {
     Q_OBJECT
+    // These tests drive the helpers themselves, on the main thread.
+    const MainThreadCheck::AllowedHere m_allowedHere;
+
 private Q_SLOTS:
     void dryRunListsByDepth_data()
     {

@@ -4,10 +4,14 @@
 #include "TestRegistry.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
+#include "util/MainThreadCheck.h"
 
 class PathUtilsTest : public QObject
 {
     Q_OBJECT
+    // These tests drive the helpers themselves, on the main thread.
+    const MainThreadCheck::AllowedHere m_allowedHere;
+
 private Q_SLOTS:
     void pathCombine_data()
     {

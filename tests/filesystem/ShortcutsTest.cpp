@@ -9,6 +9,7 @@
 #include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "filesystem/Shortcuts.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 QStringList readLines(const QString& path)
@@ -82,6 +83,9 @@ QStringList parseExec(const QString& value)
 class ShortcutsTest : public QObject
 {
     Q_OBJECT
+    // These tests drive the helpers themselves, on the main thread.
+    const MainThreadCheck::AllowedHere m_allowedHere;
+
 private Q_SLOTS:
     void init()
     {

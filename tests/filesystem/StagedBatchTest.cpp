@@ -11,10 +11,14 @@
 #include "TestRegistry.h"
 #include "filesystem/StagedBatch.h"
 #include "filesystem/StagedFile.h"
+#include "util/MainThreadCheck.h"
 
 class StagedBatchTest : public QObject
 {
     Q_OBJECT
+    // These tests drive the helpers themselves, on the main thread.
+    const MainThreadCheck::AllowedHere m_allowedHere;
+
 private Q_SLOTS:
     // One sync of a whole file system also waits for what other programs left unwritten there; each file's own
     // sync waits for a flush of the disk, so a batch that needs many rounds of them puts up with more.

@@ -10,6 +10,7 @@
 #include "base/Installed.h"
 #include "base/SavePathRegistry.h"
 #include "filesystem/StagedFile.h"
+#include "util/MainThreadCheck.h"
 
 // What a folder scan would see besides the target: leftovers of the staged writes.
 namespace {
@@ -22,6 +23,9 @@ QStringList filesIn(const QString& folder)
 class StagedFileTest : public QObject
 {
     Q_OBJECT
+    // These tests drive the helpers themselves, on the main thread.
+    const MainThreadCheck::AllowedHere m_allowedHere;
+
 private Q_SLOTS:
     void init()
     {

@@ -8,16 +8,21 @@
 #include "TestRegistry.h"
 #include "filesystem/PathUtils.h"
 #include "filesystem/TreeWalker.h"
+#include "util/MainThreadCheck.h"
 
 class TreeWalkerTest : public QObject
 {
     Q_OBJECT
+    // These tests drive the helpers themselves, on the main thread.
+    const MainThreadCheck::AllowedHere m_allowedHere;
+
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
         const QString tree = m_dir.filePath("tree");
-        for (const QString& file : QStringList{"a.txt", ".hidden", "mods/x.jar", "mods/deep/y.jar", "saves/w/level.dat"})
+        for (const QString& file :
+             QStringList{"a.txt", ".hidden", "mods/x.jar", "mods/deep/y.jar", "saves/w/level.dat"})
             writeFile(tree + '/' + file, "x");
         QDir().mkpath(tree + "/empty");
         QVERIFY(QFile::link(tree + "/a.txt", tree + "/link.txt"));

@@ -9,6 +9,7 @@
 #include "LogCapture.h"
 #include "TestRegistry.h"
 #include "gamefiles/AssetsUtils.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 const QString g_hashA = QString(40, 'a');
@@ -31,6 +32,8 @@ QJsonObject object(const QString& hash, qint64 size)
 class AssetsIndexTest : public QObject
 {
     Q_OBJECT
+    // These tests call work the launcher runs on the pool directly, on the main thread.
+    const MainThreadCheck::AllowedHere m_allowedHere;
 
     std::unique_ptr<GameFilesFixture> m_files;
 

@@ -16,12 +16,15 @@
 #include "instances/StagedOverlay.h"
 #include "instances/UpdateClaim.h"
 #include "tasks/DurableWrites.h"
+#include "util/MainThreadCheck.h"
 
 // An update's staged folder laid over its instance: all of the new version, or the instance byte for byte as it
 // was; and what an update set aside comes back after a run that ended half-way.
 class StagedOverlayTest : public QObject
 {
     Q_OBJECT
+    // These tests call work the launcher runs on the pool directly, on the main thread.
+    const MainThreadCheck::AllowedHere m_allowedHere;
 
     QTemporaryDir m_dir;
     QString m_instance;

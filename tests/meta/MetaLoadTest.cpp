@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "FakeMetaFixture.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
@@ -42,7 +43,7 @@ class MetaLoadTest : public QObject
         m_fake->restart();
         m_http->clearLog();
     }
-    QByteArray localFile(const QString& relative) const { return FS::read(env()->metaFile(relative)); }
+    QByteArray localFile(const QString& relative) const { return readFixtureFile(env()->metaFile(relative)); }
 
 private Q_SLOTS:
     void init()
@@ -148,7 +149,7 @@ private Q_SLOTS:
                                            .replace(FakeMetaServer::sha256(m_meta->listFile("net.minecraft")),
                                                     FakeMetaServer::sha256(broken))
                                            .toUtf8());
-        FS::write(env()->metaFile("net.minecraft/index.json"), broken);
+        writeFixtureFile(env()->metaFile("net.minecraft/index.json"), broken);
         const Meta::VersionList::Ptr list = env()->index()->get("net.minecraft");
         list->setSha256(FakeMetaServer::sha256(broken));
 
@@ -164,7 +165,7 @@ private Q_SLOTS:
     void upperCaseAnnouncedHashMatchesTheLocalCopy()
     {
         const Meta::VersionList::Ptr list = env()->index()->get("org.lwjgl3");
-        FS::write(env()->metaFile("org.lwjgl3/index.json"), m_meta->listFile("org.lwjgl3"));
+        writeFixtureFile(env()->metaFile("org.lwjgl3/index.json"), m_meta->listFile("org.lwjgl3"));
         list->setSha256(FakeMetaServer::sha256(m_meta->listFile("org.lwjgl3")).toUpper());
 
         QVERIFY(runMetaTask(list->loadTask(Net::Mode::Online)));
@@ -278,7 +279,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, uid);
         QFETCH(QString, version);
-        FS::write(env()->metaFile("index.json"), m_meta->indexFile());
+        writeFixtureFile(env()->metaFile("index.json"), m_meta->indexFile());
         QList<Task::Ptr> tasks{env()->index()->get(uid, version)->loadTask(Net::Mode::Online)};
         if (!OneSixVersionFormat::isValidUid(uid))
             tasks.append(env()->index()->get(uid)->loadTask(Net::Mode::Offline));
@@ -287,7 +288,7 @@ private Q_SLOTS:
             QVERIFY(!task->wasSuccessful());
         }
         QCOMPARE(m_meta->totalRequests(), 0);
-        QCOMPARE(FS::read(env()->metaFile("index.json")), m_meta->indexFile());
+        QCOMPARE(readFixtureFile(env()->metaFile("index.json")), m_meta->indexFile());
     }
 
     void address_data()
@@ -346,7 +347,7 @@ private Q_SLOTS:
         restart();
         const QString file = change.section(' ', 0, 0);
         if (change.endsWith("altered"))
-            FS::write(env()->metaFile(file), localFile(file) + "\n");
+            writeFixtureFile(env()->metaFile(file), localFile(file) + "\n");
         else if (change.endsWith("removed"))
             QVERIFY(QFile::remove(env()->metaFile(file)));
         if (change == "index unreachable")

@@ -6,11 +6,14 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "modpacks/Override.h"
+#include "util/MainThreadCheck.h"
 
 // The lists of files a pack's override folder placed, written at install and read back at update.
 class OverrideTest : public QObject
 {
     Q_OBJECT
+    // These tests call work the launcher runs on the pool directly, on the main thread.
+    const MainThreadCheck::AllowedHere m_allowedHere;
 
 private Q_SLOTS:
     void theListNamesEveryVisibleFileOnce()

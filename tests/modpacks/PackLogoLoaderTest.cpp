@@ -1,4 +1,5 @@
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
@@ -11,7 +12,18 @@
 
 using Modpacks::PackLogoLoader;
 
-namespace {}  // namespace
+namespace {
+QByteArray pngOfSize(int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+}  // namespace
 
 // The logo loader the pack lists share: what a failed download leaves behind, and a logo without an address.
 class PackLogoLoaderTest : public QObject
@@ -78,6 +90,22 @@ private Q_SLOTS:
         QCOMPARE(m_net->server()->requestCount("/logo.png"), 2);
         // The failed download left the earlier copy in place.
         QVERIFY(QFileInfo::exists(cached));
+    }
+
+    // A logo counts as loaded once it is decoded, scaled down to what a list paints: painting it never reads the
+    // file, which may even be gone by then.
+    void aLoadedLogoIsDecodedAndScaled()
+    {
+        m_net->server()->route("GET", "/big.png", LoopbackHttpServer::Response::ok(pngOfSize(512)));
+        auto loader = makeLoader(PackLogoLoader::OnFailure::GiveUp);
+        QString path;
+        loader->getLogo("big.png", m_net->server()->url("/big.png"), [&path](const QString& file) { path = file; });
+        QTRY_VERIFY_WITH_TIMEOUT(!path.isEmpty(), 5000);
+        const QIcon* icon = loader->icon("big.png");
+        QVERIFY(icon);
+        QCOMPARE(icon->availableSizes(), QList<QSize>{QSize(96, 96)});
+        QVERIFY(QFile::remove(path));
+        QVERIFY(!icon->pixmap(48, 48).isNull());
     }
 
     void noAddressYetIsNoFailure()

@@ -12,6 +12,7 @@
 
 #include "LoopbackHttpServer.h"
 #include "NetTestFixture.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
 #include "filesystem/FileIO.h"
@@ -85,7 +86,7 @@ private Q_SLOTS:
         QCOMPARE(first->objectName(), "CACHE:" + m_net->server()->url("/index.json").toString());
         QVERIFY(runToEnd(first.get()));
         QVERIFY2(first->wasSuccessful(), qPrintable(first->failReason()));
-        QCOMPARE(FS::read(entry->getFullPath()), body);
+        QCOMPARE(readFixtureFile(entry->getFullPath()), body);
         QCOMPARE(entry->getMD5Sum(), md5Hex(body));
         // The cache compares this with the file's time on use; a different reading would rehash every file.
         QCOMPARE(entry->getLocalChangedTimestamp(),
@@ -96,7 +97,8 @@ private Q_SLOTS:
         QSignalSpy indexSaved(m_net->cache(), &HttpMetaCache::indexSaved);
         m_net->cache()->SaveNow();
         QVERIFY(indexSaved.wait(10000));
-        const QJsonObject saved = QJsonDocument::fromJson(FS::read(m_net->dir()->filePath("metacache"))).object();
+        const QJsonObject saved =
+            QJsonDocument::fromJson(readFixtureFile(m_net->dir()->filePath("metacache"))).object();
         QCOMPARE(saved["entries"].toArray()[0].toObject()["md5sum"].toString(), md5Hex(body));
 
         // Inside max-age nothing is sent.
@@ -119,7 +121,7 @@ private Q_SLOTS:
         QCOMPARE(m_net->server()->requestCount("/index.json"), 2);
         QCOMPARE(m_net->server()->requests().last().header("If-None-Match"), QByteArray("\"v1\""));
         QCOMPARE(third->replyStatusCode(), 304);
-        QCOMPARE(FS::read(entry->getFullPath()), body);
+        QCOMPARE(readFixtureFile(entry->getFullPath()), body);
         QCOMPARE(QFileInfo(entry->getFullPath()).lastModified(), modified);
         QCOMPARE(again->getMD5Sum(), md5Hex(body));
         QVERIFY(!again->isStale());
@@ -214,7 +216,7 @@ private Q_SLOTS:
         auto download = cachedDownload("/mod.jar", entry, Net::NetRequest::Option::SpareCopy);
         QVERIFY(runToEnd(download.get()));
         QVERIFY2(download->wasSuccessful(), qPrintable(download->failReason()));
-        QCOMPARE(FS::read(entry->getFullPath()), body);
+        QCOMPARE(readFixtureFile(entry->getFullPath()), body);
         QCOMPARE(entry->getMD5Sum(), md5Hex(body));
         QCOMPARE(StagedBatch::deferredData() - before, qint64(size));
 
@@ -223,7 +225,8 @@ private Q_SLOTS:
         QVERIFY(indexSaved.wait(10000));
         QVERIFY(indexSaved.first().first().toBool());
         QCOMPARE(StagedBatch::deferredData(), before);
-        const QJsonObject saved = QJsonDocument::fromJson(FS::read(m_net->dir()->filePath("metacache"))).object();
+        const QJsonObject saved =
+            QJsonDocument::fromJson(readFixtureFile(m_net->dir()->filePath("metacache"))).object();
         QCOMPARE(saved["entries"].toArray()[0].toObject()["path"].toString(), "mod.jar");
     }
 
@@ -266,7 +269,7 @@ private Q_SLOTS:
         QString recordedMd5, recordedETag;
         bool inCache = false;
         connect(download.get(), &Task::succeeded, this, [&] {
-            seen = FS::read(entry->getFullPath());
+            seen = readFixtureFile(entry->getFullPath());
             recordedMd5 = entry->getMD5Sum();
             recordedETag = entry->getETag();
             inCache = m_net->cache()->getEntry("general", "logos/logo.png") == entry;
@@ -369,7 +372,7 @@ private Q_SLOTS:
         auto again = cachedDownload("/late.bin", entry);
         QVERIFY(runToEnd(again.get()));
         QVERIFY2(again->wasSuccessful(), qPrintable(again->failReason()));
-        QCOMPARE(FS::read(entry->getFullPath()), body);
+        QCOMPARE(readFixtureFile(entry->getFullPath()), body);
     }
 
     // A job of cached downloads, one transfer at a time, reports each file whole and in the order asked, whatever
@@ -389,7 +392,7 @@ private Q_SLOTS:
             auto download = Net::Download::makeCached(m_net->server()->url("/" + name), entry);
             connect(download.get(), &Task::succeeded, this, [&, name, body, entry] {
                 reported.append(name);
-                if (FS::read(entry->getFullPath()) == body && entry->getMD5Sum() == md5Hex(body))
+                if (readFixtureFile(entry->getFullPath()) == body && entry->getMD5Sum() == md5Hex(body))
                     whole.append(name);
             });
             job.addNetAction(download);

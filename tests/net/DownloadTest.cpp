@@ -1,18 +1,23 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTest>
 
+#include "LogCapture.h"
 #include "LoopbackHttpServer.h"
 #include "NetTestFixture.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "base/BuildConfig.h"
 #include "filesystem/FileIO.h"
 #include "net/ChecksumValidator.h"
 #include "net/Download.h"
+#include "net/NetJob.h"
 #include "net/RawHeaderProxy.h"
 #include "net/Upload.h"
+#include "util/MainThreadCheck.h"
 
 using Response = LoopbackHttpServer::Response;
 Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
@@ -91,7 +96,7 @@ private Q_SLOTS:
         QCOMPARE(download->objectName(), "FILE:" + m_net->server()->url("/file").toString());
         QVERIFY(runToEnd(download.get()));
         QVERIFY2(download->wasSuccessful(), qPrintable(download->failReason()));
-        QCOMPARE(FS::read(target()), body);
+        QCOMPARE(readFixtureFile(target()), body);
         QCOMPARE(leftoversBeside(target()), QStringList());
     }
 
@@ -113,6 +118,74 @@ private Q_SLOTS:
         QVERIFY2(download->wasSuccessful(), qPrintable(download->failReason()));
         QCOMPARE(QFileInfo(target()).size(), size);
         QCOMPARE(download->getProgressValue(), size);
+    }
+
+    // A body larger than what is kept in memory is written, flushed and put in place on the pool, alone or in a
+    // job; the request ends only once the file is in place.
+    void largeBodiesLandOffTheReceivingThread_data()
+    {
+        QTest::addColumn<bool>("inJob");
+        QTest::addColumn<bool>("cached");
+        QTest::newRow("alone") << false << false;
+        QTest::newRow("in a job") << true << false;
+        QTest::newRow("cached, in a job") << true << true;
+    }
+    void largeBodiesLandOffTheReceivingThread()
+    {
+        QFETCH(bool, inJob);
+        QFETCH(bool, cached);
+        QByteArray body(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+        for (qsizetype i = 0; i < body.size(); ++i)
+            body[i] = Response::generatedByte(i);
+        m_net->server()->route("GET", "/big", Response::ok(body).slow(256 * 1024, 1));
+        QString path = target();
+        Net::Download::Ptr download;
+        if (cached) {
+            HttpMetaCache* cache = m_net->useCache(m_net->dir()->filePath("metacache"));
+            cache->addBase("general", m_net->dir()->filePath("cache"));
+            MetaEntry::Ptr entry = cache->resolveEntry("general", "big.bin");
+            path = entry->getFullPath();
+            download = Net::Download::makeCached(m_net->server()->url("/big"), entry);
+        } else {
+            download = Net::Download::makeFile(m_net->server()->url("/big"), path);
+        }
+        download->addValidator(
+            new Net::ChecksumValidator(QCryptographicHash::Sha1, hexOf(body, QCryptographicHash::Sha1)));
+        LogCapture log;
+        const auto landed = [&path, &body] { return QFileInfo::exists(path) && readFixtureFile(path) == body; };
+        // Alone, the file is in place when the request ends; in a job, when the job has committed it.
+        bool landedAtSuccess = inJob;
+        connect(download.get(), &Task::succeeded, this, [&] { landedAtSuccess = landedAtSuccess || landed(); });
+        if (inJob) {
+            auto job = makeShared<NetJob>("large body", *m_net->context());
+            job->addNetAction(download);
+            QVERIFY(runToEnd(job.get()));
+            QVERIFY2(job->wasSuccessful(), qPrintable(job->failReason()));
+        } else {
+            QVERIFY(runToEnd(prepared(download).get()));
+            QVERIFY2(download->wasSuccessful(), qPrintable(download->failReason()));
+        }
+        QVERIFY(landedAtSuccess);
+        QVERIFY(landed());
+        QCOMPARE(leftoversBeside(path), QStringList());
+        QVERIFY2(!log.contains(MainThreadCheck::warning), qPrintable(log.text()));
+    }
+
+    // In a job nothing is opened before the body outgrows memory; the pool's failure to open its file then ends
+    // the request with the reason.
+    void aLargeBodyThatCannotBeWrittenFailsTheRequest()
+    {
+        writeFixtureFile(m_net->dir()->filePath("files"), "not a folder");
+        m_net->server()->route("GET", "/big", Response::ok(QByteArray(3 * 1024 * 1024, 'b')).slow(256 * 1024, 1));
+        auto download = Net::Download::makeFile(m_net->server()->url("/big"), target());
+        auto job = makeShared<NetJob>("large body", *m_net->context());
+        job->setAskRetry(false);
+        job->addNetAction(download);
+        QVERIFY(runToEnd(job.get()));
+        QVERIFY(!download->wasSuccessful());
+        QVERIFY2(download->failReason().startsWith(QString("Could not open %1 for writing: ").arg(target())),
+                 qPrintable(download->failReason()));
+        QCOMPARE(readFixtureFile(m_net->dir()->filePath("files")), QByteArray("not a folder"));
     }
 
     // Only a body that may outgrow the reply's buffer gets a bound on it; every body arrives whole.
@@ -144,7 +217,7 @@ private Q_SLOTS:
         QVERIFY(runToEnd(download.get(), 20000));
         QVERIFY2(download->wasSuccessful(), qPrintable(download->failReason()));
         QCOMPARE(seen, bound);
-        QCOMPARE(FS::read(target()), body);
+        QCOMPARE(readFixtureFile(target()), body);
     }
 
     void failedDownloadsLeaveTheOldFile_data()
@@ -203,7 +276,7 @@ private Q_SLOTS:
         QFETCH(Response, response);
         QFETCH(QString, expectedSha1);
         QFETCH(QString, reason);
-        FS::write(target(), "old content");
+        writeFixtureFile(target(), "old content");
         m_net->server()->route("GET", "/file", response);
         auto download = prepared(Net::Download::makeFile(m_net->server()->url("/file"), target()));
         if (!expectedSha1.isEmpty())
@@ -213,7 +286,7 @@ private Q_SLOTS:
         if (!reason.isEmpty())
             QCOMPARE(download->failReason(), reason);
         QVERIFY(!download->failReason().isEmpty());
-        QCOMPARE(FS::read(target()), QByteArray("old content"));
+        QCOMPARE(readFixtureFile(target()), QByteArray("old content"));
         QCOMPARE(leftoversBeside(target()), QStringList());
     }
 
@@ -281,12 +354,12 @@ private Q_SLOTS:
             new Net::ChecksumValidator(QCryptographicHash::Sha1, hexOf(body, QCryptographicHash::Sha1).toUpper()));
         QVERIFY(runToEnd(download.get()));
         QVERIFY2(download->wasSuccessful(), qPrintable(download->failReason()));
-        QCOMPARE(FS::read(target()), body);
+        QCOMPARE(readFixtureFile(target()), body);
     }
 
     void sinkWriteFailureStopsTheTransferAtOnce()
     {
-        FS::write(target(), "old content");
+        writeFixtureFile(target(), "old content");
         // Two seconds of body if it were read to the end.
         m_net->server()->route("GET", "/slow", Response::ok(QByteArray(40 * 1024, 'x')).slow(1024, 50));
         auto download = prepared(Net::Download::makeFile(m_net->server()->url("/slow"), target()));
@@ -296,19 +369,19 @@ private Q_SLOTS:
         QVERIFY(runToEnd(download.get()));
         QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(download->failReason(), QString("Failed writing into target.bin: Validators failed"));
-        QCOMPARE(FS::read(target()), QByteArray("old content"));
+        QCOMPARE(readFixtureFile(target()), QByteArray("old content"));
         QCOMPARE(leftoversBeside(target()), QStringList());
     }
 
     void existingLocalFileIsAcceptedWhenAsked()
     {
-        FS::write(target(), "kept");
+        writeFixtureFile(target(), "kept");
         m_net->server()->route("GET", "/gone", Response::withStatus(404));
         auto download = prepared(Net::Download::makeFile(m_net->server()->url("/gone"), target(),
                                                          Net::NetRequest::Option::AcceptLocalFiles));
         QVERIFY(runToEnd(download.get()));
         QVERIFY(download->wasSuccessful());
-        QCOMPARE(FS::read(target()), QByteArray("kept"));
+        QCOMPARE(readFixtureFile(target()), QByteArray("kept"));
         QCOMPARE(download->replyStatusCode(), 404);
     }
 
@@ -350,14 +423,14 @@ private Q_SLOTS:
     // The folder is made only when the file cannot be created; a file in its place still fails cleanly.
     void fileWhereTheFolderGoesFails()
     {
-        FS::write(m_net->dir()->filePath("files"), "not a folder");
+        writeFixtureFile(m_net->dir()->filePath("files"), "not a folder");
         m_net->server()->route("GET", "/file", Response::ok("body"));
         auto download = prepared(Net::Download::makeFile(m_net->server()->url("/file"), target()));
         QVERIFY(runToEnd(download.get()));
         QVERIFY(download->isFinished() && !download->wasSuccessful());
         QCOMPARE(download->failReason(), QString("Could not create folder"));
         QCOMPARE(m_net->server()->requestCount("/file"), 0);
-        QCOMPARE(FS::read(m_net->dir()->filePath("files")), QByteArray("not a folder"));
+        QCOMPARE(readFixtureFile(m_net->dir()->filePath("files")), QByteArray("not a folder"));
     }
 
     void userAgent_data()
@@ -590,7 +663,7 @@ private Q_SLOTS:
 
     void abortDuringTheBody()
     {
-        FS::write(target(), "old content");
+        writeFixtureFile(target(), "old content");
         m_net->server()->route("GET", "/slow", Response::ok(QByteArray(100 * 1024, 'x')).slow(1024, 20));
         auto download = prepared(Net::Download::makeFile(m_net->server()->url("/slow"), target()));
         QSignalSpy aborted(download.get(), &Task::aborted);
@@ -600,7 +673,7 @@ private Q_SLOTS:
         QVERIFY(download->abort());
         QCOMPARE(aborted.count(), 1);
         QCOMPARE(failed.count(), 0);
-        QCOMPARE(FS::read(target()), QByteArray("old content"));
+        QCOMPARE(readFixtureFile(target()), QByteArray("old content"));
         QCOMPARE(leftoversBeside(target()), QStringList());
     }
 };

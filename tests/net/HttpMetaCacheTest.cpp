@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <atomic>
 
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/StagedBatch.h"
@@ -146,7 +147,7 @@ class HttpMetaCacheTest : public QObject
                            bool eternal = false)
     {
         MetaEntry::Ptr entry = m_cache->resolveEntry("general", path);
-        FS::write(entry->getFullPath(), content);
+        writeFixtureFile(entry->getFullPath(), content);
         setModified(entry->getFullPath(), g_fileTime);
         entry->setMD5Sum(md5Of(content));
         entry->setETag("\"tag\"");
@@ -668,7 +669,7 @@ private Q_SLOTS:
     void unusableIndexLoadsNothing()
     {
         QFETCH(QByteArray, index);
-        FS::write(indexPath(), index);
+        writeFixtureFile(indexPath(), index);
         m_cache->Load();
         QVERIFY(!m_cache->getEntry("general", "f.json"));
         QVERIFY(!m_cache->getEntry("general", "../f.json"));
@@ -677,9 +678,9 @@ private Q_SLOTS:
     void evictAllEmptiesEveryBase()
     {
         const MetaEntry::Ptr entry = store("deep/f.json", "content", 3600);
-        FS::write(m_dir.filePath("meta/index.json"), "{}");
+        writeFixtureFile(m_dir.filePath("meta/index.json"), "{}");
         QVERIFY(QFile::link(m_dir.filePath("metacache-outside"), baseFolder() + "/link"));
-        FS::write(m_dir.filePath("metacache-outside"), "keep");
+        writeFixtureFile(m_dir.filePath("metacache-outside"), "keep");
 
         QVERIFY(m_cache->evictAll());
         QVERIFY(saveNow(m_cache.get()));

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "FakeModrinthApi.h"
+#include "FixtureModIndex.h"
 #include "GameInstanceFixture.h"
 #include "LogCapture.h"
 #include "ModrinthFixtures.h"
@@ -206,7 +207,7 @@ private Q_SLOTS:
         installed.projectId = "M";
         installed.fileId = "vM";
         QDir().mkpath(folder.indexDir().path());
-        QVERIFY(Packwiz::V1::updateModIndex(folder.indexDir(), installed, ModPlatform::PlatformRegistry::builtIn()));
+        QVERIFY(writeFixtureModIndex(folder.indexDir(), installed, ModPlatform::PlatformRegistry::builtIn()));
         QVERIFY(load(folder));
 
         GetModDependenciesTask task(

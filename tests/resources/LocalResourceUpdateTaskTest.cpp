@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FixtureModIndex.h"
 #include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -79,7 +80,7 @@ private Q_SLOTS:
 
     void replacingNamesTheOldResourceFirst()
     {
-        QVERIFY(Packwiz::V1::updateModIndex(
+        QVERIFY(writeFixtureModIndex(
             m_index, Packwiz::V1::createModFormat(m_index, project("one"), version("one-1.jar"), platforms()),
             platforms()));
         // A record without a slug takes the old file's name.
@@ -100,7 +101,7 @@ private Q_SLOTS:
 
     void anAbortWhileAskedWritesNothing()
     {
-        QVERIFY(Packwiz::V1::updateModIndex(
+        QVERIFY(writeFixtureModIndex(
             m_index, Packwiz::V1::createModFormat(m_index, project("one"), version("one-1.jar"), platforms()),
             platforms()));
         LocalResourceUpdateTask task(m_index, project("one"), version("one-2.jar"), platforms());

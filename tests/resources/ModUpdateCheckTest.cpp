@@ -9,6 +9,7 @@
 #include "CurseForgeFixtures.h"
 #include "FakeCurseForgeApi.h"
 #include "FakeModrinthApi.h"
+#include "FixtureModIndex.h"
 #include "LogCapture.h"
 #include "ModrinthFixtures.h"
 #include "NetTestFixture.h"
@@ -242,7 +243,7 @@ private Q_SLOTS:
         record.filename = "mod-1.0.jar";
         record.mode = "url";
         record.url = QUrl("https://cdn.modrinth.invalid/data/p-mod/mod-1.0.jar");
-        QVERIFY(Packwiz::V1::updateModIndex(m_model->indexDir(), record, m_platforms));
+        QVERIFY(writeFixtureModIndex(m_model->indexDir(), record, m_platforms));
         // The folder as the page has it: loaded, the file paired with its metadata.
         QSignalSpy loaded(&*m_model, &ResourceFolderModel::updateFinished);
         QVERIFY(m_model->update());

@@ -12,6 +12,7 @@
 
 #include "ArchiveFixture.h"
 #include "FakeFileHost.h"
+#include "FixtureModIndex.h"
 #include "GameInstanceFixture.h"
 #include "ImmutableFolder.h"
 #include "LogCapture.h"
@@ -108,11 +109,11 @@ public:
             const bool written =
                 shaders ? ArchiveFixture::write(folder.filePath(oldFileName), {ArchiveFixture::folder("shaders/")})
                         : writeFile(folder.filePath(oldFileName), "old jar bytes");
-            m_ready = written &&
-                      Packwiz::V1::updateModIndex(indexDir(),
-                                                  Packwiz::V1::createModFormat(
-                                                      indexDir(), *pack, old, ModPlatform::PlatformRegistry::builtIn()),
-                                                  ModPlatform::PlatformRegistry::builtIn());
+            m_ready =
+                written && writeFixtureModIndex(indexDir(),
+                                                Packwiz::V1::createModFormat(indexDir(), *pack, old,
+                                                                             ModPlatform::PlatformRegistry::builtIn()),
+                                                ModPlatform::PlatformRegistry::builtIn());
             oldRecord = readAll(indexDir().filePath("abc.pw.toml"));
         } else {
             m_ready = true;

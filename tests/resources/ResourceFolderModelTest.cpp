@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include "FakePlatform.h"
+#include "FixtureModIndex.h"
 #include "GameInstanceFixture.h"
 #include "LogCapture.h"
 #include "TestFiles.h"
@@ -185,9 +186,9 @@ private Q_SLOTS:
         const QDir index(m_folder.filePath(".index"));
         writeFile(m_folder.filePath("kept.jar"), "x");
         writeFile(m_folder.filePath("off.jar.disabled"), "x");
-        QVERIFY(Packwiz::V1::updateModIndex(index, record("kept", "kept.jar"), m_platforms));
-        QVERIFY(Packwiz::V1::updateModIndex(index, record("off", "off.jar"), m_platforms));
-        QVERIFY(Packwiz::V1::updateModIndex(index, record("foo", "foo.jar"), m_platforms));
+        QVERIFY(writeFixtureModIndex(index, record("kept", "kept.jar"), m_platforms));
+        QVERIFY(writeFixtureModIndex(index, record("off", "off.jar"), m_platforms));
+        QVERIFY(writeFixtureModIndex(index, record("foo", "foo.jar"), m_platforms));
         writeFile(index.filePath("upper.PW.TOML"), readFile(index.filePath("foo.pw.toml")));
 
         ResourceFolderModel model(m_folder, nullptr, true, false);
@@ -202,7 +203,7 @@ private Q_SLOTS:
         QVERIFY(!index.exists("foo.pw.toml"));
         QVERIFY(index.exists("upper.PW.TOML"));
 
-        QVERIFY(Packwiz::V1::updateModIndex(index, record("later", "later.jar"), m_platforms));
+        QVERIFY(writeFixtureModIndex(index, record("later", "later.jar"), m_platforms));
         QVERIFY(load(model));
         QCOMPARE(model.find("later.jar")->status(), ResourceStatus::NOT_INSTALLED);
         QVERIFY(index.exists("later.pw.toml"));
@@ -215,7 +216,7 @@ private Q_SLOTS:
         for (int i = 0; i < 30; ++i) {
             const QString slug = QString("mod%1").arg(i);
             writeFile(m_folder.filePath(slug + ".jar"), "x");
-            QVERIFY(Packwiz::V1::updateModIndex(index, record(slug, slug + ".jar"), m_platforms));
+            QVERIFY(writeFixtureModIndex(index, record(slug, slug + ".jar"), m_platforms));
         }
         QThreadPool* pool = QThreadPool::globalInstance();
         QVERIFY(pool->waitForDone(10000));
@@ -272,7 +273,7 @@ private Q_SLOTS:
         SavePathRegistry registry;
         Installed<SavePathRegistry>::Scope installed(&registry);
         const QDir index(m_folder.filePath(".index"));
-        QVERIFY(Packwiz::V1::updateModIndex(index, record("coming", "coming.jar"), m_platforms));
+        QVERIFY(writeFixtureModIndex(index, record("coming", "coming.jar"), m_platforms));
         registry.addQSavePath(m_folder.absoluteFilePath("coming.jar") + ".");
         writeFile(m_folder.absoluteFilePath("coming.jar") + ".tmp123", "partial");
         ResourceFolderModel model(m_folder, nullptr, true, false);
@@ -371,7 +372,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(index.path()));
         // The folder watch sees the new index folder before the record lands in it.
         QTest::qWait(200);
-        QVERIFY(Packwiz::V1::updateModIndex(index, record("a-mod", "a.jar"), m_platforms));
+        QVERIFY(writeFixtureModIndex(index, record("a-mod", "a.jar"), m_platforms));
         QTRY_COMPARE_WITH_TIMEOUT(model.at(0).provider(), QString("Modrinth"), 5000);
         QCOMPARE(model.at(0).status(), ResourceStatus::INSTALLED);
 
@@ -587,7 +588,7 @@ private Q_SLOTS:
             mod.hash = QString(40, 'a');
         }
         writeFile(m_folder.filePath(disabled ? "x.jar.disabled" : "x.jar"), "x");
-        QVERIFY(Packwiz::V1::updateModIndex(QDir(m_folder.filePath(".index")), mod, platforms));
+        QVERIFY(writeFixtureModIndex(QDir(m_folder.filePath(".index")), mod, platforms));
 
         ResourceFolderModel model(m_folder, nullptr, true, false);
         model.setPlatforms(&platforms);

@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FixtureModIndex.h"
 #include "GameInstanceFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -182,7 +183,7 @@ private Q_SLOTS:
     {
         const QDir index(m_dir->filePath(".index"));
         writeFile(m_dir->filePath("x.jar"), "mod");
-        QVERIFY(Packwiz::V1::updateModIndex(index, record("x", "x.jar"), ModPlatform::PlatformRegistry::builtIn()));
+        QVERIFY(writeFixtureModIndex(index, record("x", "x.jar"), ModPlatform::PlatformRegistry::builtIn()));
 
         Resource plain{QFileInfo(m_dir->filePath("x.jar"))};
         QCOMPARE(plain.name(), QString("x"));
@@ -206,7 +207,7 @@ private Q_SLOTS:
     {
         const QDir index(m_dir->filePath(".index"));
         writeFile(m_dir->filePath("x.jar"), "mod");
-        QVERIFY(Packwiz::V1::updateModIndex(index, record("x", "x.jar"), ModPlatform::PlatformRegistry::builtIn()));
+        QVERIFY(writeFixtureModIndex(index, record("x", "x.jar"), ModPlatform::PlatformRegistry::builtIn()));
         Resource resource{QFileInfo(m_dir->filePath("x.jar"))};
         resource.setMetadata(record("x", "x.jar"), nullptr);
         QVERIFY(resource.destroy(index, false, false));

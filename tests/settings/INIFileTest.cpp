@@ -5,6 +5,7 @@
 #include "IniFixtures.h"
 #include "TestRegistry.h"
 #include "settings/INIFile.h"
+#include "util/MainThreadCheck.h"
 
 using IniFixtures::iniOnDisk;
 using IniFixtures::writeBytes;
@@ -13,6 +14,9 @@ using IniFixtures::writeWithQSettings;
 class INIFileTest : public QObject
 {
     Q_OBJECT
+    // These tests drive the helpers themselves, on the main thread.
+    const MainThreadCheck::AllowedHere m_allowedHere;
+
 private Q_SLOTS:
     void init() { QVERIFY(m_dir.isValid()); }
 

@@ -12,6 +12,7 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "settings/INIFile.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 // The id of a process that has ended.
@@ -42,6 +43,9 @@ void makeOld(const QString& path)
 class INIScratchTest : public QObject
 {
     Q_OBJECT
+    // These tests drive the helpers themselves, on the main thread.
+    const MainThreadCheck::AllowedHere m_allowedHere;
+
 private Q_SLOTS:
     void init()
     {

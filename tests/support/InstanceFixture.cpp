@@ -8,6 +8,7 @@
 #include "settings/INIFile.h"
 #include "settings/INISettingsObject.h"
 #include "tasks/DurableWrites.h"
+#include "util/MainThreadCheck.h"
 
 InstanceFixture::InstanceFixture()
 {
@@ -49,6 +50,8 @@ void InstanceFixture::registerInstanceGlobals(SettingsObject* settings)
 
 QString InstanceFixture::makeInstance(const QString& id, const QVariantMap& values) const
 {
+    // The fixture's own file: no work of the launcher's.
+    const MainThreadCheck::AllowedHere allowed;
     const QString root = FS::PathCombine(instancesPath(), id);
     QDir().mkpath(root);
     INIFile ini;
@@ -72,6 +75,7 @@ QVariantMap InstanceFixture::configOnDisk(const QString& id) const
 {
     // Settings are written on the pool: what is on disk once they landed.
     DurableWrites::waitForAll(10000);
+    const MainThreadCheck::AllowedHere allowed;
     INIFile ini;
     ini.loadFile(FS::PathCombine(instancesPath(), id, "instance.cfg"));
     QVariantMap out;

@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "filesystem/FileIO.h"
 #include "platform/HardwareInfo.h"
@@ -16,9 +17,9 @@ void writePciDevice(const QString& root,
 {
     const QString folder = QDir(root).filePath(slot);
     QDir().mkpath(folder);
-    FS::write(folder + "/class", cls + "\n");
-    FS::write(folder + "/vendor", vendor + "\n");
-    FS::write(folder + "/device", device + "\n");
+    writeFixtureFile(folder + "/class", cls + "\n");
+    writeFixtureFile(folder + "/vendor", vendor + "\n");
+    writeFixtureFile(folder + "/device", device + "\n");
 }
 }  // namespace
 
@@ -110,9 +111,9 @@ private Q_SLOTS:
         writePciDevice(root.path(), "0000:00:02.0", "0x030000", "0x8086", "0x3e92");
         writePciDevice(root.path(), "0000:01:00.0", "0x030200", "0x10de", "0x1c82");
         writePciDevice(root.path(), "0000:00:1f.0", "0x060100", "0x8086", "0xa305");
-        FS::write(root.filePath("pci.ids"),
-                  "# comment\n8086  Intel Corporation\n\t3e92  CoffeeLake-S GT2 [UHD Graphics 630]\n"
-                  "\t\t1028 0869  sub\n10de  NVIDIA Corporation\n");
+        writeFixtureFile(root.filePath("pci.ids"),
+                         "# comment\n8086  Intel Corporation\n\t3e92  CoffeeLake-S GT2 [UHD Graphics 630]\n"
+                         "\t\t1028 0869  sub\n10de  NVIDIA Corporation\n");
         QCOMPARE(
             HardwareInfo::gpuInfoFrom(root.path(), root.filePath("pci.ids")),
             QStringList({"GPU: Intel Corporation CoffeeLake-S GT2 [UHD Graphics 630]", "GPU: NVIDIA Corporation"}));

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "TestRegistry.h"
+#include "util/MainThreadCheck.h"
 #include "versionfiles/OneSixVersionFormat.h"
 #include "versionfiles/ProfileUtils.h"
 
@@ -20,6 +21,9 @@ void writeFile(const QString& path, const QByteArray& content)
 class ProfileUtilsTest : public QObject
 {
     Q_OBJECT
+    // These tests drive the helpers themselves, on the main thread.
+    const MainThreadCheck::AllowedHere m_allowedHere;
+
 private Q_SLOTS:
     void brokenFilesYieldErrorVersionFiles_data()
     {

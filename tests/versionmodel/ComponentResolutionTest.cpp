@@ -6,6 +6,7 @@
 #include "ComponentTestData.h"
 #include "FakeMetaFixture.h"
 #include "PackFixture.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "filesystem/FileIO.h"
 #include "meta/Index.h"
@@ -51,7 +52,7 @@ class ComponentResolutionTest : public QObject
     void writePatch(const QString& uid, const QJsonObject& file)
     {
         QVERIFY(QDir().mkpath(m_pack->path("patches")));
-        FS::write(m_pack->path("patches/" + uid + ".json"), QJsonDocument(file).toJson());
+        writeFixtureFile(m_pack->path("patches/" + uid + ".json"), QJsonDocument(file).toJson());
     }
     // Runs a task over the loaded list and returns its failure text, or "ok".
     QString runTask(Net::Mode netmode)
@@ -552,7 +553,7 @@ private Q_SLOTS:
             QVERIFY2(m_pack->profile->getComponent(row)->getProblems().isEmpty(),
                      qPrintable(m_pack->profile->getComponent(row)->getID()));
         // A patch file naming another uid is corrected on disk.
-        const auto patch = QJsonDocument::fromJson(FS::read(m_pack->path("patches/custom.agent.json"))).object();
+        const auto patch = QJsonDocument::fromJson(readFixtureFile(m_pack->path("patches/custom.agent.json"))).object();
         QCOMPARE(patch.value("uid").toString(), QString("custom.agent"));
 
         QVERIFY(m_pack->profile->reload(Net::Mode::Offline).success);

@@ -5,6 +5,7 @@
 #include "ComponentTestData.h"
 #include "FakeMetaFixture.h"
 #include "PackFixture.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "filesystem/FileIO.h"
 #include "tasks/DurableWrites.h"
@@ -168,8 +169,8 @@ private Q_SLOTS:
         m_pack->writePack(packOf({listed("test.local", "1")}));
         QVERIFY(QDir().mkpath(m_pack->path("patches")));
         const QString patch = m_pack->path("patches/test.local.json");
-        FS::write(patch,
-                  QJsonDocument(QJsonObject{{"formatVersion", 1}, {"uid", "test.local"}, {"version", "1"}}).toJson());
+        writeFixtureFile(
+            patch, QJsonDocument(QJsonObject{{"formatVersion", 1}, {"uid", "test.local"}, {"version", "1"}}).toJson());
         // Binding the patch file makes the component custom; with nothing to fetch that ends inside reload.
         const QString bound = reloadAndFollow(Net::Mode::Offline);
         QVERIFY2(bound == "ok" || bound == "none", qPrintable(bound));

@@ -375,10 +375,25 @@ private Q_SLOTS:
         writeFile(pack.path("patches/org.example.b.json"), "kept");
         writeFile(pack.path("in/b.json"), R"({"formatVersion": 1, "uid": "org.example.b", "name": "B"})");
 
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be copied to target"));
-        QVERIFY(!pack.profile->installComponents(
-            {pack.path("in/org.example.a.json"), pack.path("in/broken.json"), pack.path("in/b.json")}));
+        std::optional<bool> allTaken;
+        LogCapture log;
+        pack.profile->installComponents(
+            {pack.path("in/org.example.a.json"), pack.path("in/broken.json"), pack.path("in/b.json")},
+            [&allTaken](bool taken) { allTaken = taken; });
+        // Read and checked on the pool.
+        QVERIFY(!allTaken);
+        QCOMPARE(uids(*pack.profile), QStringList());
+        QTRY_VERIFY(allTaken);
+        QCOMPARE(*allTaken, false);
         QCOMPARE(uids(*pack.profile), (QStringList{"org.example.a", "broken"}));
+        QCOMPARE(log.lines().filter("could not be copied to target").size(), 1);
+        // Listed before the copies: the list's next save makes them, on the pool, and only then names them.
+        QVERIFY(pack.landSaves());
+        QVERIFY2(!log.contains(MainThreadCheck::warning), qPrintable(log.text()));
+        QCOMPARE(pack.readPack().value("components").toArray().size(), 2);
+        QFile copied(pack.path("patches/org.example.a.json"));
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), QByteArray(R"({"formatVersion": 1, "uid": "org.example.a", "name": "A"})"));
         QCOMPARE(pack.profile->getComponent("broken")->getProblemSeverity(), ProblemSeverity::Error);
         QVERIFY(QFile::exists(pack.path("patches/broken.json")));
         QFile kept(pack.path("patches/org.example.b.json"));

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPixmap>
 #include <QUrl>
 #include <cmath>
 #include <limits>
@@ -21,6 +22,8 @@ namespace Ftb {
 
 namespace {
 const QString ftbLogoCacheBase = "FTBPacks";
+// The list paints 48-pixel logos; dense screens take twice that.
+constexpr QSize ftbLogoBound(96, 96);
 
 // An id of the list: anything but a whole number that fits reads as 0.
 int ftbListedId(const QJsonValue& value)
@@ -34,7 +37,7 @@ int ftbListedId(const QJsonValue& value)
 }  // namespace
 
 ListModel::ListModel(const Net::Context& net, const SettingsObject* settings, QObject* parent)
-    : PackRecordList(parent), m_net(net), m_settings(settings), m_request(net)
+    : PackRecordList(parent), m_net(net), m_settings(settings), m_request(net), m_decoder(this, ftbLogoBound)
 {}
 
 ListModel::~ListModel()
@@ -195,8 +198,13 @@ void ListModel::logoLoaded(const QString& logo)
         return;
     entry->job.reset();
     // After a failure this shows whatever the cache held already.
-    entry->icon = QIcon(entry->fullPath);
-    repaintLogo(logo, [](const FTB::Modpack& pack) { return pack.logoName; });
+    m_decoder.decode(entry->fullPath, [this, logo](const QImage& image) {
+        const auto decoded = m_logos.find(logo);
+        if (decoded == m_logos.end() || image.isNull())
+            return;
+        decoded->icon = QIcon(QPixmap::fromImage(image));
+        repaintLogo(logo, [](const FTB::Modpack& pack) { return pack.logoName; });
+    });
 }
 
 }  // namespace Ftb

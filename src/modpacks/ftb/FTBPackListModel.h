@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QString>
 
+#include "modpacks/LogoDecoder.h"
 #include "modpacks/PackListRequest.h"
 #include "modpacks/PackRecordList.h"
 #include "modpacks/ftb/FTBPackManifest.h"
@@ -17,7 +18,7 @@ class Context;
 
 namespace Ftb {
 
-// One pack logo in the download cache: its file, its download while it runs, and the icon once it ended.
+// One pack logo in the download cache: its file, its download while it runs, and the icon once it is decoded.
 struct Logo
 {
     QString fullPath;
@@ -70,6 +71,8 @@ private:
     bool m_aborted = false;
     QList<int> m_remainingPacks;
     int m_currentPack = 0;
+    // After everything its answers use.
+    Modpacks::LogoDecoder m_decoder;
 };
 
 }  // namespace Ftb

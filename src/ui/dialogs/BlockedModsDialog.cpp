@@ -16,19 +16,8 @@
 #include "net/WebAddress.h"
 #include "platform/DesktopServices.h"
 #include "settings/SettingsObject.h"
+#include "tasks/GuardedPoolRun.h"
 #include "ui_BlockedModsDialog.h"
-
-namespace {
-QString blockedNameKey(const QString& name)
-{
-    QString key = name.toLower();
-    for (QChar& c : key) {
-        if (c == '-' || c == '+' || c == '.' || c == '_')
-            c = ' ';
-    }
-    return key.simplified();
-}
-}  // namespace
 
 BlockedModsDialog::BlockedModsDialog(QWidget* parent,
                                      const SettingsObject* settings,
@@ -40,16 +29,11 @@ BlockedModsDialog::BlockedModsDialog(QWidget* parent,
     , ui(std::make_unique<Ui::BlockedModsDialog>())
     , m_settings(settings)
     , m_mods(mods)
+    , m_names(mods)
     , m_hashingTask(
           makeShared<ConcurrentTask>("MakeHashesTask", std::max(1, settings->get("NumberOfConcurrentTasks").toInt())))
     , m_hashType(std::move(hashType))
 {
-    for (const BlockedMod& mod : m_mods) {
-        m_recordKeys << blockedNameKey(mod.name);
-        m_recordNames.insert(mod.name.toLower());
-    }
-    m_recordKeySet = QSet<QString>(m_recordKeys.cbegin(), m_recordKeys.cend());
-
     connect(m_hashingTask.get(), &Task::finished, this, &BlockedModsDialog::hashTaskFinished);
 
     ui->setupUi(this);
@@ -64,11 +48,10 @@ BlockedModsDialog::BlockedModsDialog(QWidget* parent,
 
     qDebug() << "[Blocked Mods Dialog] Mods List:" << m_mods;
 
-    // The folders are scanned once the dialog runs, so constructing it stays quick.
+    // The folders are searched once the dialog runs, so constructing it stays quick.
     QTimer::singleShot(0, this, [this] {
         setupWatch();
         scanPaths();
-        update();
     });
 
     setWindowTitle(title);
@@ -93,10 +76,8 @@ void BlockedModsDialog::done(int result)
 {
     QDialog::done(result);
     disconnect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &BlockedModsDialog::directoryChanged);
-    for (RecursiveFileSystemWatcher* tree : std::as_const(m_trees)) {
-        disconnect(tree, nullptr, this, nullptr);
-        tree->disable();
-    }
+    m_flatFolders.clear();
+    m_trees.clear();
 }
 
 bool BlockedModsDialog::allModsMatched() const
@@ -154,86 +135,22 @@ void BlockedModsDialog::addDroppedFiles(const QList<QUrl>& urls)
             continue;
         const QString path = url.toLocalFile();
         qDebug() << "[Blocked Mods Dialog] Dropped file:" << path;
-        addHashTask(path);
+        m_droppedFiles.append(path);
         const QString folder = QFileInfo(path).absolutePath();
-        qDebug() << "[Blocked Mods Dialog] Adding watch path:" << folder;
-        m_watcher.addPath(folder);
+        if (!m_flatFolders.contains(folder))
+            m_flatFolders.append(folder);
     }
     scanPaths();
-    update();
 }
 
 void BlockedModsDialog::setupWatch()
 {
     const QString downloads = m_settings->get("DownloadsDir").toString();
-    const QString centralMods = m_settings->get("CentralModsDir").toString();
     if (m_settings->get("DownloadsDirWatchRecursive").toBool())
-        watchTree(downloads);
+        m_trees.append(downloads);
     else
-        watchPath(downloads);
-    watchTree(centralMods);
-}
-
-void BlockedModsDialog::watchPath(const QString& path)
-{
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isReadable()) {
-        qWarning() << "[Blocked Mods Dialog] Failed to add Watch Path (unable to read):" << path;
-        return;
-    }
-    const QString canonical = info.canonicalFilePath();
-    if (m_watcher.directories().contains(canonical) || m_watcher.files().contains(canonical))
-        return;
-    qDebug() << "[Blocked Mods Dialog] Adding Watch Path:" << path;
-    m_watcher.addPath(canonical);
-}
-
-RecursiveFileSystemWatcher* BlockedModsDialog::watchTree(const QString& path)
-{
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isReadable() || !info.isDir()) {
-        qWarning() << "[Blocked Mods Dialog] Failed to add Watch Path (unable to read):" << path;
-        return nullptr;
-    }
-    const QString canonical = info.canonicalFilePath();
-    for (RecursiveFileSystemWatcher* tree : std::as_const(m_trees)) {
-        if (tree->rootDir().canonicalPath() == canonical)
-            return tree;
-    }
-    qDebug() << "[Blocked Mods Dialog] Adding Watch Path:" << path;
-    auto* tree = new RecursiveFileSystemWatcher(this);
-    tree->setMatcher([this](const QString& relative) { return isCandidateName(QFileInfo(relative).fileName()); });
-    connect(tree, &RecursiveFileSystemWatcher::filesChanged, this, [this, tree] { treeChanged(tree); });
-    m_trees.append(tree);
-    tree->setRootDir(QDir(canonical));
-    tree->enable();
-    return tree;
-}
-
-void BlockedModsDialog::treeChanged(RecursiveFileSystemWatcher* tree)
-{
-    qDebug() << "[Blocked Mods Dialog] Directory changed:" << tree->rootDir().path();
-    validateMatchedMods();
-    scanTree(tree, true);
-    update();
-}
-
-void BlockedModsDialog::scanTree(RecursiveFileSystemWatcher* tree, bool startTask)
-{
-    const QDir root = tree->rootDir();
-    for (const QString& relative : tree->files()) {
-        const QString path = root.absoluteFilePath(relative);
-        if (checkValidPath(path))
-            addHashTask(path);
-    }
-    if (startTask)
-        runHashTask();
-}
-
-bool BlockedModsDialog::isCandidateName(const QString& fileName) const
-{
-    // Asked for every file of the watched trees: two look-ups, whatever the number of records.
-    return m_recordNames.contains(fileName.toLower()) || m_recordKeySet.contains(blockedNameKey(fileName));
+        m_flatFolders.append(downloads);
+    m_trees.append(m_settings->get("CentralModsDir").toString());
 }
 
 void BlockedModsDialog::addDownloadFolder()
@@ -244,37 +161,82 @@ void BlockedModsDialog::addDownloadFolder()
     if (folder.isEmpty())
         return;
     qDebug() << "[Blocked Mods Dialog] Adding watch path:" << folder;
-    m_watcher.addPath(folder);
-    scanPath(folder, true);
-    update();
+    if (!m_flatFolders.contains(folder))
+        m_flatFolders.append(folder);
+    scanPaths();
 }
 
 void BlockedModsDialog::directoryChanged(const QString& path)
 {
     qDebug() << "[Blocked Mods Dialog] Directory changed:" << path;
-    validateMatchedMods();
-    scanPath(path, true);
+    scanPaths();
 }
 
 void BlockedModsDialog::scanPaths()
 {
-    for (const QString& folder : m_watcher.directories())
-        scanPath(folder, false);
-    for (RecursiveFileSystemWatcher* tree : std::as_const(m_trees))
-        scanTree(tree, false);
-    runHashTask();
+    if (m_scanRunning) {
+        m_rescanPending = true;
+        return;
+    }
+    startScan();
 }
 
-void BlockedModsDialog::scanPath(const QString& path, bool startTask)
+void BlockedModsDialog::startScan()
 {
-    const QFileInfoList files = QDir(path).entryInfoList(QDir::Files | QDir::Hidden);
-    for (const QFileInfo& file : files) {
-        const QString filePath = file.absoluteFilePath();
-        if (checkValidPath(filePath))
-            addHashTask(filePath);
+    BlockedModScan::Request request;
+    request.flatFolders = m_flatFolders;
+    request.trees = m_trees;
+    request.droppedFiles = std::exchange(m_droppedFiles, {});
+    request.names = m_names;
+    for (const BlockedMod& mod : std::as_const(m_mods)) {
+        if (mod.matched)
+            request.matchedPaths.append(mod.localPath);
     }
-    if (startTask)
-        runHashTask();
+    m_scanRunning = true;
+    m_rescanPending = false;
+    // The dialog may be gone by the time the answer comes.
+    runOnPoolFor(
+        this, [request = std::move(request)] { return BlockedModScan::scan(request); },
+        [this](const BlockedModScan::Result& result) { scanned(result); });
+}
+
+void BlockedModsDialog::scanned(const BlockedModScan::Result& result)
+{
+    m_scanRunning = false;
+    for (const QString& folder : result.unreadable) {
+        if (!m_unreadableReported.contains(folder))
+            qWarning() << "[Blocked Mods Dialog] Failed to add Watch Path (unable to read):" << folder;
+        m_unreadableReported.insert(folder);
+    }
+    // A dialog that is done watches nothing more.
+    if (m_flatFolders.isEmpty() && m_trees.isEmpty())
+        return;
+    unmatchVanished(result.vanished);
+    m_refusedPaths = QSet<QString>(result.refused.cbegin(), result.refused.cend());
+    for (const QString& path : result.refused)
+        qWarning() << "[Blocked Mods Dialog] Not taking" << path << ": a link or not a regular file";
+    watchFolders(result.folders);
+    for (const BlockedModScan::Candidate& candidate : result.candidates)
+        addHashTask(candidate);
+    runHashTask();
+    update();
+    if (m_rescanPending)
+        startScan();
+}
+
+void BlockedModsDialog::watchFolders(const QStringList& folders)
+{
+    const QStringList watched = m_watcher.directories();
+    const QSet<QString> known(watched.cbegin(), watched.cend());
+    QStringList added;
+    for (const QString& folder : folders) {
+        if (known.contains(folder))
+            continue;
+        qDebug() << "[Blocked Mods Dialog] Adding Watch Path:" << folder;
+        added.append(folder);
+    }
+    if (!added.isEmpty())
+        m_watcher.addPaths(added);
 }
 
 void BlockedModsDialog::markMatched(BlockedMod& mod, const QString& path) const
@@ -291,70 +253,43 @@ void BlockedModsDialog::markMatched(BlockedMod& mod, const QString& path) const
     mod.move = QFileInfo(path).absoluteFilePath().startsWith(downloads);
 }
 
-bool BlockedModsDialog::checkValidPath(const QString& path)
+void BlockedModsDialog::addHashTask(const BlockedModScan::Candidate& candidate)
 {
-    const QString fileName = QFileInfo(path).fileName();
-    const QString key = blockedNameKey(fileName);
-    for (qsizetype i = 0; i < m_mods.size(); ++i) {
-        BlockedMod& mod = m_mods[i];
-        // A name only makes the file worth hashing: a record without a digest is never matched.
-        if (mod.name.compare(fileName, Qt::CaseInsensitive) == 0) {
-            qDebug() << "[Blocked Mods Dialog] Name match found:" << mod.name << "| From path:" << path;
-            return true;
-        }
-        if (m_recordKeys.value(i) == key) {
-            qDebug() << "[Blocked Mods Dialog] Lax name match found:" << mod.name << "| From path:" << path;
-            return true;
-        }
-    }
-    return false;
-}
-
-void BlockedModsDialog::addHashTask(const QString& path)
-{
+    const QString& path = candidate.path;
     // A file already taken for a record needs no second look after every change of its folder.
     if (std::any_of(m_mods.cbegin(), m_mods.cend(),
                     [&path](const BlockedMod& mod) { return mod.matched && mod.localPath == path; }))
         return;
-    const QFileInfo file(path);
-    // Only the file itself is ever copied: a link would bring in what it leads to, a pipe or device what it gives.
-    if (file.isSymLink() || !file.isFile()) {
-        qWarning() << "[Blocked Mods Dialog] Not taking" << path << ": a link or not a regular file";
-        m_refusedPaths.insert(path);
-        return;
-    }
-    m_refusedPaths.remove(path);
     // A file hashed before and unchanged since has told its digest already.
-    const auto stamp = std::make_pair(file.size(), file.lastModified());
-    if (m_hashedPaths.value(path) == stamp)
+    if (m_hashedPaths.value(path) == std::make_pair(candidate.size, candidate.modified))
         return;
     qDebug() << "[Blocked Mods Dialog] adding a Hash task for" << path << "to the pending set.";
-    m_pendingHashPaths.insert(path);
+    m_pendingHashes.insert(path, candidate);
 }
 
 void BlockedModsDialog::runHashTask()
 {
     if (m_hashingTask->isRunning()) {
         qDebug() << "[Blocked Mods Dialog] queueing another run of the hashing task";
-        qDebug() << "[Blocked Mods Dialog] pending hash tasks:" << m_pendingHashPaths;
+        qDebug() << "[Blocked Mods Dialog] pending hash tasks:" << m_pendingHashes.keys();
         m_rehashPending = true;
         return;
     }
     m_rehashPending = false;
-    if (m_pendingHashPaths.isEmpty())
+    if (m_pendingHashes.isEmpty())
         return;
     qDebug() << "[Blocked Mods Dialog] there are pending hash tasks, building and running tasks";
     m_hashingTask->clear();
-    const QSet<QString> pending = std::exchange(m_pendingHashPaths, {});
-    for (const QString& path : pending)
-        buildHashTask(path);
+    const QHash<QString, BlockedModScan::Candidate> pending = std::exchange(m_pendingHashes, {});
+    for (const BlockedModScan::Candidate& candidate : pending)
+        buildHashTask(candidate);
     m_hashingTask->start();
 }
 
-void BlockedModsDialog::buildHashTask(const QString& path)
+void BlockedModsDialog::buildHashTask(const BlockedModScan::Candidate& candidate)
 {
-    const QFileInfo file(path);
-    m_hashedPaths.insert(path, std::make_pair(file.size(), file.lastModified()));
+    const QString path = candidate.path;
+    m_hashedPaths.insert(path, std::make_pair(candidate.size, candidate.modified));
     const Hashing::Hasher::Ptr hasher = Hashing::createHasher(path, m_hashType);
     qDebug() << "[Blocked Mods Dialog] Creating Hash task for path:" << path;
     Hashing::Hasher* raw = hasher.get();
@@ -385,23 +320,16 @@ void BlockedModsDialog::hashTaskFinished()
     }
 }
 
-void BlockedModsDialog::validateMatchedMods()
+void BlockedModsDialog::unmatchVanished(const QStringList& vanished)
 {
-    bool changed = false;
     for (BlockedMod& mod : m_mods) {
-        if (!mod.matched)
-            continue;
-        const QFileInfo file(mod.localPath);
-        if (!file.isSymLink() && file.isFile())
+        if (!mod.matched || !vanished.contains(mod.localPath))
             continue;
         qDebug() << "[Blocked Mods Dialog] File" << mod.localPath << "for mod" << mod.name
                  << "has vanshed! marking as not matched.";
         mod.localPath.clear();
         mod.matched = false;
-        changed = true;
     }
-    if (changed)
-        update();
 }
 
 void BlockedModsDialog::update()
@@ -427,9 +355,8 @@ void BlockedModsDialog::update()
         listing += tr("<p>Not taken: %1 is a link or not a regular file.</p>").arg(path.toHtmlEscaped());
     ui->textBrowserModsListing->setText(listing);
 
-    QStringList folders = m_watcher.directories();
-    for (const RecursiveFileSystemWatcher* tree : std::as_const(m_trees))
-        folders << tree->rootDir().path();
+    // The folders as the player gave them; the watcher holds every subfolder of the trees too.
+    const QStringList folders = m_trees + m_flatFolders;
     QString watched;
     for (const QString& folder : std::as_const(folders))
         watched += QString("<a href=\"%1\">%2</a><br/>")

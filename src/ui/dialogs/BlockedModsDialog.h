@@ -11,8 +11,8 @@
 #include <memory>
 #include <utility>
 
-#include "filesystem/RecursiveFileSystemWatcher.h"
 #include "modpacks/BlockedMod.h"
+#include "modpacks/BlockedModScan.h"
 #include "tasks/ConcurrentTask.h"
 
 class SettingsObject;
@@ -24,7 +24,8 @@ class BlockedModsDialog;
 // downloads folder (with its subfolders when "DownloadsDirWatchRecursive" is set) and the central mods folder
 // with its subfolders, takes dropped files, and matches candidates by name and then by digest. Only files
 // whose names match a record, and dropped files, are hashed; a candidate that is a link or no regular file is
-// never taken, and the listing names it. The caller's records are edited in place.
+// never taken, and the listing names it. The folders are searched on the pool at every change, one search at
+// a time. The caller's records are edited in place.
 class BlockedModsDialog final : public QDialog
 {
     Q_OBJECT
@@ -61,38 +62,38 @@ private Q_SLOTS:
 
 private:
     void setupWatch();
-    // One folder without its subfolders.
-    void watchPath(const QString& path);
-    // A folder with all its subfolders, also those made while the dialog runs.
-    RecursiveFileSystemWatcher* watchTree(const QString& path);
-    void scanTree(RecursiveFileSystemWatcher* tree, bool startTask);
-    void treeChanged(RecursiveFileSystemWatcher* tree);
-    // Whether a file of this name may be one of the records: the same name in any case, or loosely equal.
-    bool isCandidateName(const QString& fileName) const;
     void addDownloadFolder();
+    // Searches every folder again on the pool, after the search that runs, if any.
     void scanPaths();
-    void scanPath(const QString& path, bool startTask);
-    bool checkValidPath(const QString& path);
-    void addHashTask(const QString& path);
+    void startScan();
+    void scanned(const BlockedModScan::Result& result);
+    void watchFolders(const QStringList& folders);
+    void addHashTask(const BlockedModScan::Candidate& candidate);
     void runHashTask();
-    void buildHashTask(const QString& path);
+    void buildHashTask(const BlockedModScan::Candidate& candidate);
     void checkMatchHash(const QString& hash, const QString& path);
-    void validateMatchedMods();
+    void unmatchVanished(const QStringList& vanished);
     void markMatched(BlockedMod& mod, const QString& path) const;
     void update();
 
     std::unique_ptr<Ui::BlockedModsDialog> ui;
     const SettingsObject* m_settings;
     QList<BlockedMod>& m_mods;
-    // Names compared loosely, one per record, in record order.
-    QStringList m_recordKeys;
-    QSet<QString> m_recordKeySet;
-    QSet<QString> m_recordNames;
-    // Folders watched without their subfolders: the downloads folder unless recursive, added and drop folders.
+    const BlockedModScan::Names m_names;
+    // Searched without their subfolders: the downloads folder unless recursive, added and drop folders.
+    QStringList m_flatFolders;
+    // Searched with their subfolders.
+    QStringList m_trees;
+    // Folders said to be unreadable once already.
+    QSet<QString> m_unreadableReported;
+    // Dropped since the last search began.
+    QStringList m_droppedFiles;
+    // Every folder searched; a change in any of them searches again.
     QFileSystemWatcher m_watcher;
-    QList<RecursiveFileSystemWatcher*> m_trees;
+    bool m_scanRunning = false;
+    bool m_rescanPending = false;
     ConcurrentTask::Ptr m_hashingTask;
-    QSet<QString> m_pendingHashPaths;
+    QHash<QString, BlockedModScan::Candidate> m_pendingHashes;
     // Candidates that are links or no regular files: never hashed or taken, and named in the listing.
     QSet<QString> m_refusedPaths;
     // Size and modification time of each file when its hasher was made.

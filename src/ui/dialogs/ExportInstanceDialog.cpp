@@ -16,6 +16,7 @@
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
 #include "ui_ExportInstanceDialog.h"
+#include "util/MainThreadCheck.h"
 
 ExportInstanceDialog::ExportInstanceDialog(BaseInstance* instance, IconList* icons, QWidget* parent)
     : QDialog(parent)
@@ -123,18 +124,23 @@ void ExportInstanceDialog::doExport()
         return;
     }
 
-    SaveIcon(m_instance, m_icons);
-
-    QList<QFileInfo> files;
-    const auto exclude = [this](const QFileInfo& file) { return m_ignoreProxy->filterFile(file); };
-    if (!InstanceExportFiles::collect(m_root, exclude, &files)) {
-        QMessageBox::warning(this, tr("Error"), tr("Unable to export instance"));
-        QDialog::done(QDialog::Rejected);
-        return;
-    }
-
-    // The collected links all stay inside the instances folder; their contents belong in the archive.
-    auto task = std::make_unique<OvxZip::ExportToZipTask>(output, m_root, files, "", true);
+    // The icon copy and the walk of the instance run on the pool with the archive.
+    auto task = std::make_unique<OvxZip::ExportToZipTask>(output, m_root, QList<QFileInfo>(), "", true);
+    task->setGatherFiles(
+        [root = m_root, icon = iconCopyFor(m_instance, m_icons),
+         exclude = m_ignoreProxy->fileFilter()]() -> std::optional<QStringList> {
+            saveIcon(icon);
+            QList<QFileInfo> files;
+            // The collected links all stay inside the instances folder; their contents belong in the archive.
+            if (!InstanceExportFiles::collect(root, exclude, &files))
+                return std::nullopt;
+            QStringList paths;
+            paths.reserve(files.size());
+            for (const QFileInfo& file : std::as_const(files))
+                paths.append(file.absoluteFilePath());
+            return paths;
+        },
+        tr("Unable to export instance"));
     connect(task.get(), &Task::failed, this, [this, failed = task.get()](const QString& reason) {
         if (failed->failureAnswered())
             return;
@@ -152,16 +158,24 @@ void ExportInstanceDialog::doExport()
     QDialog::done(instanceWent() ? QDialog::Rejected : result);
 }
 
-void SaveIcon(BaseInstance* instance, IconList* icons)
+IconCopy iconCopyFor(const BaseInstance* instance, const IconList* icons)
 {
     if (!icons)
-        return;
+        return {};
     const OvxIcon* icon = icons->icon(instance->iconKey());
     if (!icon || icon->isBuiltIn())
-        return;
+        return {};
     const QString path = icon->getFilePath();
     if (path.isEmpty())
+        return {};
+    return {path, FS::PathCombine(instance->instanceRoot(), QFileInfo(path).fileName())};
+}
+
+void saveIcon(const IconCopy& copy)
+{
+    if (copy.from.isEmpty())
         return;
-    FS::copy copy(path, FS::PathCombine(instance->instanceRoot(), QFileInfo(path).fileName()));
-    copy();
+    MainThreadCheck::warnIfMain("an export's icon copy");
+    FS::copy files(copy.from, copy.to);
+    files();
 }

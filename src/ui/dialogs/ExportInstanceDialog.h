@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QString>
 #include <memory>
 
 #include "ui/util/FastFileIconProvider.h"
@@ -51,6 +52,13 @@ private:
     FastFileIconProvider m_iconProvider;
 };
 
-// Copies the instance's user icon file into its root folder, so that it travels with an export; a built-in
-// icon or a file already there is left alone.
-void SaveIcon(BaseInstance* instance, IconList* icons);
+// Where the instance's user icon file is copied so that it travels with an export: into its root folder.
+// Empty for a built-in icon.
+struct IconCopy
+{
+    QString from;
+    QString to;
+};
+IconCopy iconCopyFor(const BaseInstance* instance, const IconList* icons);
+// Makes the copy off the window's thread; a file already there is left alone.
+void saveIcon(const IconCopy& copy);

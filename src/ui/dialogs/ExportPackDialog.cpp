@@ -177,7 +177,7 @@ void ExportPackDialog::done(int result)
     request.optionalFiles = m_ui->optionalFiles->isChecked();
     request.instance = m_instance.get();
     request.output = output;
-    request.filter = [proxy = m_proxy](const QFileInfo& file) { return proxy->filterFile(file); };
+    request.filter = m_proxy->fileFilter();
     request.recommendedRAM = m_format.asksAuthorAndMemory && m_ui->recommendedMemoryCheckBox->isChecked()
                                  ? m_ui->recommendedMemory->value()
                                  : 0;

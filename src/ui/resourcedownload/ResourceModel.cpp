@@ -1,10 +1,8 @@
 #include "ResourceModel.h"
 
 #include <QCryptographicHash>
-#include <QImageReader>
 #include <QPixmapCache>
 #include <QPointer>
-#include <QThreadPool>
 #include <algorithm>
 
 #include "base/BuildConfig.h"
@@ -12,7 +10,6 @@
 #include "net/ApiDownload.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
-#include "tasks/PoolWork.h"
 #include "ui/framework/GatheredErrorBox.h"
 
 namespace ResourceDownload {
@@ -25,17 +22,8 @@ void showModelError(const QString& text)
     GatheredErrorBox::show(ResourceModel::tr("Error"), text);
 }
 
-// A logo at most 64 by 64 pixels, as the icon of the file would give it; runs on the pool.
-QImage readLogoImage(const QString& path)
-{
-    QImageReader reader(path);
-    QSize size = reader.size();
-    if (size.isValid() && (size.width() > 64 || size.height() > 64)) {
-        size.scale(64, 64, Qt::KeepAspectRatio);
-        reader.setScaledSize(size);
-    }
-    return reader.read();
-}
+// As large as the icon of the file would give a logo.
+constexpr QSize logoBound(64, 64);
 }  // namespace
 
 ResourceModel::ResourceModel(ResourceAPI* api, const Net::Context& net)
@@ -46,13 +34,10 @@ ResourceModel::ResourceModel(std::shared_ptr<ResourceAPI> api, const Net::Contex
     : m_api(std::move(api))
     , m_net(net)
     , m_infoJob(QString(), net.numberOfConcurrentDownloads() > 0 ? net.numberOfConcurrentDownloads() : 6)
+    , m_decoder(this, logoBound)
 {}
 
-ResourceModel::~ResourceModel()
-{
-    for (QFuture<void>& decode : m_logoDecodes)
-        decode.waitForFinished();
-}
+ResourceModel::~ResourceModel() = default;
 
 int ResourceModel::rowCount(const QModelIndex& parent) const
 {
@@ -441,15 +426,12 @@ std::optional<QIcon> ResourceModel::getIcon(const QModelIndex& index, const QUrl
     connect(download.get(), &Task::succeeded, this, [this, pixmapKey, path, asked] {
         // Decoding a page of logos would hold the event loop that their downloads run on; the pool decodes, and
         // only the pixmap is made here.
-        m_logoDecodes.removeIf([](const QFuture<void>& decode) { return decode.isFinished(); });
-        m_logoDecodes.append(runOnPool(
-            QThreadPool::globalInstance(), this, [path] { return readLogoImage(path); },
-            [this, pixmapKey, asked](const QImage& image) {
-                QPixmapCache::insert(pixmapKey, QPixmap::fromImage(image));
-                m_iconsInFlight.remove(pixmapKey);
-                if (asked.isValid())
-                    emit dataChanged(asked, asked, {Qt::DecorationRole});
-            }));
+        m_decoder.decode(path, [this, pixmapKey, asked](const QImage& image) {
+            QPixmapCache::insert(pixmapKey, QPixmap::fromImage(image));
+            m_iconsInFlight.remove(pixmapKey);
+            if (asked.isValid())
+                emit dataChanged(asked, asked, {Qt::DecorationRole});
+        });
     });
     connect(download.get(), &Task::failed, this, [this, pixmapKey] {
         m_iconsInFlight.remove(pixmapKey);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QFuture>
 #include <QIcon>
 #include <QList>
 #include <QSet>
@@ -10,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "modpacks/LogoDecoder.h"
 #include "modplatform/ModIndex.h"
 #include "modplatform/ResourceAPI.h"
 #include "net/NetJob.h"
@@ -137,13 +137,13 @@ private:
     NetJob::Ptr m_iconJob;
     // Keyed by the logo's pixmap-cache key, which is formatted once per request anyway.
     QSet<QString> m_iconsInFlight;
-    // Logos are decoded on the pool; each decode queues its image to this model.
-    QList<QFuture<void>> m_logoDecodes;
     QSet<QString> m_iconsFailed;
     // Looked up once: every row without its logo yet shows it.
     mutable QIcon m_placeholderIcon;
     QList<ModPlatform::IndexedPack::Ptr> m_entries;
     QList<DownloadTaskPtr> m_selectedTasks;
+    // Logos are decoded on the pool; after everything its answers use.
+    Modpacks::LogoDecoder m_decoder;
 };
 
 }  // namespace ResourceDownload

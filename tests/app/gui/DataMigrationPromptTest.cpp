@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "MessageBoxAnswerer.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "app/gui/DataMigrationPrompt.h"
 #include "base/BuildConfig.h"
@@ -12,7 +13,7 @@ namespace {
 void putPromptFile(const QString& path, const QByteArray& content = "old")
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    FS::write(path, content);
+    writeFixtureFile(path, content);
 }
 }  // namespace
 
@@ -72,7 +73,7 @@ private Q_SLOTS:
         QVERIFY(answerer.texts().first().startsWith("Old data from OldLauncher was found"));
         QVERIFY(!QFileInfo::exists(newPath("instances/x/f")));
         QVERIFY(!QFileInfo::exists(marker()));
-        QCOMPARE(FS::read(newPath(BuildConfig.settingsFileName)), QByteArray("mine"));
+        QCOMPARE(readFixtureFile(newPath(BuildConfig.settingsFileName)), QByteArray("mine"));
     }
 
     void failedCopyShowsTheReasonAndAsksAgainLater()
@@ -82,7 +83,7 @@ private Q_SLOTS:
         handle();
         QCOMPARE(answerer.texts().size(), 2);
         QCOMPARE(answerer.texts().last(), "Migration failed! Reason: Some paths could not be copied!");
-        QCOMPARE(FS::read(newPath("instances/x/f")), QByteArray("mine"));
+        QCOMPARE(readFixtureFile(newPath("instances/x/f")), QByteArray("mine"));
         QVERIFY(!QFileInfo::exists(marker()));
     }
 };

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "MessageBoxAnswerer.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "app/UpdaterMarkers.h"
 #include "app/gui/UpdaterMarkerCheck.h"
@@ -58,7 +59,7 @@ private slots:
         QFETCH(bool, validTime);
         QTemporaryDir dir;
         const QString path = dir.filePath("lock");
-        FS::write(path, content.toUtf8());
+        writeFixtureFile(path, content.toUtf8());
         const UpdateLockInfo info = read_lock_File(path);
         QCOMPARE(info.from, from);
         QCOMPARE(info.target, target);
@@ -77,7 +78,7 @@ private slots:
     {
         QTemporaryDir data;
         const QString lock = UpdaterMarkers::lockPath(data.path());
-        FS::write(lock, "timestamp=2024-05-01T10:20:30\nfrom=1.0\nto=1.1\ntarget=/opt/launcher\ndata_path=/d\n");
+        writeFixtureFile(lock, "timestamp=2024-05-01T10:20:30\nfrom=1.0\nto=1.1\ntarget=/opt/launcher\ndata_path=/d\n");
         MessageBoxAnswerer answerer({QMessageBox::Ignore});
         QVERIFY(answerUpdaterMarkers(data.path()));
         QCOMPARE(answerer.titles(), QStringList{"Update In Progress"});
@@ -102,9 +103,9 @@ private slots:
         QFETCH(QString, title);
         QTemporaryDir data;
         const QString marker = lock ? UpdaterMarkers::lockPath(data.path()) : UpdaterMarkers::failurePath(data.path());
-        FS::write(marker, "");
+        writeFixtureFile(marker, "");
         // The success marker is not looked at once start-up stops.
-        FS::write(UpdaterMarkers::successPath(data.path()), "");
+        writeFixtureFile(UpdaterMarkers::successPath(data.path()), "");
         MessageBoxAnswerer answerer({QMessageBox::Abort});
         QVERIFY(!answerUpdaterMarkers(data.path()));
         QCOMPARE(answerer.titles(), QStringList{title});
@@ -117,9 +118,9 @@ private slots:
     {
         QTemporaryDir data;
         QDir(data.path()).mkpath("logs");
-        FS::write(UpdaterMarkers::logPath(data.path()), "updater says hello");
-        FS::write(UpdaterMarkers::failurePath(data.path()), "");
-        FS::write(UpdaterMarkers::successPath(data.path()), "");
+        writeFixtureFile(UpdaterMarkers::logPath(data.path()), "updater says hello");
+        writeFixtureFile(UpdaterMarkers::failurePath(data.path()), "");
+        writeFixtureFile(UpdaterMarkers::successPath(data.path()), "");
         MessageBoxAnswerer answerer({QMessageBox::Ignore});
         QVERIFY(answerUpdaterMarkers(data.path()));
         QCOMPARE(answerer.titles(), QStringList{"Update Failed"});

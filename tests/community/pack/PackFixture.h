@@ -15,6 +15,7 @@
 #include "instances/BaseInstance.h"
 #include "instances/InstanceList.h"
 #include "settings/SettingsObject.h"
+#include "util/MainThreadCheck.h"
 
 namespace PackFixture {
 inline QString sha256(const QByteArray& bytes)
@@ -50,6 +51,7 @@ inline QJsonObject record(const QString& packHash, const QJsonObject& files, con
 inline bool writeFile(const QString& path, const QByteArray& content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
+    const MainThreadCheck::AllowedHere allowed;
     FS::write(path, content);
     return QFileInfo(path).size() == content.size();
 }

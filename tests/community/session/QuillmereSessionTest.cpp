@@ -9,6 +9,7 @@
 
 #include "BuildConfigValues.h"
 #include "FakeCommunitySite.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "app/SecretStoreTokenVault.h"
 #include "community/session/QuillmereOrigin.h"
@@ -261,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(rig.session->statusText(), QString("Discord connected · Quillmere profile found"));
         QCOMPARE(rig.session->profile(), FakeCommunitySite::profile());
 
-        const QByteArray stored = FS::read(rig.tokenFile());
+        const QByteArray stored = readFixtureFile(rig.tokenFile());
         QVERIFY(!stored.isEmpty());
         QVERIFY(!stored.contains(FakeCommunitySite::token));
         struct stat info
@@ -300,18 +301,19 @@ private Q_SLOTS:
         rig.site.routeJson("GET", "profile", FakeCommunitySite::profile());
         switch (kind) {
             case 0:
-                FS::write(rig.tokenFile(), {});
+                writeFixtureFile(rig.tokenFile(), {});
                 break;
             case 1:
-                FS::write(rig.tokenFile(), QByteArray(65537, 'a'));
+                writeFixtureFile(rig.tokenFile(), QByteArray(65537, 'a'));
                 break;
             case 2: {
                 SecretStoreTokenVault other(rig.data.filePath("other/user.key"));
-                FS::write(rig.tokenFile(), other.seal(FakeCommunitySite::token, "Quillmere Launcher").toLatin1());
+                writeFixtureFile(rig.tokenFile(),
+                                 other.seal(FakeCommunitySite::token, "Quillmere Launcher").toLatin1());
                 break;
             }
             case 3:
-                FS::write(rig.tokenFile(), FakeCommunitySite::token);
+                writeFixtureFile(rig.tokenFile(), FakeCommunitySite::token);
                 break;
             case 4:
                 QVERIFY(QDir(rig.data.path()).mkdir(QuillmereSession::tokenFileName));
@@ -343,7 +345,7 @@ private Q_SLOTS:
             std::optional<QString> open(const QString& sealed, const QString&) override { return sealed.trimmed(); }
         };
         auto session = rig.makeSession(std::make_shared<PaddedVault>());
-        FS::write(rig.tokenFile(), PaddedVault().seal(FakeCommunitySite::token, {}).toLatin1());
+        writeFixtureFile(rig.tokenFile(), PaddedVault().seal(FakeCommunitySite::token, {}).toLatin1());
         session->restore(rig.data.path());
         QVERIFY(session->hasToken());
     }

@@ -11,6 +11,7 @@
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "modpacks/atlauncher/ATLModPlacement.h"
+#include "util/MainThreadCheck.h"
 
 using namespace ATLauncher;
 
@@ -65,6 +66,8 @@ struct PlacementFixture
 class ATLModPlacementTest : public QObject
 {
     Q_OBJECT
+    // These tests call work the launcher runs on the pool directly, on the main thread.
+    const MainThreadCheck::AllowedHere m_allowedHere;
 
 private slots:
     void placesEachKindOfMod()

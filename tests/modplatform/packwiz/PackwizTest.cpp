@@ -12,6 +12,7 @@
 #include "TestRegistry.h"
 #include "modplatform/PlatformRegistry.h"
 #include "modplatform/packwiz/Packwiz.h"
+#include "util/MainThreadCheck.h"
 
 using namespace ModPlatform;
 using Packwiz::V1::Mod;
@@ -97,6 +98,9 @@ QByteArray modrinthFile(const QByteArray& rootKeys, const QByteArray& tables = {
 class PackwizTest : public QObject
 {
     Q_OBJECT
+    // These tests drive the helpers themselves, on the main thread.
+    const MainThreadCheck::AllowedHere m_allowedHere;
+
 private Q_SLOTS:
     void init()
     {

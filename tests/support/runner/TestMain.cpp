@@ -4,10 +4,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "LoopbackGuard.h"
 #include "TestRegistry.h"
 #include "tasks/DurableWrites.h"
+#include "util/MainThreadCheck.h"
 
 #ifdef QUILL_TEST_WIDGETS
 #include <QApplication>
@@ -44,11 +46,39 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, bool n
 #endif
 }
 
+// Disk work on the main thread outside a fixture's allowed scope fails the test that did it while this switch
+// is set in the environment; unset, it is only logged.
+constexpr char g_failMainThreadDiskWork[] = "QUILL_FAIL_MAIN_THREAD_DISK_WORK";
+// Occurrences outside any test function: the class fails once it has run.
+int g_mainThreadDiskWorkOutsideTests = 0;
+
+void failMainThreadDiskWork(const char* work)
+{
+    const QByteArray message = QByteArray(MainThreadCheck::warning) + ' ' + work;
+    if (!QTest::currentTestFunction()) {
+        std::fprintf(stderr, "FAIL: %s\n", message.constData());
+        ++g_mainThreadDiskWorkOutsideTests;
+        return;
+    }
+    // Once per test function and row: the first road is the one to look at.
+    static QByteArray reported;
+    const QByteArray current =
+        QByteArray(QTest::currentTestFunction()) + '/' + (QTest::currentDataTag() ? QTest::currentDataTag() : "");
+    if (reported == current && QTest::currentTestFailed())
+        return;
+    reported = current;
+    QTest::qFail(message.constData(), __FILE__, __LINE__);
+}
+
 int runClass(const QuillTest::Factory& factory, int argc, char** argv)
 {
+    if (qEnvironmentVariableIntValue(g_failMainThreadDiskWork) == 1)
+        MainThreadCheck::setReporter(&failMainThreadDiskWork);
+    g_mainThreadDiskWorkOutsideTests = 0;
     std::unique_ptr<QObject> test(factory());
-    const int failures = QTest::qExec(test.get(), argc, argv);
+    int failures = QTest::qExec(test.get(), argc, argv);
     test.reset();
+    failures += std::exchange(g_mainThreadDiskWorkOutsideTests, 0);
     // Qt Test's logger is gone by now, but its message handler may still be installed: a message of work still
     // landing (a settings save into a folder a test has removed) would reach a freed logger.
     qInstallMessageHandler(nullptr);

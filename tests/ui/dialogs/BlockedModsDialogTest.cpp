@@ -7,14 +7,17 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <memory>
 
 #include <sys/stat.h>
 
 #include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "settings/INISettingsObject.h"
 #include "ui/dialogs/BlockedModsDialog.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 QString sha1Of(const QByteArray& content)
@@ -326,6 +329,49 @@ private slots:
         QCOMPARE(mods[0].localPath, QString());
         QCOMPARE(okText(dialog), QString("Skip"));
         QCOMPARE(foundText(dialog), QString("Please download the missing mods."));
+    }
+
+    // The folders are listed and their files looked at on the pool, at the start and at every change; the
+    // window's thread only takes what was found.
+    void theFoldersAreSearchedOffTheWindowsThread()
+    {
+        BlockedFixture fixture;
+        for (int i = 0; i < 300; ++i)
+            writeFile(fixture.downloads + QString("/other-%1.bin").arg(i), "o");
+        const QString file = fixture.downloads + "/Foo.jar";
+        writeFile(file, "foo");
+        QList<BlockedMod> mods{blocked("Foo.jar", sha1Of("foo"))};
+        LogCapture log(true);
+        auto pool = std::make_unique<ThreadPoolBlocker>();
+        QVERIFY(pool->isBlocking());
+        BlockedModsDialog dialog(nullptr, &fixture.settings, "t", "text", mods, "sha1");
+        // While the pool is held, the window's thread has found nothing itself.
+        QTest::qWait(200);
+        QVERIFY2(!log.contains("adding a Hash task"), qPrintable(log.text()));
+        pool.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(mods[0].matched, 5000);
+        QVERIFY(QFile::remove(file));
+        QTRY_VERIFY_WITH_TIMEOUT(!mods[0].matched, 5000);
+        QVERIFY2(!log.contains(MainThreadCheck::warning), qPrintable(log.text()));
+    }
+
+    // A folder that cannot be read is named once, however often the others change.
+    void anUnreadableFolderIsNamedOnce()
+    {
+        BlockedFixture fixture;
+        QVERIFY(QDir(fixture.downloads).removeRecursively());
+        QTemporaryDir elsewhere;
+        const QString dropped = elsewhere.filePath("x.bin");
+        writeFile(dropped, "payload");
+        QList<BlockedMod> mods{blocked("Real.jar", sha1Of("payload"))};
+        LogCapture log(true);
+        BlockedModsDialog dialog(nullptr, &fixture.settings, "t", "text", mods, "sha1");
+        QTRY_VERIFY(log.lines().join('\n').contains("Adding Watch Path:"));
+        dialog.addDroppedFiles({QUrl::fromLocalFile(dropped)});
+        QTRY_VERIFY(mods[0].matched);
+        const QString warning =
+            "[Blocked Mods Dialog] Failed to add Watch Path (unable to read): \"" + fixture.downloads + "\"";
+        QCOMPARE(log.lines().filter(warning).size(), 1);
     }
 
     void anEmptyListIsComplete()

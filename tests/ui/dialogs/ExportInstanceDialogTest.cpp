@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <thread>
 
 #include "InstanceFixture.h"
 #include "LogCapture.h"
@@ -26,6 +27,12 @@ void writeExportedFile(const QString& path, const QByteArray& content = "x")
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
+}
+
+// The copy is made on the pool in the launcher.
+void saveIconOnAThreadOfItsOwn(const IconCopy& copy)
+{
+    std::thread([copy] { saveIcon(copy); }).join();
 }
 
 QStringList zipEntries(const QString& archive)
@@ -125,7 +132,10 @@ private Q_SLOTS:
             ModalAnswerer answerer;
             QString caption;
             answerSaveDialog(answerer, archive, &caption);
+            // The icon copy and the walk of the instance are the pool's.
+            LogCapture log;
             dialog.accept();
+            QVERIFY2(!log.contains(MainThreadCheck::warning), qPrintable(log.text()));
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
             QCOMPARE(caption, QString("Export My: Pack/1"));
         }
@@ -232,16 +242,16 @@ private Q_SLOTS:
     void userIconIsCopiedOnceAndBuiltInIconsNever()
     {
         writeExportedFile(QDir(m_root).filePath("my.icon.png"), "kept");
-        SaveIcon(m_instance.get(), m_icons.get());
+        saveIconOnAThreadOfItsOwn(iconCopyFor(m_instance.get(), m_icons.get()));
         QCOMPARE(readExportText(QDir(m_root).filePath("my.icon.png")), QString("kept"));
 
         QFile::remove(QDir(m_root).filePath("my.icon.png"));
-        SaveIcon(m_instance.get(), m_icons.get());
+        saveIconOnAThreadOfItsOwn(iconCopyFor(m_instance.get(), m_icons.get()));
         QVERIFY(QFile::exists(QDir(m_root).filePath("my.icon.png")));
 
         m_instance->setIconKey("grass");
         const QStringList before = QDir(m_root).entryList(QDir::Files);
-        SaveIcon(m_instance.get(), m_icons.get());
+        saveIconOnAThreadOfItsOwn(iconCopyFor(m_instance.get(), m_icons.get()));
         QCOMPARE(QDir(m_root).entryList(QDir::Files), before);
     }
 };

@@ -10,6 +10,7 @@
 
 #include "ArchiveFixture.h"
 #include "FakeModrinthApi.h"
+#include "FixtureModIndex.h"
 #include "GameInstanceFixture.h"
 #include "InstanceFixture.h"
 #include "LoopbackHttpServer.h"
@@ -231,7 +232,7 @@ private slots:
         record.hash = Hashing::hash(jar, Hashing::Sha512);
         record.loaders = ModPlatform::Fabric;
         record.versionNumber = "1.0";
-        QVERIFY(Packwiz::V1::updateModIndex(mods->indexDir(), record, platforms));
+        QVERIFY(writeFixtureModIndex(mods->indexDir(), record, platforms));
         QVERIFY(window->selectPage("mods"));
         auto* page = dynamic_cast<ModFolderPage*>(window->container()->getPage("mods"));
         QVERIFY(page);

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "FakePlatform.h"
+#include "FixtureModIndex.h"
 #include "GameInstanceFixture.h"
 #include "MessageBoxAnswerer.h"
 #include "NetTestFixture.h"
@@ -240,7 +241,7 @@ private Q_SLOTS:
         record.projectId = "p1";
         record.fileId = "v1";
         QVERIFY(QDir().mkpath(model->indexDir().path()));
-        QVERIFY(Packwiz::V1::updateModIndex(model->indexDir(), record, platforms));
+        QVERIFY(writeFixtureModIndex(model->indexDir(), record, platforms));
 
         QSignalSpy loaded(model, &ResourceFolderModel::updateFinished);
         QVERIFY(model->update());

@@ -26,6 +26,7 @@
 #include "GameServicesFixture.h"
 #include "LogCapture.h"
 #include "SkinImages.h"
+#include "TestFiles.h"
 #include "TestGameInstance.h"
 #include "TestMainWindowHost.h"
 #include "TestRegistry.h"
@@ -171,8 +172,8 @@ struct CommunityPlayRig : CommunityWindowRig
         if (!CommunityWindowRig::start())
             return false;
         host.communityVault = std::make_shared<SecretStoreTokenVault>(data.filePath("config/user.key"));
-        FS::write(data.filePath(QuillmereSession::tokenFileName),
-                  host.communityVault->seal(FakeCommunitySite::token, "Quillmere Launcher").toLatin1());
+        writeFixtureFile(data.filePath(QuillmereSession::tokenFileName),
+                         host.communityVault->seal(FakeCommunitySite::token, "Quillmere Launcher").toLatin1());
         site.routeJson("GET", "profile", FakeCommunitySite::profile());
         host.clientId = "custom-client";
         host.settings()->set("QuillmereMicrosoftDevTest", true);
@@ -193,14 +194,15 @@ struct CommunityPlayRig : CommunityWindowRig
                          {"linkedFileHash", QJsonObject{{"type", "sha256"}, {"value", packSha256(mod)}}},
                          {"optionValue", true}}}};
         QDir().mkpath(gameFile("mods"));
-        FS::write(gameFile("packwiz-installer-bootstrap.jar"), bootstrap);
-        FS::write(gameFile("packwiz-installer.jar"), installer);
-        FS::write(gameFile("mods/quillmere.jar"), mod);
-        FS::write(gameFile("packwiz.json"),
-                  QJsonDocument(QJsonObject{{"packFileHash", QJsonObject{{"type", "sha256"}, {"value", packHash}}},
-                                            {"cachedSide", "client"},
-                                            {"cachedFiles", files}})
-                      .toJson(QJsonDocument::Compact));
+        writeFixtureFile(gameFile("packwiz-installer-bootstrap.jar"), bootstrap);
+        writeFixtureFile(gameFile("packwiz-installer.jar"), installer);
+        writeFixtureFile(gameFile("mods/quillmere.jar"), mod);
+        writeFixtureFile(
+            gameFile("packwiz.json"),
+            QJsonDocument(QJsonObject{{"packFileHash", QJsonObject{{"type", "sha256"}, {"value", packHash}}},
+                                      {"cachedSide", "client"},
+                                      {"cachedFiles", files}})
+                .toJson(QJsonDocument::Compact));
         host.settings()->set("QuillmereInstanceId", "beta");
         host.settings()->set("QuillmerePackHash", packHash);
         host.instancePages = [](BaseInstance*) {
@@ -334,13 +336,13 @@ struct CommunityLaunchRig : PlayGameServices, CommunityPlayRig
                                        {"size", 1},
                                        {"totalSize", 1}}}};
         const QString root = host.instancePath("beta");
-        FS::write(root + "/patches/net.minecraft.json", QJsonDocument(game).toJson());
-        FS::write(root + "/ovx-pack.json",
-                  QJsonDocument(QJsonObject{{"formatVersion", 1},
-                                            {"components", QJsonArray{QJsonObject{{"uid", "net.minecraft"}}}}})
-                      .toJson());
+        writeFixtureFile(root + "/patches/net.minecraft.json", QJsonDocument(game).toJson());
+        writeFixtureFile(root + "/ovx-pack.json",
+                         QJsonDocument(QJsonObject{{"formatVersion", 1},
+                                                   {"components", QJsonArray{QJsonObject{{"uid", "net.minecraft"}}}}})
+                             .toJson());
         QDir().mkpath(root + "/libraries");
-        FS::write(root + "/libraries/community-game-1.jar", "the game, never run");
+        writeFixtureFile(root + "/libraries/community-game-1.jar", "the game, never run");
         return true;
     }
 
@@ -378,8 +380,8 @@ private Q_SLOTS:
         host.communityVault = std::make_shared<SecretStoreTokenVault>(data.filePath("config/user.key"));
         host.settings()->set("QuillmereSiteURLOverride", site.origin().toString());
         host.settings()->set("Language", "en");
-        FS::write(data.filePath(QuillmereSession::tokenFileName),
-                  host.communityVault->seal(FakeCommunitySite::token, "Quillmere Launcher").toLatin1());
+        writeFixtureFile(data.filePath(QuillmereSession::tokenFileName),
+                         host.communityVault->seal(FakeCommunitySite::token, "Quillmere Launcher").toLatin1());
         site.routeJson("GET", "profile", FakeCommunitySite::profile());
 
         MainWindow window(&host);
@@ -696,7 +698,7 @@ private Q_SLOTS:
         MainWindow window(&rig.host);
         QuillmereHome* home = window.findChild<QuillmereHome*>();
         QVERIFY(rig.waitUntilReady(window));
-        FS::write(rig.gameFile("mods/quillmere.jar"), "changed after the start");
+        writeFixtureFile(rig.gameFile("mods/quillmere.jar"), "changed after the start");
         emit home->playRequested(false);
         QTRY_VERIFY2_WITH_TIMEOUT(feedbackOf(window).startsWith("Managed file missing or modified: "),
                                   qPrintable(feedbackOf(window)), 10000);
@@ -719,13 +721,13 @@ private Q_SLOTS:
         QVERIFY(rig.host.launchTargets.isEmpty());
         QCOMPARE(feedbackOf(window), QString());
         // A file changed before the check reached it is caught by it.
-        FS::write(rig.gameFile("mods/quillmere.jar"), "changed while waiting");
+        writeFixtureFile(rig.gameFile("mods/quillmere.jar"), "changed while waiting");
         pool.release();
         QTRY_VERIFY2_WITH_TIMEOUT(feedbackOf(window).startsWith("Managed file missing or modified: "),
                                   qPrintable(feedbackOf(window)), 10000);
         QVERIFY(rig.host.launchTargets.isEmpty());
 
-        FS::write(rig.gameFile("mods/quillmere.jar"), "community mod");
+        writeFixtureFile(rig.gameFile("mods/quillmere.jar"), "community mod");
         emit home->playRequested(false);
         emit home->playRequested(false);
         QTRY_COMPARE_WITH_TIMEOUT(rig.host.launchTargets.size(), 1, 10000);
@@ -785,7 +787,7 @@ private Q_SLOTS:
         MainWindow window(&rig.host);
         QuillmereHome* home = window.findChild<QuillmereHome*>();
         QVERIFY(rig.waitUntilReady(window));
-        FS::write(rig.gameFile("mods/quillmere.jar"), "changed after the start");
+        writeFixtureFile(rig.gameFile("mods/quillmere.jar"), "changed after the start");
         emit home->playRequested(true);
         QTRY_VERIFY2_WITH_TIMEOUT(feedbackOf(window).startsWith("Managed file missing or modified: "),
                                   qPrintable(feedbackOf(window)), 10000);

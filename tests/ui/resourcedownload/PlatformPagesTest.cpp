@@ -24,6 +24,7 @@
 #include "CountingRetryPrompt.h"
 #include "CurseForgeFixtures.h"
 #include "FakePlatform.h"
+#include "FixtureModIndex.h"
 #include "GameDownloadSetup.h"
 #include "LogCapture.h"
 #include "MessageBoxAnswerer.h"
@@ -512,7 +513,7 @@ private Q_SLOTS:
         version.hash = "aa";
         version.downloadUrl = "https://cdn.modrinth.invalid/first.jar";
         const QDir index(folder.filePath(".index"));
-        QVERIFY(Packwiz::V1::updateModIndex(
+        QVERIFY(writeFixtureModIndex(
             index, Packwiz::V1::createModFormat(index, project, version, ModPlatform::PlatformRegistry::builtIn()),
             ModPlatform::PlatformRegistry::builtIn()));
         QSignalSpy loaded(mods, &ResourceFolderModel::updateFinished);

@@ -20,6 +20,7 @@
 #include "FakeCurseForgeApi.h"
 #include "FakeModrinthApi.h"
 #include "FakePlatform.h"
+#include "FixtureModIndex.h"
 #include "GameInstanceFixture.h"
 #include "LogCapture.h"
 #include "ModrinthFixtures.h"
@@ -551,7 +552,7 @@ private Q_SLOTS:
         old.filename = "mod-1.0.jar";
         old.mode = "url";
         old.url = QUrl("https://cdn.modrinth.invalid/data/p-mod/mod-1.0.jar");
-        QVERIFY(Packwiz::V1::updateModIndex(m_folder->indexDir(), old, m_platforms));
+        QVERIFY(writeFixtureModIndex(m_folder->indexDir(), old, m_platforms));
         QVERIFY(settledRows(1));
 
         const QByteArray newBytes = "new jar";
@@ -585,7 +586,7 @@ private Q_SLOTS:
         QVERIFY(fabricJar(m_mods.filePath("mod-1.0.jar"), "mod"));
         Packwiz::V1::Mod old = record("mod", Hashing::hash(m_mods.filePath("mod-1.0.jar"), Hashing::Sha512));
         old.filename = "mod-1.0.jar";
-        QVERIFY(Packwiz::V1::updateModIndex(m_folder->indexDir(), old, m_platforms));
+        QVERIFY(writeFixtureModIndex(m_folder->indexDir(), old, m_platforms));
         const QByteArray oldRecord = readFile(m_folder->indexDir().filePath("mod.pw.toml"));
         QVERIFY(settledRows(1));
 
@@ -645,7 +646,7 @@ private Q_SLOTS:
         writeFile(path, bytes);
         Packwiz::V1::Mod old = record("mod", Hashing::hash(bytes, Hashing::Sha512));
         old.filename = "mod-1.0.jar";
-        QVERIFY(Packwiz::V1::updateModIndex(m_folder->indexDir(), old, m_platforms));
+        QVERIFY(writeFixtureModIndex(m_folder->indexDir(), old, m_platforms));
         QSignalSpy loaded(&*m_folder, &ResourceFolderModel::updateFinished);
         QVERIFY(m_folder->update());
         QVERIFY(loaded.wait(10000));
@@ -808,7 +809,7 @@ private:
     void installed(const QString& slug, const QString& hash)
     {
         QVERIFY(fabricJar(m_mods.filePath(slug + ".jar"), slug));
-        QVERIFY(Packwiz::V1::updateModIndex(m_folder->indexDir(), record(slug, hash), m_platforms));
+        QVERIFY(writeFixtureModIndex(m_folder->indexDir(), record(slug, hash), m_platforms));
     }
 
     // The folder loaded and parsed, with this many rows.

@@ -14,6 +14,7 @@
 
 #include "ArchiveFixture.h"
 #include "CountingRetryPrompt.h"
+#include "FixtureModIndex.h"
 #include "GameInstanceFixture.h"
 #include "MessageBoxAnswerer.h"
 #include "SettingsPagesFixture.h"
@@ -338,7 +339,7 @@ private Q_SLOTS:
             record.fileId = "v-" + id;
             record.hashFormat = "sha512";
             record.hash = QString(128, 'a');
-            QVERIFY(Packwiz::V1::updateModIndex(model->indexDir(), record, platforms));
+            QVERIFY(writeFixtureModIndex(model->indexDir(), record, platforms));
         }
         QVERIFY(loadAll(*model));
         ModFolderPage page(instance.get(), model);

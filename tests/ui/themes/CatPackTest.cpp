@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "filesystem/FileIO.h"
 #include "settings/INISettingsObject.h"
@@ -33,7 +34,7 @@ struct CatFixture
     QString manifest(const QString& pack, const QByteArray& json)
     {
         const QString path = catPacks + "/" + pack + "/catpack.json";
-        FS::write(path, json);
+        writeFixtureFile(path, json);
         return path;
     }
     std::unique_ptr<ThemeManager> manager()
@@ -242,7 +243,7 @@ private Q_SLOTS:
         f.image("foo/alpha.png");
         f.image("foo/beta.png");
         f.manifest("seasons", seasonalPack);
-        FS::write(f.catPacks + "/notes.txt", "not an image");
+        writeFixtureFile(f.catPacks + "/notes.txt", "not an image");
 
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("^\\[Theme\\] CatPack\\( \"mauvel\" \\) not added to prevent id "

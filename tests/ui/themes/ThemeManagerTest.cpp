@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "filesystem/FileIO.h"
 #include "settings/INISettingsObject.h"
@@ -28,13 +29,13 @@ struct ThemeFixture
     void addIconTheme(const QString& folder, const QByteArray& index, const QStringList& icons = {})
     {
         if (!index.isNull())
-            FS::write(iconThemes + "/" + folder + "/index.theme", index);
+            writeFixtureFile(iconThemes + "/" + folder + "/index.theme", index);
         else
             FS::ensureFolderPathExists(iconThemes + "/" + folder);
         for (const QString& icon : icons)
-            FS::write(iconThemes + "/" + folder + "/scalable/" + icon + ".svg",
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\">"
-                      "<rect width=\"48\" height=\"48\" fill=\"#ff00ff\"/></svg>");
+            writeFixtureFile(iconThemes + "/" + folder + "/scalable/" + icon + ".svg",
+                             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\">"
+                             "<rect width=\"48\" height=\"48\" fill=\"#ff00ff\"/></svg>");
     }
 
     QTemporaryDir dir;
@@ -126,7 +127,7 @@ private Q_SLOTS:
         f.addIconTheme("noindex", QByteArray());
         f.addIconTheme("noname", "[Icon Theme]\nComment=No name here\n");
         f.addIconTheme("othergroup", "[Other]\nName=Wrong group\n");
-        FS::write(f.iconThemes + "/stray.theme", "[Icon Theme]\nName=Not a folder\n");
+        writeFixtureFile(f.iconThemes + "/stray.theme", "[Icon Theme]\nName=Not a folder\n");
 
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("^\\[Theme\\] IconTheme\\( \"pe_colored\" \\) not added to prevent "

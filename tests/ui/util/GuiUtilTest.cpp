@@ -13,6 +13,7 @@
 #include "LoopbackHttpServer.h"
 #include "MessageBoxAnswerer.h"
 #include "NetTestFixture.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "filesystem/FileIO.h"
 #include "settings/INISettingsObject.h"
@@ -261,7 +262,7 @@ private Q_SLOTS:
         const QString fallback = m_tmp->filePath("fallback");
         for (const auto& folder : {first, second, fallback})
             QVERIFY(QDir().mkpath(folder));
-        FS::write(second + "/a.txt", "a");
+        writeFixtureFile(second + "/a.txt", "a");
         const QString context = "ctx-" + QString::number(QDateTime::currentMSecsSinceEpoch());
 
         FileDialogDriver cancel{first, {}, {}};

@@ -435,9 +435,15 @@ void VersionPage::importComponentsTriggered()
                                 m_instance->globalSettings()->get("CentralModsDir").toString(), parentWidget());
     if (instanceWent())
         return;
-    if (!files.isEmpty() && !m_profile->installComponents(files))
-        QMessageBox::warning(this, tr("Failed to import components"),
-                             tr("Some components could not be imported. Check logs for details"));
+    if (!files.isEmpty())
+        m_profile->installComponents(files, [page = QPointer<VersionPage>(this)](bool allTaken) {
+            if (!page)
+                return;
+            if (!allTaken)
+                QMessageBox::warning(page, tr("Failed to import components"),
+                                     tr("Some components could not be imported. Check logs for details"));
+            page->updateButtons(-1);
+        });
     updateButtons(-1);
 }
 

@@ -2,6 +2,7 @@
 
 #include "CurseForgeFixtures.h"
 #include "FakeCurseForgeApi.h"
+#include "PackListFixtures.h"
 #include "TestRegistry.h"
 #include "ui/creationpages/flame/FlamePackListModel.h"
 #include "ui/resourcedownload/ResourceDownloadFixture.h"
@@ -199,7 +200,7 @@ private Q_SLOTS:
     void logosDownloadOncePerNameAndFailuresStay()
     {
         const QString shared = server().url("/logos/shared.png").toString();
-        server().route("GET", "/logos/shared.png", Response::ok("png"));
+        server().route("GET", "/logos/shared.png", Response::ok(PackListFixtures::logoPng(Qt::blue)));
         QJsonArray rows = packs(1, 2, shared);
         QJsonObject broken = packs(3, 1).first().toObject();
         broken["logo"] =

@@ -1,0 +1,146 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "filesystem/FileIO.h"
+#include "net/PoolFileStream.h"
+
+namespace {
+// What a finished stream handed back to its thread.
+struct Ended
+{
+    bool called = false;
+    std::unique_ptr<StagedFile> file;
+    QString error;
+    bool onStreamThread = false;
+};
+
+Net::PoolFileStream::Then recordInto(Ended& ended)
+{
+    return [&ended](std::unique_ptr<StagedFile> file, const QString& error) {
+        ended.called = true;
+        ended.file = std::move(file);
+        ended.error = error;
+        ended.onStreamThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+    };
+}
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+}  // namespace
+
+class PoolFileStreamTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writesTheChunksInOrderOnThePool()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("sub/out.bin");
+        Net::PoolFileStream stream(nullptr, target, StagedFile::Sync::Never);
+        QByteArray expected;
+        for (int i = 0; i < 500; ++i) {
+            const QByteArray chunk = QByteArray::number(i).repeated(97);
+            expected += chunk;
+            stream.write(chunk);
+        }
+        bool lastOnPool = false;
+        qint64 lastSaw = -1;
+        Ended ended;
+        stream.finish(
+            [&](std::unique_ptr<StagedFile>& file) {
+                lastOnPool = QThread::currentThread() != QCoreApplication::instance()->thread();
+                lastSaw = file->pos();
+                return file->commit() ? QString() : file->errorString();
+            },
+            recordInto(ended));
+        QTRY_VERIFY_WITH_TIMEOUT(ended.called, 5000);
+        QVERIFY(lastOnPool);
+        QVERIFY(ended.onStreamThread);
+        QCOMPARE(ended.error, QString());
+        QCOMPARE(lastSaw, expected.size());
+        QCOMPARE(readFixtureFile(target), expected);
+        QCOMPARE(entriesOf(dir.filePath("sub")), QStringList{"out.bin"});
+    }
+
+    // A file opened before goes on where its writer left it.
+    void continuesAnOpenedFile()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("out.bin");
+        auto opened = std::make_unique<StagedFile>(target, StagedFile::Sync::Never);
+        QVERIFY(opened->open(QIODevice::WriteOnly));
+        opened->write("head:");
+        Net::PoolFileStream stream(std::move(opened), target, StagedFile::Sync::Never);
+        stream.write("tail");
+        Ended ended;
+        stream.finish([](std::unique_ptr<StagedFile>&) { return QString(); }, recordInto(ended));
+        QTRY_VERIFY_WITH_TIMEOUT(ended.called, 5000);
+        QVERIFY(ended.file);
+        QVERIFY(ended.file->commit());
+        QCOMPARE(readFixtureFile(target), QByteArray("head:tail"));
+    }
+
+    void failuresEndWithTheReasonAndNoFile_data()
+    {
+        QTest::addColumn<bool>("openFails");
+        QTest::addColumn<QString>("lastAnswer");
+        QTest::addColumn<QString>("reasonStart");
+        QTest::newRow("the file cannot be made") << true << QString() << "Could not open ";
+        QTest::newRow("the last step fails") << false << "no room"
+                                             << "no room";
+    }
+    void failuresEndWithTheReasonAndNoFile()
+    {
+        QFETCH(bool, openFails);
+        QFETCH(QString, lastAnswer);
+        QFETCH(QString, reasonStart);
+        QTemporaryDir dir;
+        if (openFails)
+            writeFixtureFile(dir.filePath("sub"), "not a folder");
+        const QString target = dir.filePath("sub/out.bin");
+        Net::PoolFileStream stream(nullptr, target, StagedFile::Sync::Never);
+        stream.write("body");
+        if (openFails)
+            QTRY_VERIFY_WITH_TIMEOUT(stream.error().startsWith(reasonStart), 5000);
+        stream.write("more");
+        bool lastRan = false;
+        Ended ended;
+        stream.finish(
+            [&](std::unique_ptr<StagedFile>&) {
+                lastRan = true;
+                return lastAnswer;
+            },
+            recordInto(ended));
+        QTRY_VERIFY_WITH_TIMEOUT(ended.called, 5000);
+        QVERIFY2(ended.error.startsWith(reasonStart), qPrintable(ended.error));
+        QVERIFY(!ended.file);
+        QCOMPARE(lastRan, !openFails);
+        QCOMPARE(entriesOf(openFails ? dir.path() : dir.filePath("sub")),
+                 openFails ? QStringList{"sub"} : QStringList());
+    }
+
+    // An unfinished stream's file goes, on the pool, and its target stays as it was.
+    void anUnfinishedStreamLeavesNothing()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("out.bin");
+        writeFixtureFile(target, "old");
+        {
+            Net::PoolFileStream stream(nullptr, target, StagedFile::Sync::Never);
+            stream.write(QByteArray(4 * 1024 * 1024, 'n'));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(entriesOf(dir.path()), QStringList{"out.bin"}, 5000);
+        QCOMPARE(readFixtureFile(target), QByteArray("old"));
+    }
+};
+
+QUILL_TEST(PoolFileStreamTest)
+#include "PoolFileStreamTest.moc"
