@@ -315,12 +315,14 @@ void SkinManageDialog::deleteSkinTriggered(bool)
                                             QMessageBox::Warning));
         return;
     }
+    // The selection may move while the question is open: the skin asked about goes.
+    const QString key = m_selectedSkinKey;
     const int answer = runBox(CustomMessageBox::selectable(
-        this, tr("Confirm Deletion"), tr("You are about to delete \"%1\".\nAre you sure?").arg(m_selectedSkinKey),
+        this, tr("Confirm Deletion"), tr("You are about to delete \"%1\".\nAre you sure?").arg(key),
         QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No));
     if (answer != QMessageBox::Yes)
         return;
-    m_list.deleteSkin(m_selectedSkinKey);
+    m_list.deleteSkin(key);
 }
 
 void SkinManageDialog::resizeEvent(QResizeEvent* event)

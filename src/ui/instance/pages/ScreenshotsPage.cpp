@@ -367,6 +367,10 @@ void ScreenshotsPage::uploadTriggered()
     const auto count = selected.size();
     if (count == 0 || m_uploadActive)
         return;
+    // The rows may change while the question is open; the files are those the player chose.
+    QList<QFileInfo> files;
+    for (const QModelIndex& index : selected)
+        files.append(fileInfoOf(index));
 
     const QString host = m_imageHostApiBase.host(QUrl::FullyDecoded);
     const QString question =
@@ -389,8 +393,8 @@ void ScreenshotsPage::uploadTriggered()
 
     if (count >= 2) {
         QList<ScreenShot::Ptr> shots;
-        for (const QModelIndex& index : selected) {
-            auto shot = std::make_shared<ScreenShot>(fileInfoOf(index));
+        for (const QFileInfo& file : std::as_const(files)) {
+            auto shot = std::make_shared<ScreenShot>(file);
             shots.append(shot);
             job->addNetAction(ImgurUpload::make(shot, m_imageHostApiBase));
         }
@@ -425,7 +429,7 @@ void ScreenshotsPage::uploadTriggered()
         return;
     }
 
-    auto shot = std::make_shared<ScreenShot>(fileInfoOf(selected.first()));
+    auto shot = std::make_shared<ScreenShot>(files.first());
     job->addNetAction(ImgurUpload::make(shot, m_imageHostApiBase));
     connect(
         job.get(), &Task::failed, this,
