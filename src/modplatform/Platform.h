@@ -138,6 +138,33 @@ public:
     // A link in a project's description as it is to be followed.
     virtual QUrl followedLink(const QUrl& link) const { return link; }
 
+    // The ids of one of the platform's files that a link handed to the launcher names.
+    struct LinkedFile
+    {
+        QString projectId;
+        QString fileId;
+    };
+    // The scheme of the links to the platform's files that its site hands to a launcher; empty: none. The
+    // launcher's own install links name the platform by its id instead.
+    virtual QString fileLinkScheme() const { return {}; }
+    // The job looking up a linked file, and its answer once it succeeded; no job when the platform has no such
+    // look-up or the ids make no request. The job keeps what it needs alive.
+    virtual std::pair<Task::Ptr, QByteArray*> lookUpLinkedFile(const Net::Context& net, const LinkedFile& file) const
+    {
+        Q_UNUSED(net)
+        Q_UNUSED(file)
+        return {nullptr, nullptr};
+    }
+    // The file a look-up's answer names; nothing, with the reason for the log in `error`, for an answer that
+    // does not read.
+    virtual std::optional<IndexedVersion> readLinkedFile(const QByteArray& reply, QString* error) const
+    {
+        Q_UNUSED(reply)
+        if (error)
+            *error = QStringLiteral("The platform links to no files");
+        return std::nullopt;
+    }
+
     // The platform's pack format for instance exports; none: the platform offers no export.
     virtual std::optional<PackExportFormat> packExportFormat() const { return std::nullopt; }
     // The unstarted export of the chosen pack, over the network context, which must outlive it; null for a platform

@@ -30,6 +30,17 @@ PlatformRegistry::Entry PlatformRegistry::find(const QString& id) const
     return nullptr;
 }
 
+PlatformRegistry::Entry PlatformRegistry::findByFileLinkScheme(const QString& scheme) const
+{
+    if (scheme.isEmpty())
+        return nullptr;
+    for (const Entry& platform : m_platforms) {
+        if (platform->fileLinkScheme() == scheme)
+            return platform;
+    }
+    return nullptr;
+}
+
 PlatformRegistry::Entry PlatformRegistry::next(ResourceProvider provider) const
 {
     for (qsizetype i = 0; i < m_platforms.size(); ++i) {

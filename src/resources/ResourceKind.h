@@ -44,6 +44,9 @@ struct ResourceKind
     QString folderSetting;
     // The instance setting that must be on for the folder to have a model at all; empty: always.
     QString enabledSetting;
+    // The enabling setting's value in an instance that never set it. The instance registers the row's settings
+    // the first time it is asked about the row.
+    bool enabledByDefault = false;
     bool createFolder = true;
     // The folder is listed by a model of its own (the world list), not by a folder model over the row.
     bool ownList = false;
@@ -62,6 +65,19 @@ struct ResourceKind
     std::function<Resource*(const QFileInfo&)> createResource;
     // The parse task that fills a resource made by `createResource`, carrying the model's next ticket; null: none.
     std::function<Task*(int ticket, const Resource::Ptr&)> createParseTask;
+
+    // The entry names of the archive being identified, listed on the first call; null for a file that is no
+    // archive, empty for one that cannot be listed.
+    using ArchiveEntries = std::function<const QStringList*()>;
+    // Whether a single file handed to the launcher is of the kind; runs on a pool thread. A reader that needs an
+    // entry the listing lacks answers without opening the archive again. Null: no file is told to be of the
+    // kind (a row that shares the type of an earlier one).
+    std::function<bool(const QFileInfo& file, const ArchiveEntries& entries)> identify;
+    // The rows are asked in this order, the lowest first; equal ranks in the order of the list.
+    int identifyRank = 100;
+    // A file of the kind handed to the launcher is not added, for this reason ("%1": the file's name); empty: it
+    // goes into the row's folder, or into the list of its own.
+    KindText dropRefusal;
 
     struct Columns
     {

@@ -1,6 +1,9 @@
 #include "ResourceKinds.h"
 
+#include <algorithm>
+
 #include "resources/DataPackFolderModel.h"
+#include "resources/DataPackUtils.h"
 #include "resources/LocalDataPackParseTask.h"
 #include "resources/LocalModParseTask.h"
 #include "resources/LocalShaderPackParseTask.h"
@@ -8,9 +11,13 @@
 #include "resources/LocalWorldSaveParseTask.h"
 #include "resources/Mod.h"
 #include "resources/ModFolderModel.h"
+#include "resources/ModUtils.h"
 #include "resources/ResourcePackFolderModel.h"
 #include "resources/ShaderPackFolderModel.h"
+#include "resources/ShaderPackUtils.h"
 #include "resources/TexturePackFolderModel.h"
+#include "resources/TexturePackUtils.h"
+#include "resources/WorldSaveUtils.h"
 #include "resources/packs/DataPack.h"
 #include "resources/packs/ResourcePack.h"
 #include "resources/packs/ShaderPack.h"
@@ -69,6 +76,26 @@ ResourceKind folderKind(const QString& id, ResourceType type)
     kind.createResource = factory<KindResource>();
     kind.createParseTask = packParser<Parsed, ParseTask>();
     return kind;
+}
+
+// A pack reader over an archive is asked only when the archive has an entry `needed` accepts: one listing tells
+// the readers apart, so those without theirs do not walk the archive again.
+template <typename Needed>
+std::function<bool(const QFileInfo&, const ResourceKind::ArchiveEntries&)> packReader(
+    bool (*validate)(const QFileInfo&),
+    Needed needed)
+{
+    return [validate, needed](const QFileInfo& file, const ResourceKind::ArchiveEntries& entries) {
+        const QStringList* names = entries();
+        if (names && std::none_of(names->cbegin(), names->cend(), needed))
+            return false;
+        return validate(file);
+    };
+}
+
+bool isPackMeta(const QString& name)
+{
+    return name == "pack.mcmeta";
 }
 
 // The columns of packs that show their image wide and their pack format.
@@ -169,6 +196,9 @@ ResourceKind modKind(const char* pageContext, const char* name, const QString& i
 ResourceKind makeMods()
 {
     ResourceKind kind = modKind("ModFolderPage", "Mods", "mods", "loadermods");
+    // The mod reader knows its own files, also an archive that carries pack files besides.
+    kind.identify = [](const QFileInfo& file, const ResourceKind::ArchiveEntries&) { return ModUtils::validate(file); };
+    kind.identifyRank = 0;
     kind.fileFilter = {"InstancePageProvider", "%1 (*.zip *.jar *.litemod *.nilmod)"};
     kind.page.helpPage = "Loader-mods";
     return kind;
@@ -194,6 +224,8 @@ ResourceKind makeResourcePacks()
 {
     ResourceKind kind = folderKind<ResourcePackFolderModel, ResourcePack, DataPack, LocalDataPackParseTask>(
         "resourcepacks", ResourceType::ResourcePack);
+    kind.identify = packReader(&DataPackUtils::validateResourcePack, isPackMeta);
+    kind.identifyRank = 1;
     constexpr const char* m = "ResourcePackFolderModel";
     kind.columns.shown = {Column::Enable,       Column::Image,    Column::Name, Column::PackFormat,
                           Column::LastModified, Column::Provider, Column::Size};
@@ -240,6 +272,11 @@ ResourceKind makeDataPacks()
         "datapacks", ResourceType::DataPack);
     kind.folderSetting = "GlobalDataPacksPath";
     kind.enabledSetting = "GlobalDataPacksEnabled";
+    kind.identify = packReader(&DataPackUtils::validate, isPackMeta);
+    kind.identifyRank = 3;
+    // The folder of global data packs is the instance's choice; a data pack is added to a world.
+    kind.dropRefusal = {"ResourceKinds",
+                        "%1 is a data pack: add it to a world from the world's data packs on the Worlds page."};
     constexpr const char* m = "DataPackFolderModel";
     kind.columns.shown = {Column::Enable, Column::Image, Column::Name, Column::PackFormat, Column::LastModified};
     kind.columns.context = m;
@@ -284,6 +321,8 @@ ResourceKind makeTexturePacks()
 {
     ResourceKind kind = folderKind<TexturePackFolderModel, TexturePack, TexturePack, LocalTexturePackParseTask>(
         "texturepacks", ResourceType::TexturePack);
+    kind.identify = packReader(&TexturePackUtils::validate, [](const QString& name) { return name == "pack.txt"; });
+    kind.identifyRank = 2;
     constexpr const char* m = "TexturePackFolderModel";
     kind.columns.shown = {Column::Enable,       Column::Image,    Column::Name,
                           Column::LastModified, Column::Provider, Column::Size};
@@ -334,6 +373,9 @@ ResourceKind makeShaderPacks()
     ResourceKind kind = folderKind<ShaderPackFolderModel, ShaderPack, ShaderPack, LocalShaderPackParseTask>(
         "shaderpacks", ResourceType::ShaderPack);
     kind.metadataBesideFiles = true;
+    kind.identify = packReader(&ShaderPackUtils::validate,
+                               [](const QString& name) { return name.contains("shaders", Qt::CaseInsensitive); });
+    kind.identifyRank = 5;
     constexpr const char* c = "ShaderPackPage";
     kind.page.displayName = {c, "Shader Packs"};
     kind.page.icon = "shaderpacks";
@@ -371,6 +413,10 @@ ResourceKind makeWorlds()
     kind.type = ResourceType::WorldSave;
     kind.createResource = factory<WorldSave>();
     kind.createParseTask = packParser<WorldSave, LocalWorldSaveParseTask>();
+    // A world archive with a shader folder inside is still a world.
+    kind.identify = packReader(&WorldSaveUtils::validate,
+                               [](const QString& name) { return name.endsWith("/level.dat", Qt::CaseInsensitive); });
+    kind.identifyRank = 4;
     kind.page.displayName = {"WorldListPage", "Worlds"};
     kind.page.icon = "worlds";
     kind.page.helpPage = "Worlds";

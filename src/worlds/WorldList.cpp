@@ -320,15 +320,18 @@ Qt::DropActions WorldList::supportedDropActions() const
     return Qt::CopyAction | Qt::MoveAction;
 }
 
-bool WorldList::installWorld(const QFileInfo& file)
+bool WorldList::installWorld(const QFileInfo& file, QObject* context, std::function<void(const QString&)> failed)
 {
     qDebug() << "installing:" << file.absoluteFilePath();
     World world(file);
     if (!world.isValid())
         return false;
-    changeOnPool([world, to = m_dir.absolutePath()]() mutable {
-        return world.install(to) ? QString() : tr("%1 could not be added. %2").arg(world.name(), world.errorString());
-    });
+    changeOnPool(
+        [world, to = m_dir.absolutePath()]() mutable {
+            return world.install(to) ? QString()
+                                     : tr("%1 could not be added. %2").arg(world.name(), world.errorString());
+        },
+        context, std::move(failed));
     return true;
 }
 
@@ -349,12 +352,18 @@ void WorldList::copyWorld(const QString& folder, const QString& name)
         World world{QFileInfo(folder)};
         if (!world.isValid())
             return tr("The world in %1 could not be read.").arg(QFileInfo(folder).fileName());
-        return world.install(to, name) ? QString()
-                                       : tr("%1 could not be copied. %2").arg(world.name(), world.errorString());
+        if (world.install(to, name))
+            return QString();
+        if (world.keptUnrenamedCopy())
+            return tr("%1 was copied, but the copy could not be named %2, so it keeps the name %1. %3")
+                .arg(world.name(), name, world.errorString());
+        return tr("%1 could not be copied. %2").arg(world.name(), world.errorString());
     });
 }
 
-void WorldList::changeOnPool(std::function<QString()> change)
+void WorldList::changeOnPool(std::function<QString()> change,
+                             QPointer<QObject> context,
+                             std::function<void(const QString&)> failed)
 {
     // Written on the pool, read in `then`, which the queue runs after the change.
     auto reason = std::make_shared<QString>();
@@ -365,9 +374,15 @@ void WorldList::changeOnPool(std::function<QString()> change)
             *reason = change();
             return reason->isEmpty();
         },
-        [this, reason](bool done) {
+        [this, reason, context, failed = std::move(failed)](bool done) {
             update();
-            emit worldChangeFinished(done, *reason);
+            if (!failed) {
+                emit worldChangeFinished(done, *reason);
+                return;
+            }
+            emit worldChangeFinished(done, QString());
+            if (!done && context)
+                failed(*reason);
         });
 }
 

@@ -5,6 +5,7 @@
 #include <QFileSystemWatcher>
 #include <QFuture>
 #include <QList>
+#include <QPointer>
 
 #include <atomic>
 #include <memory>
@@ -62,8 +63,11 @@ public:
     void stopWatching();
     bool isWatching() const { return m_watching; }
     // Installs a world folder or archive into the folder on the pool; false when it is no world. The list is
-    // rebuilt once it landed, then worldChangeFinished follows.
-    bool installWorld(const QFileInfo& file);
+    // rebuilt once it landed, then worldChangeFinished follows. With `failed`, the reason of a failure goes to it
+    // (while `context` lives) instead of the signal, whose reason is then empty: the one who asked tells it.
+    bool installWorld(const QFileInfo& file,
+                      QObject* context = nullptr,
+                      std::function<void(const QString& reason)> failed = {});
     // Gives the world in `folder` a new level name (and folder name) on the pool, or copies it under one.
     void renameWorld(const QString& folder, const QString& name);
     void copyWorld(const QString& folder, const QString& name);
@@ -94,8 +98,11 @@ private:
 
     void waitForMeasurements();
     void dropRow(int row);
-    // `change` runs on the pool and answers why it failed, or nothing when it landed.
-    void changeOnPool(std::function<QString()> change);
+    // `change` runs on the pool and answers why it failed, or nothing when it landed; `failed`, when set, takes
+    // that answer instead of the signal.
+    void changeOnPool(std::function<QString()> change,
+                      QPointer<QObject> context = nullptr,
+                      std::function<void(const QString&)> failed = {});
 
     QString m_instanceRoot;
     QFileSystemWatcher m_watcher;

@@ -207,7 +207,7 @@ private Q_SLOTS:
         const QString file = abs("blocked.txt");
         FS::write(file, content);
         QSignalSpy reset(m_proxy.get(), &QAbstractItemModel::modelReset);
-        m_proxy->loadBlockedPathsFromFile(file);
+        QVERIFY(m_proxy->loadBlockedPathsFromFile(file));
         QCOMPARE(reset.count(), 1);
         QCOMPARE(m_proxy->blockedPaths().toStringList(), blocked);
     }
@@ -215,12 +215,12 @@ private Q_SLOTS:
     void missingOrUnwritableFilesChangeNothing()
     {
         QVERIFY(check("a1", Qt::Unchecked));
-        m_proxy->loadBlockedPathsFromFile(abs("missing.txt"));
+        QVERIFY(m_proxy->loadBlockedPathsFromFile(abs("missing.txt")));
         QCOMPARE(m_proxy->blockedPaths().toStringList(), QStringList{"a1"});
-        // Far larger than any list of paths: not read at all.
+        // Far larger than any list of paths: not read at all, and the caller hears of it.
         FS::write(abs("huge.txt"), "b1\n" + QByteArray(4 << 20, 'x'));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not read$"));
-        m_proxy->loadBlockedPathsFromFile(abs("huge.txt"));
+        QVERIFY(!m_proxy->loadBlockedPathsFromFile(abs("huge.txt")));
         QCOMPARE(m_proxy->blockedPaths().toStringList(), QStringList{"a1"});
     }
 };

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
@@ -170,4 +171,37 @@ QStringList FlamePlatform::projectLinkPatterns(const QStringList& paths) const
             QRegularExpression::anchoredPattern("(?:www\\.)?" + host + "\\/minecraft\\/" + path + "\\/([^\\/]+)\\/?"));
     return patterns;
 }
+
+std::pair<Task::Ptr, QByteArray*> FlamePlatform::lookUpLinkedFile(const Net::Context& net, const LinkedFile& file) const
+{
+    const auto client = std::dynamic_pointer_cast<FlameAPI>(createClient(net));
+    if (!client || file.projectId.isEmpty() || file.fileId.isEmpty())
+        return {nullptr, nullptr};
+    return client->getFile(file.projectId, file.fileId);
+}
+
+std::optional<IndexedVersion> FlamePlatform::readLinkedFile(const QByteArray& reply, QString* error) const
+{
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(reply, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        if (error)
+            *error = parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                                  : QStringLiteral("The answer is not a JSON object.");
+        return std::nullopt;
+    }
+    QJsonObject data = document.object().value("data").toObject();
+    try {
+        return FlameMod::loadIndexedPackVersion(data);
+    } catch (const Json::JsonException& e) {
+        // A file without its full record still names its name and address; it is then installed without one.
+        qDebug() << "The linked file has no full record:" << e.cause();
+    }
+    IndexedVersion file;
+    file.fileName = data.value("fileName").toString();
+    file.displayName = data.value("displayName").toString();
+    file.downloadUrl = data.value("downloadUrl").toString();
+    return file;
+}
+
 }  // namespace ModPlatform

@@ -47,6 +47,9 @@ public:
     QStringList projectLinkPatterns(const QStringList& paths) const override;
     // Unwraps the relative redirect links ("?remoteUrl=…") of the descriptions.
     QUrl followedLink(const QUrl& link) const override;
+    QString fileLinkScheme() const override { return QStringLiteral("curseforge"); }
+    std::pair<Task::Ptr, QByteArray*> lookUpLinkedFile(const Net::Context& net, const LinkedFile& file) const override;
+    std::optional<IndexedVersion> readLinkedFile(const QByteArray& reply, QString* error) const override;
 
     UpdateSection updateSection() const override { return {"project-id", "file-id", true}; }
     bool wrapsRepliesInData() const override { return true; }

@@ -12,6 +12,7 @@
 #include "resources/ResourceFolderModel.h"
 #include "settings/SettingsObject.h"
 #include "tasks/DurableWrites.h"
+#include "ui/dialogs/UnreadIgnoreListQuestion.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
 #include "ui_ExportPackDialog.h"
@@ -77,7 +78,7 @@ ExportPackDialog::ExportPackDialog(MinecraftInstance* instance,
                             << "Thumbs.db";
     m_proxy->ignoredSuffixes() << ".pw.toml";
     m_proxy->setSourceModel(model);
-    m_proxy->loadBlockedPathsFromFile(ignoreFileName());
+    m_ignoreListUnread = !m_proxy->loadBlockedPathsFromFile(ignoreFileName());
     for (ResourceFolderModel* folder : m_instance->resourceLists()) {
         // Shader packs keep their metadata beside the packs.
         if (!folder || !folder->indexDir().exists() || folder->indexDir() == folder->dir())
@@ -120,7 +121,9 @@ QString ExportPackDialog::ignoreFileName() const
 
 void ExportPackDialog::saveChoices()
 {
-    DurableWrites::write(ignoreFileName(), m_proxy->blockedPathsFile());
+    // A list that could not be read is kept as it is.
+    if (!m_ignoreListUnread)
+        DurableWrites::write(ignoreFileName(), m_proxy->blockedPathsFile());
     SettingsObject* settings = m_instance->settings();
     settings->set("ExportName", m_ui->name->text());
     settings->set("ExportVersion", m_ui->version->text());
@@ -141,6 +144,14 @@ void ExportPackDialog::done(int result)
     if (!m_instance) {
         QDialog::done(QDialog::Rejected);
         return;
+    }
+    if (m_ignoreListUnread && result == QDialog::Accepted) {
+        if (!UnreadIgnoreListQuestion::exportEverything(this, ignoreFileName()))
+            return;
+        if (!m_instance) {
+            QDialog::done(QDialog::Rejected);
+            return;
+        }
     }
     saveChoices();
     if (result != QDialog::Accepted) {
