@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "modplatform/ResourceType.h"
 #include "resources/Resource.h"
@@ -16,6 +17,7 @@
 class BaseInstance;
 class ResourceFolderModel;
 class Task;
+struct KindPageMaker;
 
 // A user text of a kind, translated in the context of the class that shows it, so the catalogues keep their
 // contexts; without a context it is used as written.
@@ -106,6 +108,10 @@ struct ResourceKind
         QStringList excludedTraits;
         // Listed only once the folder exists.
         bool needsFolder = false;
+        // The page class of the row's own that the instance window shows; defined and called where the pages
+        // are, as rows know no widget. Null: the folder page over the row, and no page at all for a row listed
+        // by a model of its own.
+        std::shared_ptr<const KindPageMaker> maker;
 
         KindText download;
         KindText downloadToolTip;
@@ -149,7 +155,5 @@ struct ResourceKind
         QString geometrySetting;
         // The help page of the dialog's platform pages; empty: the platform's own.
         QString helpPage;
-        // Per platform id, the project paths of its site that a pasted link may name.
-        QHash<QString, QStringList> projectPaths;
     } download;
 };

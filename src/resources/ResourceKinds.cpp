@@ -189,7 +189,6 @@ ResourceKind modKind(const char* pageContext, const char* name, const QString& i
     setDownload(kind.download, ResourceType::Mod, ResourceType::Mod, "ResourceDownload::ModPage", "mods", "mod",
                 "ModDownloadGeometry");
     kind.download.filtered = true;
-    kind.download.projectPaths = {{"modrinth", {"mod"}}, {"curseforge", {"mc-mods"}}};
     return kind;
 }
 
@@ -262,7 +261,6 @@ ResourceKind makeResourcePacks()
     setDownload(kind.download, ResourceType::ResourcePack, ResourceType::ResourcePack,
                 "ResourceDownload::ResourcePackResourcePage", "resource packs", "resource pack", "RPDownloadGeometry");
     kind.download.helpPage = "resourcepack-platform";
-    kind.download.projectPaths = {{"modrinth", {"resourcepack"}}, {"curseforge", {"texture-packs"}}};
     return kind;
 }
 
@@ -312,8 +310,6 @@ ResourceKind makeDataPacks()
                 "data packs", "data pack", "DataPackDownloadGeometry");
     kind.download.loaders = ModPlatform::DataPack;
     kind.download.keepsCurrentRow = true;
-    kind.download.projectPaths = {{"modrinth", {"resourcepack", "datapack"}},
-                                  {"curseforge", {"texture-packs", "data-packs"}}};
     return kind;
 }
 
@@ -364,7 +360,6 @@ ResourceKind makeTexturePacks()
                 "ResourceDownload::TexturePackResourcePage", "texture packs", "texture pack", "TPDownloadGeometry");
     kind.download.newestGameVersion = "1.6";
     kind.download.helpPage = "resourcepack-platform";
-    kind.download.projectPaths = {{"modrinth", {"resourcepack"}}, {"curseforge", {"texture-packs"}}};
     return kind;
 }
 
@@ -400,7 +395,6 @@ ResourceKind makeShaderPacks()
     setDownload(kind.download, ResourceType::ShaderPack, ResourceType::ShaderPack,
                 "ResourceDownload::ShaderPackResourcePage", "shader packs", "shader pack", "ShaderDownloadGeometry");
     kind.download.helpPage = "shaderpack-platform";
-    kind.download.projectPaths = {{"modrinth", {"shaders"}}, {"curseforge", {"customization"}}};
     return kind;
 }
 

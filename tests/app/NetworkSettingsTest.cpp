@@ -95,19 +95,19 @@ private Q_SLOTS:
         NetworkSettingsFixture fixture;
         auto* settings = fixture.settings.get();
         // No key is built in: without the setting nothing of CurseForge is offered.
-        QVERIFY(NetworkSettings::flameApiKey(settings).isEmpty());
-        QVERIFY(NetworkSettings::modrinthApiToken(settings).isNull());
-        const int before = NetworkSettings::capabilities(settings);
+        QVERIFY(Flame::apiKey(settings).isEmpty());
+        QVERIFY(Modrinth::apiToken(settings).isNull());
+        const int before = NetworkSettings::capabilities(settings, fixture.platforms);
         QVERIFY(!(before & NetworkSettings::SupportsFlame));
         QCOMPARE(bool(before & NetworkSettings::SupportsMSA), !BuildConfig.msaClientId.isEmpty());
 
         settings->set("FlameKeyOverride", "cf-key");
         settings->set("ModrinthToken", "mrp_token");
         settings->set("MSAClientIDOverride", "00000000-0000-0000-0000-000000000001");
-        QCOMPARE(NetworkSettings::flameApiKey(settings), QString("cf-key"));
-        QCOMPARE(NetworkSettings::modrinthApiToken(settings), QString("mrp_token"));
+        QCOMPARE(Flame::apiKey(settings), QString("cf-key"));
+        QCOMPARE(Modrinth::apiToken(settings), QString("mrp_token"));
         QCOMPARE(NetworkSettings::msaClientId(settings), QString("00000000-0000-0000-0000-000000000001"));
-        QCOMPARE(NetworkSettings::capabilities(settings),
+        QCOMPARE(NetworkSettings::capabilities(settings, fixture.platforms),
                  NetworkSettings::SupportsMSA | NetworkSettings::SupportsFlame);
         LauncherNetContext context(settings, nullptr, fixture.platforms);
         QCOMPARE(platformHeader(context, BuildConfig.curseForgeApiBaseUrl + "/mods/1", "x-api-key"),

@@ -12,8 +12,8 @@
 //   GET  /project/<id>             project              GET /projects?ids=a,b   [project, ...]
 //   GET  /project/<id>/versions    [version, ...]
 // project: {"id", "slug", "title"}; version: {"id", "project", "file", "url", "sha1", "date", "requires": [ids]}.
-// Records go into an [update.fakeplatform] section with "project" and "version". Its project pages are
-// "fake.test/<path>/<slug>".
+// Records go into an [update.fakeplatform] section with "project" and "version". Its project pages, of every type,
+// are "fake.test/addon/<slug>".
 class FakePlatform final : public ModPlatform::Platform
 {
 public:
@@ -49,7 +49,7 @@ public:
     QString iconName() const override { return QStringLiteral("fake"); }
     QString metaEntryBase() const override { return m_metaEntryBase; }
     bool servesModsFor(ModPlatform::ModLoaderTypes) const override { return true; }
-    QStringList projectLinkPatterns(const QStringList& paths) const override;
+    QStringList projectLinkPatterns(ModPlatform::ResourceType type) const override;
 
     UpdateSection updateSection() const override { return {"project", "version", false}; }
     // Offers the newest of a project's versions when it is not the installed one.
