@@ -49,6 +49,14 @@ struct ResourceKind
     // The enabling setting's value in an instance that never set it. The instance registers the row's settings
     // the first time it is asked about the row.
     bool enabledByDefault = false;
+    // How the instance settings offer a row with an enabling setting: a check-box group with this title (empty:
+    // the page's name) and description, and the folder setting's path with a browse dialog of this title.
+    struct Switch
+    {
+        KindText title;
+        KindText description;
+        KindText browseTitle;
+    } settingsGroup;
     bool createFolder = true;
     // The folder is listed by a model of its own (the world list), not by a folder model over the row.
     bool ownList = false;

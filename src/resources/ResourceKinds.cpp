@@ -270,6 +270,11 @@ ResourceKind makeDataPacks()
         "datapacks", ResourceType::DataPack);
     kind.folderSetting = "GlobalDataPacksPath";
     kind.enabledSetting = "GlobalDataPacksEnabled";
+    kind.settingsGroup = {{"MinecraftSettingsWidget", "&Global Data Packs"},
+                          {"MinecraftSettingsWidget",
+                           "Allows installing data packs across all worlds if an applicable mod is installed.\nIt is "
+                           "most likely you will need to change the path - please refer to the mod's website."},
+                          {"QWidget", "Select Global Data Packs Folder"}};
     kind.identify = packReader(&DataPackUtils::validate, isPackMeta);
     kind.identifyRank = 3;
     // The folder of global data packs is the instance's choice; a data pack is added to a world.

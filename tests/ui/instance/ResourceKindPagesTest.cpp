@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QGroupBox>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
@@ -246,8 +247,15 @@ private Q_SLOTS:
         page->setParentContainer(nullptr);
         QVERIFY(instance->settings()->contains("PluginsEnabled"));
         QVERIFY(instance->settings()->contains("PluginsFolder"));
+        // The instance settings offer the row's group, named after its page.
+        auto* settingsPage = dynamic_cast<QWidget*>(pages.at(ids.indexOf("settings")));
+        QVERIFY(settingsPage);
+        auto* group = settingsPage->findChild<QGroupBox*>("pluginsSettingsGroup");
+        QVERIFY(group);
+        QCOMPARE(group->title(), QString("Plugins"));
+        QCOMPARE(group->isChecked(), enabledByDefault);
         if (turnOn)
-            QVERIFY(instance->settings()->set("PluginsEnabled", true));
+            group->setChecked(true);
         QCOMPARE(page->shouldDisplay(), shown);
         ResourceFolderModel* model = instance->folderModel(kind);
         QCOMPARE(model != nullptr, shown);

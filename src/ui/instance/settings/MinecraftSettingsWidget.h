@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 #include "GameSettingsServices.h"
 
 class JavaSettingsWidget;
+class KindSettingsGroup;
 class MinecraftInstance;
 class SettingsObject;
 namespace Ui {
@@ -26,8 +28,6 @@ public:
 
     void updateAccountsMenu(SettingsObject& settings);
     bool isQuickPlaySupported() const;
-    void selectDataPacksFolder();
-    void saveDataPacksPath();
     void saveSelectedLoaders();
 
     JavaSettingsWidget* javaSettings() const { return m_javaSettings; }
@@ -42,8 +42,11 @@ private:
     void setUpInstanceGroups();
     void loadInstanceGroups(SettingsObject& s);
     void saveInstanceGroups(SettingsObject& s);
+    // The check-box groups of the rows with enabling settings.
+    void addKindGroups();
 
     Ui::MinecraftSettingsWidget* ui;
     JavaSettingsWidget* m_javaSettings = nullptr;
     bool m_worldJoinSupported = false;
+    QList<KindSettingsGroup*> m_kindGroups;
 };
