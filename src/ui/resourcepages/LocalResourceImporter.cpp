@@ -92,7 +92,10 @@ void LocalResourceImporter::install(const QString& path, const ResourceKind& kin
                                          "again."));
         return;
     }
-    ImportResourceDialog dialog(path, kind.type, m_instances, m_globalSettings, m_icons, m_window);
+    // The row's own name of one of its files, else its type's.
+    const QString name = kind.download.resourceName.isEmpty() ? ModPlatform::ResourceTypeUtils::getName(kind.type)
+                                                              : kind.download.resourceName.text();
+    ImportResourceDialog dialog(path, name, m_instances, m_globalSettings, m_icons, m_window);
     if (dialog.exec() != QDialog::Accepted)
         return;
     qDebug() << "Adding resource" << path << "to" << dialog.chosenInstanceId;

@@ -175,6 +175,7 @@ private Q_SLOTS:
         plugins.enabledByDefault = enabledByDefault;
         plugins.createResource = [](const QFileInfo& file) { return new Resource(file); };
         plugins.page.displayName = {nullptr, "Plugins"};
+        plugins.download.resourceName = {nullptr, "plugin"};
         plugins.identify = [](const QFileInfo& file, const ResourceKind::ArchiveEntries&) {
             QFile read(file.filePath());
             return file.suffix() == "plug" && read.open(QIODevice::ReadOnly) && read.read(6) == "PLUGIN";
@@ -190,15 +191,18 @@ private Q_SLOTS:
         file.close();
         QSignalSpy handled(window.findChild<LocalResourceImporter*>(), &LocalResourceImporter::handled);
         ModalAnswerer answerer;
+        QString label;
         answerer.then([&](QWidget* modal) {
             auto* dialog = qobject_cast<ImportResourceDialog*>(modal);
             if (!dialog)
                 return false;
+            label = dialog->label()->text();
             emit dialog->instanceView()->doubleClicked(rowOf(dialog->instanceView(), "alpha"));
             return true;
         });
         window.processURLs({QUrl::fromLocalFile(path)});
         QVERIFY(handled.wait(10000));
+        QCOMPARE(label, QString("Choose the instance you would like to import this plugin to."));
         auto* alpha = dynamic_cast<MinecraftInstance*>(host.instances()->getInstanceById("alpha"));
         QVERIFY(alpha);
         const QString target = QDir(alpha->gameRoot()).filePath("plugins/chat.plug");
