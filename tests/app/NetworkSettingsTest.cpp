@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QUuid>
 
+#include "FakePlatform.h"
 #include "LoopbackHttpServer.h"
 #include "TestRegistry.h"
 #include "app/GlobalSettings.h"
@@ -115,6 +116,26 @@ private Q_SLOTS:
         QCOMPARE(platformHeader(context, BuildConfig.modrinthProductionUrl + "/project/x", "Authorization"),
                  QByteArray("mrp_token"));
         QCOMPARE(context.numberOfConcurrentDownloads(), 6);
+    }
+
+    // Each offered platform that needs a capability gives its bit once the settings hold what it stands for.
+    void eachPlatformGivesItsCapabilityWithItsKey_data()
+    {
+        QTest::addColumn<bool>("keyThere");
+        QTest::newRow("key there") << true;
+        QTest::newRow("no key") << false;
+    }
+    void eachPlatformGivesItsCapabilityWithItsKey()
+    {
+        QFETCH(bool, keyThere);
+        NetworkSettingsFixture fixture;
+        ModPlatform::PlatformRegistry platforms = fixture.platforms;
+        auto fake = std::make_shared<FakePlatform>("http://127.0.0.1:1/fake");
+        fake->setRequiredCapability(64, keyThere);
+        QVERIFY(platforms.add(fake));
+        const int capabilities = NetworkSettings::capabilities(fixture.settings.get(), platforms);
+        QCOMPARE(bool(capabilities & 64), keyThere);
+        QCOMPARE(capabilities & ~64, NetworkSettings::capabilities(fixture.settings.get(), fixture.platforms));
     }
 
     // The hidden override moves the Modrinth client and its token together: the token goes to the address the
