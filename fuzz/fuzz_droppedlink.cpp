@@ -3,19 +3,22 @@
 #include <QUrl>
 
 #include "FuzzSupport.h"
+#include "modplatform/PlatformRegistry.h"
 #include "ui/mainwindow/DroppedLink.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
     const QString text = Fuzz::text(data, size);
     for (const QUrl& url : {QUrl(text), QUrl::fromUserInput(text)}) {
-        const DroppedLink::Reading reading = DroppedLink::read(url, "quillmere-launcher");
+        const DroppedLink::Reading reading = DroppedLink::read(url, "quillmere-launcher", &platforms);
         if (reading.kind == DroppedLink::Kind::Download || reading.kind == DroppedLink::Kind::ImportLink)
             FUZZ_CHECK(reading.url.scheme() == "https" || reading.url.scheme() == "http", reading.url.toString());
         if (reading.kind == DroppedLink::Kind::Refused)
             FUZZ_CHECK(!reading.error.isEmpty(), text);
-        if (reading.kind == DroppedLink::Kind::CurseForge)
-            FUZZ_CHECK(!reading.addonId.isEmpty() && !reading.fileId.isEmpty(), text);
+        if (reading.kind == DroppedLink::Kind::PlatformFile)
+            FUZZ_CHECK(!reading.addonId.isEmpty() && !reading.fileId.isEmpty() && platforms.find(reading.platformId),
+                       text);
     }
     return 0;
 }

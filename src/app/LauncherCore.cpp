@@ -194,7 +194,7 @@ void LauncherCore::initTools()
 
 void LauncherCore::updateCapabilities()
 {
-    m_capabilities = m_settings ? NetworkSettings::capabilities(m_settings.get()) : 0;
+    m_capabilities = m_settings ? NetworkSettings::capabilities(m_settings.get(), m_platforms) : 0;
 }
 
 QString LauncherCore::microsoftClientId() const

@@ -6,8 +6,7 @@
 #include <QNetworkProxyFactory>
 
 #include "base/BuildConfig.h"
-#include "modplatform/flame/FlameHostRules.h"
-#include "modplatform/modrinth/ModrinthHostRules.h"
+#include "modplatform/PlatformRegistry.h"
 #include "settings/SettingsObject.h"
 
 namespace {
@@ -61,13 +60,15 @@ void applyProxy(QNetworkAccessManager* network,
     qDebug().noquote() << proxyTypeLabel(proxy.type()) + QString("%1:%2").arg(proxy.hostName()).arg(proxy.port());
 }
 
-int capabilities(const SettingsObject* settings)
+int capabilities(const SettingsObject* settings, const ModPlatform::PlatformRegistry& platforms)
 {
     int result = 0;
     if (!msaClientId(settings).isEmpty())
         result |= SupportsMSA;
-    if (!flameApiKey(settings).isEmpty())
-        result |= SupportsFlame;
+    for (const ModPlatform::PlatformRegistry::Entry& platform : platforms.all()) {
+        if (platform->requiredCapability() && platform->hasRequiredKey(settings))
+            result |= platform->requiredCapability();
+    }
     return result;
 }
 
@@ -75,16 +76,6 @@ QString msaClientId(const SettingsObject* settings)
 {
     const QString override = settings->get("MSAClientIDOverride").toString();
     return override.isEmpty() ? BuildConfig.msaClientId : override;
-}
-
-QString flameApiKey(const SettingsObject* settings)
-{
-    return Flame::apiKey(settings);
-}
-
-QString modrinthApiToken(const SettingsObject* settings)
-{
-    return Modrinth::apiToken(settings);
 }
 
 QString userAgent(const SettingsObject* settings)

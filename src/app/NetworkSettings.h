@@ -4,9 +4,12 @@
 
 class QNetworkAccessManager;
 class SettingsObject;
+namespace ModPlatform {
+class PlatformRegistry;
+}  // namespace ModPlatform
 
 // Turns launcher-wide settings and build constants into what the online parts need: proxy, capability
-// flags, client id, keys, token, user agent and the helper jars.
+// flags, client id, user agent and the helper jars.
 namespace NetworkSettings {
 enum Capability {
     SupportsMSA = 1,
@@ -24,10 +27,8 @@ void applyProxy(QNetworkAccessManager* network,
                 const QString& user,
                 const QString& password);
 
-int capabilities(const SettingsObject* settings);
+// The capability flags: the Microsoft client id's, and the bit of each platform whose key is there.
+int capabilities(const SettingsObject* settings, const ModPlatform::PlatformRegistry& platforms);
 QString msaClientId(const SettingsObject* settings);
-QString flameApiKey(const SettingsObject* settings);
-// A null text when no token is set, so callers can tell "none" from "empty".
-QString modrinthApiToken(const SettingsObject* settings);
 QString userAgent(const SettingsObject* settings);
 }  // namespace NetworkSettings

@@ -192,19 +192,24 @@ void FileIgnoreProxy::setBlockedPaths(const QStringList& paths)
     endResetModel();
 }
 
-void FileIgnoreProxy::loadBlockedPathsFromFile(const QString& fileName)
+bool FileIgnoreProxy::loadBlockedPathsFromFile(const QString& fileName)
 {
     // The list names some paths; one a pack ships that is far larger is not read into memory.
     constexpr qint64 maxFileBytes = qint64(4) << 20;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << "The list of paths left out" << fileName << "cannot be opened:" << file.errorString();
+        return false;
+    }
     if (file.size() > maxFileBytes) {
         qWarning() << "The list of paths left out" << fileName << "is larger than" << maxFileBytes
                    << "bytes; it is not read";
-        return;
+        return false;
     }
     setBlockedPaths(QString::fromUtf8(file.read(maxFileBytes)).split('\n', Qt::SkipEmptyParts));
+    return true;
 }
 
 QByteArray FileIgnoreProxy::blockedPathsFile() const

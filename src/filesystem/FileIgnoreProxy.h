@@ -35,7 +35,9 @@ public:
 
     void setBlockedPaths(const QStringList& paths);
     const SeparatorPrefixTree<'/'>& blockedPaths() const { return m_blocked; }
-    void loadBlockedPathsFromFile(const QString& fileName);
+    // False when a list is there but was not read (larger than any list of paths, or unreadable): nothing the
+    // player left out before is known to be left out now.
+    bool loadBlockedPathsFromFile(const QString& fileName);
     // The blocked paths as their file holds them, for the owner to write off the window's thread.
     QByteArray blockedPathsFile() const;
 

@@ -176,9 +176,9 @@ void MinecraftInstance::loadSpecificSettings()
     settings->registerSetting("ExportAuthor", "");
     settings->registerSetting("ExportOptionalFiles", true);
     settings->registerSetting("ExportRecommendedRAM");
-    // The folder set follows these for the data packs' model, as it does every row's settings.
-    settings->registerSetting("GlobalDataPacksEnabled", false);
-    settings->registerSetting("GlobalDataPacksPath", "");
+    // The folder set follows the rows' settings; rows registered besides these bring theirs when first asked about.
+    for (const ResourceKind* kind : ResourceKinds::builtIn())
+        registerKindSettings(*kind);
     settings->registerSetting("OverrideModDownloadLoaders", false);
     settings->registerSetting("ModDownloadLoaders", "[]");
 
@@ -282,8 +282,29 @@ QString MinecraftInstance::dataPacksDir()
     return kindFolder(ResourceKinds::dataPacks());
 }
 
+void MinecraftInstance::registerKindSettings(const ResourceKind& kind)
+{
+    SettingsObject* settings = m_settings.get();
+    if (!kind.enabledSetting.isEmpty() && !settings->contains(kind.enabledSetting))
+        settings->registerSetting(kind.enabledSetting, kind.enabledByDefault);
+    if (!kind.folderSetting.isEmpty() && !settings->contains(kind.folderSetting))
+        settings->registerSetting(kind.folderSetting, QString());
+}
+
+bool MinecraftInstance::installIntoOwnList(const ResourceKind& kind,
+                                           const QFileInfo& file,
+                                           QObject* context,
+                                           std::function<void(const QString&)> failed)
+{
+    // The worlds are the one row listed by a model of its own.
+    if (kind.id != ResourceKinds::worlds().id)
+        return false;
+    return worldList()->installWorld(file, context, std::move(failed));
+}
+
 QString MinecraftInstance::kindFolder(const ResourceKind& kind)
 {
+    registerKindSettings(kind);
     // The loader mods follow the instance's mods root, which a kind of instance may place elsewhere.
     if (kind.id == ResourceKinds::mods().id)
         return modsRoot();
@@ -296,6 +317,7 @@ QString MinecraftInstance::kindFolder(const ResourceKind& kind)
 
 ResourceFolderModel* MinecraftInstance::folderModel(const ResourceKind& kind)
 {
+    registerKindSettings(kind);
     return m_resourceFolders.model(kind);
 }
 

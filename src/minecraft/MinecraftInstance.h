@@ -134,6 +134,15 @@ public:
     ResourceFolderModel* folderModel(const ResourceKind& kind);
     // The kind's folder: its folder setting when set, else its folder, under the game root.
     QString kindFolder(const ResourceKind& kind);
+    // Registers the row's enabling and folder settings with their defaults where they are not registered yet.
+    void registerKindSettings(const ResourceKind& kind);
+    // Installs a file of a row listed by a model of its own through that list, as installWorld does (`failed`
+    // hears why it did not land while `context` lives); false when the row has no such list or the file is none
+    // of its.
+    bool installIntoOwnList(const ResourceKind& kind,
+                            const QFileInfo& file,
+                            QObject* context,
+                            std::function<void(const QString& reason)> failed);
 
     // Component list owner
     QString componentsRoot() const override { return instanceRoot(); }

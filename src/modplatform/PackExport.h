@@ -13,6 +13,8 @@ namespace ModPlatform {
 struct PackExportFormat
 {
     const char* title = nullptr;
+    // The entry of the main window's export menu, in the "MainWindow" context.
+    const char* menuEntry = nullptr;
     // The file type's name in the save dialog.
     const char* fileType = nullptr;
     // The suffix added to a name that ends in none of `suffixes`; the first of the save dialog's patterns.

@@ -13,8 +13,10 @@
 #include <utility>
 
 #include "modplatform/ModIndex.h"
+#include "modplatform/OverrideDeps.h"
 #include "modplatform/PackExport.h"
 #include "modplatform/ResourceProvider.h"
+#include "modplatform/ResourceType.h"
 #include "tasks/Task.h"
 
 class CheckUpdateTask;
@@ -28,6 +30,8 @@ class Context;
 }  // namespace Net
 
 namespace ModPlatform {
+struct ManagedPackFormat;
+
 // The most project ids a look-up puts into one request whose ids go into the address, so it stays a few KiB.
 inline constexpr int addressProjectBatch = 100;
 
@@ -60,6 +64,16 @@ public:
     virtual QString apiUrlOverrideSetting() const = 0;
     // The sealed setting of the platform's key or token, then its older names; empty: none.
     virtual QStringList secretSetting() const { return {}; }
+    // How the launcher settings show the key or token: untranslated texts in the "APIPage" context; a null label
+    // is the platform's readable name, a null placeholder or note shows none.
+    struct SecretField
+    {
+        const char* label = nullptr;
+        const char* placeholder = nullptr;
+        // Rich text; its links open outside.
+        const char* note = nullptr;
+    };
+    virtual SecretField secretField() const { return {}; }
     // Registers the API's base address and the rules of the hosts that may see the platform's key or token.
     virtual void registerHosts(Net::Context& context, const SettingsObject* settings) const = 0;
     // The client over the network context, which must outlive it.
@@ -101,6 +115,8 @@ public:
     virtual bool sendsHtml() const { return false; }
     // True when a dependency without a project id names a version of the platform by its id.
     virtual bool dependsOnVersions() const { return false; }
+    // The platform's libraries that exist once for Fabric and once for Quilt.
+    virtual QList<OverrideDep> overrideDeps() const { return {}; }
 
     // The download pages: the theme icon, the cache entry base of the project icons, the name in the log and the
     // help page of the mod page.
@@ -110,6 +126,12 @@ public:
     virtual QString modsHelpPage() const { return QStringLiteral("Mod-platform"); }
     // The launcher capability bit the platform needs to be offered (a key); 0: none.
     virtual int requiredCapability() const { return 0; }
+    // Whether the settings or the build give the platform what its capability bit stands for.
+    virtual bool hasRequiredKey(const SettingsObject* settings) const
+    {
+        Q_UNUSED(settings)
+        return true;
+    }
     // True when the platform serves mods for an instance with these loaders.
     virtual bool servesModsFor(ModLoaderTypes loaders) const = 0;
     // The mod search offers several game versions, more loaders, the environment and open source.
@@ -128,15 +150,46 @@ public:
         Q_UNUSED(reply)
         return {};
     }
-    // The anchored patterns of links to the platform's project pages under these site paths, each capturing the
+    // The anchored patterns of links to the platform's pages of projects of this type, each capturing the
     // project's slug; none: such links leave the launcher.
-    virtual QStringList projectLinkPatterns(const QStringList& paths) const
+    virtual QStringList projectLinkPatterns(ResourceType type) const
     {
-        Q_UNUSED(paths)
+        Q_UNUSED(type)
         return {};
     }
     // A link in a project's description as it is to be followed.
     virtual QUrl followedLink(const QUrl& link) const { return link; }
+
+    // The ids of one of the platform's files that a link handed to the launcher names.
+    struct LinkedFile
+    {
+        QString projectId;
+        QString fileId;
+    };
+    // The scheme of the links to the platform's files that its site hands to a launcher; empty: none. The
+    // launcher's own install links name the platform by its id instead.
+    virtual QString fileLinkScheme() const { return {}; }
+    // The job looking up a linked file, and its answer once it succeeded; no job when the platform has no such
+    // look-up or the ids make no request. The job keeps what it needs alive.
+    virtual std::pair<Task::Ptr, QByteArray*> lookUpLinkedFile(const Net::Context& net, const LinkedFile& file) const
+    {
+        Q_UNUSED(net)
+        Q_UNUSED(file)
+        return {nullptr, nullptr};
+    }
+    // The file a look-up's answer names; nothing, with the reason for the log in `error`, for an answer that
+    // does not read.
+    virtual std::optional<IndexedVersion> readLinkedFile(const QByteArray& reply, QString* error) const
+    {
+        Q_UNUSED(reply)
+        if (error)
+            *error = QStringLiteral("The platform links to no files");
+        return std::nullopt;
+    }
+
+    // How an instance installed from one of the platform's packs follows it; null: such an instance gets the
+    // generic page.
+    virtual const ManagedPackFormat* managedPack() const { return nullptr; }
 
     // The platform's pack format for instance exports; none: the platform offers no export.
     virtual std::optional<PackExportFormat> packExportFormat() const { return std::nullopt; }

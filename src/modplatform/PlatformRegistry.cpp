@@ -1,5 +1,6 @@
 #include "PlatformRegistry.h"
 
+#include "modplatform/ManagedPackFormat.h"
 #include "modplatform/flame/FlamePlatform.h"
 #include "modplatform/modrinth/ModrinthPlatform.h"
 
@@ -25,6 +26,29 @@ PlatformRegistry::Entry PlatformRegistry::find(const QString& id) const
 {
     for (const Entry& platform : m_platforms) {
         if (QLatin1String(platform->id()) == id)
+            return platform;
+    }
+    return nullptr;
+}
+
+PlatformRegistry::Entry PlatformRegistry::findByFileLinkScheme(const QString& scheme) const
+{
+    if (scheme.isEmpty())
+        return nullptr;
+    for (const Entry& platform : m_platforms) {
+        if (platform->fileLinkScheme() == scheme)
+            return platform;
+    }
+    return nullptr;
+}
+
+PlatformRegistry::Entry PlatformRegistry::findByManagedPackType(const QString& type) const
+{
+    if (type.isEmpty())
+        return nullptr;
+    for (const Entry& platform : m_platforms) {
+        const ManagedPackFormat* pack = platform->managedPack();
+        if (pack && pack->type == type)
             return platform;
     }
     return nullptr;

@@ -20,6 +20,10 @@ public:
     // Null for a byte no platform is registered under.
     Entry find(ResourceProvider provider) const;
     Entry find(const QString& id) const;
+    // The platform whose own file links have this scheme; null for none.
+    Entry findByFileLinkScheme(const QString& scheme) const;
+    // The platform whose packs an instance names by this managed pack type; null for none.
+    Entry findByManagedPackType(const QString& type) const;
     // The one registered after `provider`, wrapping around; null for an unknown byte.
     Entry next(ResourceProvider provider) const;
 

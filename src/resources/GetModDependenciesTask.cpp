@@ -161,16 +161,19 @@ QList<ModPlatform::Dependency> GetModDependenciesTask::getDependenciesForVersion
     return result;
 }
 
+QList<ModPlatform::OverrideDep> GetModDependenciesTask::overrideDeps(ModPlatform::ResourceProvider provider) const
+{
+    const ModPlatform::PlatformRegistry::Entry platform = m_platforms.find(provider);
+    return platform ? platform->overrideDeps() : QList<ModPlatform::OverrideDep>();
+}
+
 ModPlatform::Dependency GetModDependenciesTask::getOverride(const ModPlatform::Dependency& dependency,
                                                             ModPlatform::ResourceProvider provider) const
 {
     if (!(m_loaders & (ModPlatform::Fabric | ModPlatform::Quilt)))
         return dependency;
     const bool quilt = m_loaders & ModPlatform::Quilt;
-    const QList<ModPlatform::OverrideDep> rows = ModPlatform::getOverrideDeps();
-    for (const ModPlatform::OverrideDep& row : rows) {
-        if (row.provider != provider)
-            continue;
+    for (const ModPlatform::OverrideDep& row : overrideDeps(provider)) {
         if (sameDependencyProject(QVariant(quilt ? row.fabricProjectId : row.quiltProjectId), dependency.projectId))
             return {QVariant(quilt ? row.quiltProjectId : row.fabricProjectId), dependency.type, QString()};
     }
@@ -235,10 +238,8 @@ void GetModDependenciesTask::onDependencyVersion(const ModPlatform::Dependency& 
     entry->version = version;
     if (version.projectId.toString().isEmpty()) {
         if (m_loaders & ModPlatform::Quilt) {
-            const QList<ModPlatform::OverrideDep> rows = ModPlatform::getOverrideDeps();
-            for (const ModPlatform::OverrideDep& row : rows) {
-                if (row.provider == provider &&
-                    sameDependencyProject(QVariant(row.quiltProjectId), dependency.projectId)) {
+            for (const ModPlatform::OverrideDep& row : overrideDeps(provider)) {
+                if (sameDependencyProject(QVariant(row.quiltProjectId), dependency.projectId)) {
                     removeEntry(entry);
                     // The Fabric library runs on Quilt too.
                     prepareDependencyTask({QVariant(row.fabricProjectId), dependency.type, QString()}, provider, level);

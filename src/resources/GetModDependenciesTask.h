@@ -82,6 +82,8 @@ private:
                              ModPlatform::ResourceProvider provider,
                              int level,
                              ModPlatform::IndexedVersion& version);
+    // The Fabric and Quilt twins of the platform's libraries.
+    QList<ModPlatform::OverrideDep> overrideDeps(ModPlatform::ResourceProvider provider) const;
     ModPlatform::Dependency getOverride(const ModPlatform::Dependency& dependency,
                                         ModPlatform::ResourceProvider provider) const;
     Task::Ptr getProjectInfoTask(const std::shared_ptr<PackDependency>& entry);

@@ -409,25 +409,30 @@ bool ResourceFolderModel::validateIndex(const QModelIndex& index) const
 
 // Changing the folder.
 
-bool ResourceFolderModel::installResource(const QString& originalPath)
+bool ResourceFolderModel::installResource(const QString& originalPath, QString* refusal)
 {
     const QString path = FS::NormalizePath(originalPath);
     const QFileInfo file(path);
+    const auto refuse = [&](const QString& reason) {
+        if (refusal)
+            *refusal = reason;
+        return false;
+    };
     if (!file.exists() || !file.isReadable()) {
         qWarning() << "Caught attempt to install non-existing file or file-like object:" << path;
-        return false;
+        return refuse(tr("%1 could not be added: it is gone or cannot be read.").arg(file.fileName()));
     }
     qDebug() << "Installing:" << file.absoluteFilePath();
 
     const Resource probe(file);
     if (probe.type() == ResourceType::UNKNOWN) {
         qWarning() << path << "is not a valid resource. Ignoring it.";
-        return false;
+        return refuse(tr("%1 could not be added: it is not a file this folder takes.").arg(file.fileName()));
     }
     const QString target = FS::NormalizePath(m_dir.filePath(file.fileName()));
     if (target == path) {
         qWarning() << "Overwriting the mod (" << path << ") with itself makes no sense...";
-        return false;
+        return refuse(tr("%1 is already in this folder.").arg(file.fileName()));
     }
 
     const bool folder = probe.type() == ResourceType::FOLDER;
@@ -437,11 +442,12 @@ bool ResourceFolderModel::installResource(const QString& originalPath)
         const QString here = QFileInfo(m_dir.absolutePath()).canonicalFilePath();
         if (here == source || here.startsWith(source + '/')) {
             qWarning() << "Refusing to install" << path << "into" << m_dir.absolutePath() << ", which it holds";
-            return false;
+            return refuse(tr("The folder %1 could not be added: it holds this folder.").arg(file.fileName()));
         }
         if (QFileInfo::exists(target)) {
             qDebug() << "Ignoring folder '" << path << "', it would merge with" << target;
-            return false;
+            return refuse(
+                tr("The folder %1 could not be added: a folder of that name is already here.").arg(file.fileName()));
         }
     }
     // A whole copy of a large jar is a second of disk time: it runs on the pool and the rows follow it.
@@ -464,13 +470,25 @@ bool ResourceFolderModel::installResource(const QString& originalPath)
             FS::updateTimestamp(target);
             return true;
         },
-        [this, originalPath](bool copied) {
+        [this, originalPath, name = file.fileName(), folder](bool copied) {
             // The copy is what counts: a load that runs now is followed by another one.
             if (copied && !m_isWatching)
                 update();
-            emit installFinished(originalPath, copied);
+            const QString reason = copied   ? QString()
+                                   : folder ? tr("The folder %1 could not be copied into this folder.").arg(name)
+                                            : tr("%1 could not be copied into this folder.").arg(name);
+            emit installFinished(originalPath, copied, reason);
         });
     return true;
+}
+
+bool ResourceFolderModel::installOrTell(const QString& path)
+{
+    QString refusal;
+    if (installResource(path, &refusal))
+        return true;
+    emit installFinished(path, false, refusal);
+    return false;
 }
 
 void ResourceFolderModel::installResourceWithMetadata(const QString& path,
@@ -478,7 +496,7 @@ void ResourceFolderModel::installResourceWithMetadata(const QString& path,
                                                       const ModPlatform::IndexedVersion& version)
 {
     if (!version.projectId.isValid()) {
-        installResource(path);
+        installOrTell(path);
         return;
     }
     auto pack = std::make_shared<ModPlatform::IndexedPack>();
@@ -494,7 +512,7 @@ void ResourceFolderModel::installResourceWithMetadata(const QString& path,
             return LocalResourceUpdateTask::writeNow(indexFolder, project, version, platforms, kept.get());
         });
         const QFileInfo source(path);
-        if (!installResource(path)) {
+        if (!installOrTell(path)) {
             m_diskChanges.run(this, [indexFolder = indexDir(), kept, slug = project.slug] {
                 return Packwiz::V1::restoreRecord(indexFolder, *kept, slug);
             });
@@ -514,14 +532,14 @@ void ResourceFolderModel::installResourceWithMetadata(const QString& path,
     }
     auto [job, reply] = api->getProject(version.projectId.toString(), true);
     if (!job) {
-        installResource(path);
+        installOrTell(path);
         return;
     }
     const auto platform = m_platforms ? m_platforms->find(provider) : nullptr;
     const bool wrapped = platform && platform->wrapsRepliesInData();
     QByteArray* const response = reply;
-    connect(job.get(), &Task::failed, this, [this, path] { installResource(path); });
-    connect(job.get(), &Task::aborted, this, [this, path] { installResource(path); });
+    connect(job.get(), &Task::failed, this, [this, path] { installOrTell(path); });
+    connect(job.get(), &Task::aborted, this, [this, path] { installOrTell(path); });
     connect(job.get(), &Task::succeeded, this, [api, wrapped, response, pack, writeAndInstall] {
         QString error;
         const std::optional<QJsonDocument> document =
@@ -664,7 +682,7 @@ bool ResourceFolderModel::dropMimeData(const QMimeData* data, Qt::DropAction act
         return false;
     for (const QUrl& url : data->urls()) {
         if (url.isLocalFile())
-            installResource(url.toLocalFile());
+            installOrTell(url.toLocalFile());
     }
     return true;
 }

@@ -61,8 +61,11 @@ public:
     BaseInstance* instance() const { return m_instance; }
 
     // Copies a file or folder into the folder on the pool; the old file of the same name stays unless the copy
-    // is whole. False when it is refused at once; otherwise installFinished tells how the copy went.
-    virtual bool installResource(const QString& path);
+    // is whole. False when it is refused at once, with the reason for the player in `refusal`; otherwise
+    // installFinished tells how the copy went.
+    virtual bool installResource(const QString& path, QString* refusal = nullptr);
+    // As installResource, with a refusal told through installFinished as well.
+    bool installOrTell(const QString& path);
     // Writes the metadata of a file of the platform registered under `provider`, then installs it; the outcome
     // shows after the next load. The platform's client names the project first; without a project id the file
     // is only installed.
@@ -161,8 +164,9 @@ public:
 Q_SIGNALS:
     // An update ended and no other one was asked for meanwhile.
     void updateFinished();
-    // The copy of an installResource(path) landed, or failed; a load follows a landed one.
-    void installFinished(const QString& path, bool installed);
+    // The copy of an installResource(path) landed, or failed for `reason`, a sentence for the player; a load follows
+    // a landed one. Also a refusal of installOrTell, installResourceWithMetadata or a drop.
+    void installFinished(const QString& path, bool installed, const QString& reason);
     // The files of an uninstall or delete are gone (`removed`), or some of them could not be; a load follows.
     void removalFinished(bool removed);
     void parseFinished();

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "modplatform/ResourceType.h"
 #include "resources/Resource.h"
@@ -16,6 +17,7 @@
 class BaseInstance;
 class ResourceFolderModel;
 class Task;
+struct KindPageMaker;
 
 // A user text of a kind, translated in the context of the class that shows it, so the catalogues keep their
 // contexts; without a context it is used as written.
@@ -44,6 +46,17 @@ struct ResourceKind
     QString folderSetting;
     // The instance setting that must be on for the folder to have a model at all; empty: always.
     QString enabledSetting;
+    // The enabling setting's value in an instance that never set it. The instance registers the row's settings
+    // the first time it is asked about the row.
+    bool enabledByDefault = false;
+    // How the instance settings offer a row with an enabling setting: a check-box group with this title (empty:
+    // the page's name) and description, and the folder setting's path with a browse dialog of this title.
+    struct Switch
+    {
+        KindText title;
+        KindText description;
+        KindText browseTitle;
+    } settingsGroup;
     bool createFolder = true;
     // The folder is listed by a model of its own (the world list), not by a folder model over the row.
     bool ownList = false;
@@ -62,6 +75,19 @@ struct ResourceKind
     std::function<Resource*(const QFileInfo&)> createResource;
     // The parse task that fills a resource made by `createResource`, carrying the model's next ticket; null: none.
     std::function<Task*(int ticket, const Resource::Ptr&)> createParseTask;
+
+    // The entry names of the archive being identified, listed on the first call; null for a file that is no
+    // archive, empty for one that cannot be listed.
+    using ArchiveEntries = std::function<const QStringList*()>;
+    // Whether a single file handed to the launcher is of the kind; runs on a pool thread. A reader that needs an
+    // entry the listing lacks answers without opening the archive again. Null: no file is told to be of the
+    // kind (a row that shares the type of an earlier one).
+    std::function<bool(const QFileInfo& file, const ArchiveEntries& entries)> identify;
+    // The rows are asked in this order, the lowest first; equal ranks in the order of the list.
+    int identifyRank = 100;
+    // A file of the kind handed to the launcher is not added, for this reason ("%1": the file's name); empty: it
+    // goes into the row's folder, or into the list of its own.
+    KindText dropRefusal;
 
     struct Columns
     {
@@ -90,6 +116,10 @@ struct ResourceKind
         QStringList excludedTraits;
         // Listed only once the folder exists.
         bool needsFolder = false;
+        // The page class of the row's own that the instance window shows; defined and called where the pages
+        // are, as rows know no widget. Null: the folder page over the row, and no page at all for a row listed
+        // by a model of its own.
+        std::shared_ptr<const KindPageMaker> maker;
 
         KindText download;
         KindText downloadToolTip;
@@ -133,7 +163,5 @@ struct ResourceKind
         QString geometrySetting;
         // The help page of the dialog's platform pages; empty: the platform's own.
         QString helpPage;
-        // Per platform id, the project paths of its site that a pasted link may name.
-        QHash<QString, QStringList> projectPaths;
     } download;
 };

@@ -1,6 +1,9 @@
 #include "ResourceKinds.h"
 
+#include <algorithm>
+
 #include "resources/DataPackFolderModel.h"
+#include "resources/DataPackUtils.h"
 #include "resources/LocalDataPackParseTask.h"
 #include "resources/LocalModParseTask.h"
 #include "resources/LocalShaderPackParseTask.h"
@@ -8,9 +11,13 @@
 #include "resources/LocalWorldSaveParseTask.h"
 #include "resources/Mod.h"
 #include "resources/ModFolderModel.h"
+#include "resources/ModUtils.h"
 #include "resources/ResourcePackFolderModel.h"
 #include "resources/ShaderPackFolderModel.h"
+#include "resources/ShaderPackUtils.h"
 #include "resources/TexturePackFolderModel.h"
+#include "resources/TexturePackUtils.h"
+#include "resources/WorldSaveUtils.h"
 #include "resources/packs/DataPack.h"
 #include "resources/packs/ResourcePack.h"
 #include "resources/packs/ShaderPack.h"
@@ -69,6 +76,26 @@ ResourceKind folderKind(const QString& id, ResourceType type)
     kind.createResource = factory<KindResource>();
     kind.createParseTask = packParser<Parsed, ParseTask>();
     return kind;
+}
+
+// A pack reader over an archive is asked only when the archive has an entry `needed` accepts: one listing tells
+// the readers apart, so those without theirs do not walk the archive again.
+template <typename Needed>
+std::function<bool(const QFileInfo&, const ResourceKind::ArchiveEntries&)> packReader(
+    bool (*validate)(const QFileInfo&),
+    Needed needed)
+{
+    return [validate, needed](const QFileInfo& file, const ResourceKind::ArchiveEntries& entries) {
+        const QStringList* names = entries();
+        if (names && std::none_of(names->cbegin(), names->cend(), needed))
+            return false;
+        return validate(file);
+    };
+}
+
+bool isPackMeta(const QString& name)
+{
+    return name == "pack.mcmeta";
 }
 
 // The columns of packs that show their image wide and their pack format.
@@ -162,13 +189,15 @@ ResourceKind modKind(const char* pageContext, const char* name, const QString& i
     setDownload(kind.download, ResourceType::Mod, ResourceType::Mod, "ResourceDownload::ModPage", "mods", "mod",
                 "ModDownloadGeometry");
     kind.download.filtered = true;
-    kind.download.projectPaths = {{"modrinth", {"mod"}}, {"curseforge", {"mc-mods"}}};
     return kind;
 }
 
 ResourceKind makeMods()
 {
     ResourceKind kind = modKind("ModFolderPage", "Mods", "mods", "loadermods");
+    // The mod reader knows its own files, also an archive that carries pack files besides.
+    kind.identify = [](const QFileInfo& file, const ResourceKind::ArchiveEntries&) { return ModUtils::validate(file); };
+    kind.identifyRank = 0;
     kind.fileFilter = {"InstancePageProvider", "%1 (*.zip *.jar *.litemod *.nilmod)"};
     kind.page.helpPage = "Loader-mods";
     return kind;
@@ -194,6 +223,8 @@ ResourceKind makeResourcePacks()
 {
     ResourceKind kind = folderKind<ResourcePackFolderModel, ResourcePack, DataPack, LocalDataPackParseTask>(
         "resourcepacks", ResourceType::ResourcePack);
+    kind.identify = packReader(&DataPackUtils::validateResourcePack, isPackMeta);
+    kind.identifyRank = 1;
     constexpr const char* m = "ResourcePackFolderModel";
     kind.columns.shown = {Column::Enable,       Column::Image,    Column::Name, Column::PackFormat,
                           Column::LastModified, Column::Provider, Column::Size};
@@ -230,7 +261,6 @@ ResourceKind makeResourcePacks()
     setDownload(kind.download, ResourceType::ResourcePack, ResourceType::ResourcePack,
                 "ResourceDownload::ResourcePackResourcePage", "resource packs", "resource pack", "RPDownloadGeometry");
     kind.download.helpPage = "resourcepack-platform";
-    kind.download.projectPaths = {{"modrinth", {"resourcepack"}}, {"curseforge", {"texture-packs"}}};
     return kind;
 }
 
@@ -240,6 +270,16 @@ ResourceKind makeDataPacks()
         "datapacks", ResourceType::DataPack);
     kind.folderSetting = "GlobalDataPacksPath";
     kind.enabledSetting = "GlobalDataPacksEnabled";
+    kind.settingsGroup = {{"MinecraftSettingsWidget", "&Global Data Packs"},
+                          {"MinecraftSettingsWidget",
+                           "Allows installing data packs across all worlds if an applicable mod is installed.\nIt is "
+                           "most likely you will need to change the path - please refer to the mod's website."},
+                          {"QWidget", "Select Global Data Packs Folder"}};
+    kind.identify = packReader(&DataPackUtils::validate, isPackMeta);
+    kind.identifyRank = 3;
+    // The folder of global data packs is the instance's choice; a data pack is added to a world.
+    kind.dropRefusal = {"ResourceKinds",
+                        "%1 is a data pack: add it to a world from the world's data packs on the Worlds page."};
     constexpr const char* m = "DataPackFolderModel";
     kind.columns.shown = {Column::Enable, Column::Image, Column::Name, Column::PackFormat, Column::LastModified};
     kind.columns.context = m;
@@ -275,8 +315,6 @@ ResourceKind makeDataPacks()
                 "data packs", "data pack", "DataPackDownloadGeometry");
     kind.download.loaders = ModPlatform::DataPack;
     kind.download.keepsCurrentRow = true;
-    kind.download.projectPaths = {{"modrinth", {"resourcepack", "datapack"}},
-                                  {"curseforge", {"texture-packs", "data-packs"}}};
     return kind;
 }
 
@@ -284,6 +322,8 @@ ResourceKind makeTexturePacks()
 {
     ResourceKind kind = folderKind<TexturePackFolderModel, TexturePack, TexturePack, LocalTexturePackParseTask>(
         "texturepacks", ResourceType::TexturePack);
+    kind.identify = packReader(&TexturePackUtils::validate, [](const QString& name) { return name == "pack.txt"; });
+    kind.identifyRank = 2;
     constexpr const char* m = "TexturePackFolderModel";
     kind.columns.shown = {Column::Enable,       Column::Image,    Column::Name,
                           Column::LastModified, Column::Provider, Column::Size};
@@ -325,7 +365,6 @@ ResourceKind makeTexturePacks()
                 "ResourceDownload::TexturePackResourcePage", "texture packs", "texture pack", "TPDownloadGeometry");
     kind.download.newestGameVersion = "1.6";
     kind.download.helpPage = "resourcepack-platform";
-    kind.download.projectPaths = {{"modrinth", {"resourcepack"}}, {"curseforge", {"texture-packs"}}};
     return kind;
 }
 
@@ -334,6 +373,9 @@ ResourceKind makeShaderPacks()
     ResourceKind kind = folderKind<ShaderPackFolderModel, ShaderPack, ShaderPack, LocalShaderPackParseTask>(
         "shaderpacks", ResourceType::ShaderPack);
     kind.metadataBesideFiles = true;
+    kind.identify = packReader(&ShaderPackUtils::validate,
+                               [](const QString& name) { return name.contains("shaders", Qt::CaseInsensitive); });
+    kind.identifyRank = 5;
     constexpr const char* c = "ShaderPackPage";
     kind.page.displayName = {c, "Shader Packs"};
     kind.page.icon = "shaderpacks";
@@ -358,7 +400,6 @@ ResourceKind makeShaderPacks()
     setDownload(kind.download, ResourceType::ShaderPack, ResourceType::ShaderPack,
                 "ResourceDownload::ShaderPackResourcePage", "shader packs", "shader pack", "ShaderDownloadGeometry");
     kind.download.helpPage = "shaderpack-platform";
-    kind.download.projectPaths = {{"modrinth", {"shaders"}}, {"curseforge", {"customization"}}};
     return kind;
 }
 
@@ -371,6 +412,10 @@ ResourceKind makeWorlds()
     kind.type = ResourceType::WorldSave;
     kind.createResource = factory<WorldSave>();
     kind.createParseTask = packParser<WorldSave, LocalWorldSaveParseTask>();
+    // A world archive with a shader folder inside is still a world.
+    kind.identify = packReader(&WorldSaveUtils::validate,
+                               [](const QString& name) { return name.endsWith("/level.dat", Qt::CaseInsensitive); });
+    kind.identifyRank = 4;
     kind.page.displayName = {"WorldListPage", "Worlds"};
     kind.page.icon = "worlds";
     kind.page.helpPage = "Worlds";

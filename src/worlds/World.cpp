@@ -166,6 +166,7 @@ bool World::install(const QString& to, const QString& name)
 {
     MainThreadCheck::warnIfMain("installing a world");
     m_error.clear();
+    m_keptUnrenamedCopy = false;
     QString folderName = m_actualName;
     if (!usableFolderName(folderName))
         folderName = isArchive() ? m_containerFile.completeBaseName() : m_folderName;
@@ -193,8 +194,10 @@ bool World::install(const QString& to, const QString& name)
 
     if (!name.isEmpty() && name != m_actualName) {
         World newWorld{QFileInfo(finalPath)};
-        if (newWorld.isValid() && !newWorld.rename(name))
-            return fail(tr("The copy was made but could not be renamed. %1").arg(newWorld.errorString()));
+        if (newWorld.isValid() && !newWorld.rename(name)) {
+            m_keptUnrenamedCopy = true;
+            return fail(newWorld.errorString());
+        }
     }
     return true;
 }

@@ -19,8 +19,10 @@ public:
 
     // Copies or extracts the world into a new folder below `to`, named after its level name and made unique;
     // a non-empty `name` other than the level name renames the copy. False (with errorString) when the copy
-    // failed or the copy could not be renamed.
+    // failed or the copy could not be renamed; in the latter case the copy stays, under the old name.
     bool install(const QString& to, const QString& name = QString());
+    // The last install made its copy but could not rename it.
+    bool keptUnrenamedCopy() const { return m_keptUnrenamedCopy; }
     // Changes the level name in level.dat and renames the folder after it; folder worlds only. False with
     // errorString when refused.
     bool rename(const QString& newName);
@@ -69,4 +71,5 @@ private:
     bool m_isValid = false;
     QString m_problem;
     QString m_error;
+    bool m_keptUnrenamedCopy = false;
 };

@@ -412,15 +412,20 @@ Qt::DropActions WorldList::supportedDropActions() const
     return Qt::CopyAction | Qt::MoveAction;
 }
 
-void WorldList::installWorld(const QFileInfo& file)
+bool WorldList::installWorld(const QFileInfo& file, QObject* context, std::function<void(const QString&)> failed)
 {
     qDebug() << "installing:" << file.absoluteFilePath();
-    changeOnPool([path = file.absoluteFilePath(), to = m_dir.absolutePath()] {
-        World world{QFileInfo(path)};
-        if (!world.isValid())
-            return tr("%1 holds no world.").arg(QFileInfo(path).fileName());
-        return world.install(to) ? QString() : tr("%1 could not be added. %2").arg(world.name(), world.errorString());
-    });
+    // Whether it is a world is read on the pool too; a file that holds none is told as a failed change.
+    changeOnPool(
+        [path = file.absoluteFilePath(), to = m_dir.absolutePath()] {
+            World world{QFileInfo(path)};
+            if (!world.isValid())
+                return tr("%1 holds no world.").arg(QFileInfo(path).fileName());
+            return world.install(to) ? QString()
+                                     : tr("%1 could not be added. %2").arg(world.name(), world.errorString());
+        },
+        context, std::move(failed));
+    return true;
 }
 
 void WorldList::renameWorld(const QString& folder, const QString& name)
@@ -440,12 +445,18 @@ void WorldList::copyWorld(const QString& folder, const QString& name)
         World world{QFileInfo(folder)};
         if (!world.isValid())
             return tr("The world in %1 could not be read.").arg(QFileInfo(folder).fileName());
-        return world.install(to, name) ? QString()
-                                       : tr("%1 could not be copied. %2").arg(world.name(), world.errorString());
+        if (world.install(to, name))
+            return QString();
+        if (world.keptUnrenamedCopy())
+            return tr("%1 was copied, but the copy could not be named %2, so it keeps the name %1. %3")
+                .arg(world.name(), name, world.errorString());
+        return tr("%1 could not be copied. %2").arg(world.name(), world.errorString());
     });
 }
 
-void WorldList::changeOnPool(std::function<QString()> change)
+void WorldList::changeOnPool(std::function<QString()> change,
+                             QPointer<QObject> context,
+                             std::function<void(const QString&)> failed)
 {
     // Written on the pool, read in `then`, which the queue runs after the change.
     auto reason = std::make_shared<QString>();
@@ -456,7 +467,17 @@ void WorldList::changeOnPool(std::function<QString()> change)
             *reason = change();
             return reason->isEmpty();
         },
-        [this, reason](bool done) { update(this, [this, done, reason] { emit worldChangeFinished(done, *reason); }); });
+        [this, reason, context, failed = std::move(failed)](bool done) {
+            update(this, [this, done, reason, context, failed] {
+                if (!failed) {
+                    emit worldChangeFinished(done, *reason);
+                    return;
+                }
+                emit worldChangeFinished(done, QString());
+                if (!done && context)
+                    failed(*reason);
+            });
+        });
 }
 
 bool WorldList::deleteWorld(int row)

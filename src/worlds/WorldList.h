@@ -70,9 +70,13 @@ public:
     void startWatching();
     void stopWatching();
     bool isWatching() const { return m_watching; }
-    // Installs a world folder or archive into the folder on the pool. The list is rebuilt once it landed (or
-    // was found to be no world), then worldChangeFinished follows.
-    void installWorld(const QFileInfo& file);
+    // Installs a world folder or archive into the folder on the pool, whether it holds a world read there too.
+    // The list is rebuilt once it landed (or was found to be no world), then worldChangeFinished follows. With
+    // `failed`, the reason of a failure goes to it (while `context` lives) instead of the signal, whose reason is
+    // then empty: the one who asked tells it. False when nothing was asked of the pool.
+    bool installWorld(const QFileInfo& file,
+                      QObject* context = nullptr,
+                      std::function<void(const QString& reason)> failed = {});
     // Gives the world in `folder` a new level name (and folder name) on the pool, or copies it under one.
     void renameWorld(const QString& folder, const QString& name);
     void copyWorld(const QString& folder, const QString& name);
@@ -116,8 +120,11 @@ private:
     void showRows(Scan scan);
     void waitForMeasurements();
     void dropRow(int row);
-    // `change` runs on the pool and answers why it failed, or nothing when it landed.
-    void changeOnPool(std::function<QString()> change);
+    // `change` runs on the pool and answers why it failed, or nothing when it landed; `failed`, when set, takes
+    // that answer instead of the signal.
+    void changeOnPool(std::function<QString()> change,
+                      QPointer<QObject> context = nullptr,
+                      std::function<void(const QString&)> failed = {});
 
     QString m_instanceRoot;
     QFileSystemWatcher m_watcher;

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QUuid>
 
+#include "FakePlatform.h"
 #include "LoopbackHttpServer.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -96,19 +97,19 @@ private Q_SLOTS:
         NetworkSettingsFixture fixture;
         auto* settings = fixture.settings.get();
         // No key is built in: without the setting nothing of CurseForge is offered.
-        QVERIFY(NetworkSettings::flameApiKey(settings).isEmpty());
-        QVERIFY(NetworkSettings::modrinthApiToken(settings).isNull());
-        const int before = NetworkSettings::capabilities(settings);
+        QVERIFY(Flame::apiKey(settings).isEmpty());
+        QVERIFY(Modrinth::apiToken(settings).isNull());
+        const int before = NetworkSettings::capabilities(settings, fixture.platforms);
         QVERIFY(!(before & NetworkSettings::SupportsFlame));
         QCOMPARE(bool(before & NetworkSettings::SupportsMSA), !BuildConfig.msaClientId.isEmpty());
 
         settings->set("FlameKeyOverride", "cf-key");
         settings->set("ModrinthToken", "mrp_token");
         settings->set("MSAClientIDOverride", "00000000-0000-0000-0000-000000000001");
-        QCOMPARE(NetworkSettings::flameApiKey(settings), QString("cf-key"));
-        QCOMPARE(NetworkSettings::modrinthApiToken(settings), QString("mrp_token"));
+        QCOMPARE(Flame::apiKey(settings), QString("cf-key"));
+        QCOMPARE(Modrinth::apiToken(settings), QString("mrp_token"));
         QCOMPARE(NetworkSettings::msaClientId(settings), QString("00000000-0000-0000-0000-000000000001"));
-        QCOMPARE(NetworkSettings::capabilities(settings),
+        QCOMPARE(NetworkSettings::capabilities(settings, fixture.platforms),
                  NetworkSettings::SupportsMSA | NetworkSettings::SupportsFlame);
         LauncherNetContext context(settings, nullptr, fixture.platforms);
         QCOMPARE(platformHeader(context, BuildConfig.curseForgeApiBaseUrl + "/mods/1", "x-api-key"),
@@ -116,6 +117,26 @@ private Q_SLOTS:
         QCOMPARE(platformHeader(context, BuildConfig.modrinthProductionUrl + "/project/x", "Authorization"),
                  QByteArray("mrp_token"));
         QCOMPARE(context.numberOfConcurrentDownloads(), 6);
+    }
+
+    // Each offered platform that needs a capability gives its bit once the settings hold what it stands for.
+    void eachPlatformGivesItsCapabilityWithItsKey_data()
+    {
+        QTest::addColumn<bool>("keyThere");
+        QTest::newRow("key there") << true;
+        QTest::newRow("no key") << false;
+    }
+    void eachPlatformGivesItsCapabilityWithItsKey()
+    {
+        QFETCH(bool, keyThere);
+        NetworkSettingsFixture fixture;
+        ModPlatform::PlatformRegistry platforms = fixture.platforms;
+        auto fake = std::make_shared<FakePlatform>("http://127.0.0.1:1/fake");
+        fake->setRequiredCapability(64, keyThere);
+        QVERIFY(platforms.add(fake));
+        const int capabilities = NetworkSettings::capabilities(fixture.settings.get(), platforms);
+        QCOMPARE(bool(capabilities & 64), keyThere);
+        QCOMPARE(capabilities & ~64, NetworkSettings::capabilities(fixture.settings.get(), fixture.platforms));
     }
 
     // The hidden override moves the Modrinth client and its token together: the token goes to the address the

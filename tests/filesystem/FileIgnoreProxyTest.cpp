@@ -208,7 +208,7 @@ private Q_SLOTS:
         const QString file = abs("blocked.txt");
         writeFixtureFile(file, content);
         QSignalSpy reset(m_proxy.get(), &QAbstractItemModel::modelReset);
-        m_proxy->loadBlockedPathsFromFile(file);
+        QVERIFY(m_proxy->loadBlockedPathsFromFile(file));
         QCOMPARE(reset.count(), 1);
         QCOMPARE(m_proxy->blockedPaths().toStringList(), blocked);
     }
@@ -216,12 +216,13 @@ private Q_SLOTS:
     void missingOrUnwritableFilesChangeNothing()
     {
         QVERIFY(check("a1", Qt::Unchecked));
-        m_proxy->loadBlockedPathsFromFile(abs("missing.txt"));
+        QVERIFY(m_proxy->loadBlockedPathsFromFile(abs("missing.txt")));
         QCOMPARE(m_proxy->blockedPaths().toStringList(), QStringList{"a1"});
-        // Far larger than any list of paths: not read at all.
-        writeFixtureFile(abs("huge.txt"), "b1\n" + QByteArray(4 << 20, 'x'));
+        // Far larger than any list of paths: not read at all, and the caller hears of it.
+        writeFixtureFile(abs("huge.txt"), "b1
+" + QByteArray(4 << 20, 'x'));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not read$"));
-        m_proxy->loadBlockedPathsFromFile(abs("huge.txt"));
+        QVERIFY(!m_proxy->loadBlockedPathsFromFile(abs("huge.txt")));
         QCOMPARE(m_proxy->blockedPaths().toStringList(), QStringList{"a1"});
     }
 };

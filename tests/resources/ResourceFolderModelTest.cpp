@@ -113,6 +113,44 @@ private Q_SLOTS:
         QDir().mkpath(m_folder.path());
     }
 
+    // An add the folder refuses gives the player's reason at once, and through installFinished when told.
+    void aRefusedAddSaysWhy_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("gone") << "in/missing.jar"
+                              << "missing.jar could not be added: it is gone or cannot be read.";
+        QTest::newRow("no file nor folder") << "/dev/null"
+                                            << "null could not be added: it is not a file this folder takes.";
+        QTest::newRow("itself") << "mods/a.jar"
+                                << "a.jar is already in this folder.";
+        QTest::newRow("a folder holding this one") << "."
+                                                   << "The folder %1 could not be added: it holds this folder.";
+        QTest::newRow("a folder that would merge")
+            << "in/pack"
+            << "The folder pack could not be added: a folder of that name is already here.";
+    }
+    void aRefusedAddSaysWhy()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        writeFile(m_folder.filePath("a.jar"), "x");
+        writeFile(m_dir->filePath("in/pack/pack.mcmeta"), "{}");
+        QVERIFY(QDir().mkpath(m_folder.filePath("pack")));
+        const QString full = QDir::isAbsolutePath(path) ? path : QDir::cleanPath(m_dir->filePath(path));
+        if (reason.contains("%1"))
+            reason = reason.arg(QFileInfo(full).fileName());
+        ResourceFolderModel model(m_folder, nullptr, true, false);
+        QString refusal;
+        QVERIFY(!model.installResource(full, &refusal));
+        QCOMPARE(refusal, reason);
+        QSignalSpy finished(&model, &ResourceFolderModel::installFinished);
+        QVERIFY(!model.installOrTell(full));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(1).toBool(), false);
+        QCOMPARE(finished.first().at(2).toString(), reason);
+    }
+
     void reloadsSignalRowsOneByOne()
     {
         for (const char* name : {"a.jar", "b.jar", "c.jar", "d.jar", "e.jar"})

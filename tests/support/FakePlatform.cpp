@@ -200,12 +200,11 @@ std::shared_ptr<ResourceAPI> FakePlatform::createClient(const Net::Context& net)
     return std::make_shared<FakePlatformApi>(net, baseOf(net, m_id, m_baseUrl), m_provider);
 }
 
-QStringList FakePlatform::projectLinkPatterns(const QStringList& paths) const
+QStringList FakePlatform::projectLinkPatterns(ModPlatform::ResourceType type) const
 {
-    QStringList patterns;
-    for (const QString& path : paths)
-        patterns.append(QRegularExpression::anchoredPattern("fake\\.test\\/" + path + "\\/([^\\/]+)\\/?"));
-    return patterns;
+    if (type == ModPlatform::ResourceType::Unknown)
+        return {};
+    return {QRegularExpression::anchoredPattern("fake\\.test\\/addon\\/([^\\/]+)\\/?")};
 }
 
 std::optional<QString> FakePlatform::lookupKey(const QString& key) const

@@ -4,6 +4,7 @@
 #include <QString>
 #include <utility>
 
+#include "modplatform/ManagedPackFormat.h"
 #include "modplatform/Platform.h"
 
 // A third mod platform, served by a loopback server: a test registers it with one line and every task that walks
@@ -12,8 +13,8 @@
 //   GET  /project/<id>             project              GET /projects?ids=a,b   [project, ...]
 //   GET  /project/<id>/versions    [version, ...]
 // project: {"id", "slug", "title"}; version: {"id", "project", "file", "url", "sha1", "date", "requires": [ids]}.
-// Records go into an [update.fakeplatform] section with "project" and "version". Its project pages are
-// "fake.test/<path>/<slug>".
+// Records go into an [update.fakeplatform] section with "project" and "version". Its project pages, of every type,
+// are "fake.test/addon/<slug>".
 class FakePlatform final : public ModPlatform::Platform
 {
 public:
@@ -49,7 +50,21 @@ public:
     QString iconName() const override { return QStringLiteral("fake"); }
     QString metaEntryBase() const override { return m_metaEntryBase; }
     bool servesModsFor(ModPlatform::ModLoaderTypes) const override { return true; }
-    QStringList projectLinkPatterns(const QStringList& paths) const override;
+    // Without a bit set the fake needs no capability.
+    int requiredCapability() const override { return m_capability; }
+    bool hasRequiredKey(const SettingsObject*) const override { return m_keyThere; }
+    // Without a format set the fake's packs get the generic page.
+    const ModPlatform::ManagedPackFormat* managedPack() const override
+    {
+        return m_managedPack ? &*m_managedPack : nullptr;
+    }
+    void setManagedPack(ModPlatform::ManagedPackFormat format) { m_managedPack = std::move(format); }
+    void setRequiredCapability(int bit, bool keyThere)
+    {
+        m_capability = bit;
+        m_keyThere = keyThere;
+    }
+    QStringList projectLinkPatterns(ModPlatform::ResourceType type) const override;
 
     UpdateSection updateSection() const override { return {"project", "version", false}; }
     // Offers the newest of a project's versions when it is not the installed one.
@@ -80,5 +95,8 @@ private:
     const char* m_id;
     QStringList m_secretSetting;
     bool m_sendsHtml = false;
+    std::optional<ModPlatform::ManagedPackFormat> m_managedPack;
+    int m_capability = 0;
+    bool m_keyThere = true;
     std::optional<ModPlatform::PackExportFormat> m_exportFormat;
 };

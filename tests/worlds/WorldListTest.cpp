@@ -363,6 +363,15 @@ private slots:
                  QString("Big could not be renamed. Its level.dat is too large for the launcher to change."));
         QCOMPARE(finished.at(1).at(0).toBool(), true);
         QCOMPARE(names(list), (QStringList{"Big", "Smaller"}));
+        // A copy that lands but cannot take its new name says so, and stays.
+        list.copyWorld(saves() + "/Big", "Bigger");
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 3, 10000);
+        QCOMPARE(finished.at(2).at(0).toBool(), false);
+        QCOMPARE(finished.at(2).at(1).toString(),
+                 QString("Big was copied, but the copy could not be named Bigger, so it keeps the name Big. Its "
+                         "level.dat is too large for the launcher to change."));
+        QCOMPARE(names(list), (QStringList{"Big", "Big(1)", "Smaller"}));
+        QCOMPARE(World(QFileInfo(saves() + "/Big(1)")).name(), QString("Big"));
     }
 
     // A deletion goes off the main thread, after a copy of the same world asked for before it: the copy is

@@ -282,7 +282,8 @@ private slots:
         QVERIFY(!QFileInfo::exists(path("saves/New")));
         // A copy is made, but it cannot take the new name either.
         QVERIFY(!world.install(path("copies"), "New"));
-        QVERIFY(world.errorString().startsWith("The copy was made but could not be renamed."));
+        QVERIFY(world.keptUnrenamedCopy());
+        QCOMPARE(world.errorString(), QStringLiteral("Its level.dat is too large for the launcher to change."));
         QVERIFY(QFileInfo::exists(path("copies/Old/level.dat")));
 
         writeWorld(path("saves/Plain"), "Plain");

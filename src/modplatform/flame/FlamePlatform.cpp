@@ -1,13 +1,16 @@
 #include "FlamePlatform.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
 
 #include "base/BuildConfig.h"
+#include "modplatform/ManagedPackFormat.h"
 #include "modplatform/ProjectLinks.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/flame/FlameHostRules.h"
@@ -147,10 +150,58 @@ QUrl FlamePlatform::followedLink(const QUrl& link) const
     return QUrl(QString::fromUtf8(target), QUrl::TolerantMode);
 }
 
+bool FlamePlatform::hasRequiredKey(const SettingsObject* settings) const
+{
+    return !Flame::apiKey(settings).isEmpty();
+}
+
+QList<OverrideDep> FlamePlatform::overrideDeps() const
+{
+    return {
+        {"634179", "306612", "API"},
+        {"720410", "308769", "KotlinLibraries"},
+    };
+}
+
+Platform::SecretField FlamePlatform::secretField() const
+{
+    return {QT_TRANSLATE_NOOP("APIPage", "&CurseForge"), QT_TRANSLATE_NOOP("APIPage", "Use Default"),
+            QT_TRANSLATE_NOOP("APIPage", "Note: you probably don't need to set this if CurseForge already works.")};
+}
+
+const ManagedPackFormat* FlamePlatform::managedPack() const
+{
+    static const ManagedPackFormat format = [] {
+        ManagedPackFormat pack;
+        pack.type = "flame";
+        pack.helpPage = "curseforge-managed-pack";
+        pack.projectPage = BuildConfig.curseForgeSiteUrl + "/projects/";
+        pack.updateFileKind = QT_TRANSLATE_NOOP("PlatformManagedPackPage", "CurseForge pack");
+        pack.updateFilePatterns = "(*.zip)";
+        // The instance keeps the file's id; not a number (or too big) is 0, which names no file.
+        pack.isInstalled = [](const IndexedVersion& version, const QString& installedId, const QString&) {
+            return version.fileId.toInt() == installedId.toInt();
+        };
+        pack.requestChangelog = [](const ResourceAPI& api, const IndexedPack& project, const IndexedVersion& version,
+                                   ResourceAPI::Callback<QString> callbacks) -> Task::Ptr {
+            bool projectIsNumber = false;
+            const int projectId = project.projectId.toInt(&projectIsNumber);
+            if (!projectIsNumber)
+                return nullptr;
+            // The platform's client is a FlameAPI.
+            return static_cast<const FlameAPI&>(api).getModFileChangelog(projectId, version.fileId.toInt(),
+                                                                         std::move(callbacks));
+        };
+        return pack;
+    }();
+    return &format;
+}
+
 std::optional<PackExportFormat> FlamePlatform::packExportFormat() const
 {
     PackExportFormat format;
     format.title = QT_TRANSLATE_NOOP("ExportPackDialog", "Export CurseForge Pack");
+    format.menuEntry = QT_TRANSLATE_NOOP("MainWindow", "CurseForge (zip)");
     format.fileType = QT_TRANSLATE_NOOP("ExportPackDialog", "CurseForge pack");
     format.suffix = ".zip";
     format.suffixes = {".zip"};
@@ -160,8 +211,26 @@ std::optional<PackExportFormat> FlamePlatform::packExportFormat() const
     return format;
 }
 
-QStringList FlamePlatform::projectLinkPatterns(const QStringList& paths) const
+QStringList FlamePlatform::projectLinkPatterns(ResourceType type) const
 {
+    // The site's project paths of each type; data packs are also filed as texture packs.
+    QStringList paths;
+    switch (type) {
+        case ResourceType::Mod:
+            paths = {"mc-mods"};
+            break;
+        case ResourceType::ResourcePack:
+            paths = {"texture-packs"};
+            break;
+        case ResourceType::DataPack:
+            paths = {"texture-packs", "data-packs"};
+            break;
+        case ResourceType::ShaderPack:
+            paths = {"customization"};
+            break;
+        default:
+            return {};
+    }
     const QString host = siteHostPattern(BuildConfig.curseForgeSiteUrl);
     // The older project host: the site under the game's own subdomain, whatever the kind.
     QStringList patterns{QRegularExpression::anchoredPattern("minecraft\\." + host + "\\/projects\\/([^\\/]+)\\/?")};
@@ -170,4 +239,39 @@ QStringList FlamePlatform::projectLinkPatterns(const QStringList& paths) const
             QRegularExpression::anchoredPattern("(?:www\\.)?" + host + "\\/minecraft\\/" + path + "\\/([^\\/]+)\\/?"));
     return patterns;
 }
+
+std::pair<Task::Ptr, QByteArray*> FlamePlatform::lookUpLinkedFile(const Net::Context& net, const LinkedFile& file) const
+{
+    const auto client = std::dynamic_pointer_cast<FlameAPI>(createClient(net));
+    if (!client || file.projectId.isEmpty() || file.fileId.isEmpty())
+        return {nullptr, nullptr};
+    return client->getFile(file.projectId, file.fileId);
+}
+
+std::optional<IndexedVersion> FlamePlatform::readLinkedFile(const QByteArray& reply, QString* error) const
+{
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(reply, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        qWarning() << "Unreadable linked file answer:"
+                   << (parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                                    : QStringLiteral("not a JSON object"));
+        if (error)
+            *error = QCoreApplication::translate("FlamePlatform", "CurseForge answered with something unreadable.");
+        return std::nullopt;
+    }
+    QJsonObject data = document.object().value("data").toObject();
+    try {
+        return FlameMod::loadIndexedPackVersion(data);
+    } catch (const Json::JsonException& e) {
+        // A file without its full record still names its name and address; it is then installed without one.
+        qDebug() << "The linked file has no full record:" << e.cause();
+    }
+    IndexedVersion file;
+    file.fileName = data.value("fileName").toString();
+    file.displayName = data.value("displayName").toString();
+    file.downloadUrl = data.value("downloadUrl").toString();
+    return file;
+}
+
 }  // namespace ModPlatform

@@ -18,6 +18,9 @@ public:
 
     QString apiUrlOverrideSetting() const override { return QStringLiteral("FlameAPIURLOverride"); }
     QStringList secretSetting() const override { return {"FlameKeyOverride", "CFKeyOverride"}; }
+    SecretField secretField() const override;
+    QList<OverrideDep> overrideDeps() const override;
+    const ManagedPackFormat* managedPack() const override;
     void registerHosts(Net::Context& context, const SettingsObject* settings) const override;
     std::shared_ptr<ResourceAPI> createClient(const Net::Context& net) const override;
 
@@ -41,12 +44,16 @@ public:
     QString debugName() const override { return QStringLiteral("Flame"); }
     // The launcher's capability bit of an available CurseForge key.
     int requiredCapability() const override { return 2; }
+    bool hasRequiredKey(const SettingsObject* settings) const override;
     bool servesModsFor(ModLoaderTypes loaders) const override;
     std::pair<Task::Ptr, QByteArray*> modCategories(const Net::Context& net) const override;
     QList<Category> readModCategories(const QByteArray& reply) const override;
-    QStringList projectLinkPatterns(const QStringList& paths) const override;
+    QStringList projectLinkPatterns(ResourceType type) const override;
     // Unwraps the relative redirect links ("?remoteUrl=…") of the descriptions.
     QUrl followedLink(const QUrl& link) const override;
+    QString fileLinkScheme() const override { return QStringLiteral("curseforge"); }
+    std::pair<Task::Ptr, QByteArray*> lookUpLinkedFile(const Net::Context& net, const LinkedFile& file) const override;
+    std::optional<IndexedVersion> readLinkedFile(const QByteArray& reply, QString* error) const override;
 
     UpdateSection updateSection() const override { return {"project-id", "file-id", true}; }
     bool wrapsRepliesInData() const override { return true; }

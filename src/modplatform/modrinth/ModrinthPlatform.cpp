@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "base/BuildConfig.h"
+#include "modplatform/ManagedPackFormat.h"
 #include "modplatform/ProjectLinks.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
@@ -41,10 +42,48 @@ QString ModrinthPlatform::projectUrl(const QVariant& projectId) const
     return BuildConfig.modrinthSiteUrl + "/mod/" + QString::fromLatin1(QUrl::toPercentEncoding(projectId.toString()));
 }
 
+QList<OverrideDep> ModrinthPlatform::overrideDeps() const
+{
+    return {
+        {"qvIfYCYJ", "P7dR8mSH", "API"},
+        {"lwVhp9o5", "Ha28R6CL", "KotlinLibraries"},
+    };
+}
+
+Platform::SecretField ModrinthPlatform::secretField() const
+{
+    return {QT_TRANSLATE_NOOP("APIPage", "Mod&rinth"), QT_TRANSLATE_NOOP("APIPage", "Use None"),
+            QT_TRANSLATE_NOOP("APIPage",
+                              "Note: you only need to set this to access private data. Read the <a "
+                              "href=\"https://docs.modrinth.com/api/#authentication\">documentation</a> "
+                              "for more information.")};
+}
+
+const ManagedPackFormat* ModrinthPlatform::managedPack() const
+{
+    static const ManagedPackFormat format = [] {
+        ManagedPackFormat pack;
+        pack.type = "modrinth";
+        pack.helpPage = "modrinth-managed-pack";
+        pack.projectPage = BuildConfig.modrinthSiteUrl + "/mod/";
+        pack.namedAfterVersion = true;
+        pack.updateFileKind = QT_TRANSLATE_NOOP("PlatformManagedPackPage", "Modrinth pack");
+        pack.updateFilePatterns = "(*.mrpack *.zip)";
+        pack.loadingNote = QT_TRANSLATE_NOOP("PlatformManagedPackPage", "Fetching changelogs...");
+        // The instance keeps the version's name.
+        pack.isInstalled = [](const IndexedVersion& version, const QString&, const QString& installedName) {
+            return version.displayName == installedName;
+        };
+        return pack;
+    }();
+    return &format;
+}
+
 std::optional<PackExportFormat> ModrinthPlatform::packExportFormat() const
 {
     PackExportFormat format;
     format.title = QT_TRANSLATE_NOOP("ExportPackDialog", "Export Modrinth Pack");
+    format.menuEntry = QT_TRANSLATE_NOOP("MainWindow", "Modrinth (mrpack)");
     format.fileType = QT_TRANSLATE_NOOP("ExportPackDialog", "Modrinth pack");
     format.suffix = ".mrpack";
     format.suffixes = {".mrpack", ".zip"};
@@ -53,8 +92,26 @@ std::optional<PackExportFormat> ModrinthPlatform::packExportFormat() const
     return format;
 }
 
-QStringList ModrinthPlatform::projectLinkPatterns(const QStringList& paths) const
+QStringList ModrinthPlatform::projectLinkPatterns(ResourceType type) const
 {
+    // The site's project paths of each type; data packs are also filed as resource packs.
+    QStringList paths;
+    switch (type) {
+        case ResourceType::Mod:
+            paths = {"mod"};
+            break;
+        case ResourceType::ResourcePack:
+            paths = {"resourcepack"};
+            break;
+        case ResourceType::DataPack:
+            paths = {"resourcepack", "datapack"};
+            break;
+        case ResourceType::ShaderPack:
+            paths = {"shaders"};
+            break;
+        default:
+            break;
+    }
     const QString host = siteHostPattern(BuildConfig.modrinthSiteUrl);
     QStringList patterns;
     for (const QString& path : paths)

@@ -16,6 +16,9 @@ public:
 
     QString apiUrlOverrideSetting() const override { return QStringLiteral("ModrinthAPIURLOverride"); }
     QStringList secretSetting() const override { return {"ModrinthToken"}; }
+    SecretField secretField() const override;
+    QList<OverrideDep> overrideDeps() const override;
+    const ManagedPackFormat* managedPack() const override;
     void registerHosts(Net::Context& context, const SettingsObject* settings) const override;
     std::shared_ptr<ResourceAPI> createClient(const Net::Context& net) const override;
 
@@ -39,7 +42,7 @@ public:
     bool extendedModFilter() const override { return true; }
     std::pair<Task::Ptr, QByteArray*> modCategories(const Net::Context& net) const override;
     QList<Category> readModCategories(const QByteArray& reply) const override;
-    QStringList projectLinkPatterns(const QStringList& paths) const override;
+    QStringList projectLinkPatterns(ResourceType type) const override;
 
     UpdateSection updateSection() const override { return {"mod-id", "version", false}; }
 

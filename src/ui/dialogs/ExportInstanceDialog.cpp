@@ -13,6 +13,7 @@
 #include "instances/IconList.h"
 #include "instances/InstanceExportFiles.h"
 #include "tasks/DurableWrites.h"
+#include "ui/dialogs/UnreadIgnoreListQuestion.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
 #include "ui_ExportInstanceDialog.h"
@@ -40,7 +41,7 @@ ExportInstanceDialog::ExportInstanceDialog(BaseInstance* instance, IconList* ico
     m_ignoreProxy->ignoredNames() << ".DS_Store"
                                   << "thumbs.db"
                                   << "Thumbs.db";
-    m_ignoreProxy->loadBlockedPathsFromFile(ignoreFileName());
+    m_ignoreListUnread = !m_ignoreProxy->loadBlockedPathsFromFile(ignoreFileName());
 
     ui->treeView->setModel(m_ignoreProxy);
     ui->treeView->sortByColumn(0, Qt::AscendingOrder);
@@ -104,7 +105,17 @@ void ExportInstanceDialog::done(int result)
         QDialog::done(QDialog::Rejected);
         return;
     }
-    DurableWrites::write(ignoreFileName(), m_ignoreProxy->blockedPathsFile());
+    // A list that could not be read is kept as it is; the export asks before it goes without it.
+    if (m_ignoreListUnread && result == QDialog::Accepted) {
+        if (!UnreadIgnoreListQuestion::exportEverything(this, ignoreFileName()))
+            return;
+        if (instanceWent()) {
+            QDialog::done(QDialog::Rejected);
+            return;
+        }
+    }
+    if (!m_ignoreListUnread)
+        DurableWrites::write(ignoreFileName(), m_ignoreProxy->blockedPathsFile());
     if (result == QDialog::Accepted) {
         doExport();
         return;

@@ -49,6 +49,8 @@ private:
     QPointer<Task> m_export;
     IconList* m_icons;
     FileIgnoreProxy* m_ignoreProxy = nullptr;
+    // The list of the files left out before was there but could not be read.
+    bool m_ignoreListUnread = false;
     FastFileIconProvider m_iconProvider;
 };
 

@@ -13,6 +13,7 @@
 #include "resources/ResourceFolderModel.h"
 #include "settings/SettingsObject.h"
 #include "tasks/DurableWrites.h"
+#include "ui/dialogs/UnreadIgnoreListQuestion.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
 #include "ui_ExportPackDialog.h"
@@ -78,7 +79,7 @@ ExportPackDialog::ExportPackDialog(MinecraftInstance* instance,
                             << "Thumbs.db";
     m_proxy->ignoredSuffixes() << ".pw.toml";
     m_proxy->setSourceModel(model);
-    m_proxy->loadBlockedPathsFromFile(ignoreFileName(*instance));
+    m_ignoreListUnread = !m_proxy->loadBlockedPathsFromFile(ignoreFileName(*instance));
     for (ResourceFolderModel* folder : instance->resourceLists()) {
         // Shader packs keep their metadata beside the packs.
         if (!folder || !folder->indexDir().exists() || folder->indexDir() == folder->dir())
@@ -122,7 +123,9 @@ QString ExportPackDialog::ignoreFileName(const MinecraftInstance& instance)
 void ExportPackDialog::saveChoices()
 {
     MinecraftInstance* instance = m_instance.get();
-    DurableWrites::write(ignoreFileName(*instance), m_proxy->blockedPathsFile());
+    // A list that could not be read is kept as it is.
+    if (!m_ignoreListUnread)
+        DurableWrites::write(ignoreFileName(*instance), m_proxy->blockedPathsFile());
     SettingsObject* settings = instance->settings();
     settings->set("ExportName", m_ui->name->text());
     settings->set("ExportVersion", m_ui->version->text());
@@ -144,6 +147,14 @@ void ExportPackDialog::done(int result)
     if (!m_instance.get()) {
         QDialog::done(QDialog::Rejected);
         return;
+    }
+    if (m_ignoreListUnread && result == QDialog::Accepted) {
+        if (!UnreadIgnoreListQuestion::exportEverything(this, ignoreFileName(*m_instance.get())))
+            return;
+        if (!m_instance) {
+            QDialog::done(QDialog::Rejected);
+            return;
+        }
     }
     saveChoices();
     if (result != QDialog::Accepted) {

@@ -54,6 +54,8 @@ private:
     PresentInstance<MinecraftInstance> m_instance;
     std::unique_ptr<Ui_ExportPackDialog> m_ui;
     FileIgnoreProxy* m_proxy;
+    // The list of the files left out before was there but could not be read.
+    bool m_ignoreListUnread = false;
     FastFileIconProvider m_iconProvider;
     ModPlatform::PlatformRegistry::Entry m_platform;
     ModPlatform::PackExportFormat m_format;

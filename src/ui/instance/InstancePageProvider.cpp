@@ -5,11 +5,8 @@
 #include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
 #include "minecraft/MinecraftInstance.h"
-#include "resources/ModFolderModel.h"
-#include "resources/ResourceKinds.h"
-#include "resources/ResourcePackFolderModel.h"
-#include "resources/ShaderPackFolderModel.h"
-#include "resources/TexturePackFolderModel.h"
+#include "ui/instance/InstanceKinds.h"
+#include "ui/instance/KindPageMaker.h"
 #include "ui/instance/pages/InstanceSettingsPage.h"
 #include "ui/instance/pages/LogPage.h"
 #include "ui/instance/pages/ManagedPackPage.h"
@@ -17,75 +14,34 @@
 #include "ui/instance/pages/ScreenshotsPage.h"
 #include "ui/instance/pages/ServersPage.h"
 #include "ui/instance/pages/VersionPage.h"
-#include "ui/instance/pages/WorldListPage.h"
 #include "ui/logs/OtherLogsPage.h"
 #include "ui/resourcedownload/ResourceDownloadServices.h"
-#include "ui/resourcepages/GlobalDataPackPage.h"
 #include "ui/resourcepages/KindFolderPage.h"
-#include "ui/resourcepages/ModFolderPage.h"
-#include "ui/resourcepages/ResourcePackPage.h"
-#include "ui/resourcepages/ShaderPackPage.h"
-#include "ui/resourcepages/SwitchedKindPage.h"
-#include "ui/resourcepages/TexturePackPage.h"
 
 namespace {
-using Downloads = std::shared_ptr<const ResourceDownloadServices>;
-using KindPageMaker = std::function<BasePage*(MinecraftInstance*, const Downloads&, const GameSettingsServices&)>;
-
-// A page class of its own over the folder model that `list` gives.
-template <typename Page, auto list>
-BasePage* listPage(MinecraftInstance* game, const Downloads& downloads, const GameSettingsServices&)
-{
-    return new Page(game, (game->*list)(), downloads.get());
-}
-
-// The kinds whose pages are classes of their own, by kind id; every other kind gets the folder page over its row.
-const QHash<QString, KindPageMaker>& ownPages()
-{
-    static const QHash<QString, KindPageMaker> pages{
-        {ResourceKinds::mods().id, listPage<ModFolderPage, &MinecraftInstance::loaderModList>},
-        {ResourceKinds::coreMods().id, listPage<CoreModFolderPage, &MinecraftInstance::coreModList>},
-        {ResourceKinds::nilMods().id, listPage<NilModFolderPage, &MinecraftInstance::nilModList>},
-        {ResourceKinds::resourcePacks().id, listPage<ResourcePackPage, &MinecraftInstance::resourcePackList>},
-        {ResourceKinds::dataPacks().id,
-         [](MinecraftInstance* game, const Downloads& downloads, const GameSettingsServices&) -> BasePage* {
-             return new GlobalDataPackPage(game, downloads.get());
-         }},
-        {ResourceKinds::texturePacks().id, listPage<TexturePackPage, &MinecraftInstance::texturePackList>},
-        {ResourceKinds::shaderPacks().id, listPage<ShaderPackPage, &MinecraftInstance::shaderPackList>},
-        {ResourceKinds::worlds().id,
-         [](MinecraftInstance* game, const Downloads& downloads, const GameSettingsServices& services) -> BasePage* {
-             return new WorldListPage(game, game->worldList(), services, downloads.get());
-         }},
-    };
-    return pages;
-}
+using Downloads = KindPageMaker::Downloads;
 
 InstancePageProvider::PageMaker kindPage(const ResourceKind* kind,
                                          MinecraftInstance* game,
                                          const Downloads& downloads,
                                          const GameSettingsServices& services)
 {
-    if (const auto own = ownPages().constFind(kind->id); own != ownPages().cend()) {
-        const KindPageMaker make = own.value();
-        return [make, game, downloads, services] { return make(game, downloads, services); };
-    }
-    // A row whose settings may take its model away or move it gets a page that follows them.
-    if (!kind->enabledSetting.isEmpty() || !kind->folderSetting.isEmpty()) {
-        return [kind, game, downloads]() -> BasePage* {
-            return new SwitchedKindPage(*kind, game, [kind, game, downloads](ResourceFolderModel* model) {
-                return new KindFolderPage(*kind, game, model, downloads.get());
-            });
-        };
-    }
-    return
-        [kind, game, downloads] { return new KindFolderPage(*kind, game, game->folderModel(*kind), downloads.get()); };
+    // The row's settings are the instance's from the first walk over the rows on, registered or not.
+    game->registerKindSettings(*kind);
+    if (const std::shared_ptr<const KindPageMaker> own = kind->page.maker)
+        return [own, kind, game, downloads, services] { return own->make(*kind, game, downloads, services); };
+    return [kind, game, downloads]() -> BasePage* {
+        return KindPageMaker::overModel(*kind, game,
+                                        [kind, game, downloads](ResourceFolderModel* model) -> ExternalResourcesPage* {
+                                            return new KindFolderPage(*kind, game, model, downloads.get());
+                                        });
+    };
 }
 
 // A row listed by a model of its own has a page only when it has a page class of its own.
 bool hasPage(const ResourceKind* kind)
 {
-    return !kind->ownList || ownPages().contains(kind->id);
+    return !kind->ownList || kind->page.maker;
 }
 }  // namespace
 
@@ -135,7 +91,7 @@ QList<InstancePageProvider::PageMaker> InstancePageProvider::pageMakers() const
         return ManagedPackPage::createPage(instance, instance->getManagedPackType(), packServices);
     });
     const QList<const ResourceKind*> kinds =
-        services.resourceKinds.isEmpty() ? ResourceKinds::builtIn() : services.resourceKinds;
+        services.resourceKinds.isEmpty() ? InstanceKinds::builtIn() : services.resourceKinds;
     if (game) {
         for (const ResourceKind* kind : kinds) {
             if (!kind->ownList)

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QUrlQuery>
 
+#include "modplatform/PlatformRegistry.h"
 #include "net/WebAddress.h"
 
 namespace DroppedLink {
@@ -30,7 +31,7 @@ QString importTarget(const QUrl& url)
 }
 }  // namespace
 
-Reading read(const QUrl& given, const QString& ownScheme)
+Reading read(const QUrl& given, const QString& ownScheme, const ModPlatform::PlatformRegistry* platforms)
 {
     Reading reading;
     if (given.isEmpty() || given.toString().trimmed().isEmpty())
@@ -46,19 +47,26 @@ Reading read(const QUrl& given, const QString& ownScheme)
 
     const bool importLike = url.host().toLower() == "import" || url.path().startsWith("/import", Qt::CaseInsensitive);
     const bool ownLink = url.scheme() == ownScheme;
-    if (url.scheme() == "curseforge" || (ownLink && url.host() == "install")) {
+    const auto schemePlatform = platforms ? platforms->findByFileLinkScheme(url.scheme()) : nullptr;
+    if (schemePlatform || (ownLink && url.host() == "install")) {
         const QUrlQuery query(url);
-        if (ownLink && query.queryItemValue("platform").toLower() != "curseforge") {
-            reading.log = "Invalid mod distribution platform: " + query.queryItemValue("platform");
-            return reading;
+        auto platform = schemePlatform;
+        if (!platform) {
+            const QString named = query.queryItemValue("platform").toLower();
+            platform = platforms ? platforms->find(named) : nullptr;
+            if (!platform || platform->fileLinkScheme().isEmpty()) {
+                reading.log = "Invalid mod distribution platform: " + query.queryItemValue("platform");
+                return reading;
+            }
         }
         reading.addonId = query.allQueryItemValues("addonId").value(0);
         reading.fileId = query.allQueryItemValues("fileId").value(0);
         if (reading.addonId.isEmpty() || reading.fileId.isEmpty()) {
-            reading.log = "Invalid curseforge link: " + url.toString();
+            reading.log = QString("Invalid %1 link: ").arg(platform->id()) + url.toString();
             return reading;
         }
-        reading.kind = Kind::CurseForge;
+        reading.kind = Kind::PlatformFile;
+        reading.platformId = platform->id();
         return reading;
     }
     if (ownLink && !importLike) {

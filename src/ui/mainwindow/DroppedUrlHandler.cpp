@@ -3,8 +3,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMessageBox>
 
 #include "base/BuildConfig.h"
@@ -12,13 +10,12 @@
 #include "modpacks/PackFiles.h"
 #include "modplatform/ModIndex.h"
 #include "modplatform/PlatformRegistry.h"
-#include "modplatform/flame/FlameLinkedFile.h"
-#include "modplatform/flame/FlameModIndex.h"
 #include "net/ApiDownload.h"
 #include "net/FailureText.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "net/NetJob.h"
+#include "net/WebAddress.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
 #include "ui/mainwindow/DroppedLink.h"
@@ -31,7 +28,8 @@ DroppedUrlHandler::DroppedUrlHandler(MainWindowHost* host, QWidget* window, Inst
     , m_host(host)
     , m_window(window)
     , m_actions(actions)
-    , m_resources(new LocalResourceImporter(host->instances(), host->settings(), host->icons(), window))
+    , m_resources(
+          new LocalResourceImporter(host->instances(), host->settings(), host->icons(), host->resourceKinds(), window))
 {
     m_resources->setParent(this);
     connect(m_resources, &LocalResourceImporter::notAResource, this,
@@ -56,13 +54,14 @@ void DroppedUrlHandler::process(const QList<QUrl>& urls)
 
 void DroppedUrlHandler::processOne(const QUrl& url)
 {
-    const DroppedLink::Reading reading = DroppedLink::read(url, BuildConfig.binaryName);
+    const DroppedLink::Reading reading = DroppedLink::read(url, BuildConfig.binaryName, m_host->platforms());
     if (!reading.log.isEmpty())
         qDebug().noquote() << reading.log;
     if (reading.kind != DroppedLink::Kind::Skip)
         qDebug() << "Processing" << url;
 
     QMap<QString, QString> extraInfo;
+    std::optional<LocalResourceImporter::Record> record;
     QUrl link;
     switch (reading.kind) {
         case DroppedLink::Kind::Skip:
@@ -73,12 +72,13 @@ void DroppedUrlHandler::processOne(const QUrl& url)
         case DroppedLink::Kind::SignInReply:
             m_host->deliverSignInReply(reading.reply);
             return;
-        case DroppedLink::Kind::CurseForge: {
+        case DroppedLink::Kind::PlatformFile: {
             extraInfo = {{"pack_id", reading.addonId}, {"pack_version_id", reading.fileId}};
-            const auto resolved = resolveCurseForgeFile(reading.addonId, reading.fileId);
+            const auto resolved = resolvePlatformFile(reading.platformId, reading.addonId, reading.fileId);
             if (!resolved)
                 return;
-            link = *resolved;
+            link = resolved->download;
+            record = resolved->record;
             break;
         }
         case DroppedLink::Kind::ImportLink: {
@@ -100,43 +100,44 @@ void DroppedUrlHandler::processOne(const QUrl& url)
             return;
     }
     if (const auto path = download(link))
-        handleLocalFile(QDir::toNativeSeparators(*path), extraInfo);
+        handleLocalFile(QDir::toNativeSeparators(*path), extraInfo, record);
 }
 
-std::optional<QUrl> DroppedUrlHandler::resolveCurseForgeFile(const QString& addonId, const QString& fileId)
+std::optional<DroppedUrlHandler::LinkedFile> DroppedUrlHandler::resolvePlatformFile(const QString& platformId,
+                                                                                    const QString& addonId,
+                                                                                    const QString& fileId)
 {
     const Net::Context* net = m_host->net();
     const ModPlatform::PlatformRegistry* platforms = m_host->platforms();
-    if (!net || !platforms)
+    const auto platform = platforms ? platforms->find(platformId) : nullptr;
+    if (!net || !platform)
         return std::nullopt;
-    auto [job, response] = Flame::fetchLinkedFile(*platforms, *net, addonId, fileId);
+    auto [job, response] = platform->lookUpLinkedFile(*net, {addonId, fileId});
     if (!job) {
-        qDebug() << "Invalid curseforge link:" << addonId << fileId;
+        qDebug() << "Invalid" << platformId << "link:" << addonId << fileId;
         return std::nullopt;
     }
-    std::optional<QUrl> result;
+    std::optional<LinkedFile> result;
     connect(job.get(), &Task::failed, this, [this, failed = job.get()](const QString& reason) {
         if (!failed->failureAnswered())
             showBox(tr("Error"), Net::doingFailed(tr("Could not look up the CurseForge file"), reason));
     });
-    connect(job.get(), &Task::succeeded, this, [this, response = response, &result] {
-        qDebug() << "Returned CFURL Json:\n" << *response;
-        QJsonParseError parseError{};
-        const QJsonDocument document = QJsonDocument::fromJson(*response, &parseError);
-        if (parseError.error != QJsonParseError::NoError) {
-            showBox(tr("Error"), tr("CurseForge answered with something unreadable."));
+    connect(job.get(), &Task::succeeded, this, [this, platform, response = response, &result] {
+        qDebug() << "Returned" << platform->id() << "file Json:\n" << *response;
+        QString error;
+        const std::optional<ModPlatform::IndexedVersion> file = platform->readLinkedFile(*response, &error);
+        if (!file) {
+            showBox(tr("Error"), error);
             return;
         }
-        QJsonObject data = document.object().value("data").toObject();
-        const ModPlatform::IndexedVersion file = FlameMod::loadIndexedPackVersion(data);
-        const QUrl download(file.downloadUrl, QUrl::TolerantMode);
-        if (!download.isValid() || download.isEmpty()) {
+        const QUrl download(file->downloadUrl, QUrl::TolerantMode);
+        if (!Net::isWebAddress(download)) {
             showBox(tr("Error"),
                     tr("The modpack, mod, or resource %1 is blocked for third-parties! Please download it manually.")
-                        .arg(file.fileName));
+                        .arg(file->fileName));
             return;
         }
-        result = download;
+        result = LinkedFile{download, {platform->provider(), *file}};
     });
     ProgressDialog progress(m_window);
     progress.setSkipButton(true, tr("Abort"));
@@ -173,7 +174,9 @@ std::optional<QString> DroppedUrlHandler::download(const QUrl& link)
     return entry->getFullPath();
 }
 
-void DroppedUrlHandler::handleLocalFile(const QString& path, const QMap<QString, QString>& extraInfo)
+void DroppedUrlHandler::handleLocalFile(const QString& path,
+                                        const QMap<QString, QString>& extraInfo,
+                                        const std::optional<LocalResourceImporter::Record>& record)
 {
     if (path.isEmpty() || !QFileInfo::exists(path)) {
         qDebug() << "Ignoring invalid path" << path;
@@ -181,6 +184,10 @@ void DroppedUrlHandler::handleLocalFile(const QString& path, const QMap<QString,
     }
     if (!extraInfo.isEmpty())
         m_extraInfo.insert(path, extraInfo);
-    // Told apart on the pool; a resource goes into an instance the player picks, anything else is imported.
-    m_resources->import(path);
+    // Told apart on the pool; a resource goes into an instance the player picks, with the platform's record of it,
+    // anything else is imported.
+    if (record)
+        m_resources->import(path, *record);
+    else
+        m_resources->import(path);
 }

@@ -322,16 +322,6 @@ ModPlatform::PlatformRegistry::Entry InstanceActions::exportingPlatform(ModPlatf
     return platforms ? ExportPackDialog::exporter(*platforms, provider) : nullptr;
 }
 
-void InstanceActions::exportModrinthPack()
-{
-    exportPack(ModPlatform::ResourceProvider::MODRINTH);
-}
-
-void InstanceActions::exportFlamePack()
-{
-    exportPack(ModPlatform::ResourceProvider::FLAME);
-}
-
 void InstanceActions::exportPack(ModPlatform::ResourceProvider provider)
 {
     const PresentInstance<MinecraftInstance> game = qobject_cast<MinecraftInstance*>(m_instance.data());

@@ -48,9 +48,9 @@ public slots:
     void deleteGroup(const QString& group);
     void renameGroup(const QString& group);
     void exportZip();
-    // Game instances only; a format that cannot hold snapshots refuses an instance on one.
-    void exportModrinthPack();
-    void exportFlamePack();
+    // In the pack format of the host's platform under the byte; game instances only, and a format that cannot hold
+    // snapshots refuses an instance on one.
+    void exportPack(ModPlatform::ResourceProvider provider);
     void createShortcut();
     void edit();
     void openFolder();
@@ -69,7 +69,6 @@ signals:
 private:
     // The host's platform under the byte when it has a pack format; null otherwise.
     ModPlatform::PlatformRegistry::Entry exportingPlatform(ModPlatform::ResourceProvider provider) const;
-    void exportPack(ModPlatform::ResourceProvider provider);
     void renameInstanceFolder(BaseInstance* instance, const QString& before, const QString& after);
     void instanceFromInstanceTask(InstanceTask* task);
     void runModalTask(Task* task);

@@ -28,6 +28,7 @@
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
 #include "instances/InstanceProxyModel.h"
+#include "modplatform/PlatformRegistry.h"
 #include "settings/SettingsObject.h"
 #include "tasks/Retirement.h"
 #include "ui/dialogs/AboutDialog.h"
@@ -76,11 +77,7 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
     buildInstanceToolBar();
     buildMainToolBar();
 
-    auto* exportMenu = new QMenu(this);
-    exportMenu->addAction(m_ui->actionExportInstanceZip);
-    exportMenu->addAction(m_ui->actionExportInstanceMrPack);
-    exportMenu->addAction(m_ui->actionExportInstanceFlamePack);
-    m_ui->actionExportInstance->setMenu(exportMenu);
+    buildExportMenu();
 
     m_ui->actionViewJavaFolder->setEnabled(BuildConfig.javaDownloadsEnabled);
 
@@ -215,8 +212,6 @@ void MainWindow::connectActions()
     connect(form.actionChangeInstIcon, &QAction::triggered, commands, &InstanceActions::changeIcon);
     connect(form.actionChangeInstGroup, &QAction::triggered, commands, &InstanceActions::changeGroup);
     connect(form.actionExportInstanceZip, &QAction::triggered, commands, &InstanceActions::exportZip);
-    connect(form.actionExportInstanceMrPack, &QAction::triggered, commands, &InstanceActions::exportModrinthPack);
-    connect(form.actionExportInstanceFlamePack, &QAction::triggered, commands, &InstanceActions::exportFlamePack);
     connect(form.actionCreateInstanceShortcut, &QAction::triggered, commands, &InstanceActions::createShortcut);
     connect(form.actionEditInstance, &QAction::triggered, commands, &InstanceActions::edit);
     connect(form.actionViewSelectedInstFolder, &QAction::triggered, commands, &InstanceActions::openFolder);
@@ -265,6 +260,26 @@ void MainWindow::buildInstanceToolBar()
     bar->addContextMenuAction(bar->toggleViewAction());
     bar->addContextMenuAction(m_ui->actionToggleStatusBar);
     bar->addContextMenuAction(m_ui->actionLockToolbars);
+}
+
+void MainWindow::buildExportMenu()
+{
+    auto* exportMenu = new QMenu(this);
+    exportMenu->addAction(m_ui->actionExportInstanceZip);
+    // Then each offered platform with a pack format, in the platforms' order.
+    if (const ModPlatform::PlatformRegistry* platforms = m_host->platforms()) {
+        for (const ModPlatform::PlatformRegistry::Entry& platform : platforms->all()) {
+            const std::optional<ModPlatform::PackExportFormat> format = platform->packExportFormat();
+            if (!format || !format->menuEntry)
+                continue;
+            QAction* action = exportMenu->addAction(QIcon::fromTheme(platform->iconName()), tr(format->menuEntry));
+            const ModPlatform::ResourceProvider provider = platform->provider();
+            connect(action, &QAction::triggered, m_instanceActions,
+                    [commands = m_instanceActions, provider] { commands->exportPack(provider); });
+            m_packExportEntries.append({action, format->menuEntry});
+        }
+    }
+    m_ui->actionExportInstance->setMenu(exportMenu);
 }
 
 void MainWindow::buildMainToolBar()
@@ -344,6 +359,8 @@ void MainWindow::retranslateUi()
     m_statusInstanceLabel->setText(m_selectedInstance ? m_selectedInstance->getStatusbarDescription()
                                                       : tr("No instance selected"));
     m_ui->retranslateUi(this);
+    for (const auto& [action, entry] : std::as_const(m_packExportEntries))
+        action->setText(tr(entry));
     m_menuBarKeys->refresh();
     m_accountsMenu->retranslate();
     m_changeIconButton->setToolTip(m_ui->actionChangeInstIcon->toolTip());

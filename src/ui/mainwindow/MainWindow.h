@@ -6,12 +6,14 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "accounts/LaunchMode.h"
 #include "instances/InstanceHold.h"
 #include "settings/Setting.h"
 
 class AccountsMenu;
+class QAction;
 class BaseInstance;
 class BasePage;
 class HiddenMenuBarKeys;
@@ -125,6 +127,7 @@ private:
     void connectActions();
     void buildInstanceToolBar();
     void buildMainToolBar();
+    void buildExportMenu();
     void buildInstanceView();
     void buildAccountsMenu();
     void buildUpdateAction();
@@ -163,6 +166,8 @@ private:
     LabeledToolButton* m_changeIconButton = nullptr;
     LabeledToolButton* m_renameButton = nullptr;
     QToolButton* m_helpButton = nullptr;
+    // The export menu's pack format entries with their untranslated texts.
+    QList<std::pair<QAction*, const char*>> m_packExportEntries;
     KonamiCode* m_konamiDetector = nullptr;
     NewsBar* m_newsBar = nullptr;
     SettingPtr m_instanceToolBarVisibility;

@@ -6,6 +6,7 @@
 
 #include "accounts/LaunchMode.h"
 #include "community/pack/QuillmerePack.h"
+#include "resources/ResourceKinds.h"
 #include "ui/instance/InstanceLaunchMenu.h"
 #include "ui/newinstance/NewInstancePages.h"
 #include "util/SharedQObjectPtr.h"
@@ -64,6 +65,8 @@ public:
     // The mod platforms the instance exports are offered for and dropped links to their files resolve on; null:
     // none.
     virtual const ModPlatform::PlatformRegistry* platforms() const { return nullptr; }
+    // The kinds of resource folder that files handed to the window are told apart by; they outlive the host.
+    virtual QList<const ResourceKind*> resourceKinds() const { return ResourceKinds::builtIn(); }
     // Empty: there is no news feed.
     virtual QString newsFeedUrl() const { return {}; }
     // Null in builds without a self-updater.

@@ -11,15 +11,12 @@
 namespace ResourceDownload {
 
 QMap<QString, QString> projectLinkPatterns(const ModPlatform::PlatformRegistry& platforms,
-                                           const QHash<QString, QStringList>& paths)
+                                           ModPlatform::ResourceType type)
 {
     QMap<QString, QString> patterns;
     for (const auto& platform : platforms.all()) {
-        const QString id = QString::fromLatin1(platform->id());
-        if (!paths.contains(id))
-            continue;
-        for (const QString& pattern : platform->projectLinkPatterns(paths.value(id)))
-            patterns.insert(pattern, id);
+        for (const QString& pattern : platform->projectLinkPatterns(type))
+            patterns.insert(pattern, QString::fromLatin1(platform->id()));
     }
     return patterns;
 }
@@ -82,7 +79,7 @@ void ModPage::triggerSearch()
 
 QMap<QString, QString> ModPage::urlHandlers() const
 {
-    return projectLinkPatterns(*m_services.platforms, ResourceKinds::mods().download.projectPaths);
+    return projectLinkPatterns(*m_services.platforms, ResourceKinds::mods().download.searchType);
 }
 
 }  // namespace ResourceDownload

@@ -7,6 +7,7 @@
 
 #include "ModFilterWidget.h"
 #include "ResourcePage.h"
+#include "modplatform/ResourceType.h"
 
 namespace ModPlatform {
 class PlatformRegistry;
@@ -14,9 +15,9 @@ class PlatformRegistry;
 
 namespace ResourceDownload {
 
-// Anchored patterns of the platforms' project pages with these paths (per platform id), each to its page id.
+// Anchored patterns of the platforms' pages of projects of this type, each to its platform's page id.
 QMap<QString, QString> projectLinkPatterns(const ModPlatform::PlatformRegistry& platforms,
-                                           const QHash<QString, QStringList>& paths);
+                                           ModPlatform::ResourceType type);
 
 // The mod pages: searches follow the filter widget, which the page shows beside its results on demand.
 class ModPage : public ResourcePage

@@ -27,7 +27,7 @@ void PlatformResourcePage::triggerSearch()
 
 QMap<QString, QString> PlatformResourcePage::urlHandlers() const
 {
-    return projectLinkPatterns(*m_services.platforms, m_kind.download.projectPaths);
+    return projectLinkPatterns(*m_services.platforms, m_kind.download.searchType);
 }
 
 void PlatformResourcePage::openUrl(const QUrl& url)

@@ -21,6 +21,7 @@
 #include "ui/framework/ProgressDialog.h"
 #include "ui/resourcedownload/ResourceDownloadDialog.h"
 #include "ui/resourcedownload/ResourceUpdateDialog.h"
+#include "ui/resourcepages/NotAddedBox.h"
 #include "ui/resourcepages/ResourceFolderColumns.h"
 #include "ui/resourcepages/ResourceQuestionBoxes.h"
 #include "ui/util/GuiUtil.h"
@@ -65,6 +66,12 @@ ExternalResourcesPage::ExternalResourcesPage(BaseInstance* instance, ResourceFol
     connect(selection, &QItemSelectionModel::selectionChanged, this, &ExternalResourcesPage::reportHeader);
     connect(m_model, &ResourceFolderModel::updateFinished, this, &ExternalResourcesPage::reportHeader);
     connect(m_model, &ResourceFolderModel::parseFinished, this, &ExternalResourcesPage::reportHeader);
+    // The page's own adds and drops, and those of the main window into this folder, say why a file did not land.
+    connect(m_model, &ResourceFolderModel::installFinished, this,
+            [this](const QString&, bool installed, const QString& reason) {
+                if (!installed && !reason.isEmpty())
+                    NotAddedBox::show(this, reason);
+            });
     connect(selection, &QItemSelectionModel::selectionChanged, this, &ExternalResourcesPage::updateActions);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &ExternalResourcesPage::updateActions);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ExternalResourcesPage::updateActions);
@@ -269,7 +276,7 @@ void ExternalResourcesPage::addItem()
     if (folderWent())
         return;
     for (const QString& path : paths)
-        m_model->installResource(path);
+        m_model->installOrTell(path);
 }
 
 void ExternalResourcesPage::removeItem()

@@ -11,12 +11,12 @@
 #include "ui/framework/ListViewDelegate.h"
 
 ImportResourceDialog::ImportResourceDialog(const QString& filePath,
-                                           ModPlatform::ResourceType type,
+                                           const QString& resourceName,
                                            InstanceList* instances,
                                            SettingsObject* globalSettings,
                                            const IconList* icons,
                                            QWidget* parent)
-    : QDialog(parent), m_type(type), m_filePath(filePath)
+    : QDialog(parent), m_resourceName(resourceName), m_filePath(filePath)
 {
     setObjectName("ImportResourceDialog");
     resize(676, 555);
@@ -60,8 +60,7 @@ ImportResourceDialog::ImportResourceDialog(const QString& filePath,
     connect(m_instanceView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ImportResourceDialog::selectionChanged);
 
-    m_label->setText(tr("Choose the instance you would like to import this %1 to.")
-                         .arg(ModPlatform::ResourceTypeUtils::getName(m_type)));
+    m_label->setText(tr("Choose the instance you would like to import this %1 to.").arg(m_resourceName));
     m_filePathLabel->setText(tr("File: %1").arg(m_filePath));
     m_buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
     m_buttonBox->button(QDialogButtonBox::Ok)->setText(tr("OK"));

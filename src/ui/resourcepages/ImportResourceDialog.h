@@ -2,8 +2,7 @@
 
 #include <QDialog>
 #include <QItemSelection>
-
-#include "modplatform/ResourceType.h"
+#include <QString>
 
 class IconList;
 class InstanceList;
@@ -21,8 +20,9 @@ class ImportResourceDialog final : public QDialog
     Q_DISABLE_COPY_MOVE(ImportResourceDialog)
 public:
     // The instance list, settings and icons are the launcher's; none is owned.
+    // `resourceName` names the file's kind inside a sentence ("mod").
     ImportResourceDialog(const QString& filePath,
-                         ModPlatform::ResourceType type,
+                         const QString& resourceName,
                          InstanceList* instances,
                          SettingsObject* globalSettings,
                          const IconList* icons,
@@ -41,7 +41,7 @@ public Q_SLOTS:
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
 
 private:
-    const ModPlatform::ResourceType m_type;
+    const QString m_resourceName;
     const QString m_filePath;
     QLabel* m_label;
     QLabel* m_filePathLabel;

@@ -19,5 +19,16 @@ using KindDialogMaker =
                                                             const ResourceDownloadServices& services,
                                                             bool suppressInitialSearch)>;
 
-// Empty for a kind without download filters or without a model.
-KindDialogMaker downloadDialogMaker(const ResourceKind& kind, ResourceFolderModel* model);
+// Empty for a kind without download filters or without a model; else `own` when given, the dialog of a page class of
+// its own, and the dialog over the row otherwise.
+KindDialogMaker downloadDialogMaker(const ResourceKind& kind, ResourceFolderModel* model, KindDialogMaker own = {});
+
+// The dialog class `Dialog` of a page class of its own, over the folder model class the dialog takes.
+template <typename Dialog, typename Folder>
+KindDialogMaker typedDialogMaker(Folder* folder)
+{
+    return [folder](QWidget* parent, BaseInstance* instance, const ResourceDownloadServices& services,
+                    bool suppressInitialSearch) -> ResourceDownload::ResourceDownloadDialog* {
+        return new Dialog(parent, folder, instance, services, suppressInitialSearch);
+    };
+}

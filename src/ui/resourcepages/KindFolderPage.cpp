@@ -6,19 +6,27 @@
 #include "resources/packs/ResourcePack.h"
 #include "resources/packs/TexturePack.h"
 #include "ui/framework/InfoFrame.h"
-#include "ui/resourcepages/KindDownloadDialog.h"
 
 KindFolderPage::KindFolderPage(const ResourceKind& kind,
                                BaseInstance* instance,
                                ResourceFolderModel* model,
                                const ResourceDownloadServices* services,
                                QWidget* parent)
+    : KindFolderPage(kind, instance, model, services, {}, parent)
+{}
+
+KindFolderPage::KindFolderPage(const ResourceKind& kind,
+                               BaseInstance* instance,
+                               ResourceFolderModel* model,
+                               const ResourceDownloadServices* services,
+                               KindDialogMaker ownDialog,
+                               QWidget* parent)
     : ExternalResourcesPage(instance, model, parent), m_kind(kind)
 {
     const ResourceKind::Page& texts = m_kind.page;
     fileDialogFilter = m_kind.fileFilter.text();
     placeResetMetadataAction();
-    const KindDialogMaker makeDialog = downloadDialogMaker(m_kind, model);
+    const KindDialogMaker makeDialog = downloadDialogMaker(m_kind, model, std::move(ownDialog));
     if (services && makeDialog) {
         setupDownloads(texts.download.text(), texts.downloadToolTip.text(), texts.changeVersionToolTip.text(),
                        texts.metadataDisabled.text(), texts.downloadRun.text(),

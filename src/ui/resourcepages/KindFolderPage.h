@@ -3,6 +3,7 @@
 #include "resources/ResourceKind.h"
 #include "ui/resourcedownload/ResourceDownloadServices.h"
 #include "ui/resourcepages/ExternalResourcesPage.h"
+#include "ui/resourcepages/KindDownloadDialog.h"
 
 // The instance page of one kind of resource folder, named, worded and shown by the kind's row: its download
 // and update actions with the kind's texts, its reset of update metadata, and the info frame of its resources.
@@ -32,6 +33,14 @@ public Q_SLOTS:
     void deleteItemMetadata();
 
 protected:
+    // The same, with the download dialog of the page's class of its own; an empty maker: the row's dialog.
+    KindFolderPage(const ResourceKind& kind,
+                   BaseInstance* instance,
+                   ResourceFolderModel* model,
+                   const ResourceDownloadServices* services,
+                   KindDialogMaker ownDialog,
+                   QWidget* parent);
+
     QList<ModPlatform::ModLoaderType> updateLoaders() const override;
 
 private:

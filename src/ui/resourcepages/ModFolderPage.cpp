@@ -12,6 +12,7 @@
 #include "ui/dialogs/InstallLoaderDialog.h"
 #include "ui/framework/BasePageContainer.h"
 #include "ui/framework/CustomMessageBox.h"
+#include "ui/resourcedownload/ResourceKindDownloadDialog.h"
 #include "ui/widgets/WideBar.h"
 #include "versionfiles/VersionFilterData.h"
 #include "versionmodel/Component.h"
@@ -22,15 +23,21 @@ ModFolderPage::ModFolderPage(BaseInstance* instance,
                              ModFolderModel* model,
                              const ResourceDownloadServices* services,
                              QWidget* parent)
-    : ModFolderPage(ResourceKinds::mods(), instance, model, services, parent)
+    : ModFolderPage(ResourceKinds::mods(),
+                    instance,
+                    model,
+                    services,
+                    typedDialogMaker<ResourceDownload::ModDownloadDialog>(model),
+                    parent)
 {}
 
 ModFolderPage::ModFolderPage(const ResourceKind& kind,
                              BaseInstance* instance,
                              ModFolderModel* model,
                              const ResourceDownloadServices* services,
+                             KindDialogMaker ownDialog,
                              QWidget* parent)
-    : KindFolderPage(kind, instance, model, services, parent), m_typedModel(model)
+    : KindFolderPage(kind, instance, model, services, std::move(ownDialog), parent), m_typedModel(model)
 {
     if (services) {
         connect(actionVerifyItemDependencies, &QAction::triggered, this, [this] { updateItems(true); });
@@ -137,7 +144,7 @@ CoreModFolderPage::CoreModFolderPage(BaseInstance* instance,
                                      ModFolderModel* model,
                                      const ResourceDownloadServices* services,
                                      QWidget* parent)
-    : ModFolderPage(ResourceKinds::coreMods(), instance, model, services, parent)
+    : ModFolderPage(ResourceKinds::coreMods(), instance, model, services, {}, parent)
 {
     auto* game = dynamic_cast<MinecraftInstance*>(instance);
     PackProfile* profile = game ? game->getPackProfile() : nullptr;
@@ -177,5 +184,5 @@ NilModFolderPage::NilModFolderPage(BaseInstance* instance,
                                    ModFolderModel* model,
                                    const ResourceDownloadServices* services,
                                    QWidget* parent)
-    : ModFolderPage(ResourceKinds::nilMods(), instance, model, services, parent)
+    : ModFolderPage(ResourceKinds::nilMods(), instance, model, services, {}, parent)
 {}

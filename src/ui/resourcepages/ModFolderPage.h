@@ -29,11 +29,12 @@ public Q_SLOTS:
     void exportModMetadata();
 
 protected:
-    // The page of one of the mod kinds.
+    // The page of one of the mod kinds; an empty dialog maker: the row's dialog.
     ModFolderPage(const ResourceKind& kind,
                   BaseInstance* instance,
                   ModFolderModel* model,
                   const ResourceDownloadServices* services,
+                  KindDialogMaker ownDialog,
                   QWidget* parent);
 
     bool platformActionAllowed() override;

@@ -1,6 +1,8 @@
 #include "APIPage.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -28,10 +30,11 @@ const QRegularExpression& apiPageValidMsaClientId()
 
 }  // namespace
 
-APIPage::APIPage(SettingsObject* settings, QWidget* parent)
+APIPage::APIPage(SettingsObject* settings, const ModPlatform::PlatformRegistry* platforms, QWidget* parent)
     : QWidget(parent), m_settings(settings), m_ui(std::make_unique<Ui::APIPage>())
 {
     m_ui->setupUi(this);
+    addSecretFields(platforms ? *platforms : ModPlatform::PlatformRegistry::builtIn());
     for (int type : {int(PasteUpload::LogShare), int(PasteUpload::FileHost), int(PasteUpload::MultiFilePaste),
                      int(PasteUpload::Hastebin)})
         m_ui->pasteTypeComboBox->addItem(PasteUpload::PasteTypes[type].name, type);
@@ -56,9 +59,47 @@ APIPage::APIPage(SettingsObject* settings, QWidget* parent)
 
 APIPage::~APIPage() = default;
 
+void APIPage::addSecretFields(const ModPlatform::PlatformRegistry& platforms)
+{
+    // Between the Microsoft client id and the blocked mods' fallback.
+    QBoxLayout* keys = m_ui->verticalLayout_keys;
+    int at = keys->indexOf(m_ui->FallbackMRBlockedMods);
+    for (const ModPlatform::PlatformRegistry::Entry& platform : platforms.all()) {
+        const QStringList secret = platform->secretSetting();
+        if (secret.isEmpty())
+            continue;
+        SecretField field{platform, new QLabel(this), new QLineEdit(this), new QLabel(this)};
+        field.edit->setObjectName(secret.first());
+        field.edit->setEchoMode(QLineEdit::Password);
+        field.label->setBuddy(field.edit);
+        field.label->setWordWrap(true);
+        field.note->setTextFormat(Qt::RichText);
+        field.note->setWordWrap(true);
+        field.note->setOpenExternalLinks(true);
+        keys->insertSpacing(at++, 12);
+        for (QWidget* widget :
+             {static_cast<QWidget*>(field.label), static_cast<QWidget*>(field.edit), static_cast<QWidget*>(field.note)})
+            keys->insertWidget(at++, widget);
+        m_secretFields.append(field);
+    }
+    translateSecretFields();
+}
+
+void APIPage::translateSecretFields()
+{
+    for (const SecretField& field : std::as_const(m_secretFields)) {
+        const ModPlatform::Platform::SecretField texts = field.platform->secretField();
+        field.label->setText(texts.label ? tr(texts.label) : field.platform->readableName());
+        field.edit->setPlaceholderText(texts.placeholder ? tr(texts.placeholder) : QString());
+        field.note->setText(texts.note ? tr(texts.note) : QString());
+        field.note->setVisible(texts.note != nullptr);
+    }
+}
+
 void APIPage::retranslate()
 {
     m_ui->retranslateUi(this);
+    translateSecretFields();
 }
 
 bool APIPage::apply()
@@ -105,8 +146,8 @@ void APIPage::loadSettings()
     m_ui->metaURL->setText(m_settings->get("MetaURLOverride").toString());
     m_ui->resourceURL->setText(m_settings->get("ResourceURLOverride").toString());
     m_ui->legacyFMLLibsURL->setText(m_settings->get("LegacyFMLLibsURLOverride").toString());
-    m_ui->flameKey->setText(m_settings->get("FlameKeyOverride").toString());
-    m_ui->modrinthToken->setText(m_settings->get("ModrinthToken").toString());
+    for (const SecretField& field : std::as_const(m_secretFields))
+        field.edit->setText(m_settings->get(field.edit->objectName()).toString());
     m_ui->userAgentLineEdit->setText(m_settings->get("UserAgentOverride").toString());
     m_ui->technicClientID->setText(m_settings->get("TechnicClientID").toString());
 }
@@ -136,8 +177,8 @@ void APIPage::applySettings()
     m_settings->set("MetaURLOverride", meta);
     m_settings->set("ResourceURLOverride", resources);
     m_settings->set("LegacyFMLLibsURLOverride", fmlLibs);
-    storeSecretSetting(m_settings, "FlameKeyOverride", m_ui->flameKey->text());
-    storeSecretSetting(m_settings, "ModrinthToken", m_ui->modrinthToken->text());
+    for (const SecretField& field : std::as_const(m_secretFields))
+        storeSecretSetting(m_settings, field.edit->objectName(), field.edit->text());
     m_settings->set("UserAgentOverride", m_ui->userAgentLineEdit->text());
     m_settings->set("TechnicClientID", m_ui->technicClientID->text());
 }

@@ -39,7 +39,7 @@ QList<PageMaker> standard(const GlobalSettingsPageServices& services)
                 QObject::connect(page, &AppearanceWidget::currentCatChanged, page, s->catChanged);
             return page;
         },
-        [s]() -> BasePage* { return new APIPage(s->settings); },
+        [s]() -> BasePage* { return new APIPage(s->settings, s->gameSettings.platforms); },
         [s]() -> BasePage* { return new ProxyPage(s->settings, s->network); },
         [s]() -> BasePage* { return new ExternalToolsPage(s->settings, s->profilers, s->mcedit); },
     };

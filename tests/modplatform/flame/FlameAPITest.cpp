@@ -15,6 +15,7 @@
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/flame/FlameHostRules.h"
 #include "net/ApiDownload.h"
+#include "net/NetJob.h"
 #include "settings/INISettingsObject.h"
 
 using namespace ModPlatform;
@@ -45,6 +46,33 @@ std::vector<Version> versions(const QStringList& names)
         result.emplace_back(name);
     return result;
 }
+
+// A second holder of every download job let go while it lives: it keeps them from their deferred deletion, so
+// a job that its owner did not stop runs on as it would for another holder. Deletes them when it goes.
+class JobKeeper final : public QObject
+{
+public:
+    JobKeeper() { QCoreApplication::instance()->installEventFilter(this); }
+    ~JobKeeper() override
+    {
+        QCoreApplication::instance()->removeEventFilter(this);
+        qDeleteAll(kept);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* job = qobject_cast<NetJob*>(watched);
+        if (!job || event->type() != QEvent::DeferredDelete)
+            return false;
+        if (!kept.contains(job)) {
+            kept.append(job);
+            if (job->isRunning())
+                ++runningWhenLetGo;
+        }
+        return true;
+    }
+    QList<NetJob*> kept;
+    int runningWhenLetGo = 0;
+};
 
 IndexedPack::Ptr packWithId(const QVariant& id)
 {
@@ -580,12 +608,16 @@ private Q_SLOTS:
                            Response::ok(CurseForgeFixtures::data("<p>x</p>")).delayed(delay));
         IndexedPack::Ptr pack = packWithId(9);
         Outcome<IndexedPack::Ptr> outcome;
+        JobKeeper keeper;
         Task::Ptr job = api.getProjectInfo({pack}, outcome.callback());
         job->start();
         QTRY_COMPARE_WITH_TIMEOUT(setup.fake().requestCount(), requestsBeforeDrop, 5000);
         job.reset();
         QTest::qWait(2 * delay);
         QCOMPARE(setup.fake().requestCount(), requestsBeforeDrop);
+        // The running request's job was stopped, not only let go.
+        QVERIFY(!keeper.kept.isEmpty());
+        QCOMPARE(keeper.runningWhenLetGo, 0);
         // The project's own reply may have landed before the drop; the description never does after it.
         QCOMPARE(pack->name, requestsBeforeDrop == 1 ? QString("Pack 9") : QString("P"));
         QCOMPARE(pack->extraData.body, QString());

@@ -62,6 +62,10 @@ public:
     QIcon logo() const override { return {}; }
     const Net::Context* net() const override { return netContext; }
     const ModPlatform::PlatformRegistry* platforms() const override { return platformRegistry; }
+    QList<const ResourceKind*> resourceKinds() const override
+    {
+        return kinds.isEmpty() ? ResourceKinds::builtIn() : kinds;
+    }
     QString newsFeedUrl() const override { return feedUrl; }
     ExternalUpdater* updater() const override { return updaterObject; }
     bool updatesAreAllowed() const override { return updatesAllowed; }
@@ -143,6 +147,8 @@ public:
     int settingsApplications = 0;
     const Net::Context* netContext = nullptr;
     const ModPlatform::PlatformRegistry* platformRegistry = nullptr;
+    // The kind rows dropped files are told apart by; empty: the built-in ones.
+    QList<const ResourceKind*> kinds;
     QString feedUrl;
     ExternalUpdater* updaterObject = nullptr;
     bool updatesAllowed = true;

@@ -12,6 +12,7 @@
 #include "FakePlatform.h"
 #include "FolderSnapshot.h"
 #include "GameInstanceFixture.h"
+#include "MessageBoxAnswerer.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "archive/ArchiveReader.h"
@@ -141,6 +142,35 @@ private Q_SLOTS:
         const QStringList names = zipNames(output);
         QVERIFY(names.contains("overrides/config/x.cfg"));
         QVERIFY(!names.contains("overrides/config/s.txt"));
+    }
+
+    // A list of left-out files too large to read is not trusted: the export asks before it takes every checked
+    // file, and the list stays as it was either way.
+    void anUnreadListOfLeftOutFilesIsAskedAbout_data()
+    {
+        QTest::addColumn<bool>("exportAll");
+        QTest::newRow("export everything") << true;
+        QTest::newRow("keep the dialog") << false;
+    }
+    void anUnreadListOfLeftOutFilesIsAskedAbout()
+    {
+        QFETCH(bool, exportAll);
+        DialogFixture fixture;
+        const QString list = fixture.instance->instanceRoot() + "/.packignore";
+        const QByteArray unread = "minecraft/config/s.txt\n" + QByteArray(5 << 20, 'x');
+        writeFile(list, unread);
+        const QString output = fixture.outputIn("pack.mrpack");
+        auto dialog = fixture.dialog(ModPlatform::ResourceProvider::MODRINTH, output);
+        dialog->show();
+        MessageBoxAnswerer answerer({exportAll ? QMessageBox::Yes : QMessageBox::No});
+        dialog->done(QDialog::Accepted);
+        QCOMPARE(answerer.titles(), QStringList{"Files left out unknown"});
+        QCOMPARE(dialog->isVisible(), !exportAll);
+        QCOMPARE(QFileInfo::exists(output), exportAll);
+        if (exportAll)
+            QVERIFY(zipNames(output).contains("overrides/config/s.txt"));
+        QVERIFY(DurableWrites::waitForAll(5000));
+        QCOMPARE(readFile(list), unread);
     }
 
     // The metadata folders of every row stay out of the pack, a row the build does not have among them; the

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QGroupBox>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
@@ -14,6 +15,7 @@
 #include "modplatform/packwiz/Packwiz.h"
 #include "resources/ResourceFolderModel.h"
 #include "resources/ResourceKinds.h"
+#include "ui/instance/InstanceKinds.h"
 #include "ui/instance/InstancePageProvider.h"
 #include "ui/resourcepages/KindFolderPage.h"
 #include "ui/resourcepages/SwitchedKindPage.h"
@@ -81,7 +83,7 @@ private Q_SLOTS:
         const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
         GameSettingsServices services;
         services.platforms = &platforms;
-        services.resourceKinds = ResourceKinds::builtIn();
+        services.resourceKinds = InstanceKinds::builtIn();
         services.resourceKinds.append(&kind);
 
         InstancePageProvider provider(instance.get(), &network, services);
@@ -152,7 +154,7 @@ private Q_SLOTS:
         const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
         GameSettingsServices services;
         services.platforms = &platforms;
-        services.resourceKinds = ResourceKinds::builtIn();
+        services.resourceKinds = InstanceKinds::builtIn();
         services.resourceKinds.append(&kind);
         const auto applyChange = [&] {
             if (change == "on")
@@ -202,6 +204,92 @@ private Q_SLOTS:
             // The models let go of go after the pages over them.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCOMPARE(shownModel(page), model);
+        }
+    }
+
+    // A row brings its settings: the instance registers them with the row's defaults while its pages are walked,
+    // so turning the row on shows its page over its folder.
+    void aRowsOwnSettingsTurnItsPageOn_data()
+    {
+        QTest::addColumn<bool>("enabledByDefault");
+        QTest::addColumn<bool>("turnOn");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("off by default") << false << false << false;
+        QTest::newRow("turned on") << false << true << true;
+        QTest::newRow("on by default") << true << false << true;
+    }
+    void aRowsOwnSettingsTurnItsPageOn()
+    {
+        QFETCH(bool, enabledByDefault);
+        QFETCH(bool, turnOn);
+        QFETCH(bool, shown);
+        GameFixture fixture;
+        auto instance = fixture.open("one");
+        QNetworkAccessManager manager;
+        TestNetContext network;
+        network.manager = &manager;
+        ResourceKind kind = pluginsKind();
+        kind.enabledSetting = "PluginsEnabled";
+        kind.folderSetting = "PluginsFolder";
+        kind.enabledByDefault = enabledByDefault;
+        const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+        GameSettingsServices services;
+        services.platforms = &platforms;
+        services.resourceKinds = InstanceKinds::builtIn();
+        services.resourceKinds.append(&kind);
+
+        InstancePageProvider provider(instance.get(), &network, services);
+        MessageBoxAnswerer answerer({QMessageBox::Ok});
+        const QList<BasePage*> pages = provider.getPages();
+        const auto cleanup = qScopeGuard([&pages] { qDeleteAll(pages); });
+        const QStringList ids = idsOf(pages);
+        QVERIFY2(ids.contains("plugins"), qPrintable(ids.join(',')));
+        BasePage* page = pages.at(ids.indexOf("plugins"));
+        page->setParentContainer(nullptr);
+        QVERIFY(instance->settings()->contains("PluginsEnabled"));
+        QVERIFY(instance->settings()->contains("PluginsFolder"));
+        // The instance settings offer the row's group, named after its page.
+        auto* settingsPage = dynamic_cast<QWidget*>(pages.at(ids.indexOf("settings")));
+        QVERIFY(settingsPage);
+        auto* group = settingsPage->findChild<QGroupBox*>("pluginsSettingsGroup");
+        QVERIFY(group);
+        QCOMPARE(group->title(), QString("Plugins"));
+        QCOMPARE(group->isChecked(), enabledByDefault);
+        if (turnOn)
+            group->setChecked(true);
+        QCOMPARE(page->shouldDisplay(), shown);
+        ResourceFolderModel* model = instance->folderModel(kind);
+        QCOMPARE(model != nullptr, shown);
+        if (shown)
+            QCOMPARE(model->dir().absolutePath(), QDir(instance->gameRoot()).absoluteFilePath("plugins"));
+    }
+
+    // The built-in rows bring their own page classes; a row listed by a model of its own shows its page.
+    void theBuiltInRowsShowTheirOwnPages()
+    {
+        GameFixture fixture;
+        auto instance = fixture.open("one");
+        QNetworkAccessManager manager;
+        TestNetContext network;
+        network.manager = &manager;
+        const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+        GameSettingsServices services;
+        services.platforms = &platforms;
+        InstancePageProvider provider(instance.get(), &network, services);
+        MessageBoxAnswerer answerer({QMessageBox::Ok});
+        const QList<BasePage*> pages = provider.getPages();
+        const auto cleanup = qScopeGuard([&pages] { qDeleteAll(pages); });
+        const QStringList ids = idsOf(pages);
+        const QHash<QString, QString> classes{
+            {"mods", "ModFolderPage"},           {"coremods", "CoreModFolderPage"},
+            {"nilmods", "NilModFolderPage"},     {"resourcepacks", "ResourcePackPage"},
+            {"datapacks", "GlobalDataPackPage"}, {"texturepacks", "TexturePackPage"},
+            {"shaderpacks", "ShaderPackPage"},   {"worlds", "WorldListPage"}};
+        for (auto it = classes.cbegin(); it != classes.cend(); ++it) {
+            QVERIFY2(ids.contains(it.key()), qPrintable(it.key()));
+            auto* widget = dynamic_cast<QObject*>(pages.at(ids.indexOf(it.key())));
+            QVERIFY(widget);
+            QCOMPARE(QString(widget->metaObject()->className()), it.value());
         }
     }
 

@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "TestRegistry.h"
+#include "modplatform/PlatformRegistry.h"
 #include "ui/mainwindow/DroppedLink.h"
 
 using DroppedLink::Kind;
@@ -22,11 +23,12 @@ private Q_SLOTS:
         QTest::newRow("blanks") << "  " << int(Kind::Skip) << "";
         QTest::newRow("a bare path") << "/tmp/pack.zip" << int(Kind::LocalFile) << "file:///tmp/pack.zip";
         QTest::newRow("sign-in reply") << own + "oauth?code=abc" << int(Kind::SignInReply) << "abc";
-        QTest::newRow("curseforge link") << "curseforge://install?addonId=1&fileId=2" << int(Kind::CurseForge) << "1/2";
+        QTest::newRow("curseforge link") << "curseforge://install?addonId=1&fileId=2" << int(Kind::PlatformFile)
+                                         << "curseforge:1/2";
         QTest::newRow("curseforge link without file") << "curseforge://install?addonId=1" << int(Kind::Skip)
                                                       << "Invalid curseforge link: curseforge://install?addonId=1";
         QTest::newRow("own install link")
-            << own + "install?platform=CurseForge&addonId=1&fileId=2" << int(Kind::CurseForge) << "1/2";
+            << own + "install?platform=CurseForge&addonId=1&fileId=2" << int(Kind::PlatformFile) << "curseforge:1/2";
         QTest::newRow("own install link, other platform")
             << own + "install?platform=modrinth&addonId=1&fileId=2" << int(Kind::Skip)
             << "Invalid mod distribution platform: modrinth";
@@ -49,7 +51,8 @@ private Q_SLOTS:
         QFETCH(QString, link);
         QFETCH(int, kind);
         QFETCH(QString, detail);
-        const DroppedLink::Reading reading = DroppedLink::read(QUrl(link), "quillmere-launcher");
+        const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+        const DroppedLink::Reading reading = DroppedLink::read(QUrl(link), "quillmere-launcher", &platforms);
         QCOMPARE(int(reading.kind), kind);
         switch (reading.kind) {
             case Kind::Skip:
@@ -61,8 +64,8 @@ private Q_SLOTS:
             case Kind::SignInReply:
                 QCOMPARE(reading.reply.value("code").toString(), detail);
                 break;
-            case Kind::CurseForge:
-                QCOMPARE(reading.addonId + '/' + reading.fileId, detail);
+            case Kind::PlatformFile:
+                QCOMPARE(reading.platformId + ':' + reading.addonId + '/' + reading.fileId, detail);
                 break;
             default:
                 QCOMPARE(reading.url.toString(), detail);

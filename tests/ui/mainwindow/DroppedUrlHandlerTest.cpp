@@ -198,9 +198,12 @@ private Q_SLOTS:
 
         window.processURLs({QUrl("curseforge://install?addonId=1&fileId=2")});
         QCOMPARE(m_net->server()->requestCount("/mods/1/files/2"), registered ? 1 : 0);
-        QCOMPARE(boxTexts(window), registered ? QStringList{"Error: The modpack, mod, or resource pack.zip is blocked "
-                                                            "for third-parties! Please download it manually."}
-                                              : QStringList());
+        // Without the platform the link is one the launcher cannot fetch, and says so.
+        QCOMPARE(boxTexts(window),
+                 registered ? QStringList{"Error: The modpack, mod, or resource pack.zip is blocked "
+                                          "for third-parties! Please download it manually."}
+                            : QStringList{"Error: Cannot import curseforge://install?addonId=1&fileId=2: only local "
+                                          "files and http(s) addresses can be imported."});
     }
 
     void refusedLinksSayWhyAndTheOthersStillGo()

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -24,6 +25,7 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include "FakePlatform.h"
 #include "GameServicesFixture.h"
 #include "InstanceFixture.h"
 #include "ScopedEnvironment.h"
@@ -39,6 +41,7 @@
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
 #include "instances/ShortcutData.h"
+#include "modplatform/PlatformRegistry.h"
 #include "settings/SettingsObject.h"
 #include "tasks/DurableWrites.h"
 #include "ui/creationpages/CustomPage.h"
@@ -222,6 +225,51 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shownBox(window, "Launch failed"), 2000);
         QVERIFY(shownBox(window, "Launch failed")->text().contains("cannot start games yet"));
         QCOMPARE(host.tracker().runningInstances(), 0);
+    }
+
+    // The export menu offers the launcher's own archive, then the pack format of each offered platform that has
+    // one; an entry opens its platform's export.
+    void theExportMenuOffersEachPlatformsPackFormat()
+    {
+        QTemporaryDir data;
+        GameServicesFixture services(data.path());
+        QVERIFY(services.isValid());
+        TestMainWindowHost host({}, services.gameType());
+        ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+        auto fake = std::make_shared<FakePlatform>("http://127.0.0.1:1/fake");
+        ModPlatform::PackExportFormat format;
+        format.title = "Export Fake Pack";
+        format.menuEntry = "Fake (fpack)";
+        format.fileType = "Fake pack";
+        format.suffix = ".fpack";
+        format.suffixes = {".fpack"};
+        fake->setPackExportFormat(format);
+        QVERIFY(platforms.add(fake));
+        QVERIFY(platforms.add(std::make_shared<FakePlatform>("http://127.0.0.1:1/other",
+                                                             ModPlatform::ResourceProvider(8), "otherplatform")));
+        host.platformRegistry = &platforms;
+        MainWindow window(&host);
+        QMenu* menu = mainWindowAction(window, "actionExportInstance")->menu();
+        QVERIFY(menu);
+        QStringList entries;
+        for (const QAction* action : menu->actions())
+            entries.append(action->text());
+        QCOMPARE(entries,
+                 QStringList({"Tavro Launcher (zip)", "Modrinth (mrpack)", "CurseForge (zip)", "Fake (fpack)"}));
+
+        window.setSelectedInstanceById("alpha");
+        QString opened;
+        ModalAnswerer answerer;
+        answerer.then([&opened](QWidget* modal) {
+            auto* dialog = qobject_cast<QDialog*>(modal);
+            if (!dialog)
+                return false;
+            opened = dialog->windowTitle();
+            dialog->reject();
+            return true;
+        });
+        menu->actions().last()->trigger();
+        QCOMPARE(opened, QString("Export Fake Pack"));
     }
 
     void editOfAnInstanceThatCannotBeEdited()

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
@@ -98,7 +100,6 @@ const ResourceKind& pluginsKind()
         row.download.versionType = ModPlatform::ResourceType::ShaderPack;
         row.download.resourcesName = {nullptr, "plugins"};
         row.download.resourceName = {nullptr, "plugin"};
-        row.download.projectPaths = {{"modrinth", {"plugin"}}, {FakePlatform::name, {"plugin"}}};
         return row;
     }();
     return kind;
@@ -366,7 +367,7 @@ private Q_SLOTS:
         QVERIFY(!downloadDialogMaker(bare, folder));
     }
 
-    // Links to project pages go to the page of the registered platform whose site paths the kind names.
+    // Links to project pages go to the page of the registered platform whose site files projects of the kind there.
     void projectLinksFollowTheRegisteredPlatforms_data()
     {
         QTest::addColumn<QString>("address");
@@ -395,11 +396,9 @@ private Q_SLOTS:
         ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
         if (withFake)
             QVERIFY(platforms.add(std::make_shared<FakePlatform>("http://127.0.0.1:1/fake")));
-        const QHash<QString, QStringList> paths{
-            {"modrinth", {"mod"}}, {"curseforge", {"mc-mods"}}, {FakePlatform::name, {"addon"}}};
         QString matched;
         QString captured;
-        const QMap<QString, QString> patterns = projectLinkPatterns(platforms, paths);
+        const QMap<QString, QString> patterns = projectLinkPatterns(platforms, ModPlatform::ResourceType::Mod);
         for (auto it = patterns.cbegin(); it != patterns.cend() && matched.isEmpty(); ++it) {
             const QRegularExpressionMatch match = QRegularExpression(it.key()).match(address);
             if (match.hasMatch()) {
@@ -409,8 +408,8 @@ private Q_SLOTS:
         }
         QCOMPARE(matched, page);
         QCOMPARE(captured, slug);
-        // A platform the kind names no paths for gets no patterns, not even its older host's.
-        QVERIFY(!projectLinkPatterns(platforms, {{"modrinth", {"mod"}}}).values().contains("curseforge"));
+        // A type the platforms file no projects under gets no patterns, not even the older host's.
+        QVERIFY(projectLinkPatterns(platforms, ModPlatform::ResourceType::Unknown).isEmpty());
     }
 
     void helpOpensTheModPlatformPage()
@@ -599,6 +598,8 @@ private Q_SLOTS:
         QTest::newRow("ftp") << "ftp://x"
                              << "curseforge"
                              << "" << false;
+        QTest::newRow("a registered platform's site")
+            << "https://fake.test/addon/thing" << FakePlatform::name << "thing" << false;
     }
     void linksOfTheCurseForgePage()
     {
@@ -615,6 +616,18 @@ private Q_SLOTS:
         setup.curseForge.serveProject(flameHit(7, "seven"));
         setup.curseForge.serveFiles(7, {});
         setup.curseForge.serveDescription(7, "<p>seven</p>");
+        ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+        QVERIFY(platforms.add(std::make_shared<FakePlatform>(setup.fixture.server().url("/fake").toString())));
+        setup.services.platforms = &platforms;
+        const QJsonArray fakeHits{FakePlatform::project("f1", "other", "Other"),
+                                  FakePlatform::project("f2", "thing", "Thing")};
+        setup.fixture.server().route("GET", "/fake/search", Response::ok(QJsonDocument(fakeHits).toJson()));
+        for (const QJsonValue& hit : fakeHits) {
+            const QString id = hit.toObject().value("id").toString();
+            setup.fixture.server().route("GET", "/fake/project/" + id,
+                                         Response::ok(QJsonDocument(hit.toObject()).toJson()));
+            setup.fixture.server().route("GET", "/fake/project/" + id + "/versions", Response::ok("[]"));
+        }
         ModDownloadDialog dialog(&setup.parent, setup.instance->loaderModList(), setup.instance.get(), setup.services);
         dialog.show();
         QVERIFY(dialog.selectPage("curseforge"));

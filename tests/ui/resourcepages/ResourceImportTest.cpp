@@ -13,6 +13,8 @@
 #include "TestRegistry.h"
 #include "instances/InstanceList.h"
 #include "minecraft/MinecraftInstance.h"
+#include "resources/Resource.h"
+#include "resources/ResourceKinds.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/newinstance/NewInstanceDialog.h"
 #include "ui/resourcepages/ImportResourceDialog.h"
@@ -144,6 +146,70 @@ private Q_SLOTS:
         const QString landed = QDir(alpha->gameRoot()).filePath(folder + "/" + name);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(landed), 10000);
         QVERIFY(!QFileInfo::exists(alpha->modsRoot() + "/" + name));
+    }
+
+    // A row with a reader of its own takes the dropped files it reads into its folder; its settings, which
+    // nobody registered, are the instance's with the row's defaults.
+    void aRowsOwnReaderTakesItsFiles_data()
+    {
+        QTest::addColumn<bool>("enabledByDefault");
+        QTest::addColumn<bool>("landed");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("on by default") << true << true << false;
+        QTest::newRow("off by default") << false << false << true;
+    }
+    void aRowsOwnReaderTakesItsFiles()
+    {
+        QFETCH(bool, enabledByDefault);
+        QFETCH(bool, landed);
+        QFETCH(bool, told);
+        QTemporaryDir data;
+        QTemporaryDir files;
+        GameServicesFixture services(data.path());
+        QVERIFY(services.isValid());
+        ResourceKind plugins;
+        plugins.id = "plugins";
+        plugins.folder = "plugins";
+        plugins.enabledSetting = "PluginsEnabled";
+        plugins.folderSetting = "PluginsFolder";
+        plugins.enabledByDefault = enabledByDefault;
+        plugins.createResource = [](const QFileInfo& file) { return new Resource(file); };
+        plugins.page.displayName = {nullptr, "Plugins"};
+        plugins.download.resourceName = {nullptr, "plugin"};
+        plugins.identify = [](const QFileInfo& file, const ResourceKind::ArchiveEntries&) {
+            QFile read(file.filePath());
+            return file.suffix() == "plug" && read.open(QIODevice::ReadOnly) && read.read(6) == "PLUGIN";
+        };
+        TestMainWindowHost host({}, services.gameType());
+        host.kinds = ResourceKinds::builtIn();
+        host.kinds.append(&plugins);
+        MainWindow window(&host);
+        const QString path = files.filePath("chat.plug");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("PLUGIN chat");
+        file.close();
+        QSignalSpy handled(window.findChild<LocalResourceImporter*>(), &LocalResourceImporter::handled);
+        ModalAnswerer answerer;
+        QString label;
+        answerer.then([&](QWidget* modal) {
+            auto* dialog = qobject_cast<ImportResourceDialog*>(modal);
+            if (!dialog)
+                return false;
+            label = dialog->label()->text();
+            emit dialog->instanceView()->doubleClicked(rowOf(dialog->instanceView(), "alpha"));
+            return true;
+        });
+        window.processURLs({QUrl::fromLocalFile(path)});
+        QVERIFY(handled.wait(10000));
+        QCOMPARE(label, QString("Choose the instance you would like to import this plugin to."));
+        auto* alpha = dynamic_cast<MinecraftInstance*>(host.instances()->getInstanceById("alpha"));
+        QVERIFY(alpha);
+        const QString target = QDir(alpha->gameRoot()).filePath("plugins/chat.plug");
+        if (landed)
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(target), 10000);
+        QCOMPARE(QFileInfo::exists(target), landed);
+        QCOMPARE(shownBox(window, "Not added") != nullptr, told);
     }
 
     // A file that is no resource goes to the new-instance dialog's import page; a missing one is skipped.

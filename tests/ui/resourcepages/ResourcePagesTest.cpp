@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -154,6 +156,28 @@ private Q_SLOTS:
         QCOMPARE(reports.last(), QString("resourcepacks (10 installed, 3 selected)"));
         QVERIFY(page.actionRemoveItem->isEnabled());
         QVERIFY(!page.actionViewHomepage->isEnabled());
+    }
+
+    // A file the page's folder refuses, dropped twice, is told once in one box with the folder's reason.
+    void aRefusedDropSaysWhyOnce()
+    {
+        GameFixture fixture;
+        auto instance = fixture.open("one");
+        ResourcePackFolderModel* model = instance->resourcePackList();
+        writeResourcePack(model->dir().filePath("p.zip"));
+        ResourcePackPage page(instance.get(), model);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(model->dir().filePath("p.zip"))});
+        for (int drop = 0; drop < 2; ++drop)
+            model->dropMimeData(&data, Qt::CopyAction, -1, -1, {});
+        QStringList shown;
+        for (const QMessageBox* box : page.findChildren<QMessageBox*>()) {
+            if (box->isVisible())
+                shown << box->windowTitle() + ": " + box->text();
+        }
+        QCOMPARE(shown, QStringList{"Not added: p.zip is already in this folder."});
+        for (QMessageBox* box : page.findChildren<QMessageBox*>())
+            box->close();
     }
 
     void removalQuestions_data()

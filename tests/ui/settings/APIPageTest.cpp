@@ -4,9 +4,11 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "FakePlatform.h"
 #include "SettingsPagesFixture.h"
 #include "TestRegistry.h"
 #include "app/LauncherSettingsObject.h"
+#include "modplatform/PlatformRegistry.h"
 #include "sharing/PasteUpload.h"
 #include "ui/settings/APIPage.h"
 
@@ -74,9 +76,9 @@ private slots:
         SettingsPagesFixture fixture;
         {
             APIPage page(fixture.settings());
-            child<QLineEdit>(&page, "modrinthToken")->setText("mrp_token_1234");
-            child<QLineEdit>(&page, "flameKey")->setText("cf-key-5678");
-            QCOMPARE(child<QLineEdit>(&page, "modrinthToken")->echoMode(), QLineEdit::Password);
+            child<QLineEdit>(&page, "ModrinthToken")->setText("mrp_token_1234");
+            child<QLineEdit>(&page, "FlameKeyOverride")->setText("cf-key-5678");
+            QCOMPARE(child<QLineEdit>(&page, "ModrinthToken")->echoMode(), QLineEdit::Password);
             QVERIFY(page.apply());
         }
         QVERIFY(!fixture.cfgText().contains("mrp_token_1234"));
@@ -85,13 +87,56 @@ private slots:
         QCOMPARE(fixture.reload()->get("ModrinthToken").toString(), QString("mrp_token_1234"));
 
         APIPage page(fixture.settings());
-        QCOMPARE(child<QLineEdit>(&page, "flameKey")->text(), QString("cf-key-5678"));
-        child<QLineEdit>(&page, "modrinthToken")->clear();
-        child<QLineEdit>(&page, "flameKey")->clear();
+        QCOMPARE(child<QLineEdit>(&page, "FlameKeyOverride")->text(), QString("cf-key-5678"));
+        child<QLineEdit>(&page, "ModrinthToken")->clear();
+        child<QLineEdit>(&page, "FlameKeyOverride")->clear();
         QVERIFY(page.apply());
         QVERIFY(!fixture.cfgText().contains("ModrinthToken"));
         QVERIFY(!fixture.cfgText().contains("FlameKeyOverride"));
         QVERIFY(fixture.reload()->get("FlameKeyOverride").toString().isEmpty());
+    }
+
+    // Each offered platform with a key or token gets its field, worded by the platform, in the platforms' order.
+    void eachPlatformWithASecretGetsItsField_data()
+    {
+        QTest::addColumn<bool>("secret");
+        QTest::newRow("a registered platform with a token") << true;
+        QTest::newRow("a registered platform without one") << false;
+    }
+    void eachPlatformWithASecretGetsItsField()
+    {
+        QFETCH(bool, secret);
+        SettingsPagesFixture fixture;
+        ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+        auto fake = std::make_shared<FakePlatform>("http://127.0.0.1:1/fake");
+        if (secret)
+            fake->setSecretSetting({"FakeToken"});
+        QVERIFY(platforms.add(fake));
+        fixture.settings()->registerSetting("FakeToken", QString("kept"));
+        APIPage page(fixture.settings(), &platforms);
+        QStringList fields;
+        for (const QLineEdit* edit : page.findChildren<QLineEdit*>()) {
+            if (edit->echoMode() == QLineEdit::Password)
+                fields.append(edit->objectName());
+        }
+        QStringList expected{"ModrinthToken", "FlameKeyOverride"};
+        if (secret)
+            expected.append("FakeToken");
+        QCOMPARE(fields, expected);
+        if (!secret)
+            return;
+        auto* field = child<QLineEdit>(&page, "FakeToken");
+        QCOMPARE(field->text(), QString("kept"));
+        QLabel* label = nullptr;
+        for (QLabel* candidate : page.findChildren<QLabel*>()) {
+            if (candidate->buddy() == field)
+                label = candidate;
+        }
+        QVERIFY(label);
+        QCOMPARE(label->text(), QString("Fake Platform"));
+        field->setText("fake-token");
+        QVERIFY(page.apply());
+        QCOMPARE(fixture.settings()->get("FakeToken").toString(), QString("fake-token"));
     }
 
     void unknownPasteTypeFallsBackToLogSharing()

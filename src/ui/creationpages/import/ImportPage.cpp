@@ -3,13 +3,11 @@
 #include <QDebug>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMimeDatabase>
 #include <QUrlQuery>
 
 #include "modpacks/import/InstanceImportTask.h"
-#include "modplatform/flame/FlameLinkedFile.h"
+#include "modplatform/PlatformRegistry.h"
 #include "net/FailureText.h"
 #include "net/NetJob.h"
 #include "net/WebAddress.h"
@@ -109,8 +107,9 @@ void ImportPage::updateState()
             suggest(url, file.completeBaseName(), m_extraInfo);
         return;
     }
-    if (url.scheme() == "curseforge") {
-        resolveCurseForgeLink(url);
+    if (const auto platform =
+            m_services.platforms ? m_services.platforms->findByFileLinkScheme(url.scheme()) : nullptr) {
+        resolveLinkedFile(platform, url);
         return;
     }
     if (input.endsWith("?client=y"))
@@ -123,18 +122,18 @@ void ImportPage::updateState()
     suggest(url, QFileInfo(url.fileName(QUrl::FullyDecoded)).completeBaseName(), m_extraInfo);
 }
 
-void ImportPage::resolveCurseForgeLink(const QUrl& url)
+void ImportPage::resolveLinkedFile(const ModPlatform::PlatformRegistry::Entry& platform, const QUrl& url)
 {
     const QUrlQuery query(url);
     const QString addonId = query.allQueryItemValues("addonId").value(0);
     const QString fileId = query.allQueryItemValues("fileId").value(0);
-    if (addonId.isEmpty() || fileId.isEmpty() || !m_services.net || !m_services.platforms) {
-        qDebug() << "Invalid curseforge link:" << url;
+    if (addonId.isEmpty() || fileId.isEmpty() || !m_services.net) {
+        qDebug() << "Invalid" << platform->id() << "link:" << url;
         return;
     }
-    auto [job, response] = Flame::fetchLinkedFile(*m_services.platforms, *m_services.net, addonId, fileId);
+    auto [job, response] = platform->lookUpLinkedFile(*m_services.net, {addonId, fileId});
     if (!job) {
-        qDebug() << "Invalid curseforge link:" << url;
+        qDebug() << "Invalid" << platform->id() << "link:" << url;
         return;
     }
     connect(job.get(), &Task::failed, this, [this, failed = job.get()](const QString& reason) {
@@ -142,28 +141,27 @@ void ImportPage::resolveCurseForgeLink(const QUrl& url)
         if (!failed->failureAnswered())
             showError(this, Net::doingFailed(tr("Could not look up the CurseForge file"), reason));
     });
-    connect(job.get(), &Task::succeeded, this, [this, response = response, addonId, fileId] {
-        qDebug() << "Returned CFURL Json:\n" << *response;
-        QJsonParseError parseError{};
-        const QJsonDocument document = QJsonDocument::fromJson(*response, &parseError);
-        if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-            showError(this, tr("CurseForge answered with something unreadable."));
+    connect(job.get(), &Task::succeeded, this, [this, platform, response = response, addonId, fileId] {
+        qDebug() << "Returned" << platform->id() << "file Json:\n" << *response;
+        QString error;
+        const std::optional<ModPlatform::IndexedVersion> file = platform->readLinkedFile(*response, &error);
+        if (!file) {
+            showError(this, error);
             return;
         }
-        const QJsonObject data = document.object().value("data").toObject();
-        const QString fileName = data.value("fileName").toString();
+        const QString fileName = file->fileName;
         if (!fileName.endsWith(".zip")) {
             showError(this, tr("This url isn't a valid modpack !"));
             return;
         }
         // Only a web address: the answer must not make the import open a local file of the server's choosing.
-        const QUrl download(data.value("downloadUrl").toString());
+        const QUrl download(file->downloadUrl);
         if (!Net::isWebAddress(download)) {
             showError(this,
                       tr("The modpack %1 is blocked for third-parties! Please download it manually.").arg(fileName));
             return;
         }
-        QString name = data.value("displayName").toString();
+        QString name = file->displayName;
         if (name.isEmpty())
             name = QFileInfo(download.fileName()).completeBaseName();
         m_dialog->setSuggestedPack(name, new InstanceImportTask(m_services, download, false,

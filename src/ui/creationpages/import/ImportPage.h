@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "modpacks/PackServices.h"
+#include "modplatform/PlatformRegistry.h"
 #include "ui/creationpages/NewInstanceImportPage.h"
 #include "ui/framework/BasePage.h"
 
@@ -47,7 +48,7 @@ private Q_SLOTS:
 
 private:
     void suggest(const QUrl& url, const QString& name, const QMap<QString, QString>& extraInfo);
-    void resolveCurseForgeLink(const QUrl& url);
+    void resolveLinkedFile(const ModPlatform::PlatformRegistry::Entry& platform, const QUrl& url);
 
     std::unique_ptr<Ui::ImportPage> ui;
     NewInstanceSuggestions* m_dialog;

@@ -15,16 +15,15 @@
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/PackFiles.h"
 #include "modpacks/import/InstanceImportTask.h"
+#include "modplatform/PlatformRegistry.h"
 #include "settings/SettingsObject.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "tasks/Retirement.h"
 #include "ui/framework/ProgressDialog.h"
-#include "ui/instance/pages/FlameManagedPackPage.h"
 #include "ui/instance/pages/GenericManagedPackPage.h"
 #include "ui/instance/pages/ManagedPackHost.h"
-#include "ui/instance/pages/ModrinthManagedPackPage.h"
 #include "ui/instance/pages/NoBigComboBoxStyle.h"
-#include "ui/newinstance/NewInstancePages.h"
+#include "ui/instance/pages/PlatformManagedPackPage.h"
 #include "ui_ManagedPackPage.h"
 
 namespace {
@@ -34,6 +33,14 @@ void showManagedPackBox(QWidget* parent, const QString& title, const QString& te
     QMessageBox* box = CustomMessageBox::selectable(parent, title, text, icon, QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();
+}
+
+// The platform whose packs have the managed pack type, among the offered platforms, or among the built-in ones
+// where none are offered.
+ModPlatform::PlatformRegistry::Entry packPlatform(const ModPlatform::PlatformRegistry* platforms, const QString& type)
+{
+    return platforms ? platforms->findByManagedPackType(type)
+                     : ModPlatform::PlatformRegistry::builtIn().findByManagedPackType(type);
 }
 
 bool isManagedPackWebLink(const QUrl& url)
@@ -50,10 +57,10 @@ ManagedPackPage* ManagedPackPage::createPage(BaseInstance* instance,
     // Without a network the platform pages have nothing to ask.
     if (!services.packs.net)
         return new GenericManagedPackPage(instance, nullptr, services, parent);
-    if (type == "modrinth")
-        return new ModrinthManagedPackPage(instance, services, parent);
-    if (type == "flame" && (services.capabilities & NewInstancePages::CurseForgeCapability))
-        return new FlameManagedPackPage(instance, services, parent);
+    // A platform that needs a capability (a key) is followed only with it.
+    const ModPlatform::PlatformRegistry::Entry platform = packPlatform(services.packs.platforms, type);
+    if (platform && (services.capabilities & platform->requiredCapability()) == platform->requiredCapability())
+        return new PlatformManagedPackPage(instance, services, platform, parent);
     return new GenericManagedPackPage(instance, nullptr, services, parent);
 }
 
@@ -106,8 +113,8 @@ QString ManagedPackPage::displayName() const
     const QString type = m_instance->getManagedPackType();
     if (type.isEmpty())
         return QString();
-    if (type == "flame")
-        return "CurseForge";
+    if (const auto platform = packPlatform(m_services.packs.platforms, type))
+        return platform->readableName();
     return type.left(1).toUpper() + type.mid(1);
 }
 

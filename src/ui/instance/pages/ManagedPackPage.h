@@ -38,8 +38,9 @@ public:
         int capabilities = 0;
     };
 
-    // The variant for `type`: Modrinth, CurseForge (only with the CurseForge capability) or the generic
-    // page, which is never listed. The caller owns the page.
+    // The variant for `type`: the page of the platform whose packs have that type (among the offered platforms,
+    // or the built-in ones without any) when the capability it needs is there, else the generic page, which is
+    // never listed. The caller owns the page.
     static ManagedPackPage* createPage(BaseInstance* instance,
                                        const QString& type,
                                        const Services& services,

@@ -11,28 +11,39 @@
 
 PlatformManagedPackPage::PlatformManagedPackPage(BaseInstance* instance,
                                                  const Services& services,
-                                                 Platform platform,
+                                                 ModPlatform::PlatformRegistry::Entry platform,
                                                  QWidget* parent)
-    : ManagedPackPage(instance, nullptr, services, parent), m_platform(std::move(platform))
+    : ManagedPackPage(instance, nullptr, services, parent)
+    , m_platform(std::move(platform))
+    , m_format(*m_platform->managedPack())
+    , m_api(m_platform->createClient(*services.packs.net))
 {
-    ui->changelogTextBrowser->setMetaEntry(m_platform.metaEntry);
+    // The page images' cache entry, which the changelog images share.
+    ui->changelogTextBrowser->setMetaEntry(m_platform->metaEntryBase());
 }
 
 PlatformManagedPackPage::~PlatformManagedPackPage() = default;
 
 QString PlatformManagedPackPage::url() const
 {
-    return m_platform.projectPage + QString::fromUtf8(QUrl::toPercentEncoding(m_instance->getManagedPackID()));
+    return m_format.projectPage + QString::fromUtf8(QUrl::toPercentEncoding(m_instance->getManagedPackID()));
 }
 
 void PlatformManagedPackPage::parseManagedPack()
 {
-    qCDebug(modpackLogC).noquote() << "Parsing" << m_platform.name << "pack";
+    qCDebug(modpackLogC).noquote() << "Parsing" << m_platform->debugName() << "pack";
     if (m_loaded)
         return;
-    if (m_platform.loadingNote)
-        ui->changelogTextBrowser->setPlainText(translated(m_platform.loadingNote));
-    fetchVersions(m_platform.api, m_fetchJob, m_pack, m_platform.installedVersion(*m_instance));
+    if (m_format.loadingNote)
+        ui->changelogTextBrowser->setPlainText(translated(m_format.loadingNote));
+    // The installed version as it is when the versions are asked for.
+    const QString installedId = m_instance->getManagedPackVersionID();
+    const QString installedName = m_instance->getManagedPackVersionName();
+    fetchVersions(
+        m_api, m_fetchJob, m_pack,
+        [isInstalled = m_format.isInstalled, installedId, installedName](const ModPlatform::IndexedVersion& version) {
+            return isInstalled && isInstalled(version, installedId, installedName);
+        });
 }
 
 void PlatformManagedPackPage::suggestVersion()
@@ -50,19 +61,19 @@ void PlatformManagedPackPage::suggestVersion()
 
 void PlatformManagedPackPage::update()
 {
-    updateToChosenVersion(m_pack, m_platform.namedAfterVersion);
+    updateToChosenVersion(m_pack, m_format.namedAfterVersion);
 }
 
 void PlatformManagedPackPage::updateFromFile()
 {
-    const QString file = chooseUpdateFile(translated(m_platform.updateFileKind) + ' ' + m_platform.updateFilePatterns);
+    const QString file = chooseUpdateFile(translated(m_format.updateFileKind) + ' ' + m_format.updateFilePatterns);
     if (!file.isEmpty())
         updatePack(QUrl::fromLocalFile(file), false, QString(), QString());
 }
 
 void PlatformManagedPackPage::showChangelog(const ModPlatform::IndexedVersion& version)
 {
-    if (!m_platform.requestChangelog) {
+    if (!m_format.requestChangelog) {
         ui->changelogTextBrowser->setHtml(StringUtils::htmlListPatch(markdownToHTML(version.changelog)));
         return;
     }
@@ -81,14 +92,14 @@ void PlatformManagedPackPage::showChangelog(const ModPlatform::IndexedVersion& v
         if (chosen && chosen->fileId == fileId)
             self->ui->changelogTextBrowser->setHtml(StringUtils::htmlListPatch(changelog));
     };
-    m_changelogJob = m_platform.requestChangelog(*m_platform.api, *m_pack, version, std::move(callbacks));
+    m_changelogJob = m_format.requestChangelog(*m_api, *m_pack, version, std::move(callbacks));
     if (m_changelogJob) {
-        ResourceAPI::keepAlive(m_changelogJob, m_platform.api);
+        ResourceAPI::keepAlive(m_changelogJob, m_api);
         m_changelogJob->start();
     }
 }
 
 QString PlatformManagedPackPage::translated(const char* text) const
 {
-    return QCoreApplication::translate(metaObject()->className(), text);
+    return QCoreApplication::translate("PlatformManagedPackPage", text);
 }

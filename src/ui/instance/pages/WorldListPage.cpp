@@ -24,6 +24,7 @@
 #include "tasks/Retirement.h"
 #include "tools/MCEditTool.h"
 #include "ui/framework/CustomMessageBox.h"
+#include "ui/framework/GatheringBox.h"
 #include "ui/framework/GenericPageProvider.h"
 #include "ui/framework/PageContainer.h"
 #include "ui/instance/pages/WorldListProxyModel.h"
@@ -188,15 +189,7 @@ void WorldListPage::addTriggered()
 
 void WorldListPage::worldChangeFailed(const QString& reason)
 {
-    if (m_changeFailedBox && m_changeFailedBox->isVisible()) {
-        if (!m_changeFailedBox->text().split("\n\n").contains(reason))
-            m_changeFailedBox->setText(m_changeFailedBox->text() + "\n\n" + reason);
-        return;
-    }
-    m_changeFailedBox =
-        CustomMessageBox::selectable(this, tr("World not changed"), reason, QMessageBox::Warning, QMessageBox::Ok);
-    m_changeFailedBox->setAttribute(Qt::WA_DeleteOnClose);
-    m_changeFailedBox->open();
+    GatheringBox::show(this, tr("World not changed"), reason);
 }
 
 void WorldListPage::joinTriggered()

@@ -90,7 +90,6 @@ private:
     std::optional<ResourceDownloadServices> m_downloads;
     // The data packs of the world whose dialog was opened last; replaced by the next one.
     QPointer<QDialog> m_dataPackDialog;
-    QPointer<QMessageBox> m_changeFailedBox;
     WorldListProxyModel* m_proxy = nullptr;
     SettingPtr m_wideBarSetting;
     std::unique_ptr<Ui::WorldListPage> ui;

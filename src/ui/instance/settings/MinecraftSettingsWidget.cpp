@@ -1,5 +1,6 @@
 #include "MinecraftSettingsWidget.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCommandLinkButton>
@@ -22,9 +23,11 @@
 #include "accounts/AccountList.h"
 #include "base/BuildConfig.h"
 #include "minecraft/MinecraftInstance.h"
+#include "resources/ResourceKinds.h"
 #include "settings/SettingsObject.h"
 #include "ui/instance/settings/CustomCommands.h"
 #include "ui/instance/settings/EnvironmentVariables.h"
+#include "ui/instance/settings/KindSettingsGroup.h"
 #include "ui_MinecraftSettingsWidget.h"
 #include "util/Json.h"
 #include "worlds/WorldList.h"
@@ -93,14 +96,7 @@ MinecraftSettingsWidget::MinecraftSettingsWidget(MinecraftInstance* instance,
                 &MinecraftSettingsWidget::openGlobalSettings);
         connect(ui->serverJoinAddressButton, &QRadioButton::toggled, ui->serverJoinAddress, &QWidget::setEnabled);
         connect(ui->worldJoinButton, &QRadioButton::toggled, ui->worldsCb, &QWidget::setEnabled);
-        connect(ui->globalDataPacksGroupBox, &QGroupBox::toggled, this, [this](bool checked) {
-            SettingsObject* s = settings();
-            s->set("GlobalDataPacksEnabled", checked);
-            if (!checked)
-                s->reset("GlobalDataPacksPath");
-        });
-        connect(ui->dataPacksPathEdit, &QLineEdit::editingFinished, this, &MinecraftSettingsWidget::saveDataPacksPath);
-        connect(ui->dataPacksPathBrowse, &QPushButton::clicked, this, &MinecraftSettingsWidget::selectDataPacksFolder);
+        addKindGroups();
         connect(ui->loaderGroup, &QGroupBox::toggled, this, [this](bool checked) {
             settings()->set("OverrideModDownloadLoaders", checked);
             if (checked)
@@ -113,8 +109,8 @@ MinecraftSettingsWidget::MinecraftSettingsWidget(MinecraftInstance* instance,
     } else {
         ui->settingsTabs->removeTab(ui->settingsTabs->indexOf(ui->javaPage));
         ui->openGlobalSettingsButton->hide();
-        for (QWidget* group : {ui->instanceAccountGroupBox, ui->serverJoinGroupBox, ui->globalDataPacksGroupBox,
-                               static_cast<QGroupBox*>(ui->loaderGroup)})
+        for (QWidget* group :
+             {ui->instanceAccountGroupBox, ui->serverJoinGroupBox, static_cast<QGroupBox*>(ui->loaderGroup)})
             group->hide();
     }
 
@@ -278,10 +274,26 @@ void MinecraftSettingsWidget::loadInstanceGroups(SettingsObject& s)
                                         : (!!loader.flag && !!(supported & loader.flag)));
     }
 
-    const QSignalBlocker groupBlocker(ui->globalDataPacksGroupBox);
-    const QSignalBlocker pathBlocker(ui->dataPacksPathEdit);
-    ui->globalDataPacksGroupBox->setChecked(s.get("GlobalDataPacksEnabled").toBool());
-    ui->dataPacksPathEdit->setText(s.get("GlobalDataPacksPath").toString().trimmed());
+    for (KindSettingsGroup* group : std::as_const(m_kindGroups))
+        group->load();
+}
+
+void MinecraftSettingsWidget::addKindGroups()
+{
+    // After the console's group, one per row that the instance turns on and off, in the rows' order.
+    auto* layout = qobject_cast<QBoxLayout*>(ui->consoleSettingsBox->parentWidget()->layout());
+    int at = layout ? layout->indexOf(ui->consoleSettingsBox) + 1 : -1;
+    const QList<const ResourceKind*> kinds =
+        m_services.resourceKinds.isEmpty() ? ResourceKinds::builtIn() : m_services.resourceKinds;
+    for (const ResourceKind* kind : kinds) {
+        if (kind->enabledSetting.isEmpty())
+            continue;
+        m_instance->registerKindSettings(*kind);
+        auto* group = new KindSettingsGroup(*kind, m_instance, this);
+        if (layout)
+            layout->insertWidget(at++, group);
+        m_kindGroups.append(group);
+    }
 }
 
 void MinecraftSettingsWidget::updateAccountsMenu(SettingsObject& s)
@@ -430,24 +442,6 @@ void MinecraftSettingsWidget::saveSelectedLoaders()
             names.append(loader.storedName);
     }
     settings()->set("ModDownloadLoaders", Json::fromStringList(names));
-}
-
-void MinecraftSettingsWidget::saveDataPacksPath()
-{
-    ui->dataPacksPathEdit->setText(ui->dataPacksPathEdit->text().replace('\\', '/'));
-    settings()->set("GlobalDataPacksPath", ui->dataPacksPathEdit->text());
-}
-
-void MinecraftSettingsWidget::selectDataPacksFolder()
-{
-    QString path =
-        QFileDialog::getExistingDirectory(this, QWidget::tr("Select Global Data Packs Folder"), m_instance->gameRoot());
-    if (path.isEmpty())
-        return;
-    if (QUrl::fromLocalFile(m_instance->instanceRoot()).isParentOf(QUrl::fromLocalFile(path)))
-        path = QDir(m_instance->gameRoot()).relativeFilePath(path);
-    ui->dataPacksPathEdit->setText(path);
-    settings()->set("GlobalDataPacksPath", path);
 }
 
 void MinecraftSettingsWidget::openGlobalSettings()

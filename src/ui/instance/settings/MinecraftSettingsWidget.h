@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 #include "GameSettingsServices.h"
 
 class JavaSettingsWidget;
+class KindSettingsGroup;
 class MinecraftInstance;
 class SettingsObject;
 namespace Ui {
@@ -26,8 +28,6 @@ public:
 
     void updateAccountsMenu(SettingsObject& settings);
     bool isQuickPlaySupported() const;
-    void selectDataPacksFolder();
-    void saveDataPacksPath();
     void saveSelectedLoaders();
 
     JavaSettingsWidget* javaSettings() const { return m_javaSettings; }
@@ -42,10 +42,13 @@ private:
     void setUpInstanceGroups();
     void loadInstanceGroups(SettingsObject& s);
     void saveInstanceGroups(SettingsObject& s);
+    // The check-box groups of the rows with enabling settings.
+    void addKindGroups();
 
     Ui::MinecraftSettingsWidget* ui;
     JavaSettingsWidget* m_javaSettings = nullptr;
     bool m_worldJoinSupported = false;
     // The instance's worlds came from the pool into the world choice.
     bool m_worldsListed = false;
+    QList<KindSettingsGroup*> m_kindGroups;
 };

@@ -11,11 +11,14 @@
 #include "CountingRetryPrompt.h"
 #include "CurseForgeFixtures.h"
 #include "FakeCurseForgeApi.h"
+#include "FakePlatform.h"
 #include "InstanceFixture.h"
 #include "MessageBoxAnswerer.h"
 #include "TestRegistry.h"
 #include "instances/BaseInstance.h"
 #include "instances/InstanceList.h"
+#include "modplatform/ManagedPackFormat.h"
+#include "modplatform/PlatformRegistry.h"
 #include "settings/SettingsObject.h"
 #include "ui/instance/InstancePageProvider.h"
 #include "ui/instance/pages/ManagedPackPage.h"
@@ -164,6 +167,40 @@ private Q_SLOTS:
         QCOMPARE(page->shouldDisplay(), listed);
         QCOMPARE(page->displayName(), name);
         QCOMPARE(page->helpPage(), help);
+    }
+
+    // A pack of a registered platform with a managed pack format gets that platform's page, named after it and
+    // following the capability it needs; without the format, the generic page.
+    void aRegisteredPlatformsPackGetsItsPage_data()
+    {
+        QTest::addColumn<bool>("format");
+        QTest::addColumn<bool>("keyThere");
+        QTest::addColumn<QString>("help");
+        QTest::newRow("with a format") << true << true << "fake-managed-pack";
+        QTest::newRow("with a format, without its key") << true << false << "";
+        QTest::newRow("without a format") << false << true << "";
+    }
+    void aRegisteredPlatformsPackGetsItsPage()
+    {
+        QFETCH(bool, format);
+        QFETCH(bool, keyThere);
+        QFETCH(QString, help);
+        ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+        auto fake = std::make_shared<FakePlatform>(m_fixture->server().url("/fake").toString());
+        if (format) {
+            ModPlatform::ManagedPackFormat pack;
+            pack.type = "fakepacks";
+            pack.helpPage = "fake-managed-pack";
+            fake->setManagedPack(pack);
+        }
+        fake->setRequiredCapability(64, true);
+        QVERIFY(platforms.add(fake));
+        makeInstance({{"ManagedPack", true}, {"ManagedPackType", "fakepacks"}});
+        ManagedPackPage::Services withFake = services(keyThere ? 64 : 0);
+        withFake.packs.platforms = &platforms;
+        std::unique_ptr<ManagedPackPage> page(ManagedPackPage::createPage(m_instance.get(), "fakepacks", withFake));
+        QCOMPARE(page->helpPage(), help);
+        QCOMPARE(page->displayName(), format ? QString("Fake Platform") : QString("Fakepacks"));
     }
 
     void theInstancePagesHoldIt()

@@ -35,9 +35,10 @@ private slots:
         MinecraftPage page(f.services());
         QCOMPARE(child<QTabWidget>(&page, "settingsTabs")->count(), 4);
         QVERIFY(child<QCommandLinkButton>(&page, "openGlobalSettingsButton")->isHidden());
-        for (const char* hidden :
-             {"instanceAccountGroupBox", "serverJoinGroupBox", "globalDataPacksGroupBox", "loaderGroup"})
+        for (const char* hidden : {"instanceAccountGroupBox", "serverJoinGroupBox", "loaderGroup"})
             QVERIFY2(child<QGroupBox>(&page, hidden)->isHidden(), hidden);
+        // The rows' groups are the instance's alone.
+        QVERIFY(!page.findChild<QGroupBox*>("datapacksSettingsGroup"));
         for (const char* plain : {"windowSizeGroupBox", "consoleSettingsBox", "gameTimeGroupBox",
                                   "legacySettingsGroupBox", "nativeWorkaroundsGroupBox"})
             QVERIFY2(!child<QGroupBox>(&page, plain)->isCheckable(), plain);
@@ -226,12 +227,12 @@ private slots:
     {
         GameSettingsFixture f({{"GlobalDataPacksEnabled", true}});
         InstanceSettingsPage page(f.instance.get(), f.services());
-        auto* edit = child<QLineEdit>(&page, "dataPacksPathEdit");
+        auto* edit = child<QLineEdit>(&page, "datapacksPathEdit");
         edit->setText(R"(C:\packs\dp)");
         QMetaObject::invokeMethod(edit, "editingFinished");
         QCOMPARE(edit->text(), QString("C:/packs/dp"));
         QCOMPARE(f.instance->settings()->get("GlobalDataPacksPath").toString(), QString("C:/packs/dp"));
-        child<QGroupBox>(&page, "globalDataPacksGroupBox")->setChecked(false);
+        child<QGroupBox>(&page, "datapacksSettingsGroup")->setChecked(false);
         QCOMPARE(f.instance->settings()->get("GlobalDataPacksEnabled").toBool(), false);
         QVERIFY(!f.cfgKeys().contains("GlobalDataPacksPath"));
         QCOMPARE(edit->text(), QString("C:/packs/dp"));
