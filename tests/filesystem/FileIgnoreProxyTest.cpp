@@ -219,8 +219,7 @@ private Q_SLOTS:
         QVERIFY(m_proxy->loadBlockedPathsFromFile(abs("missing.txt")));
         QCOMPARE(m_proxy->blockedPaths().toStringList(), QStringList{"a1"});
         // Far larger than any list of paths: not read at all, and the caller hears of it.
-        writeFixtureFile(abs("huge.txt"), "b1
-" + QByteArray(4 << 20, 'x'));
+        writeFixtureFile(abs("huge.txt"), "b1\n" + QByteArray(4 << 20, 'x'));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not read$"));
         QVERIFY(!m_proxy->loadBlockedPathsFromFile(abs("huge.txt")));
         QCOMPARE(m_proxy->blockedPaths().toStringList(), QStringList{"a1"});
