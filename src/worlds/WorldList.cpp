@@ -31,6 +31,7 @@ qint64 calculateWorldSize(const QFileInfo& file)
 WorldList::WorldList(const QString& dir, const QString& instanceRoot, QObject* parent)
     : QAbstractListModel(parent), m_instanceRoot(instanceRoot), m_dir(dir)
 {
+    m_diskChanges = SerialPoolQueue(m_dir.absolutePath());
     FS::ensureFolderPathExists(m_dir.absolutePath());
     m_dir.setFilter(QDir::Readable | QDir::NoDotAndDotDot | QDir::Files | QDir::Dirs);
     m_dir.setSorting(QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
