@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFutureInterface>
+#include <QHash>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QThreadPool>
@@ -19,6 +20,46 @@
 namespace {
 // About a frame: reports that come faster reach the task merged.
 constexpr qint64 g_deliveryGapMs = 16;
+
+// The stop sources of the work that PoolHandOff::stopAll() reaches.
+class Stoppables final
+{
+public:
+    quint64 add(std::stop_source source)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_sources.insert(++m_last, std::move(source));
+        return m_last;
+    }
+    void remove(quint64 entry)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_sources.remove(entry);
+    }
+    void stopAll()
+    {
+        // Asked outside the lock: a stop runs the job's stop callbacks at once, and those may start work.
+        QList<std::stop_source> sources;
+        {
+            const std::lock_guard lock(m_mutex);
+            sources = m_sources.values();
+        }
+        for (std::stop_source& source : sources)
+            source.request_stop();
+    }
+
+private:
+    std::mutex m_mutex;
+    QHash<quint64, std::stop_source> m_sources;
+    quint64 m_last = 0;
+};
+
+Stoppables& stoppables()
+{
+    // Never destroyed: a job cut off by a bounded wait at exit may still be running when statics go.
+    static Stoppables* const instance = new Stoppables;
+    return *instance;
+}
 }  // namespace
 
 PoolReporter::PoolReporter(Task* task, qint64 current, qint64 total) : m_task(task), m_current(current), m_total(total)
@@ -267,6 +308,21 @@ void startDetached(QThreadPool* pool, std::function<void()> job)
     pool->start(new DetachedRun(std::move(job)));
 }
 
+void startStoppable(QThreadPool* pool, std::function<void(std::stop_token)> job)
+{
+    std::stop_source source;
+    const quint64 entry = stoppables().add(source);
+    startDetached(pool, [job = std::move(job), stop = source.get_token(), entry] {
+        job(stop);
+        stoppables().remove(entry);
+    });
+}
+
+void stopAll()
+{
+    stoppables().stopAll();
+}
+
 QFuture<void> start(QThreadPool* pool, QObject* receiver, Job job)
 {
     auto* run = new HandOffRun(pool, receiver, std::move(job));
@@ -281,6 +337,7 @@ PoolWork::PoolWork(Task* task) : m_task(task) {}
 
 PoolWork::~PoolWork()
 {
+    stoppables().remove(std::exchange(m_stopEntry, 0));
     m_stop.request_stop();
     m_future.waitForFinished();
     ThreadHandOff::receive(this);
@@ -304,6 +361,7 @@ void PoolWork::launch(Body body, Finish finish)
     ThreadHandOff::receive(this);
     m_running = true;
     m_stop = std::stop_source();
+    m_stopEntry = stoppables().add(m_stop);
     std::shared_ptr<PoolReporter> reporter(
         new PoolReporter(m_task, m_task->getProgressValue(), m_task->getProgressTotal()));
     // The pool's queue, the queued calls and the future's wait all order the two threads inside Qt; each
@@ -350,6 +408,7 @@ void PoolWork::conclude(PoolEnd end, const QString& error, PoolReporter& reporte
     // Everything the work reported lands before its end.
     reporter.deliver();
     m_running = false;
+    stoppables().remove(std::exchange(m_stopEntry, 0));
     finish(m_stop.stop_requested() ? PoolEnd::Stopped : end, error);
 }
 
