@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QString>
+#include <stop_token>
 
 // A file written beside its target and put in the target's place on commit, so readers see the old file or the
 // whole new one. Where the file system allows it a small file has no name until the commit, so an interrupted
@@ -57,6 +58,12 @@ public:
     // Removes, anywhere below `folder`, the temporary files that writes cut off by a process end left behind:
     // those last written before `writtenBefore`, so writes of this process are left alone. Returns how many.
     static int removeLeftovers(const QString& folder, const QDateTime& writtenBefore);
+    // As removeLeftovers(), for folders that also hold the player's files: only names of the very shape this
+    // class gives its temporary files are removed, links are neither removed nor followed, and the walk ends
+    // early when `stop` is asked to.
+    static int removeScratchLeftovers(const QString& folder,
+                                      const QDateTime& writtenBefore,
+                                      const std::stop_token& stop = {});
 
 protected:
     qint64 writeData(const char* data, qint64 length) override;
