@@ -118,15 +118,20 @@ bool StagedFile::openNamed()
     return false;
 }
 
-QString StagedFile::randomName() const
+QString StagedFile::scratchTag()
 {
     // Drawn again, one time in seventy, until it has the shape the start-up sweep looks for.
     for (;;) {
         const QString random =
             QString::number(QRandomGenerator::global()->generate64(), 36).rightJustified(g_scratchSuffixLength, u'0');
         if (isScratchSuffix(random))
-            return m_prefix + random;
+            return random;
     }
+}
+
+QString StagedFile::randomName() const
+{
+    return m_prefix + scratchTag();
 }
 
 int StagedFile::removeLeftovers(const QString& folder, const QDateTime& writtenBefore)

@@ -55,6 +55,10 @@ public:
     // the machine holds unwritten, this much is the process's own.
     static qint64 unsyncedBytes();
 
+    // A fresh random tag of the shape this class puts after a target's name and a dot for its temporary file;
+    // other writers that copy beside a target and rename use it too, so their leftovers are swept alike.
+    static QString scratchTag();
+
     // Removes, anywhere below `folder`, the temporary files that writes cut off by a process end left behind:
     // those last written before `writtenBefore`, so writes of this process are left alone. Returns how many.
     static int removeLeftovers(const QString& folder, const QDateTime& writtenBefore);

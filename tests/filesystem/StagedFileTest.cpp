@@ -255,6 +255,18 @@ private Q_SLOTS:
         QCOMPARE(readFile(outside + "/level.dat" + suffix), QByteArray("theirs"));
     }
 
+    // Every tag handed out, to this class's files and to the copies other writers place beside a target, has
+    // the shape the sweep removes: none is left for good by an end that cut its write off.
+    void everyScratchTagIsSwept()
+    {
+        const QString folder = m_dir->filePath("config");
+        const int count = 300;
+        for (int i = 0; i < count; ++i)
+            writeFile(folder + QString("/options%1.txt.").arg(i) + StagedFile::scratchTag(), "cut");
+        QCOMPARE(StagedFile::removeScratchLeftovers(folder, QDateTime::currentDateTime().addSecs(1)), count);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
     void failedRenameKeepsTargetAndRemovesTemporary()
     {
         // A folder in the target's place cannot be replaced by a file.
