@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "tasks/DurableWrites.h"
+#include "tasks/PoolWork.h"
 #include "tasks/SerialPoolQueue.h"
 #include "tasks/Task.h"
 
@@ -25,9 +26,12 @@ bool waitForWork(QThreadPool* pool, int workMs, int lastWritesMs)
     // The changes first: a change may ask for a durable write.
     const bool changesDone = SerialPoolQueue::waitForAll(remainingMs(writesEnd));
     const bool writesDone = DurableWrites::waitForAll(remainingMs(writesEnd));
-    if (!workDone)
+    if (!workDone) {
         qCWarning(taskLogC) << "Work on the pool was still running at the end:" << pool->activeThreadCount()
                             << "threads busy";
+        for (const QString& work : PoolHandOff::stoppableRunning())
+            qCWarning(taskLogC) << "Still running at the end:" << work;
+    }
     if (!changesDone)
         for (const QString& queue : SerialPoolQueue::unfinished())
             qCWarning(taskLogC) << "Disk changes not made at the end:" << queue;

@@ -31,7 +31,7 @@ std::shared_ptr<QSemaphore> holdPool(QThreadPool* pool)
 {
     const auto open = std::make_shared<QSemaphore>();
     const auto started = std::make_shared<QSemaphore>();
-    PoolHandOff::startDetached(pool, [open, started] {
+    PoolHandOff::startStoppable(pool, "held job", [open, started](const std::stop_token&) {
         started->release();
         open->tryAcquire(1, HeldDurableSync::waitMs);
     });
@@ -73,6 +73,7 @@ private slots:
         if (held == Held::PoolJob) {
             open = holdPool(&pool);
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Work on the pool was still running at the end"));
+            QTest::ignoreMessage(QtWarningMsg, "Still running at the end: \"held job\"");
         } else if (held == Held::DurableWrite) {
             DurableWrites::write(target, "{}");
             QVERIFY(sync.waitForStart());
@@ -131,6 +132,7 @@ private slots:
         });
         const int writesShareMs = 4000;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Work on the pool was still running at the end"));
+        QTest::ignoreMessage(QtWarningMsg, "Still running at the end: \"held job\"");
 
         QElapsedTimer timer;
         timer.start();

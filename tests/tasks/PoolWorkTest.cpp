@@ -155,12 +155,15 @@ private Q_SLOTS:
         QSignalSpy finished(task.get(), &Task::finished);
         task->start();
         QThreadPool jobs;
-        PoolHandOff::startStoppable(&jobs, [&](const std::stop_token& stop) {
+        PoolHandOff::startStoppable(&jobs, "held", [&](const std::stop_token& stop) {
             entered.release();
             waitForStop(stop);
             jobSawStop = stop.stop_requested();
         });
         QVERIFY(entered.tryAcquire(2, kWaitMs));
+        // Both are named while they run, for the end to say what it did not wait for.
+        const QStringList running = PoolHandOff::stoppableRunning();
+        QVERIFY2(running.contains("held") && running.contains(task->describe()), qPrintable(running.join(", ")));
 
         PoolHandOff::stopAll();
         QVERIFY(jobs.waitForDone(kWaitMs));
@@ -170,7 +173,8 @@ private Q_SLOTS:
         QCOMPARE(task->failReason(), QString("Aborted"));
 
         std::atomic_bool laterSawStop = true;
-        PoolHandOff::startStoppable(&jobs, [&](const std::stop_token& stop) { laterSawStop = stop.stop_requested(); });
+        PoolHandOff::startStoppable(&jobs, "later",
+                                    [&](const std::stop_token& stop) { laterSawStop = stop.stop_requested(); });
         QVERIFY(jobs.waitForDone(kWaitMs));
         QVERIFY(!laterSawStop);
         auto later = makeShared<PoolProbeTask>(
@@ -179,6 +183,7 @@ private Q_SLOTS:
         later->start();
         QVERIFY(laterFinished.wait(kWaitMs));
         QVERIFY(later->wasSuccessful());
+        QCOMPARE(PoolHandOff::stoppableRunning(), QStringList());
     }
 
     void abortBeforeTheWorkStartsSkipsIt()

@@ -302,7 +302,8 @@ void Application::sweepScratchLeftovers() const
     if (!instances.isEmpty() && !(instances + u'/').startsWith(data))
         folders << instances;
     PoolHandOff::startStoppable(
-        QThreadPool::globalInstance(), [folders, startTime = m_startTime](const std::stop_token& stop) {
+        QThreadPool::globalInstance(), "scratch file sweep",
+        [folders, startTime = m_startTime](const std::stop_token& stop) {
             for (const QString& folder : folders)
                 if (const int removed = StagedFile::removeScratchLeftovers(folder, startTime, stop))
                     qDebug() << "Removed" << removed << "unfinished writes from" << folder;
