@@ -226,8 +226,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     connect(
         this, &QCoreApplication::aboutToQuit, this,
         [this] {
-            // Before the end's first wait: what stops early leaves the wait to the last writes, and the owners
-            // below, and those that listen themselves, hand over the saves they were keeping for later.
+            // Before the end's first wait: stopped work leaves that wait to the last writes, and the owners of
+            // pending saves (these below, and those that listen to this signal themselves) hand them over now.
             PoolHandOff::stopAll();
             if (InstanceList* instances = m_core->instances()) {
                 instances->saveNow();
