@@ -363,7 +363,6 @@ PoolWork::PoolWork(Task* task) : m_task(task) {}
 
 PoolWork::~PoolWork()
 {
-    stoppables().remove(std::exchange(m_stopEntry, 0));
     m_stop.request_stop();
     m_future.waitForFinished();
     ThreadHandOff::receive(this);
@@ -387,7 +386,8 @@ void PoolWork::launch(Body body, Finish finish)
     ThreadHandOff::receive(this);
     m_running = true;
     m_stop = std::stop_source();
-    m_stopEntry = stoppables().add(m_stop, m_task->describe());
+    // Reachable by PoolHandOff::stopAll() until its pool side ends.
+    const quint64 entry = stoppables().add(m_stop, m_task->describe());
     std::shared_ptr<PoolReporter> reporter(
         new PoolReporter(m_task, m_task->getProgressValue(), m_task->getProgressTotal()));
     // The pool's queue, the queued calls and the future's wait all order the two threads inside Qt; each
@@ -397,7 +397,7 @@ void PoolWork::launch(Body body, Finish finish)
     m_future = PoolHandOff::start(
         QThreadPool::globalInstance(), m_task,
         [this, reporter, body = std::move(body), finish = std::move(finish), stop = m_stop.get_token(),
-         entry = m_stopEntry]() mutable -> std::function<void()> {
+         entry]() mutable -> std::function<void()> {
             ThreadHandOff::receive(reporter.get());
             PoolEnd end = PoolEnd::Returned;
             QString error;
@@ -436,7 +436,6 @@ void PoolWork::conclude(PoolEnd end, const QString& error, PoolReporter& reporte
     // Everything the work reported lands before its end.
     reporter.deliver();
     m_running = false;
-    m_stopEntry = 0;
     finish(m_stop.stop_requested() ? PoolEnd::Stopped : end, error);
 }
 

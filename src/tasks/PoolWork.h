@@ -209,8 +209,6 @@ private:
 
     Task* const m_task;
     std::stop_source m_stop;
-    // Lets PoolHandOff::stopAll() reach the run going; 0 while none is.
-    quint64 m_stopEntry = 0;
     QFuture<void> m_future;
     bool m_running = false;
 };
