@@ -163,7 +163,9 @@ int StagedFile::removeScratchLeftovers(const QString& folder,
         if (!isScratchName(files.fileName()))
             continue;
         const QFileInfo info = files.fileInfo();
-        if (!info.isSymLink() && info.isFile() && info.lastModified() < writtenBefore && QFile::remove(path))
+        // A copy placed for a rename may carry its source's older time; its change time is when it was made.
+        const bool earlier = info.lastModified() < writtenBefore && info.metadataChangeTime() < writtenBefore;
+        if (!info.isSymLink() && info.isFile() && earlier && QFile::remove(path))
             ++removed;
     }
     return removed;

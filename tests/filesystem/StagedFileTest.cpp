@@ -267,6 +267,21 @@ private Q_SLOTS:
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // A copy placed beside its target for a rename carries its source's time: made by this process, it stays
+    // however old that time is.
+    void aCopyWithAnOlderTimeMadeSinceTheStartStays()
+    {
+        const QString copy = m_dir->filePath("mods/a.jar.") + StagedFile::scratchTag();
+        writeFile(copy, "copied");
+        {
+            QFile file(copy);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-30), QFileDevice::FileModificationTime));
+        }
+        QCOMPARE(StagedFile::removeScratchLeftovers(m_dir->path(), QDateTime::currentDateTime().addSecs(-60)), 0);
+        QVERIFY(QFileInfo::exists(copy));
+    }
+
     void failedRenameKeepsTargetAndRemovesTemporary()
     {
         // A folder in the target's place cannot be replaced by a file.
