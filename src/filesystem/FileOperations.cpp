@@ -4,13 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <filesystem>
 #include <system_error>
 
 #include "filesystem/FileCopy.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
+#include "filesystem/StagedFile.h"
 #include "filesystem/StdPath.h"
 #include "platform/DesktopServices.h"
 #include "platform/Trash.h"
@@ -180,7 +180,7 @@ bool overlayEntry(const fs::path& from, const fs::path& to, std::error_code& err
         return false;
     }
     fs::path incoming = to;
-    incoming += "." + QString::number(QRandomGenerator::global()->generate64(), 36).toStdString();
+    incoming += toStdPath("." + StagedFile::scratchTag());
     if (fs::is_symlink(source))
         fs::copy_symlink(from, incoming, err);
     else

@@ -22,6 +22,28 @@ constexpr int g_nameAttempts = 16;
 // Some file systems (ext4) pay on every write that grows an unnamed file; past this size it takes a name.
 constexpr qint64 g_unnamedSizeLimit = 1024 * 1024;
 std::atomic<qint64> g_unsyncedBytes = 0;
+// A scratch name is the target's name, a dot and a random 64-bit number in base 36, padded to thirteen places.
+constexpr qsizetype g_scratchSuffixLength = 13;
+
+// Words and numbers a player puts after a name ("disabled", "backup", a time stamp) lack digits or letters.
+bool isScratchSuffix(QStringView suffix)
+{
+    bool digit = false;
+    bool letter = false;
+    for (const QChar c : suffix) {
+        digit = digit || (c >= u'0' && c <= u'9');
+        letter = letter || (c >= u'a' && c <= u'z');
+        if (!(c >= u'0' && c <= u'9') && !(c >= u'a' && c <= u'z'))
+            return false;
+    }
+    return suffix.size() == g_scratchSuffixLength && digit && letter;
+}
+
+bool isScratchName(QStringView name)
+{
+    const qsizetype dot = name.size() - g_scratchSuffixLength - 1;
+    return dot > 0 && name.at(dot) == u'.' && isScratchSuffix(name.sliced(dot + 1));
+}
 }  // namespace
 
 qint64 StagedFile::unsyncedBytes()
@@ -97,15 +119,26 @@ bool StagedFile::openNamed()
     return false;
 }
 
+QString StagedFile::scratchTag()
+{
+    // Drawn again, one time in seventy, until it has the shape the start-up sweep looks for.
+    for (;;) {
+        const QString random =
+            QString::number(QRandomGenerator::global()->generate64(), 36).rightJustified(g_scratchSuffixLength, u'0');
+        if (isScratchSuffix(random))
+            return random;
+    }
+}
+
 QString StagedFile::randomName() const
 {
-    return m_prefix + QString::number(QRandomGenerator::global()->generate64(), 36);
+    return m_prefix + scratchTag();
 }
 
 int StagedFile::removeLeftovers(const QString& folder, const QDateTime& writtenBefore)
 {
-    // A temporary name is the target's name, a dot and a random 64-bit number in base 36, which but for one
-    // number in millions has eight digits or more and a letter among them; the target's own name has an extension.
+    // Among the libraries every file is a download, so the names of earlier versions go too: the number unpadded,
+    // which but for one in millions has eight digits or more and a letter among them; the target has an extension.
     static const QRegularExpression leftover(QStringLiteral("^[^/]+\\.[^./]+\\.(?=[0-9]*[a-z])[0-9a-z]{8,13}$"));
     int removed = 0;
     QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -114,6 +147,26 @@ int StagedFile::removeLeftovers(const QString& folder, const QDateTime& writtenB
         const QFileInfo info = files.fileInfo();
         if (leftover.match(files.fileName()).hasMatch() && !info.isSymLink() && info.lastModified() < writtenBefore &&
             QFile::remove(path))
+            ++removed;
+    }
+    return removed;
+}
+
+int StagedFile::removeScratchLeftovers(const QString& folder,
+                                       const QDateTime& writtenBefore,
+                                       const std::stop_token& stop)
+{
+    int removed = 0;
+    // Links are listed but never followed, so the walk stays below the folder.
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext() && !stop.stop_requested()) {
+        const QString path = files.next();
+        if (!isScratchName(files.fileName()))
+            continue;
+        const QFileInfo info = files.fileInfo();
+        // A copy placed for a rename may carry its source's older time; its change time is when it was made.
+        const bool earlier = info.lastModified() < writtenBefore && info.metadataChangeTime() < writtenBefore;
+        if (!info.isSymLink() && info.isFile() && earlier && QFile::remove(path))
             ++removed;
     }
     return removed;

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QString>
+#include <stop_token>
 
 // A file written beside its target and put in the target's place on commit, so readers see the old file or the
 // whole new one. Where the file system allows it a small file has no name until the commit, so an interrupted
@@ -54,9 +55,19 @@ public:
     // the machine holds unwritten, this much is the process's own.
     static qint64 unsyncedBytes();
 
+    // A fresh random tag of the shape this class puts after a target's name and a dot for its temporary file;
+    // other writers that copy beside a target and rename use it too, so their leftovers are swept alike.
+    static QString scratchTag();
+
     // Removes, anywhere below `folder`, the temporary files that writes cut off by a process end left behind:
     // those last written before `writtenBefore`, so writes of this process are left alone. Returns how many.
     static int removeLeftovers(const QString& folder, const QDateTime& writtenBefore);
+    // As removeLeftovers(), for folders that also hold the player's files: only names of the very shape this
+    // class gives its temporary files are removed, links are neither removed nor followed, and the walk ends
+    // early when `stop` is asked to.
+    static int removeScratchLeftovers(const QString& folder,
+                                      const QDateTime& writtenBefore,
+                                      const std::stop_token& stop = {});
 
 protected:
     qint64 writeData(const char* data, qint64 length) override;

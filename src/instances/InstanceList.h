@@ -214,7 +214,7 @@ private:
     // Updates an earlier run left half-way are undone once, before the first look at the folder.
     bool m_leftoversSettled = false;
     InstanceTrashHistory m_trashHistory;
-    SerialPoolQueue m_diskChanges;
+    SerialPoolQueue m_diskChanges{"instance folders"};
     // Commits not landed yet, by instances folder.
     QHash<QString, int> m_ownChangesInFlight;
 };

@@ -3,12 +3,12 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QRandomGenerator>
 #include <QSet>
 #include <filesystem>
 #include <system_error>
 
 #include "filesystem/FileIO.h"
+#include "filesystem/StagedFile.h"
 #include "filesystem/StdPath.h"
 #include "instances/EntryPrint.h"
 #include "instances/OldFilesAside.h"
@@ -91,7 +91,7 @@ void planFolder(const fs::path& staging,
 bool copyBeside(const fs::path& from, const fs::path& to, fs::path& incoming, std::error_code& error)
 {
     incoming = to;
-    incoming += "." + QString::number(QRandomGenerator::global()->generate64(), 36).toStdString();
+    incoming += FS::toStdPath("." + StagedFile::scratchTag());
     if (fs::is_symlink(fs::symlink_status(from, error))) {
         fs::copy_symlink(from, incoming, error);
     } else if (!error) {

@@ -46,6 +46,8 @@ HttpMetaCache::HttpMetaCache(const QString& path)
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setTimerType(Qt::VeryCoarseTimer);
     connect(&m_saveTimer, &QTimer::timeout, this, &HttpMetaCache::saveWhenQuiet);
+    if (const QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &HttpMetaCache::saveBeforeQuit);
 }
 
 HttpMetaCache::~HttpMetaCache()
@@ -314,6 +316,14 @@ void HttpMetaCache::saveWhenQuiet()
         m_saveTimer.start(int(std::max<qint64>(m_saveDelayMs - quietFor, g_minimumRestMs)));
         return;
     }
+    SaveNow();
+}
+
+void HttpMetaCache::saveBeforeQuit()
+{
+    if (!m_saveTimer.isActive() && m_filesToSync.isEmpty())
+        return;
+    m_saveTimer.stop();
     SaveNow();
 }
 

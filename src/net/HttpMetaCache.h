@@ -80,6 +80,9 @@ private:
     void stopDeferring(const QString& file);
     // Saves once nothing has changed for the save delay.
     void saveWhenQuiet();
+    // When the application is about to quit: a save still waiting for quiet goes at once, so the end waits
+    // for it in its share for the last writes, whatever the pool's other work takes.
+    void saveBeforeQuit();
     QByteArray indexDocument() const;
     // Starts a sync on the pool of the files recorded since the last one started, once enough came, unless one
     // runs.

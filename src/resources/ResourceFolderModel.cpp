@@ -79,6 +79,7 @@ ResourceFolderModel::ResourceFolderModel(const QDir& folder,
     , m_isIndexed(isIndexed)
     , m_parseQueue("", parseWidth(instance))
 {
+    m_diskChanges = SerialPoolQueue(m_dir.absolutePath());
     if (createFolder)
         FS::ensureFolderPathExists(m_dir.absolutePath());
     m_dir.setFilter(QDir::Readable | QDir::NoDotAndDotDot | QDir::Files | QDir::Dirs);

@@ -61,6 +61,9 @@ ServersModel::ServersModel(const QString& gameFolder, Options options, QObject* 
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(m_options.saveDelayMs);
     connect(&m_saveTimer, &QTimer::timeout, this, &ServersModel::save_internal);
+    // The end of the process waits for the writes handed over before it; the model itself goes after that wait.
+    if (const QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &ServersModel::saveIfDirty);
 }
 
 ServersModel::~ServersModel()

@@ -164,6 +164,14 @@ public:
         return m_allDone.wait_for(lock, std::chrono::milliseconds(timeoutMs), idle);
     }
 
+    QStringList unfinished()
+    {
+        std::unique_lock lock(m_mutex);
+        QStringList paths = m_files.keys();
+        paths.sort();
+        return paths;
+    }
+
     void setFileSync(FileSync sync)
     {
         std::unique_lock lock(m_mutex);
@@ -260,6 +268,11 @@ void whenLanded(const QString& folder, QObject* receiver, std::function<void()> 
 bool waitForAll(int timeoutMs)
 {
     return writer().waitForAll(timeoutMs);
+}
+
+QStringList unfinished()
+{
+    return writer().unfinished();
 }
 
 void setFileSync(FileSync sync)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QObject;
@@ -35,6 +36,8 @@ void whenLanded(const QString& folder, QObject* receiver, std::function<void()> 
 // Waits until every write asked for so far has landed or failed, at most `timeoutMs`; false when some are
 // still going. For the end of the process, after the last owner asked for its last write.
 bool waitForAll(int timeoutMs);
+// The files with a write still waiting or running.
+QStringList unfinished();
 
 // Puts a written scratch file on disk, true on success; replaceable so a test can hold a write while it is
 // in flight or fail it. An empty function restores the plain sync. Called on the pool.

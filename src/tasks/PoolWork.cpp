@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFutureInterface>
+#include <QHash>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QThreadPool>
@@ -19,6 +20,67 @@
 namespace {
 // About a frame: reports that come faster reach the task merged.
 constexpr qint64 g_deliveryGapMs = 16;
+
+// The work that PoolHandOff::stopAll() reaches, by name, from its start until its pool side is done.
+class Stoppables final
+{
+public:
+    quint64 add(std::stop_source source, const QString& name)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_work.insert(++m_last, {std::move(source), name});
+        return m_last;
+    }
+    void remove(quint64 entry)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_work.remove(entry);
+    }
+    void stopAll()
+    {
+        // Asked outside the lock: a stop runs the job's stop callbacks at once, and those may start work.
+        QList<Work> work;
+        {
+            const std::lock_guard lock(m_mutex);
+            work = m_work.values();
+        }
+        for (Work& each : work)
+            each.source.request_stop();
+    }
+    QStringList names()
+    {
+        const std::lock_guard lock(m_mutex);
+        QStringList names;
+        for (const Work& each : std::as_const(m_work))
+            names << each.name;
+        names.sort();
+        return names;
+    }
+
+private:
+    struct Work
+    {
+        std::stop_source source;
+        QString name;
+    };
+    std::mutex m_mutex;
+    QHash<quint64, Work> m_work;
+    quint64 m_last = 0;
+};
+
+Stoppables& stoppables()
+{
+    // Never destroyed: a job cut off by a bounded wait at exit may still be running when statics go.
+    static Stoppables* const instance = new Stoppables;
+    return *instance;
+}
+
+// Lets go of its entry as the job ends, even when the job throws.
+struct StoppableEntry
+{
+    quint64 id;
+    ~StoppableEntry() { stoppables().remove(id); }
+};
 }  // namespace
 
 PoolReporter::PoolReporter(Task* task, qint64 current, qint64 total) : m_task(task), m_current(current), m_total(total)
@@ -267,6 +329,26 @@ void startDetached(QThreadPool* pool, std::function<void()> job)
     pool->start(new DetachedRun(std::move(job)));
 }
 
+void startStoppable(QThreadPool* pool, const QString& name, std::function<void(std::stop_token)> job)
+{
+    std::stop_source source;
+    const quint64 entry = stoppables().add(source, name);
+    startDetached(pool, [job = std::move(job), stop = source.get_token(), entry] {
+        const StoppableEntry registered{entry};
+        job(stop);
+    });
+}
+
+void stopAll()
+{
+    stoppables().stopAll();
+}
+
+QStringList stoppableRunning()
+{
+    return stoppables().names();
+}
+
 QFuture<void> start(QThreadPool* pool, QObject* receiver, Job job)
 {
     auto* run = new HandOffRun(pool, receiver, std::move(job));
@@ -304,6 +386,8 @@ void PoolWork::launch(Body body, Finish finish)
     ThreadHandOff::receive(this);
     m_running = true;
     m_stop = std::stop_source();
+    // Reachable by PoolHandOff::stopAll() until its pool side ends.
+    const quint64 entry = stoppables().add(m_stop, m_task->describe());
     std::shared_ptr<PoolReporter> reporter(
         new PoolReporter(m_task, m_task->getProgressValue(), m_task->getProgressTotal()));
     // The pool's queue, the queued calls and the future's wait all order the two threads inside Qt; each
@@ -312,8 +396,8 @@ void PoolWork::launch(Body body, Finish finish)
     // The pool side holds copies only: `this` is dereferenced on the task's thread alone, in the ending.
     m_future = PoolHandOff::start(
         QThreadPool::globalInstance(), m_task,
-        [this, reporter, body = std::move(body), finish = std::move(finish),
-         stop = m_stop.get_token()]() mutable -> std::function<void()> {
+        [this, reporter, body = std::move(body), finish = std::move(finish), stop = m_stop.get_token(),
+         entry]() mutable -> std::function<void()> {
             ThreadHandOff::receive(reporter.get());
             PoolEnd end = PoolEnd::Returned;
             QString error;
@@ -337,6 +421,8 @@ void PoolWork::launch(Body body, Finish finish)
             // the queued call alone holds the reporter from here on: the worker never frees what the task's
             // thread touches afterwards.
             body = nullptr;
+            // Its end may never be handed over when the process ends: the work is not running from here on.
+            stoppables().remove(entry);
             // For the destructor's wait.
             ThreadHandOff::send(this);
             return [this, end, error, reporter = std::move(reporter), finish = std::move(finish)]() mutable {

@@ -30,6 +30,15 @@ QFuture<void> start(QThreadPool* pool, QObject* receiver, Job job);
 // Runs `job` on `pool` with nothing handed back, for work no one waits for (sweeps, removals, a head start
 // for a later sync). The job takes copies of what it needs and reports what went wrong to the log.
 void startDetached(QThreadPool* pool, std::function<void()> job);
+// As startDetached(), for a job that may end early: it looks at its token between steps. `name` says in the log
+// what it is, when the end of the process finds it still running.
+void startStoppable(QThreadPool* pool, const QString& name, std::function<void(std::stop_token)> job);
+
+// Asks the stoppable jobs and every PoolWork run going now to stop, for the end of the process: what stops
+// early leaves the end's bounded wait to the writes still landing. Work started afterwards runs as usual.
+void stopAll();
+// The names of the stoppable jobs and PoolWork runs (their tasks) whose pool side has not ended yet.
+QStringList stoppableRunning();
 }  // namespace PoolHandOff
 
 // Runs `part(i)` for every i in [0, count) side by side on the calling thread and on pool threads, and returns

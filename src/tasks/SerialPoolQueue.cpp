@@ -1,12 +1,82 @@
 #include "tasks/SerialPoolQueue.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThreadPool>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 
 #include "tasks/PoolWork.h"
+#include "tasks/ThreadHandOff.h"
+
+namespace {
+// The changes of every queue that are not made yet, for the end of the process to wait for and name.
+class Unfinished final
+{
+public:
+    void add(const void* queue, const QString& name)
+    {
+        const std::lock_guard lock(m_mutex);
+        Entry& entry = m_queues[queue];
+        entry.name = name;
+        ++entry.count;
+    }
+
+    void done(const void* queue)
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto it = m_queues.find(queue);
+        if (--it->count > 0)
+            return;
+        m_queues.erase(it);
+        if (m_queues.isEmpty())
+            m_idle.notify_all();
+    }
+
+    bool waitForAll(int timeoutMs)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_idle.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                               [this] { return m_queues.isEmpty(); });
+    }
+
+    QStringList names()
+    {
+        const std::lock_guard lock(m_mutex);
+        QStringList names;
+        for (const Entry& entry : std::as_const(m_queues))
+            names
+                << QString("%1 (%2)").arg(entry.name.isEmpty() ? QString("disk changes") : entry.name).arg(entry.count);
+        names.sort();
+        return names;
+    }
+
+private:
+    struct Entry
+    {
+        QString name;
+        int count = 0;
+    };
+    // The standard library's rather than Qt's: a wait inside Qt's library lets go of the lock where the
+    // thread sanitizer cannot see it.
+    std::mutex m_mutex;
+    std::condition_variable m_idle;
+    QHash<const void*, Entry> m_queues;
+};
+
+Unfinished& unfinishedChanges()
+{
+    // Never destroyed: a change cut off by a bounded wait at exit may still be running when statics go.
+    static Unfinished* const instance = new Unfinished;
+    return *instance;
+}
+}  // namespace
 
 struct SerialPoolQueue::State
 {
@@ -16,6 +86,7 @@ struct SerialPoolQueue::State
         QPointer<QObject> receiver;
         Then then;
     };
+    QString name;
     QMutex mutex;
     std::deque<Change> changes;
     // A pool thread is taking the changes in order; new ones join its line.
@@ -24,8 +95,14 @@ struct SerialPoolQueue::State
 
 SerialPoolQueue::SerialPoolQueue() : m_state(std::make_shared<State>()) {}
 
+SerialPoolQueue::SerialPoolQueue(const QString& name) : SerialPoolQueue()
+{
+    m_state->name = name;
+}
+
 void SerialPoolQueue::run(QObject* receiver, Work work, Then then)
 {
+    unfinishedChanges().add(m_state.get(), m_state->name);
     QMutexLocker lock(&m_state->mutex);
     m_state->changes.push_back({std::move(work), receiver, std::move(then)});
     if (m_state->draining)
@@ -35,27 +112,42 @@ void SerialPoolQueue::run(QObject* receiver, Work work, Then then)
     drain(m_state);
 }
 
+bool SerialPoolQueue::waitForAll(int timeoutMs)
+{
+    return unfinishedChanges().waitForAll(timeoutMs);
+}
+
+QStringList SerialPoolQueue::unfinished()
+{
+    return unfinishedChanges().names();
+}
+
 void SerialPoolQueue::drain(const std::shared_ptr<State>& state)
 {
-    // The application object is the receiver of the hand-over: it outlives every model, and the global pool
-    // is waited for before it goes.
-    PoolHandOff::start(QThreadPool::globalInstance(), QCoreApplication::instance(), [state]() -> std::function<void()> {
-        QMutexLocker lock(&state->mutex);
-        State::Change change = std::move(state->changes.front());
-        state->changes.pop_front();
-        lock.unlock();
-        const bool done = change.work();
-        change.work = nullptr;
-        lock.relock();
-        const bool more = !state->changes.empty();
-        state->draining = more;
-        lock.unlock();
-        // The next change starts only after this one's end is queued, so the ends arrive in order.
-        return [state, more, done, receiver = std::move(change.receiver), then = std::move(change.then)] {
-            if (more)
-                drain(state);
-            if (then && receiver)
-                then(done);
-        };
+    PoolHandOff::startDetached(QThreadPool::globalInstance(), [state] {
+        for (;;) {
+            QMutexLocker lock(&state->mutex);
+            if (state->changes.empty()) {
+                state->draining = false;
+                return;
+            }
+            State::Change change = std::move(state->changes.front());
+            state->changes.pop_front();
+            lock.unlock();
+            const bool done = change.work();
+            change.work = nullptr;
+            // Queued from this one thread in the order the changes ran, so the ends arrive in that order. The
+            // application object outlives every model and runs them on the main thread.
+            if (change.then) {
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    ThreadHandOff::queued([done, receiver = std::move(change.receiver), then = std::move(change.then)] {
+                        if (receiver)
+                            then(done);
+                    }),
+                    Qt::QueuedConnection);
+            }
+            unfinishedChanges().done(state.get());
+        }
     });
 }

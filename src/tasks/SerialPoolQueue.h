@@ -2,13 +2,15 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
 // Runs disk changes on the global pool one after another, in the order they were asked for, so that a removal asked
 // after a copy never overtakes it. Each change's `then` runs afterwards on the main thread, unless its
 // receiver (an object of the main thread) is gone by then. The changes outlive the queue: one that was asked
-// for is made even when its owner closes meanwhile.
+// for is made even when its owner closes meanwhile, and the pool thread takes the next one itself, so the
+// changes still queued when the event loop ends are made too.
 class SerialPoolQueue final
 {
 public:
@@ -16,11 +18,19 @@ public:
     using Then = std::function<void(bool done)>;
 
     SerialPoolQueue();
+    // `name` says in the log what the queue changes, when the end of the process leaves some of it undone.
+    explicit SerialPoolQueue(const QString& name);
     void run(QObject* receiver, Work work, Then then = {});
+
+    // Waits until every change asked for so far, of every queue, has been made, at most `timeoutMs`; false when
+    // some are still waiting or running. For the end of the process.
+    static bool waitForAll(int timeoutMs);
+    // The queues with changes still waiting or running, each with how many.
+    static QStringList unfinished();
 
 private:
     struct State;
-    // Takes the next change on the pool; its end starts the one after it.
+    // Takes the changes on a pool thread until none wait.
     static void drain(const std::shared_ptr<State>& state);
 
     std::shared_ptr<State> m_state;

@@ -34,6 +34,7 @@ qint64 calculateWorldSize(const QFileInfo& file)
 WorldList::WorldList(const QString& dir, const QString& instanceRoot, QObject* parent)
     : QAbstractListModel(parent), m_instanceRoot(instanceRoot), m_dir(dir)
 {
+    m_diskChanges = SerialPoolQueue(m_dir.absolutePath());
     FS::ensureFolderPathExists(m_dir.absolutePath());
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &WorldList::directoryChanged);
 }

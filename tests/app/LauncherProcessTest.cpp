@@ -115,6 +115,32 @@ private slots:
                      .toString());
     }
 
+    // Writes cut off by an earlier end left scratch files beside the cache index and a server list, in the data
+    // folder and in an instances folder that lies elsewhere; the next start removes them and nothing else.
+    void scratchFilesOfAnEarlierEndGoAtTheNextStart()
+    {
+        LauncherHome home;
+        const QString data = home.path("d");
+        const QString game = home.path("elsewhere/instances/a/.minecraft");
+        QVERIFY(QDir().mkpath(data));
+        FS::write(data + "/quillmere-launcher.cfg", "InstanceDir=" + home.path("elsewhere/instances").toUtf8() + "\n");
+        const QStringList scratch{data + "/metacache.0k3v9x2m1q7az", game + "/servers.dat.5b0r8t2w4e6y1"};
+        const QStringList players{data + "/notes.txt.original", game + "/servers.dat", game + "/mods/a.jar.disabled",
+                                  game + "/backups/world.zip.1704067200000"};
+        for (const QString& path : scratch + players) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            FS::write(path, "x");
+        }
+        FS::write(home.path("elsewhere/instances/a/instance.cfg"), "InstanceType=OneSix\nname=a\n");
+
+        LauncherProcess launcher(home, {"--dir", data});
+        QVERIFY2(launcher.waitForError(mainWindowShown), launcher.errors.constData());
+        for (const QString& path : scratch)
+            QTRY_VERIFY2_WITH_TIMEOUT(!QFileInfo::exists(path), qPrintable(path), 10000);
+        for (const QString& path : players)
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    }
+
     void secondLauncherForwardsItsRequests()
     {
         LauncherHome home;

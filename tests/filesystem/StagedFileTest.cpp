@@ -4,6 +4,7 @@
 #include <QTest>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -215,6 +216,76 @@ private Q_SLOTS:
         QCOMPARE(readFile(target), QByteArray("whole"));
     }
 
+    // In the data folder and the instances, which hold the player's files too, the sweep takes only the names
+    // this class gives its scratch files, never a link or what lies behind one, and nothing this process wrote.
+    void scratchLeftoversGoAndPlayersFilesStay()
+    {
+        const QString data = m_dir->filePath("data");
+        const QString game = data + "/instances/a/.minecraft";
+        writeFile(game + "/servers.dat", "servers");
+        // What writes cut off by an end leave under the very names they had: a new large file and a replacement.
+        const QString index = leaveScratchOf(data + "/metacache");
+        const QString servers = leaveScratchOf(game + "/servers.dat");
+        QVERIFY(!index.isEmpty() && !servers.isEmpty());
+        const QString suffix = index.mid(index.lastIndexOf('.'));
+        const QString outside = m_dir->filePath("outside");
+        writeFile(outside + "/level.dat" + suffix, "theirs");
+        const QStringList players{"instances/a/.minecraft/mods/a.jar.disabled",
+                                  "instances/a/.minecraft/options.txt.original",
+                                  "instances/a/.minecraft/saves/World/level.dat_old",
+                                  "instances/a/.minecraft/backups/world.zip.1704067200000",
+                                  "instances/a/.minecraft/config/x.json.abcdefghijklm",
+                                  "instances/a/.minecraft/mods/b.jar.3f2a9c1b7d4e",
+                                  "instances/a/.minecraft/dir.x" + suffix + "/inside"};
+        for (const QString& name : players)
+            writeFile(data + "/" + name, "keep");
+        QVERIFY(QFile::link(outside + "/level.dat" + suffix, game + "/link.dat" + suffix));
+        QVERIFY(QFile::link(outside, game + "/linked"));
+
+        std::stop_source stopped;
+        stopped.request_stop();
+        QCOMPARE(StagedFile::removeScratchLeftovers(data, QDateTime::currentDateTime().addSecs(1), stopped.get_token()),
+                 0);
+        QCOMPARE(StagedFile::removeScratchLeftovers(data, QDateTime::currentDateTime().addSecs(-60)), 0);
+        QVERIFY(QFileInfo::exists(index) && QFileInfo::exists(servers));
+
+        QCOMPARE(StagedFile::removeScratchLeftovers(data, QDateTime::currentDateTime().addSecs(1)), 2);
+        QVERIFY(!QFileInfo::exists(index));
+        QVERIFY(!QFileInfo::exists(servers));
+        QCOMPARE(readFile(game + "/servers.dat"), QByteArray("servers"));
+        for (const QString& name : players)
+            QVERIFY2(QFileInfo::exists(data + "/" + name), qPrintable(name));
+        QVERIFY(QFileInfo(game + "/link.dat" + suffix).isSymLink());
+        QCOMPARE(readFile(outside + "/level.dat" + suffix), QByteArray("theirs"));
+    }
+
+    // Every tag handed out, to this class's files and to the copies other writers place beside a target, has
+    // the shape the sweep removes: none is left for good by an end that cut its write off.
+    void everyScratchTagIsSwept()
+    {
+        const QString folder = m_dir->filePath("config");
+        const int count = 300;
+        for (int i = 0; i < count; ++i)
+            writeFile(folder + QString("/options%1.txt.").arg(i) + StagedFile::scratchTag(), "cut");
+        QCOMPARE(StagedFile::removeScratchLeftovers(folder, QDateTime::currentDateTime().addSecs(1)), count);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A copy placed beside its target for a rename carries its source's time: made by this process, it stays
+    // however old that time is.
+    void aCopyWithAnOlderTimeMadeSinceTheStartStays()
+    {
+        const QString copy = m_dir->filePath("mods/a.jar.") + StagedFile::scratchTag();
+        writeFile(copy, "copied");
+        {
+            QFile file(copy);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-30), QFileDevice::FileModificationTime));
+        }
+        QCOMPARE(StagedFile::removeScratchLeftovers(m_dir->path(), QDateTime::currentDateTime().addSecs(-60)), 0);
+        QVERIFY(QFileInfo::exists(copy));
+    }
+
     void failedRenameKeepsTargetAndRemovesTemporary()
     {
         // A folder in the target's place cannot be replaced by a file.
@@ -240,6 +311,29 @@ private Q_SLOTS:
     }
 
 private:
+    // Writes more than stays unnamed to `target` and ends the write, then puts back what it leaves when a process
+    // end cuts it off: its scratch file, under its name. The scratch file's path, empty when none was named.
+    static QString leaveScratchOf(const QString& target)
+    {
+        const QString folder = QFileInfo(target).absolutePath();
+        QDir().mkpath(folder);
+        const QStringList before = filesIn(folder);
+        QString scratch;
+        {
+            StagedFile cut(target, StagedFile::Sync::Never);
+            if (!cut.open(QIODevice::WriteOnly))
+                return {};
+            cut.write(QByteArray(2 * 1024 * 1024 + 100 * 1024, 'h'));
+            cut.flush();
+            for (const QString& name : filesIn(folder))
+                if (!before.contains(name))
+                    scratch = folder + "/" + name;
+        }
+        if (!scratch.isEmpty())
+            writeFile(scratch, "half");
+        return scratch;
+    }
+
     std::unique_ptr<QTemporaryDir> m_dir;
     SavePathRegistry m_registry;
     std::optional<Installed<SavePathRegistry>::Scope> m_installed;

@@ -382,6 +382,23 @@ private Q_SLOTS:
         QCOMPARE(readIndex(indexPath()).value("entries").toArray().size(), 1);
     }
 
+    // When the application is about to quit, the entries still waiting for quiet are handed over at once, so the
+    // end's first wait lands them whatever else the pool is doing, before the cache itself goes.
+    void entriesWaitingForQuietAreSavedWhenTheApplicationIsAboutToQuit()
+    {
+        store("a.json", "aaa", 3600);
+        QVERIFY(saveNow(m_cache.get()));
+        for (int i = 0; i < 5; ++i)
+            store(QString("last%1.json").arg(i), "new", 3600);
+        QCOMPARE(readIndex(indexPath()).value("entries").toArray().size(), 1);
+
+        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+        QVERIFY(DurableWrites::waitForAll(10000));
+        QCOMPARE(readIndex(indexPath()).value("entries").toArray().size(), 6);
+        // Nothing waits any more: a later quit has nothing to hand over.
+        QCOMPARE(m_cache->findChild<QTimer*>()->isActive(), false);
+    }
+
     // The disk sync runs on the pool: saving returns before it, the index is written only after it, and
     // only once it succeeded.
     void saveSyncsOffTheCallersThreadBeforeWriting()

@@ -21,6 +21,7 @@
 #include "modplatform/PlatformRegistry.h"
 #include "resources/ResourceFolderModel.h"
 #include "resources/ResourceQuestions.h"
+#include "tasks/BoundedEnd.h"
 #include "util/MainThreadCheck.h"
 
 namespace {
@@ -382,6 +383,23 @@ private Q_SLOTS:
         QDir folder(m_folder.path());
         folder.setFilter(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         QCOMPARE(folder.entryList(), QStringList{"a.jar"});
+    }
+
+    // Mods added just before the end: no event loop runs any more, yet every copy queued behind the first one
+    // lands within the end's bounded wait.
+    void modsAddedJustBeforeTheEndAllLand()
+    {
+        QTemporaryDir downloads;
+        const QStringList jars{"a.jar", "b.jar", "c.jar"};
+        ResourceFolderModel model(m_folder, nullptr, true, false);
+        model.setPlatforms(&m_platforms);
+        for (const QString& jar : jars) {
+            writeFile(downloads.filePath(jar), jar.toUtf8());
+            QVERIFY(model.installResource(downloads.filePath(jar)));
+        }
+        QVERIFY(BoundedEnd::waitForWork(QThreadPool::globalInstance(), 10000, 1000));
+        for (const QString& jar : jars)
+            QCOMPARE(readFile(m_folder.filePath(jar)), jar.toUtf8());
     }
 
     // A record written later, into an index folder made after the watch began, reaches the row of its file.

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
@@ -16,6 +17,7 @@
 #include "nbt/NbtIO.h"
 #include "servers/ServersFile.h"
 #include "servers/ServersModel.h"
+#include "tasks/DurableWrites.h"
 #include "util/MainThreadCheck.h"
 
 namespace {
@@ -304,6 +306,24 @@ private slots:
         QVERIFY(read);
         QCOMPARE(read->servers.size(), 1);
         QCOMPARE(read->servers.at(0).name, QStringLiteral("second"));
+    }
+
+    // An edit still waiting for its save when the application is about to quit is handed over then, without the
+    // event loop that its timer needs, and before the end's first wait.
+    void aPendingEditIsSavedWhenTheApplicationIsAboutToQuit()
+    {
+        ServersModel::Options slow = options();
+        slow.saveDelayMs = 60000;
+        ServersModel model(m_dir.path(), slow);
+        model.setObserved(true);
+        model.addEmptyRow(0);
+        model.setName(0, "kept");
+        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+        QVERIFY(DurableWrites::waitForAll(10000));
+        const std::optional<ServersFile::Contents> read = ServersFile::parse(readFile(file()));
+        QVERIFY(read);
+        QCOMPARE(read->servers.size(), 1);
+        QCOMPARE(read->servers.at(0).name, QStringLiteral("kept"));
     }
 
     void aBurstOfEditsIsOneSave()

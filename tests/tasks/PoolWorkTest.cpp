@@ -139,6 +139,53 @@ private Q_SLOTS:
         QVERIFY(!task->abort());
     }
 
+    // When the application is about to quit, every run going and every stoppable job is asked to stop, so the
+    // end's bounded wait is not spent on them; work started afterwards runs as usual.
+    void stopAllStopsTheRunsGoingAndNothingAfter()
+    {
+        QSemaphore entered;
+        std::atomic_bool runSawStop = false;
+        std::atomic_bool jobSawStop = false;
+        auto task = makeShared<PoolProbeTask>([&](std::stop_token stop, PoolReporter&) {
+            entered.release();
+            waitForStop(stop);
+            runSawStop = stop.stop_requested();
+            return QString();
+        });
+        QSignalSpy finished(task.get(), &Task::finished);
+        task->start();
+        QThreadPool jobs;
+        PoolHandOff::startStoppable(&jobs, "held", [&](const std::stop_token& stop) {
+            entered.release();
+            waitForStop(stop);
+            jobSawStop = stop.stop_requested();
+        });
+        QVERIFY(entered.tryAcquire(2, kWaitMs));
+        // Both are named while they run, for the end to say what it did not wait for.
+        const QStringList running = PoolHandOff::stoppableRunning();
+        QVERIFY2(running.contains("held") && running.contains(task->describe()), qPrintable(running.join(", ")));
+
+        PoolHandOff::stopAll();
+        QVERIFY(jobs.waitForDone(kWaitMs));
+        QVERIFY(jobSawStop);
+        QVERIFY(finished.wait(kWaitMs));
+        QVERIFY(runSawStop);
+        QCOMPARE(task->failReason(), QString("Aborted"));
+
+        std::atomic_bool laterSawStop = true;
+        PoolHandOff::startStoppable(&jobs, "later",
+                                    [&](const std::stop_token& stop) { laterSawStop = stop.stop_requested(); });
+        QVERIFY(jobs.waitForDone(kWaitMs));
+        QVERIFY(!laterSawStop);
+        auto later = makeShared<PoolProbeTask>(
+            [](std::stop_token stop, PoolReporter&) { return stop.stop_requested() ? QString("stopped") : QString(); });
+        QSignalSpy laterFinished(later.get(), &Task::finished);
+        later->start();
+        QVERIFY(laterFinished.wait(kWaitMs));
+        QVERIFY(later->wasSuccessful());
+        QCOMPARE(PoolHandOff::stoppableRunning(), QStringList());
+    }
+
     void abortBeforeTheWorkStartsSkipsIt()
     {
         std::atomic_int calls = 0;

@@ -2,6 +2,7 @@
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <memory>
 
 #include "TestRegistry.h"
@@ -92,6 +93,46 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(record->ranSoFar(), (QStringList{"a", "b"}), kWaitMs);
         QTest::qWait(50);
         QVERIFY(record->ended.isEmpty());
+    }
+
+    // At the end of the process no event loop runs any more: the changes queued behind a running one are made
+    // all the same, and the pool's wait covers them.
+    void changesQueuedBehindOneAtTheEndAllLand()
+    {
+        SerialPoolQueue queue("mods");
+        QObject receiver;
+        auto record = std::make_shared<Record>();
+        QSemaphore firstMayEnd;
+        queue.run(&receiver, [record, &firstMayEnd] {
+            record->note("first");
+            return firstMayEnd.tryAcquire(1, kWaitMs);
+        });
+        for (const QString name : {"second", "third"})
+            queue.run(&receiver, [record, name] {
+                record->note(name);
+                return true;
+            });
+        firstMayEnd.release();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(kWaitMs));
+        QCOMPARE(record->ranSoFar(), (QStringList{"first", "second", "third"}));
+        QVERIFY(SerialPoolQueue::waitForAll(0));
+        QCOMPARE(SerialPoolQueue::unfinished(), QStringList());
+    }
+
+    // A change held past the end's bound leaves its queue named, with the changes it holds up.
+    void changesNotMadeAtTheBoundAreNamed()
+    {
+        SerialPoolQueue queue("/instances/a/mods");
+        SerialPoolQueue other("/instances/b/mods");
+        QSemaphore held;
+        queue.run(nullptr, [&held] { return held.tryAcquire(1, kWaitMs); });
+        queue.run(nullptr, [] { return true; });
+        other.run(nullptr, [] { return true; });
+        QTRY_COMPARE_WITH_TIMEOUT(SerialPoolQueue::unfinished(), QStringList{"/instances/a/mods (2)"}, kWaitMs);
+        QVERIFY(!SerialPoolQueue::waitForAll(100));
+        held.release();
+        QVERIFY(SerialPoolQueue::waitForAll(kWaitMs));
+        QCOMPARE(SerialPoolQueue::unfinished(), QStringList());
     }
 };
 

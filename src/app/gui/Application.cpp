@@ -90,8 +90,10 @@
 #include "updater/TavroExternalUpdater.h"
 
 namespace {
-// How long the end of the process waits, in all, for the pool's work and the files still being written.
-constexpr int g_exitWaitMs = 10000;
+// How long the end of the process waits for the pool's work, in all, and beyond it for the disk changes and
+// files still being written, at each of its two waits.
+constexpr int g_endWorkMs = 7000;
+constexpr int g_lastWritesMs = 3000;
 
 const char* const persistentDataReason = "Persistent data path";
 
@@ -199,6 +201,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     initThemes();
     QAccessible::installFactory(groupViewAccessibleFactory);
     initInstances();
+    sweepScratchLeftovers();
     // A launch from the command line usually runs without a window; the warm-up would only take its CPU. It
     // starts once the instance scan has its pool threads: loading plugins holds the dynamic loader's lock, which
     // every new thread has to take.
@@ -223,11 +226,13 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     connect(
         this, &QCoreApplication::aboutToQuit, this,
         [this] {
+            // Before the end's first wait: stopped work leaves that wait to the last writes, and the owners of
+            // pending saves (these below, and those that listen to this signal themselves) hand them over now.
+            PoolHandOff::stopAll();
             if (InstanceList* instances = m_core->instances()) {
                 instances->saveNow();
                 instances->saveGroupList();
             }
-            LauncherLog::closeFile();
         },
         Qt::DirectConnection);
     m_core->updateCapabilities();
@@ -254,17 +259,12 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 
 Application::~Application()
 {
-    const QDeadlineTimer end(g_exitWaitMs);
+    const QDeadlineTimer workEnd(g_endWorkMs);
     // The launcher is gone for the player before anything below waits for the pool or the disk.
     for (QWidget* window : topLevelWidgets())
         window->hide();
-    // Later messages must not reach the log objects that are about to go, and the log goes only once no
-    // other thread can be logging into it.
-    if (!BoundedEnd::waitForWork(QThreadPool::globalInstance(), int(end.remainingTime())))
+    if (!BoundedEnd::waitForWork(QThreadPool::globalInstance(), int(workEnd.remainingTime()), g_lastWritesMs))
         endPastTheBound();
-    m_logInstallation.reset();
-    m_logModel.reset();
-    m_logFile.reset();
     // Windows use the services below; they go first.
     delete m_setupWizard.data();
     delete m_mainWindow.data();
@@ -276,14 +276,38 @@ Application::~Application()
     m_core.reset();
     // The settings and the cache index hand their last writes to the pool as they go, and Qt waits for its
     // global pool once more, without a bound, after this.
-    if (!BoundedEnd::waitForWork(QThreadPool::globalInstance(), int(end.remainingTime())))
+    if (!BoundedEnd::waitForWork(QThreadPool::globalInstance(), int(workEnd.remainingTime()), g_lastWritesMs))
         endPastTheBound();
+    // The log goes last, once no other thread can be logging into it, so it names whatever did not land.
+    LauncherLog::closeFile();
+    m_logInstallation.reset();
+    m_logModel.reset();
+    m_logFile.reset();
 }
 
 void Application::endPastTheBound() const
 {
     qWarning() << "Some work was still going, or files were still being written, when the launcher ended";
+    LauncherLog::closeFile();
     BoundedEnd::endNow(m_exitCode);
+}
+
+void Application::sweepScratchLeftovers() const
+{
+    // Writes cut off by an earlier end leave their scratch files beside their targets, anywhere in the data
+    // folder and the instances, which may lie elsewhere.
+    QStringList folders{QDir::currentPath()};
+    const QString data = QDir::current().canonicalPath() + u'/';
+    const QString instances = QFileInfo(m_core->instances()->instancesFolder()).canonicalFilePath();
+    if (!instances.isEmpty() && !(instances + u'/').startsWith(data))
+        folders << instances;
+    PoolHandOff::startStoppable(
+        QThreadPool::globalInstance(), "scratch file sweep",
+        [folders, startTime = m_startTime](const std::stop_token& stop) {
+            for (const QString& folder : folders)
+                if (const int removed = StagedFile::removeScratchLeftovers(folder, startTime, stop))
+                    qDebug() << "Removed" << removed << "unfinished writes from" << folder;
+        });
 }
 
 // Start-up steps

@@ -74,6 +74,7 @@ protected:
 private:
     // Ends the process with its exit code at once, past the bound of its end.
     [[noreturn]] void endPastTheBound() const;
+    void sweepScratchLeftovers() const;
     // Windows and running games.
     MainWindow* showMainWindow(bool minimized = false);
     // Raises the launcher log window, or opens it; there is at most one.

@@ -35,6 +35,6 @@ private:
 
     QString m_finalPath;
     QString m_path;
-    SerialPoolQueue m_removals;
+    SerialPoolQueue m_removals{"Java runtime staging"};
 };
 }  // namespace Java

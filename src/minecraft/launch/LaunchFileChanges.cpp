@@ -3,7 +3,7 @@
 namespace LaunchFileChanges {
 SerialPoolQueue& queue()
 {
-    static SerialPoolQueue changes;
+    static SerialPoolQueue changes("launch files");
     return changes;
 }
 }  // namespace LaunchFileChanges

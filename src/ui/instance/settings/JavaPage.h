@@ -47,5 +47,5 @@ private:
     JavaSettingsWidget* m_javaSettings = nullptr;
     JavaInstallList* m_managedList = nullptr;
     // A runtime is thousands of files: it is deleted on the pool and the list is read again afterwards.
-    SerialPoolQueue m_removals;
+    SerialPoolQueue m_removals{"Java runtime removals"};
 };
