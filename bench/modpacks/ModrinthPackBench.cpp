@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <array>
 
 #include "GameCreationFixture.h"
 #include "TestFiles.h"
@@ -19,6 +20,7 @@
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "net/BenchServerThread.h"
 #include "net/DownloadBaselines.h"
+#include "support/DiskPhases.h"
 #include "support/LauncherStart.h"
 #include "support/LoadAverage.h"
 
@@ -133,38 +135,54 @@ private Q_SLOTS:
         services.net = launcher.services().net();
         services.metadata = launcher.services().metadata();
         services.platforms = launcher.services().platforms();
+        const QStringList kept = instanceIds(*launcher.instances());
         const auto installOnce = [&](qint64* stall) -> qint64 {
-            QTemporaryDir staging;
-            writeFile(staging.filePath("modrinth.index.json"), index);
-            ModrinthCreationTask task(services, staging.path(), launcher.globalSettings(), true, "bench");
-            task.setName(InstanceName("Bench", "v1"));
-            task.setIconKey("default");
-            return mrpackBenchRun(task, stall);
+            auto* task = new ModrinthCreationTask(services, QString(), launcher.globalSettings(), true, "bench");
+            task->setName(InstanceName("Bench", "v1"));
+            task->setIconKey("default");
+            const qint64 ms = timeStagedRun(*launcher.instances(), task, stall, [&](const QString& staging) {
+                writeFile(staging + "/modrinth.index.json", index);
+                return true;
+            });
+            return removeInstancesBut(*launcher.instances(), kept) ? ms : -1;
         };
         qint64 packBytes = 0;
         for (const QByteArray& bytes : std::as_const(files))
             packBytes += bytes.size();
-        QList<qint64> ours, plain, floors;
-        DownloadBaselines::KeepingLoops keeping;
-        qint64 stall = 0;
+        QTemporaryDir scratch;
+        DiskPhases phases(scratch.path());
+        std::array<PackFigures, 2> figures;
+        QList<qint64> floors;
         for (int round = 0; round < s_rounds; ++round) {
-            DownloadBaselines::inTurns(round, {[&] {
-                                                   qint64 roundStall = 0;
-                                                   ours << installOnce(&roundStall);
-                                                   stall = std::max(stall, roundStall);
-                                               },
-                                               [&] { plain << DownloadBaselines::timePlainQt(urls, s_parallel); },
-                                               [&] { keeping.measure(urls, s_parallel); }});
-            floors << DownloadBaselines::diskFloorMs(packBytes);
-            QVERIFY(ours.last() >= 0 && plain.last() >= 0 && keeping.lastSucceeded() && floors.last() > 0);
+            phases.round(round, [&](bool busy) {
+                PackFigures& phase = figures[busy];
+                DownloadBaselines::inTurns(round,
+                                           {[&] {
+                                                qint64 roundStall = 0;
+                                                phase.ours << installOnce(&roundStall);
+                                                phase.stall = std::max(phase.stall, roundStall);
+                                            },
+                                            [&] { phase.plain << DownloadBaselines::timePlainQt(urls, s_parallel); },
+                                            [&] { phase.keeping.measure(urls, s_parallel); }});
+                if (!busy)
+                    floors << DownloadBaselines::diskFloorMs(packBytes);
+            });
+            QVERIFY(figures[0].lastSucceeded() && (!phases.haveBusy() || figures[1].lastSucceeded()) &&
+                    floors.last() > 0);
         }
-        qInfo().noquote() << DownloadBaselines::againstKeepingLoop(
-            QString("%1 files, medians of %2 rounds: install").arg(s_packFiles).arg(s_rounds), medianOf(ours), keeping,
-            medianOf(plain));
-        qInfo().noquote() << DownloadBaselines::againstDiskFloor(packBytes, medianOf(floors), medianOf(ours));
-        qInfo().noquote() << QString("longest event-loop stall %1 ms; load %2").arg(stall).arg(loadAverage());
-        QVERIFY(DownloadBaselines::meetsKeepingGoal(medianOf(ours), keeping));
-        QVERIFY(stall < 100);
+        for (const bool busy : {false, true})
+            if (!figures[busy].ours.isEmpty())
+                qInfo().noquote() << figures[busy].summary(QString("%1 files, %2, medians of %3 rounds: install")
+                                                               .arg(s_packFiles)
+                                                               .arg(DiskPhases::name(busy))
+                                                               .arg(s_rounds));
+        qInfo().noquote() << DownloadBaselines::againstDiskFloor(packBytes, medianOf(floors), medianOf(figures[0].ours))
+                          << "on the quiet disk; load" << loadAverage();
+        for (const bool busy : {false, true})
+            if (!figures[busy].ours.isEmpty()) {
+                QVERIFY2(figures[busy].meetsKeepingGoal(), qPrintable(DiskPhases::name(busy)));
+                QVERIFY(figures[busy].stall < 100);
+            }
     }
 
     void updateDiffDoesNotStallTheEventLoop()
