@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QIcon>
 #include <QListView>
@@ -102,8 +103,13 @@ inline FlowResult deleteAllLogs(Phase& phase)
         // The live log and the others.
         if (!waitFor([&] { return page.getPaths().size() >= logs + 1; }))
             return {};
+        // "Delete all" acts from a log that is shown, as the player picks one first.
+        auto* box = page.findChild<QComboBox*>("selectLogBox");
         auto* clean = page.findChild<QPushButton*>("btnClean");
-        if (!clean)
+        if (!box || !clean)
+            return {};
+        step([&] { box->setCurrentIndex(box->findText("logs/game-0.log")); });
+        if (!waitFor([&] { return clean->isEnabled(); }))
             return {};
         MessageBoxAnswerer answerer({QMessageBox::Ok});
         step([&] { clean->click(); });
@@ -182,8 +188,8 @@ inline FlowResult loadAndAddSkins(Phase& phase)
     return window.close();
 }
 
-// A server list of 1 MB shown as the servers page shows it, every row's name and icon painted; then the game
-// saves the list again with one server renamed.
+// A server list of 1 MB shown as the servers page shows it while the game runs, every row's name and icon
+// painted; then the game saves the list again with one server renamed.
 inline FlowResult showLargeServerList(Phase& phase)
 {
     using namespace NbtBytes;
@@ -218,6 +224,8 @@ inline FlowResult showLargeServerList(Phase& phase)
                 model.data(model.index(row, 0), Qt::DecorationRole);
             }
         };
+        // The game runs: the page watches its folder for the game's saves.
+        model.setLocked(true);
         step([&] { model.setObserved(true); });
         if (!waitFor([&] { return model.rowCount() == servers; }))
             return {};
@@ -230,6 +238,7 @@ inline FlowResult showLargeServerList(Phase& phase)
             return {};
         step(paint);
         model.setObserved(false);
+        model.setLocked(false);
     }
     return window.close();
 }
