@@ -64,11 +64,13 @@ inline qint64 timeTaskRun(Task& task, qint64* stall)
 // takes it, and committed into the list. `prepare` lays out what the task finds in its staging folder (an
 // extracted pack's manifest) before the clock starts. The clock stops once the commit has ended and the pool
 // has done what the task left it (the replaced files' removal): its time in ms, or -1 when it did not succeed.
-// `stall` gets the longest event-loop stall meanwhile.
+// `stall` gets the longest event-loop stall meanwhile; `innerMs`, when given, when the task itself ended, so the
+// commit's share can be told apart.
 inline qint64 timeStagedRun(InstanceList& instances,
                             InstanceTask* task,
                             qint64* stall,
-                            const std::function<bool(const QString& staging)>& prepare = {})
+                            const std::function<bool(const QString& staging)>& prepare = {},
+                            qint64* innerMs = nullptr)
 {
     const std::unique_ptr<InstanceStaging> staging(instances.wrapInstanceTask(task));
     if (prepare && !prepare(staging->stagingPath()))
@@ -77,6 +79,8 @@ inline qint64 timeStagedRun(InstanceList& instances,
     QTest::qWait(100);
     QElapsedTimer timer;
     timer.start();
+    if (innerMs)
+        QObject::connect(task, &Task::succeeded, staging.get(), [&timer, innerMs] { *innerMs = timer.elapsed(); });
     const qint64 ran = timeTaskRun(*staging, stall);
     if (ran < 0)
         return -1;

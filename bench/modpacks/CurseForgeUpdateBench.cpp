@@ -162,7 +162,7 @@ class CurseForgeUpdateBench : public QObject
 
     // The update of "old" as the pack page runs it, staged and committed over the instance; its time in ms to the
     // end of the commit and of the replaced files' removal, or -1.
-    qint64 timeUpdate(const QByteArray& manifest, qint64* stall)
+    qint64 timeUpdate(const QByteArray& manifest, qint64* stall, QList<qint64>* inner)
     {
         if (!restoreOldVersion())
             return -1;
@@ -174,10 +174,15 @@ class CurseForgeUpdateBench : public QObject
         task->setIconKey("default");
         task->setConfirmUpdate(false);
         qint64 runStall = 0;
-        const qint64 ms = timeStagedRun(*m_launcher->instances(), task, &runStall, [&](const QString& staging) {
-            QFile file(staging + "/manifest.json");
-            return file.open(QIODevice::WriteOnly) && file.write(manifest) == manifest.size();
-        });
+        qint64 innerMs = -1;
+        const qint64 ms = timeStagedRun(
+            *m_launcher->instances(), task, &runStall,
+            [&](const QString& staging) {
+                QFile file(staging + "/manifest.json");
+                return file.open(QIODevice::WriteOnly) && file.write(manifest) == manifest.size();
+            },
+            &innerMs);
+        *inner << innerMs;
         *stall = std::max(*stall, runStall);
         if (ms < 0)
             return -1;
@@ -275,7 +280,7 @@ private Q_SLOTS:
         QTemporaryDir scratch;
         DiskPhases phases(scratch.path());
         std::array<PackFigures, 2> figures;
-        std::array<QList<qint64>, 2> removal;
+        std::array<QList<qint64>, 2> removal, inner;
         int oldFileRequests = 0, downloads = 0;
         for (int round = 0; round < s_rounds; ++round) {
             phases.round(round, [&](bool busy) {
@@ -290,7 +295,7 @@ private Q_SLOTS:
                             [&] {
                                 *m_oldFileRequests = 0;
                                 *m_downloads = 0;
-                                phase.ours << timeUpdate(manifest, &phase.stall);
+                                phase.ours << timeUpdate(manifest, &phase.stall, &inner[busy]);
                                 oldFileRequests = *m_oldFileRequests;
                                 downloads = *m_downloads;
                             }});
@@ -311,12 +316,14 @@ private Q_SLOTS:
                                                    .arg(s_rounds));
             qInfo().noquote() << QString(
                                      "shares: the faster keeping loop %1; the download job alone %2 ms (update %3x); "
-                                     "removing %4 small files on disk one by one %5 ms")
+                                     "removing %4 small files on disk one by one %5 ms; the update task itself "
+                                     "ends after %6 ms")
                                      .arg(phase.keeping.fasterShares("download", "removal"))
                                      .arg(medianOf(phase.plain))
                                      .arg(medianOf(phase.ours) / std::max(medianOf(phase.plain), 1.0), 0, 'f', 2)
                                      .arg(s_changed)
-                                     .arg(medianOf(removal[busy]));
+                                     .arg(medianOf(removal[busy]))
+                                     .arg(medianOf(inner[busy]));
         }
         qInfo().noquote() << "load:" << loadAverage();
         for (const bool busy : {false, true})
