@@ -22,6 +22,7 @@
 #include "support/DiskPhases.h"
 #include "support/LauncherStart.h"
 #include "support/LoadAverage.h"
+#include "support/LongBenchMain.h"
 #include "tasks/DurableWrites.h"
 
 namespace {
@@ -282,5 +283,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ATLPackBench)
+QUILL_LONG_BENCH_GUILESS_MAIN(ATLPackBench)
 #include "ATLPackBench.moc"

@@ -110,8 +110,8 @@ inline QString newGameRoot(const InstanceList& instances, const QStringList& kep
 }
 
 // Deletes the instances the list holds that are not in `kept`, as the instance list deletes them, and waits
-// (a minute at most) until they are gone: each round's install starts from the same list and the disk does not
-// fill up. False when one stayed.
+// (five minutes at most) until they are gone: each round's install starts from the same list and the disk does
+// not fill up. False when one stayed.
 inline bool removeInstancesBut(InstanceList& instances, const QStringList& kept)
 {
     QStringList gone;
@@ -133,8 +133,10 @@ inline bool removeInstancesBut(InstanceList& instances, const QStringList& kept)
             return gone.isEmpty() &&
                    std::all_of(listed.cbegin(), listed.cend(), [&](const QString& id) { return kept.contains(id); });
         },
-        60000);
+        300000);
     QObject::disconnect(connection);
+    if (!ended || !deleted)
+        qWarning() << "Instances not deleted:" << gone << "listed:" << instanceIds(instances);
     return ended && deleted;
 }
 

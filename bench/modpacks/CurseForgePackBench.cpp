@@ -16,6 +16,7 @@
 #include "support/DiskPhases.h"
 #include "support/LauncherStart.h"
 #include "support/LoadAverage.h"
+#include "support/LongBenchMain.h"
 
 // Installing a CurseForge pack of 300 mods (64 KiB to 1 MiB each, as mods come) with their metadata records, as a
 // player's install writes them, from the loopback server against a plain parallel download of the same files at the
@@ -175,5 +176,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(CurseForgePackBench)
+QUILL_LONG_BENCH_GUILESS_MAIN(CurseForgePackBench)
 #include "CurseForgePackBench.moc"

@@ -37,6 +37,7 @@
 #include "platform/FileFacts.h"
 #include "support/DiskPhases.h"
 #include "support/LoadAverage.h"
+#include "support/LongBenchMain.h"
 #include "ui/creationpages/flame/FlamePackListModel.h"
 
 namespace {
@@ -431,5 +432,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(CurseForgeUpdateBench)
+QUILL_LONG_BENCH_MAIN_WITH(QApplication, CurseForgeUpdateBench)
 #include "CurseForgeUpdateBench.moc"

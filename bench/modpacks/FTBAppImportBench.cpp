@@ -16,6 +16,7 @@
 #include "modpacks/ftbapp/FTBAppImportTask.h"
 #include "net/DownloadBaselines.h"
 #include "support/DiskPhases.h"
+#include "support/LongBenchMain.h"
 
 namespace {
 constexpr int s_files = 20000;
@@ -66,7 +67,10 @@ private Q_SLOTS:
             timer.start();
             cp.start("cp", {"-r", source.path(), target.filePath("copy")});
             cp.waitForFinished(600000);
-            return cp.exitStatus() == QProcess::NormalExit && cp.exitCode() == 0 ? timer.elapsed() : -1;
+            if (cp.exitStatus() == QProcess::NormalExit && cp.exitCode() == 0)
+                return timer.elapsed();
+            qWarning() << "cp -r failed:" << cp.readAllStandardError();
+            return qint64(-1);
         };
         // As many `cp -r` side by side as the pool has threads, each taking the next folder: the copy that uses
         // the machine as the import does.
@@ -86,7 +90,10 @@ private Q_SLOTS:
             const auto finishOne = [&] {
                 QProcess& cp = *running.front();
                 cp.waitForFinished(600000);
-                failed = failed || cp.exitStatus() != QProcess::NormalExit || cp.exitCode() != 0;
+                if (cp.exitStatus() != QProcess::NormalExit || cp.exitCode() != 0) {
+                    qWarning() << "cp -r side by side failed:" << cp.readAllStandardError();
+                    failed = true;
+                }
                 running.erase(running.begin());
             };
             for (const QString& folder : std::as_const(folders)) {
@@ -170,13 +177,5 @@ private Q_SLOTS:
     }
 };
 
-// Copying a gigabyte several times outlasts Qt Test's five minutes per function on a busy machine.
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
-        qputenv("QTEST_FUNCTION_TIMEOUT", "1800000");
-    QCoreApplication application(argc, argv);
-    FTBAppImportBench bench;
-    return QTest::qExec(&bench, argc, argv);
-}
+QUILL_LONG_BENCH_GUILESS_MAIN(FTBAppImportBench)
 #include "FTBAppImportBench.moc"

@@ -17,6 +17,7 @@
 #include "support/DiskPhases.h"
 #include "support/LauncherStart.h"
 #include "support/LoadAverage.h"
+#include "support/LongBenchMain.h"
 
 namespace {
 constexpr int s_files = 200;
@@ -118,5 +119,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(FTBPackBench)
+QUILL_LONG_BENCH_GUILESS_MAIN(FTBPackBench)
 #include "FTBPackBench.moc"

@@ -14,6 +14,7 @@
 #include "modpacks/legacyftb/LegacyFTBPackInstallTask.h"
 #include "net/DownloadBaselines.h"
 #include "support/DiskPhases.h"
+#include "support/LongBenchMain.h"
 
 // Installing a legacy FTB pack archive of 5,000 entries and 300 MiB from the loopback fake against a plain
 // download of the same archive followed by `bsdtar -x`, in the same run, once as it comes and once keeping what it
@@ -165,5 +166,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LegacyFtbPackBench)
+QUILL_LONG_BENCH_GUILESS_MAIN(LegacyFtbPackBench)
 #include "LegacyFtbPackBench.moc"

@@ -23,6 +23,7 @@
 #include "support/DiskPhases.h"
 #include "support/LauncherStart.h"
 #include "support/LoadAverage.h"
+#include "support/LongBenchMain.h"
 
 namespace {
 constexpr int s_packFiles = 300;
@@ -265,5 +266,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ModrinthPackBench)
+QUILL_LONG_BENCH_GUILESS_MAIN(ModrinthPackBench)
 #include "ModrinthPackBench.moc"

@@ -13,6 +13,7 @@
 #include "modpacks/import/InstanceImportTask.h"
 #include "net/DownloadBaselines.h"
 #include "support/DiskPhases.h"
+#include "support/LongBenchMain.h"
 
 // Importing an exported instance of 5,000 entries and 200 MiB against `bsdtar -x` of the same archive, as it
 // comes and keeping what it wrote (the folder's file system synced at its end, or each file it wrote), in the
@@ -159,5 +160,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(PackImportBench)
+QUILL_LONG_BENCH_GUILESS_MAIN(PackImportBench)
 #include "PackImportBench.moc"

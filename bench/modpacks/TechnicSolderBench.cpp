@@ -20,6 +20,7 @@
 #include "support/DiskPhases.h"
 #include "support/LauncherStart.h"
 #include "support/LoadAverage.h"
+#include "support/LongBenchMain.h"
 
 // A Solder build of 40 archives, 150 MiB in all, installed from a loopback server in its own thread, against
 // the plain loop of the same work that keeps its files: the archives downloaded six at a time by Qt's network
@@ -183,5 +184,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TechnicSolderBench)
+QUILL_LONG_BENCH_GUILESS_MAIN(TechnicSolderBench)
 #include "TechnicSolderBench.moc"

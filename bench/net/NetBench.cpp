@@ -22,6 +22,7 @@
 #include "support/DiskPhases.h"
 #include "support/LauncherStart.h"
 #include "support/LoadAverage.h"
+#include "support/LongBenchMain.h"
 
 using namespace DownloadBaselines;
 
@@ -365,5 +366,5 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(NetBench)
+QUILL_LONG_BENCH_GUILESS_MAIN(NetBench)
 #include "NetBench.moc"
