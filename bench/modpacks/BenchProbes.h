@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
@@ -84,8 +85,13 @@ inline qint64 timeStagedRun(InstanceList& instances,
     const qint64 ran = timeTaskRun(*staging, stall);
     if (ran < 0)
         return -1;
+    // The event loop keeps running meanwhile, as the player's does: a pool wait that held it would count as a
+    // stall of the install's.
     const PackStallProbe stalls;
-    QThreadPool::globalInstance()->waitForDone(600000);
+    QElapsedTimer waited;
+    waited.start();
+    while (!QThreadPool::globalInstance()->waitForDone(1) && waited.elapsed() < 600000)
+        QCoreApplication::processEvents();
     *stall = std::max(*stall, stalls.longestMs());
     return timer.elapsed();
 }

@@ -143,10 +143,13 @@ private Q_SLOTS:
             });
             qint64 wholeStall = 0;
             const qint64 ms = timeStagedRun(instances, task, &wholeStall);
-            const bool removed = removeInstancesBut(instances, kept);
-            phase.ours << (ms >= 0 && probe && removed ? ms : -1);
-            if (probe)
+            // The instance's removal after the clock is not the install's.
+            const bool probed = probe != nullptr;
+            if (probed)
                 phase.stall = std::max(phase.stall, probe->longestMs());
+            probe.reset();
+            const bool removed = removeInstancesBut(instances, kept);
+            phase.ours << (ms >= 0 && probed && removed ? ms : -1);
         };
         for (int round = 0; round < g_rounds; ++round) {
             phases.round(round, [&](bool busy) {
