@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "filesystem/FileIO.h"
 #include "filesystem/StdPath.h"
@@ -95,8 +96,15 @@ bool copyBeside(const fs::path& from, const fs::path& to, fs::path& incoming, st
     return true;
 }
 
-bool placeNew(const fs::path& from, const fs::path& to, std::error_code& error)
+// The staged entry moved to `to`, where nothing is: the staging folder lies beside the instance, so its files
+// need not be written again. True in `moved` when it was moved, false when it was copied from another file system.
+bool placeStaged(const fs::path& from, const fs::path& to, bool& moved, std::error_code& error)
 {
+    fs::rename(from, to, error);
+    moved = !error;
+    if (error != std::errc::cross_device_link)
+        return !error;
+    error.clear();
     fs::path incoming;
     if (!copyBeside(from, to, incoming, error))
         return false;
@@ -156,6 +164,9 @@ Result apply(const QString& staging, const QString& destination, const QString& 
     }
 
     QList<OldFilesAside::Move> done;
+    // The staged entries moved into the instance, which go back to the staging folder if the commit is undone, so
+    // that a retry finds all of the new version there again.
+    QList<std::pair<fs::path, fs::path>> movedIn;
     QString failure;
     for (qsizetype i = 0; i < plan.steps.size() && failure.isEmpty(); ++i) {
         const Step& step = plan.steps.at(i);
@@ -165,7 +176,21 @@ Result apply(const QString& staging, const QString& destination, const QString& 
         bool ok = false;
         switch (step.kind) {
             case Step::Kind::AddFolder:
+                if (fs::exists(fs::symlink_status(target, error))) {
+                    error = std::make_error_code(std::errc::file_exists);
+                    break;
+                }
                 // Made here, so all of it is the update's to take away again.
+                fs::rename(source, target, error);
+                if (!error) {
+                    done.append(move);
+                    movedIn.append({source, target});
+                    ok = true;
+                    break;
+                }
+                if (error != std::errc::cross_device_link)
+                    break;
+                error.clear();
                 if (!fs::create_directory(target, error)) {
                     if (!error)
                         error = std::make_error_code(std::errc::file_exists);
@@ -176,18 +201,22 @@ Result apply(const QString& staging, const QString& destination, const QString& 
                 ok = !error;
                 break;
             case Step::Kind::AddFile:
-                ok = placeNew(source, target, error);
-                if (ok)
+            case Step::Kind::Replace: {
+                if (step.kind == Step::Kind::Replace) {
+                    if (!OldFilesAside::moveEntry(move.original, move.aside)) {
+                        error = std::make_error_code(std::errc::io_error);
+                        break;
+                    }
                     done.append(move);
-                break;
-            case Step::Kind::Replace:
-                if (!OldFilesAside::moveEntry(move.original, move.aside)) {
-                    error = std::make_error_code(std::errc::io_error);
-                    break;
                 }
-                done.append(move);
-                ok = placeNew(source, target, error);
+                bool moved = false;
+                ok = placeStaged(source, target, moved, error);
+                if (ok && step.kind == Step::Kind::AddFile)
+                    done.append(move);
+                if (moved)
+                    movedIn.append({source, target});
                 break;
+            }
         }
         if (!ok)
             failure = step.relative + ": " + FS::systemErrorText(error);
@@ -205,6 +234,14 @@ Result apply(const QString& staging, const QString& destination, const QString& 
     }
 
     qCritical() << "Could not lay" << staging << "over" << destination << ":" << failure;
+    bool stagingWhole = true;
+    for (auto it = movedIn.crbegin(); it != movedIn.crend(); ++it) {
+        std::error_code ignored;
+        fs::rename(it->second, it->first, ignored);
+        stagingWhole = stagingWhole && !ignored;
+    }
+    // A retry would lay an incomplete new version over the instance.
+    result.clash = !stagingWhole;
     if (OldFilesAside::putBack(done)) {
         // The old files set aside before stay recorded until they are back too.
         if (earlier.isEmpty())
