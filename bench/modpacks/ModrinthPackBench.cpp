@@ -64,27 +64,6 @@ QByteArray mrpackBenchIndex(const QString& version, const QJsonArray& files)
         .toJson(QJsonDocument::Compact);
 }
 
-// Runs the task to its end; its time in ms, or -1 when it did not succeed. `stall` gets the longest event-loop stall.
-qint64 mrpackBenchRun(Task& task, qint64* stall)
-{
-    QEventLoop loop;
-    QObject::connect(&task, &Task::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
-    // What the set-up left for the event loop is not the task's.
-    QTest::qWait(100);
-    QElapsedTimer timer;
-    timer.start();
-    const PackStallProbe stalls;
-    // Started from the loop, so the probe also sees the synchronous part of the start.
-    QTimer::singleShot(0, &task, [&task] { task.start(); });
-    loop.exec();
-    *stall = stalls.longestMs();
-    if (!task.wasSuccessful()) {
-        qWarning() << task.failReason();
-        return -1;
-    }
-    return timer.elapsed();
-}
 }  // namespace
 
 // A 300-file Modrinth pack (64 KiB to 1 MiB each) installed from the loopback server against the plain parallel
@@ -234,34 +213,33 @@ private Q_SLOTS:
         services.platforms = launcher.services().platforms();
         services.questions = &answers;
         services.instances = launcher.instances();
-        QTemporaryDir staging;
-        writeFile(staging.filePath("modrinth.index.json"), mrpackBenchIndex("v2", newEntries));
-        ModrinthCreationTask task(services, staging.path(), launcher.globalSettings(), true, "bench");
-        task.setName(InstanceName("Bench", "v2"));
-        task.setIconKey("default");
-        // As the import gives it: the replaced files are moved there, and the commit, which the bench does not
-        // run, removes the folder.
-        const QString aside = launcher.instances()->getAsidePath();
-        task.setAsidePath(aside);
+        auto* task = new ModrinthCreationTask(services, QString(), launcher.globalSettings(), true, "bench");
+        task->setName(InstanceName("Bench", "v2"));
+        task->setIconKey("default");
+        // Read as the task ends: the staging that takes it lets it go with the commit.
+        qsizetype scheduled = -1;
+        connect(task, &Task::succeeded, this, [&scheduled, task] { scheduled = task->filesToRemove().size(); });
         qint64 stall = 0;
-        const qint64 ours = mrpackBenchRun(task, &stall);
-        QDir(aside).removeRecursively();
+        const qint64 ours = timeStagedRun(*launcher.instances(), task, &stall, [&](const QString& staging) {
+            writeFile(staging + "/modrinth.index.json", mrpackBenchIndex("v2", newEntries));
+            return true;
+        });
         QVERIFY(ours >= 0);
 
-        // Every file that changed or moved is fetched; the moved ones' old copies go.
-        const int fetched = int(QDir(staging.filePath("minecraft/mods")).entryList(QDir::Files).size() +
-                                QDir(staging.filePath("minecraft/mods/moved")).entryList(QDir::Files).size());
+        // Every file that changed or moved is fetched and laid over the instance.
+        const int fetched = int(QDir(old + "/minecraft/mods").entryList(QDir::Files).size() +
+                                QDir(old + "/minecraft/mods/moved").entryList(QDir::Files).size());
         qInfo().noquote() << QString(
-                                 "%1 files against %1: update %2 ms, %3 fetched, %4 scheduled for removal; longest "
-                                 "event-loop stall %5 ms")
+                                 "%1 files against %1, staged and committed over the instance: update %2 ms, %3 "
+                                 "fetched, %4 scheduled for removal; longest event-loop stall %5 ms")
                                  .arg(s_updateFiles)
                                  .arg(ours)
                                  .arg(fetched)
-                                 .arg(task.filesToRemove().size())
+                                 .arg(scheduled)
                                  .arg(stall);
         QCOMPARE(fetched, s_changed + s_moved);
         // Each changed or moved file's old copy and its disabled twin.
-        QCOMPARE(task.filesToRemove().size(), 2 * (s_changed + s_moved));
+        QCOMPARE(scheduled, 2 * (s_changed + s_moved));
         QVERIFY(stall < 100);
     }
 };
