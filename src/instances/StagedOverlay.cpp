@@ -6,7 +6,6 @@
 #include <QRandomGenerator>
 #include <filesystem>
 #include <system_error>
-#include <utility>
 
 #include "filesystem/FileIO.h"
 #include "filesystem/StdPath.h"
@@ -96,15 +95,8 @@ bool copyBeside(const fs::path& from, const fs::path& to, fs::path& incoming, st
     return true;
 }
 
-// The staged entry moved to `to`, where nothing is: the staging folder lies beside the instance, so its files
-// need not be written again. True in `moved` when it was moved, false when it was copied from another file system.
-bool placeStaged(const fs::path& from, const fs::path& to, bool& moved, std::error_code& error)
+bool placeNew(const fs::path& from, const fs::path& to, std::error_code& error)
 {
-    fs::rename(from, to, error);
-    moved = !error;
-    if (error != std::errc::cross_device_link)
-        return !error;
-    error.clear();
     fs::path incoming;
     if (!copyBeside(from, to, incoming, error))
         return false;
@@ -164,9 +156,6 @@ Result apply(const QString& staging, const QString& destination, const QString& 
     }
 
     QList<OldFilesAside::Move> done;
-    // The staged entries moved into the instance, which go back to the staging folder if the commit is undone, so
-    // that a retry finds all of the new version there again.
-    QList<std::pair<fs::path, fs::path>> movedIn;
     QString failure;
     for (qsizetype i = 0; i < plan.steps.size() && failure.isEmpty(); ++i) {
         const Step& step = plan.steps.at(i);
@@ -176,21 +165,7 @@ Result apply(const QString& staging, const QString& destination, const QString& 
         bool ok = false;
         switch (step.kind) {
             case Step::Kind::AddFolder:
-                if (fs::exists(fs::symlink_status(target, error))) {
-                    error = std::make_error_code(std::errc::file_exists);
-                    break;
-                }
                 // Made here, so all of it is the update's to take away again.
-                fs::rename(source, target, error);
-                if (!error) {
-                    done.append(move);
-                    movedIn.append({source, target});
-                    ok = true;
-                    break;
-                }
-                if (error != std::errc::cross_device_link)
-                    break;
-                error.clear();
                 if (!fs::create_directory(target, error)) {
                     if (!error)
                         error = std::make_error_code(std::errc::file_exists);
@@ -201,22 +176,18 @@ Result apply(const QString& staging, const QString& destination, const QString& 
                 ok = !error;
                 break;
             case Step::Kind::AddFile:
-            case Step::Kind::Replace: {
-                if (step.kind == Step::Kind::Replace) {
-                    if (!OldFilesAside::moveEntry(move.original, move.aside)) {
-                        error = std::make_error_code(std::errc::io_error);
-                        break;
-                    }
+                ok = placeNew(source, target, error);
+                if (ok)
                     done.append(move);
-                }
-                bool moved = false;
-                ok = placeStaged(source, target, moved, error);
-                if (ok && step.kind == Step::Kind::AddFile)
-                    done.append(move);
-                if (moved)
-                    movedIn.append({source, target});
                 break;
-            }
+            case Step::Kind::Replace:
+                if (!OldFilesAside::moveEntry(move.original, move.aside)) {
+                    error = std::make_error_code(std::errc::io_error);
+                    break;
+                }
+                done.append(move);
+                ok = placeNew(source, target, error);
+                break;
         }
         if (!ok)
             failure = step.relative + ": " + FS::systemErrorText(error);
@@ -234,14 +205,6 @@ Result apply(const QString& staging, const QString& destination, const QString& 
     }
 
     qCritical() << "Could not lay" << staging << "over" << destination << ":" << failure;
-    bool stagingWhole = true;
-    for (auto it = movedIn.crbegin(); it != movedIn.crend(); ++it) {
-        std::error_code ignored;
-        fs::rename(it->second, it->first, ignored);
-        stagingWhole = stagingWhole && !ignored;
-    }
-    // A retry would lay an incomplete new version over the instance.
-    result.clash = !stagingWhole;
     if (OldFilesAside::putBack(done)) {
         // The old files set aside before stay recorded until they are back too.
         if (earlier.isEmpty())

@@ -1,4 +1,3 @@
-#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -84,7 +83,6 @@ private Q_SLOTS:
         }
         const auto instanceBefore = folderSnapshot(m_instance);
         const auto outsideBefore = folderSnapshot(m_outside);
-        const auto stagingBefore = folderSnapshot(m_staging);
 
         const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside);
         if (locked)
@@ -97,31 +95,6 @@ private Q_SLOTS:
         QCOMPARE(folderSnapshot(m_instance), instanceBefore);
         QCOMPARE(folderSnapshot(m_outside), outsideBefore);
         QVERIFY(!QFileInfo::exists(record()));
-        // A retry finds the whole new version staged again.
-        QCOMPARE(folderSnapshot(m_staging), stagingBefore);
-    }
-
-    // The staging folder lies beside the instance: its files and folders are moved in, not written a second time.
-    void aCommitMovesTheStagedEntriesIn()
-    {
-        const auto inode = [](const QString& path) {
-            struct stat info
-            {
-            };
-            return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? quint64(info.st_ino) : 0;
-        };
-        const QStringList entries{"/instance.cfg", "/minecraft/mods/new.jar", "/minecraft/config/new"};
-        QList<quint64> staged;
-        for (const QString& entry : entries)
-            staged << inode(m_staging + entry);
-
-        const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside);
-
-        QVERIFY2(result.placed, qPrintable(result.problem));
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            QVERIFY(staged.at(i) != 0);
-            QCOMPARE(inode(m_instance + entries.at(i)), staged.at(i));
-        }
     }
 
     // Once the record is left, the next start takes the update back: a commit whose record cannot go is no
