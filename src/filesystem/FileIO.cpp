@@ -59,17 +59,6 @@ private:
     bool m_everyFileSystemKnown = true;
 };
 
-// Before the files sync one by one: each is set on its way to the disk, so they are written together and the
-// syncs after the first find little left to wait for.
-void startWritingEach(const QStringList& paths)
-{
-    for (const QString& path : paths) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            Platform::startWritingData(file.handle());
-    }
-}
-
 void writeThroughSaveFile(const QString& path, const QByteArray& data)
 {
     MainThreadCheck::warnIfMain("a synced write of a file");
@@ -80,6 +69,17 @@ void writeThroughSaveFile(const QString& path, const QByteArray& data)
         throw FileSystemException("Error writing data to " + path + ": " + file.errorString());
     if (!file.commit())
         throw FileSystemException("Error while committing data to " + path + ": " + file.errorString());
+}
+
+// Before the files sync one by one: each is set on its way to the disk, so they are written together and the
+// syncs after the first find little left to wait for.
+void startWritingEach(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            Platform::startWritingData(file.handle());
+    }
 }
 }  // namespace
 
