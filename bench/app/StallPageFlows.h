@@ -99,22 +99,23 @@ inline FlowResult deleteAllLogs(Phase& phase)
     StallWindow window;
     {
         OtherLogsPage page("logs", "Logs", "Logs", services);
-        step([&] { page.opened(); });
-        // The live log and the others.
-        if (!waitFor([&] { return page.getPaths().size() >= logs + 1; }))
-            return {};
-        // "Delete all" acts from a log that is shown, as the player picks one first.
         auto* box = page.findChild<QComboBox*>("selectLogBox");
         auto* clean = page.findChild<QPushButton*>("btnClean");
         if (!box || !clean)
             return {};
+        // The page lists the launcher's own log, the live log file and the others.
+        const auto listed = [box] { return box->findText("logs/", Qt::MatchStartsWith) >= 0 ? box->count() - 1 : 0; };
+        step([&] { page.opened(); });
+        if (!waitFor([&] { return listed() >= logs + 1; }))
+            return {};
+        // "Delete all" acts from a log that is shown, as the player picks one first.
         step([&] { box->setCurrentIndex(box->findText("logs/game-0.log")); });
         if (!waitFor([&] { return clean->isEnabled(); }))
             return {};
         MessageBoxAnswerer answerer({QMessageBox::Ok});
         step([&] { clean->click(); });
-        if (!waitFor([&] { return left() == 1 && page.getPaths().size() <= 1; })) {
-            qCWarning(stallBench) << "logs left:" << left() << "listed:" << page.getPaths().size();
+        if (!waitFor([&] { return left() == 1 && listed() <= 1; })) {
+            qCWarning(stallBench) << "logs left:" << left() << "listed:" << listed();
             return {};
         }
         page.closed();
