@@ -1,6 +1,6 @@
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -12,6 +12,7 @@
 
 #include "StallFlows.h"
 #include "StallPackFlows.h"
+#include "StallPageFlows.h"
 #include "support/Median.h"
 #include "support/SyncingWriter.h"
 
@@ -66,26 +67,39 @@ QList<FlowRow> allFlows()
         {"update CurseForge pack", installs("cfold", g_packFiles, updateCurseForge)},
         {"update Modrinth pack", installs("mrold", g_packFiles, updateModrinth)},
         {"rename + copy a world", renameAndCopyWorlds},
+        {"show + refresh 200 worlds", showAndRefreshWorlds},
+        {"delete all of 2000 logs", deleteAllLogs},
+        {"delete 500 screenshots", deleteScreenshots},
+        {"load 300 skins + add 5", loadAndAddSkins},
         {"edit servers", editServers},
+        {"show a 1 MB server list + its change", showLargeServerList},
+        {"paint 25 pack rows with 256-pixel logos", paintPackLogos},
+        {"blocked mods: 5000 downloads + 5 arriving", watchBlockedModsDownloads},
+        {"download one file of 25 MiB", downloadLargeFile},
         {"switch language", switchLanguage},
         {"close the launcher", closeLauncher},
     };
 }
 
-bool meets(const QList<qint64>& stalls, qint64 goal)
+qint64 worstOf(const QList<qint64>& stalls)
 {
-    return medianOf(stalls) <= double(goal);
+    return *std::max_element(stalls.cbegin(), stalls.cend());
 }
 
-// "median (worst max) met", without the verdict for a row that has no goal.
+// A player meets the worst round as often as any other: the goal holds in every one.
+bool meets(const QList<qint64>& stalls, qint64 goal)
+{
+    return worstOf(stalls) <= goal;
+}
+
+// "worst (median) met", without the verdict for a row that has no goal.
 QString verdict(const QList<qint64>& stalls, qint64 goal, bool judged)
 {
     if (stalls.isEmpty())
         return "     -";
-    const qint64 worst = *std::max_element(stalls.cbegin(), stalls.cend());
-    return QString("%1 (worst %2) %3")
-        .arg(medianOf(stalls), 5, 'f', 0)
-        .arg(worst, 4)
+    return QString("%1 (median %2) %3")
+        .arg(worstOf(stalls), 5)
+        .arg(medianOf(stalls), 4, 'f', 0)
         .arg(!judged               ? ""
              : meets(stalls, goal) ? "met"
                                    : "NOT MET");
@@ -99,8 +113,9 @@ QString loadAverage()
 
 // The longest event-loop stall of each flow a player uses, driven through the launcher's own classes on the
 // main thread: once on a quiet disk and once while another program syncs the same disk (a dd conv=fsync loop
-// beside the data folder). Goals: no stall over 16 ms quiet, none over 50 ms busy. QUILL_STALL_ROUNDS sets the
-// rounds (default 3); each figure is the median of the rounds' longest stalls, with the worst beside it.
+// beside the data folder). Goals: no stall over 16 ms quiet, none over 50 ms busy, in any round.
+// QUILL_STALL_ROUNDS sets the rounds (default 3); each figure is the worst of the rounds' longest stalls, which
+// the goal is judged on, with their median beside it.
 // QUILL_STALL_FLOWS picks flows by a pattern of their names. The figures are not checked: a benchmark, not a test.
 class GuiStallBench : public QObject
 {
@@ -152,8 +167,9 @@ private Q_SLOTS:
         }
         const QStorageInfo disk(QDir::tempPath());
         std::printf(
-            "\nLongest event-loop stall per flow, ms: median of %d rounds (worst); goals: quiet <= %lld, busy "
-            "<= %lld (busy: dd conv=fsync loop on %s, %s)\nload average %s before, %s after\n\n",
+            "\nLongest event-loop stall per flow, ms: worst of %d rounds (median); goals in every round: quiet <= "
+            "%lld, "
+            "busy <= %lld (busy: dd conv=fsync loop on %s, %s)\nload average %s before, %s after\n\n",
             rounds, g_quietGoalMs, g_busyGoalMs, qPrintable(disk.rootPath()), qPrintable(disk.device()),
             qPrintable(loadBefore), qPrintable(loadAverage()));
         std::printf("%-56s %-30s %-30s %s\n", "flow", "quiet disk", "busy disk", "time, all runs");
@@ -195,7 +211,7 @@ int main(int argc, char** argv)
     // The flows' own logging would bury the figures.
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         qputenv("QT_LOGGING_RULES", "*=false;bench.stall.warning=true");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     GuiStallBench bench;
     return QTest::qExec(&bench, argc, argv);
 }

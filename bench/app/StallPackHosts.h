@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QBuffer>
 #include <QCryptographicHash>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,6 +34,24 @@ inline QByteArray noiseOf(int size)
 {
     QRandomGenerator random(size);
     return noise(random, size);
+}
+
+// A picture of `width` by `height` in blocks of noise, so the decoder has work, as with real screenshots and skins.
+inline QByteArray noisePng(QRandomGenerator& random, int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; y += 4)
+        for (int x = 0; x < width; x += 4) {
+            const QRgb colour = qRgba(random.bounded(256), random.bounded(256), random.bounded(256), 255);
+            for (int dy = 0; dy < 4 && y + dy < height; ++dy)
+                for (int dx = 0; dx < 4 && x + dx < width; ++dx)
+                    image.setPixel(x + dx, y + dy, colour);
+        }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 inline QByteArray zipOf(const QList<ArchiveFixture::Entry>& entries)
@@ -88,6 +108,8 @@ public:
     QString curseForgeApi() const { return m_base + "curseforge/v1"; }
     const QList<QByteArray>& jars() const { return m_jars; }
     QByteArray translation() const { return m_translation; }
+    // The one large download, served at "large.bin".
+    static constexpr qint64 largeFileSize() { return 25 << 20; }
     // The Modrinth index of a version of the pack `name`: files [first, first + g_packFiles).
     QByteArray modrinthIndex(const QString& name, const QString& version, int first) const
     {
@@ -222,6 +244,12 @@ private:
 
         for (const char* key : {"de", "fr"})
             http.route("GET", QString("/translations/ovx_%1.qm").arg(key), Response::ok(m_translation));
+
+        // Pack logos of 256 pixels, and a download as large as a game jar and more.
+        QRandomGenerator random(256);
+        for (int i = 0; i < 25; ++i)
+            http.route("GET", QString("/logos/logo%1.png").arg(i), Response::ok(noisePng(random, 256, 256)));
+        http.route("GET", "/large.bin", Response::ok(noise(random, int(largeFileSize()))));
     }
 
     BenchServerThread m_thread;

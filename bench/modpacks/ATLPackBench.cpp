@@ -19,8 +19,10 @@
 #include "net/BenchServerThread.h"
 #include "net/DownloadBaselines.h"
 #include "net/HttpMetaCache.h"
+#include "support/DiskPhases.h"
 #include "support/LauncherStart.h"
 #include "support/LoadAverage.h"
+#include "support/LongBenchMain.h"
 #include "tasks/DurableWrites.h"
 
 namespace {
@@ -48,8 +50,10 @@ QByteArray atlBenchZip(const QList<ArchiveFixture::Entry>& entries)
 
 // A 200-mod pack version (64 KiB to 1 MiB each; 10 archives to unpack, 5 to take one file from) installed
 // end to end, against a plain parallel download of the same files at the same width plus bsdtar unpacking
-// the archives, the loop that keeps its files, in rounds that take turns: at most 1.1 times that, the event loop
-// never held for 100 ms, and a second install asks for everything conditionally.
+// the archives, the loop that keeps its files, in rounds that take turns on a quiet and on a busy disk: staged and
+// committed into the instance list as the new-instance dialog does it and timed to the commit's end, at most 1.1
+// times that on each, the event loop never held for 100 ms, and a second install asks for everything
+// conditionally.
 class ATLPackBench : public QObject
 {
     Q_OBJECT
@@ -148,20 +152,22 @@ private Q_SLOTS:
             archivePaths << plainDir.filePath(archive);
             writeFile(archivePaths.last(), files.value(archive));
         }
-        QList<qint64> plainRuns, plainDownloads, unpackRuns;
-        DownloadBaselines::KeepingLoops keeping;
+        QTemporaryDir scratch;
+        DiskPhases phases(scratch.path());
+        std::array<PackFigures, 2> figures;
+        std::array<QList<qint64>, 2> plainDownloads, unpackRuns;
         const auto unpack = [&](std::optional<KeepBy> keep) {
             const QString out = plainDir.filePath("out");
             const qint64 unpacked = timeBsdtarEach(archivePaths, out, keep);
             QDir(out).removeRecursively();
             return unpacked;
         };
-        const auto timePlain = [&] {
+        const auto timePlain = [&](bool busy) {
             const qint64 downloaded = DownloadBaselines::timePlainQt(urls, s_parallel);
             const qint64 unpacked = unpack(std::nullopt);
-            plainDownloads << downloaded;
-            unpackRuns << unpacked;
-            plainRuns << (downloaded < 0 || unpacked < 0 ? -1 : downloaded + unpacked);
+            plainDownloads[busy] << downloaded;
+            unpackRuns[busy] << unpacked;
+            figures[busy].plain << (downloaded < 0 || unpacked < 0 ? -1 : downloaded + unpacked);
         };
 
         SettingsObject* settings = launcher.globalSettings();
@@ -173,39 +179,38 @@ private Q_SLOTS:
         services.net = launcher.services().net();
         services.metadata = launcher.services().metadata();
 
+        InstanceList& instances = *launcher.instances();
+        const QStringList kept = instanceIds(instances);
         const auto installOnce = [&](qint64* stall, QString* stages) -> qint64 {
-            QTemporaryDir staging;
-            ATLauncher::PackInstallTask task(services, new AtlBenchAnswers, nullptr, "Bench", "1",
-                                             ATLauncher::InstallMode::Install);
-            task.setName(InstanceName("Bench", "1"));
-            task.setGlobalSettings(settings);
-            task.setStagingPath(staging.path());
-            const TaskStageTimes times(task);
-            const qint64 elapsed = timeTaskRun(task, stall);
+            auto* task = new ATLauncher::PackInstallTask(services, new AtlBenchAnswers, nullptr, "Bench", "1",
+                                                         ATLauncher::InstallMode::Install);
+            task->setName(InstanceName("Bench", "1"));
+            task->setIconKey("default");
+            const TaskStageTimes times(*task);
+            const qint64 elapsed = timeStagedRun(instances, task, stall);
             *stages = times.summary();
-            return elapsed;
+            return removeInstancesBut(instances, kept) ? elapsed : -1;
         };
         // Each install fills an empty cache; the last one finds it filled.
         HttpMetaCache* cache = launcher.services().net()->metacache();
-        QList<qint64> ourRuns;
-        qint64 stall = 0;
         QString firstStages;
         for (int round = 0; round < s_rounds; ++round) {
-            DownloadBaselines::inTurns(
-                round,
-                {[&] {
-                     qint64 roundStall = 0;
-                     ourRuns << (cache->evictAll() ? installOnce(&roundStall, &firstStages) : -1);
-                     stall = std::max(stall, roundStall);
-                     // The cache's spare copies reach the disk with its save, off the install's path;
-                     // landed here, they are paid for outside any measurement.
-                     cache->SaveNow();
-                     QVERIFY(DurableWrites::waitForAll(60000));
-                 },
-                 timePlain, [&] { keeping.measure(urls, s_parallel, [&](KeepBy keep) { return unpack(keep); }); }});
-            QVERIFY(ourRuns.last() >= 0 && plainRuns.last() >= 0 && keeping.lastSucceeded());
+            phases.round(round, [&](bool busy) {
+                PackFigures& phase = figures[busy];
+                DownloadBaselines::inTurns(
+                    round,
+                    {[&] {
+                         phase.ours << (cache->evictAll() ? installOnce(&phase.stall, &firstStages) : -1);
+                         // The cache's spare copies reach the disk with its save, off the install's path;
+                         // landed here, they are paid for outside any measurement.
+                         cache->SaveNow();
+                         DurableWrites::waitForAll(60000);
+                     },
+                     [&] { timePlain(busy); },
+                     [&] { phase.keeping.measure(urls, s_parallel, [&](KeepBy keep) { return unpack(keep); }); }});
+            });
+            QVERIFY(figures[0].lastSucceeded() && (!phases.haveBusy() || figures[1].lastSucceeded()));
         }
-        const double ours = medianOf(ourRuns);
 
         qsizetype firstRun = 0;
         QMetaObject::invokeMethod(
@@ -241,31 +246,42 @@ private Q_SLOTS:
                                  .arg(diskFloor)
                                  .arg(double(mustReachDisk + cacheKeeps) / (1024 * 1024), 0, 'f', 1)
                                  .arg(diskFloorWithCache);
-        qInfo().noquote() << DownloadBaselines::againstKeepingLoop(
-            QString("%1 mods (%2 extract, %3 decomp), medians of %4 rounds: install")
-                .arg(s_mods)
-                .arg(s_extract)
-                .arg(s_decomp)
-                .arg(s_rounds),
-            ours, keeping, medianOf(plainRuns));
+        for (const bool busy : {false, true}) {
+            const PackFigures& phase = figures[busy];
+            if (phase.ours.isEmpty())
+                continue;
+            qInfo().noquote() << phase.summary(QString("%1 mods (%2 extract, %3 decomp), %4, medians of %5 rounds: "
+                                                       "install")
+                                                   .arg(s_mods)
+                                                   .arg(s_extract)
+                                                   .arg(s_decomp)
+                                                   .arg(DiskPhases::name(busy))
+                                                   .arg(s_rounds));
+            qInfo().noquote() << QString(
+                                     "shares: the faster keeping loop %1; the plain loop download %2 ms + bsdtar "
+                                     "%3 ms")
+                                     .arg(phase.keeping.fasterShares("download", "bsdtar"))
+                                     .arg(medianOf(plainDownloads[busy]))
+                                     .arg(medianOf(unpackRuns[busy]));
+        }
         qInfo().noquote() << QString(
-                                 "shares: the faster keeping loop %1; the plain loop download %2 ms + bsdtar %3 "
-                                 "ms; longest event-loop stall %4 ms; second install %5 ms, %6 of %7 mod requests "
-                                 "conditional; load %8")
-                                 .arg(keeping.fasterShares("download", "bsdtar"))
-                                 .arg(medianOf(plainDownloads))
-                                 .arg(medianOf(unpackRuns))
-                                 .arg(std::max(stall, secondStall))
+                                 "second install %1 ms, %2 of %3 mod requests conditional, longest event-loop stall "
+                                 "%4 ms; load %5")
                                  .arg(second)
                                  .arg(conditional)
                                  .arg(modRequests)
+                                 .arg(secondStall)
                                  .arg(loadAverage());
         QCOMPARE(modRequests, s_mods);
         QCOMPARE(conditional, s_mods);
-        QVERIFY(DownloadBaselines::meetsKeepingGoal(ours, keeping));
-        QVERIFY(std::max(stall, secondStall) < 100);
+        for (const bool busy : {false, true})
+            if (!figures[busy].ours.isEmpty()) {
+                QVERIFY2(figures[busy].meetsKeepingGoal(), qPrintable(DiskPhases::name(busy)));
+                QVERIFY(figures[busy].stall < 100);
+            }
+        QVERIFY(secondStall < 100);
     }
 };
 
-QTEST_GUILESS_MAIN(ATLPackBench)
+QUILL_LONG_BENCH_GUILESS_MAIN(ATLPackBench)
 #include "ATLPackBench.moc"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,15 +9,24 @@
 #include <QList>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <unistd.h>
 #include <QStringList>
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "filesystem/FileIO.h"
+#include "instances/BaseInstance.h"
+#include "instances/InstanceList.h"
+#include "instances/InstanceStaging.h"
+#include "net/DownloadBaselines.h"
 #include "support/KeepFiles.h"
 #include "support/Median.h"
 #include "support/StallMeter.h"
@@ -50,6 +60,112 @@ inline qint64 timeTaskRun(Task& task, qint64* stall)
     }
     return timer.elapsed();
 }
+
+// Runs `task` as the player's road does: staged by `instances` through InstanceList::wrapInstanceTask, which
+// takes it, and committed into the list. `prepare` lays out what the task finds in its staging folder (an
+// extracted pack's manifest) before the clock starts. The clock stops once the commit has ended and the pool
+// has done what the task left it (the replaced files' removal): its time in ms, or -1 when it did not succeed.
+// `stall` gets the longest event-loop stall meanwhile; `innerMs`, when given, when the task itself ended, so the
+// commit's share can be told apart.
+inline qint64 timeStagedRun(InstanceList& instances,
+                            InstanceTask* task,
+                            qint64* stall,
+                            const std::function<bool(const QString& staging)>& prepare = {},
+                            qint64* innerMs = nullptr)
+{
+    const std::unique_ptr<InstanceStaging> staging(instances.wrapInstanceTask(task));
+    if (prepare && !prepare(staging->stagingPath()))
+        return -1;
+    // What the set-up left for the event loop is not the task's.
+    QTest::qWait(100);
+    QElapsedTimer timer;
+    timer.start();
+    if (innerMs)
+        QObject::connect(task, &Task::succeeded, staging.get(), [&timer, innerMs] { *innerMs = timer.elapsed(); });
+    const qint64 ran = timeTaskRun(*staging, stall);
+    if (ran < 0)
+        return -1;
+    // The event loop keeps running meanwhile, as the player's does: a pool wait that held it would count as a
+    // stall of the install's.
+    const PackStallProbe stalls;
+    QElapsedTimer waited;
+    waited.start();
+    while (!QThreadPool::globalInstance()->waitForDone(1) && waited.elapsed() < 600000)
+        QCoreApplication::processEvents();
+    *stall = std::max(*stall, stalls.longestMs());
+    return timer.elapsed();
+}
+
+// The ids of the instances the list holds.
+inline QStringList instanceIds(const InstanceList& instances)
+{
+    QStringList ids;
+    for (int row = 0; row < instances.count(); ++row)
+        ids << instances.at(row)->id();
+    return ids;
+}
+
+// The game folder of the one instance the list holds that is not in `kept`; empty when there is not exactly one.
+inline QString newGameRoot(const InstanceList& instances, const QStringList& kept)
+{
+    QStringList roots;
+    for (int row = 0; row < instances.count(); ++row)
+        if (!kept.contains(instances.at(row)->id()))
+            roots << instances.at(row)->gameRoot();
+    return roots.size() == 1 ? roots.first() : QString();
+}
+
+// Deletes the instances the list holds that are not in `kept`, as the instance list deletes them, and waits
+// (five minutes at most) until they are gone: each round's install starts from the same list and the disk does
+// not fill up. False when one stayed.
+inline bool removeInstancesBut(InstanceList& instances, const QStringList& kept)
+{
+    QStringList gone;
+    for (const QString& id : instanceIds(instances))
+        if (!kept.contains(id))
+            gone << id;
+    bool deleted = true;
+    const auto connection =
+        QObject::connect(&instances, &InstanceList::instanceDeleted, [&](const QString& id, bool done) {
+            gone.removeAll(id);
+            deleted = deleted && done;
+        });
+    for (const QString& id : QStringList(gone))
+        instances.deleteInstance(id);
+    // The list's watcher takes the rows away after the folders.
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            const QStringList listed = instanceIds(instances);
+            return gone.isEmpty() &&
+                   std::all_of(listed.cbegin(), listed.cend(), [&](const QString& id) { return kept.contains(id); });
+        },
+        300000);
+    QObject::disconnect(connection);
+    if (!ended || !deleted)
+        qWarning() << "Instances not deleted:" << gone << "listed:" << instanceIds(instances);
+    return ended && deleted;
+}
+
+// One disk's figures of a pack benchmark: the pack's own runs against the plain loop over its files that does
+// not keep them and the two that do, and the longest event-loop stall of its runs.
+struct PackFigures
+{
+    QList<qint64> ours, plain;
+    DownloadBaselines::KeepingLoops keeping;
+    qint64 stall = 0;
+
+    bool lastSucceeded() const
+    {
+        return !ours.isEmpty() && ours.last() >= 0 && !plain.isEmpty() && plain.last() >= 0 && keeping.lastSucceeded();
+    }
+    bool meetsKeepingGoal() const { return DownloadBaselines::meetsKeepingGoal(medianOf(ours), keeping); }
+    // The figure against the keeping loops, which the goal is measured by, and the longest stall.
+    QString summary(const QString& figure) const
+    {
+        return DownloadBaselines::againstKeepingLoop(figure, medianOf(ours), keeping, medianOf(plain)) +
+               QString("; longest event-loop stall %1 ms").arg(stall);
+    }
+};
 
 // `bsdtar -xf archive` in `folder`; its time in ms, or -1 when it failed.
 inline qint64 timeBsdtar(const QString& archive, const QString& folder)

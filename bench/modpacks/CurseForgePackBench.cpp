@@ -13,13 +13,16 @@
 #include "modpacks/curseforge/FlameCreationTask.h"
 #include "modplatform/PlatformRegistry.h"
 #include "net/DownloadBaselines.h"
+#include "support/DiskPhases.h"
 #include "support/LauncherStart.h"
 #include "support/LoadAverage.h"
+#include "support/LongBenchMain.h"
 
 // Installing a CurseForge pack of 300 mods (64 KiB to 1 MiB each, as mods come) with their metadata records, as a
 // player's install writes them, from the loopback server against a plain parallel download of the same files at the
-// same width that keeps them, in rounds that take turns. Targets: at most 1.1 times that, exactly 2 CurseForge
-// requests, and no event-loop stall of 100 ms or more.
+// same width that keeps them, in rounds that take turns, on a quiet and on a busy disk. The install is staged and
+// committed into the instance list as the new-instance dialog does it, and timed to the commit's end. Targets on
+// each disk: at most 1.1 times that, exactly 2 CurseForge requests, and no event-loop stall of 100 ms or more.
 namespace {
 constexpr int g_files = 300;
 // The pack's files go to disk, whose time for them swings from round to round: the median needs a few.
@@ -45,33 +48,33 @@ class CurseForgePackBench : public QObject
         return width > 0 ? width : 6;
     }
 
-    // The whole pack into a fresh staging folder; its time in ms, or -1.
+    // The whole pack installed as the new-instance dialog does it, staged and committed into the list; its time
+    // in ms to the end of the commit, or -1. The instance is deleted again afterwards.
     qint64 timePack(const QByteArray& manifest, qint64* stall)
     {
-        QTemporaryDir staging;
-        QFile file(staging.filePath("manifest.json"));
-        if (!file.open(QIODevice::WriteOnly) || file.write(manifest) != manifest.size())
-            return -1;
-        file.close();
+        InstanceList& instances = *m_launcher->instances();
+        const QStringList kept = instanceIds(instances);
         PackServices services{m_launcher->services().net(), m_launcher->services().metadata()};
         services.totalRamMiB = [] { return quint64(16384); };
         // As a player's install has them: each mod gets its metadata record.
         services.platforms = &m_platforms;
-        auto task = makeShared<FlameCreationTask>(services, staging.path(), m_launcher->globalSettings(), true,
-                                                  QString(), QString());
+        auto* task =
+            new FlameCreationTask(services, QString(), m_launcher->globalSettings(), true, QString(), QString());
         task->setName(InstanceName("Pack", "1"));
         task->setIconKey("default");
         qint64 runStall = 0;
-        const qint64 ms = timeTaskRun(*task, &runStall);
+        const qint64 ms = timeStagedRun(instances, task, &runStall, [&](const QString& staging) {
+            QFile file(staging + "/manifest.json");
+            return file.open(QIODevice::WriteOnly) && file.write(manifest) == manifest.size();
+        });
         *stall = std::max(*stall, runStall);
-        if (ms < 0)
+        const QString game = newGameRoot(instances, kept);
+        const qsizetype mods = QDir(game + "/mods").entryList(QDir::Files).size();
+        const qsizetype records = QDir(game + "/mods/.index").entryList({"*.pw.toml"}, QDir::Files).size();
+        if (!removeInstancesBut(instances, kept) || ms < 0 || game.isEmpty())
             return -1;
-        if (QDir(staging.filePath("minecraft/mods")).entryList(QDir::Files).size() != g_files)
-            return -1;
-        const QStringList records =
-            QDir(staging.filePath("minecraft/mods/.index")).entryList({"*.pw.toml"}, QDir::Files);
-        if (records.size() != g_files) {
-            qWarning() << "the pack's mods have" << records.size() << "metadata records, not" << g_files;
+        if (mods != g_files || records != g_files) {
+            qWarning() << "the pack has" << mods << "mods and" << records << "metadata records, not" << g_files;
             return -1;
         }
         return ms;
@@ -128,38 +131,50 @@ private Q_SLOTS:
                                                               {"files", entries}})
                                         .toJson();
 
-        QList<qint64> plain, ours, floors;
-        DownloadBaselines::KeepingLoops keeping;
-        qint64 stall = 0;
+        QTemporaryDir scratch;
+        DiskPhases phases(scratch.path());
+        std::array<PackFigures, 2> figures;
+        QList<qint64> floors;
         int requestsPerPack = -1;
         for (int round = 0; round < g_rounds; ++round) {
-            DownloadBaselines::inTurns(round,
-                                       {[&] {
-                                            const int before = m_curseForge->requestCount();
-                                            ours << timePack(manifest, &stall);
-                                            requestsPerPack = m_curseForge->requestCount() - before;
-                                        },
-                                        [&] { plain << DownloadBaselines::timePlainQt(m_urls, downloadWidth()); },
-                                        [&] { keeping.measure(m_urls, downloadWidth()); }});
-            floors << DownloadBaselines::diskFloorMs(totalBytes);
-            QVERIFY(ours.last() >= 0 && plain.last() >= 0 && keeping.lastSucceeded() && floors.last() > 0);
+            phases.round(round, [&](bool busy) {
+                PackFigures& phase = figures[busy];
+                DownloadBaselines::inTurns(
+                    round, {[&] {
+                                const int before = m_curseForge->requestCount();
+                                phase.ours << timePack(manifest, &phase.stall);
+                                requestsPerPack = m_curseForge->requestCount() - before;
+                            },
+                            [&] { phase.plain << DownloadBaselines::timePlainQt(m_urls, downloadWidth()); },
+                            [&] { phase.keeping.measure(m_urls, downloadWidth()); }});
+                if (!busy)
+                    floors << DownloadBaselines::diskFloorMs(totalBytes);
+            });
+            QVERIFY(figures[0].lastSucceeded() && (!phases.haveBusy() || figures[1].lastSucceeded()) &&
+                    floors.last() > 0);
+            QCOMPARE(requestsPerPack, 2);
         }
-        qInfo().noquote() << DownloadBaselines::againstKeepingLoop(
-            QString("%1 files, %2 MiB, medians of %3 rounds: pack").arg(g_files).arg(totalBytes >> 20).arg(g_rounds),
-            medianOf(ours), keeping, medianOf(plain));
-        qInfo().noquote() << DownloadBaselines::againstDiskFloor(totalBytes, medianOf(floors), medianOf(ours));
-        qInfo().noquote() << QString("%1 CurseForge requests; longest event-loop stall %2 ms; load %3")
-                                 .arg(requestsPerPack)
-                                 .arg(stall)
-                                 .arg(loadAverage());
-        QCOMPARE(requestsPerPack, 2);
-        QVERIFY2(DownloadBaselines::meetsKeepingGoal(medianOf(ours), keeping),
-                 "more than 1.1 times the plain download that keeps its files");
-        QVERIFY2(stall < 100, "the event loop stalled for 100 ms or more");
+        for (const bool busy : {false, true})
+            if (!figures[busy].ours.isEmpty())
+                qInfo().noquote() << figures[busy].summary(QString("%1 files, %2 MiB, %3, medians of %4 rounds: pack")
+                                                               .arg(g_files)
+                                                               .arg(totalBytes >> 20)
+                                                               .arg(DiskPhases::name(busy))
+                                                               .arg(g_rounds));
+        qInfo().noquote() << DownloadBaselines::againstDiskFloor(totalBytes, medianOf(floors),
+                                                                 medianOf(figures[0].ours))
+                          << "on the quiet disk;" << requestsPerPack << "CurseForge requests; load" << loadAverage();
+        for (const bool busy : {false, true})
+            if (!figures[busy].ours.isEmpty()) {
+                QVERIFY2(figures[busy].meetsKeepingGoal(),
+                         qPrintable("more than 1.1 times the plain download that keeps its files, " +
+                                    DiskPhases::name(busy)));
+                QVERIFY2(figures[busy].stall < 100, "the event loop stalled for 100 ms or more");
+            }
         m_curseForge.reset();
         m_launcher.reset();
     }
 };
 
-QTEST_GUILESS_MAIN(CurseForgePackBench)
+QUILL_LONG_BENCH_GUILESS_MAIN(CurseForgePackBench)
 #include "CurseForgePackBench.moc"

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -34,6 +35,9 @@
 #include "net/NetContext.h"
 #include "net/NetJob.h"
 #include "platform/FileFacts.h"
+#include "support/DiskPhases.h"
+#include "support/LoadAverage.h"
+#include "support/LongBenchMain.h"
 #include "ui/creationpages/flame/FlamePackListModel.h"
 
 namespace {
@@ -77,9 +81,10 @@ QByteArray benchLogo(int index)
 }  // namespace
 
 // CurseForge modpacks from a loopback CurseForge. An update in place of a 1,000-file pack whose new version
-// changes 100 files, against a plain parallel download of those 100 files that keeps them and then removes as many
-// old files, in the same run: one bulk request about the old files, exactly the 100 downloads, at most 1.1 times
-// the faster such loop. And the pack list
+// changes 100 files, staged and committed over the instance as the pack page does it and timed to the commit's
+// end, against a plain parallel download of those 100 files that keeps them and then removes as many old files,
+// in the same run, on a quiet and on a busy disk: one bulk request about the old files, exactly the 100
+// downloads, at most 1.1 times the faster such loop on each disk. And the pack list
 // scrolled through 20 pages of 25 results with logos: once per page and once per logo name, never holding the
 // event loop for 100 ms.
 class CurseForgeUpdateBench : public QObject
@@ -138,42 +143,53 @@ class CurseForgeUpdateBench : public QObject
         return timer.elapsed();
     }
 
-    // The update of "old" from a fresh staging folder, with the old version's mods in place; its time in ms, or
-    // -1.
-    qint64 timeUpdate(const QByteArray& manifest, qint64* stall)
+    // The old version in place as the last round's update did not leave it: its kept manifest and its mods.
+    bool restoreOldVersion() const
     {
+        QFile kept(m_launcher->instancesPath() + "/old/flame/manifest.json");
+        const QByteArray manifest = benchManifest(1000, s_packFiles, 1900);
+        if (!kept.open(QIODevice::WriteOnly) || kept.write(manifest) != manifest.size())
+            return false;
         QDir().mkpath(oldMods());
         for (int i = 0; i < s_packFiles; ++i) {
             QFile mod(QString("%1/mod%2.jar").arg(oldMods()).arg(1000 + i));
             if (!mod.exists() && (!mod.open(QIODevice::WriteOnly) || mod.write("old") != 3))
-                return -1;
+                return false;
         }
-        QTemporaryDir staging;
-        QFile file(staging.filePath("manifest.json"));
-        if (!file.open(QIODevice::WriteOnly) || file.write(manifest) != manifest.size())
+        for (int i = 0; i < s_changed; ++i)
+            QFile::remove(QString("%1/mod%2.jar").arg(oldMods()).arg(3000 + i));
+        return true;
+    }
+
+    // The update of "old" as the pack page runs it, staged and committed over the instance; its time in ms to the
+    // end of the commit and of the replaced files' removal, or -1.
+    qint64 timeUpdate(const QByteArray& manifest, qint64* stall, QList<qint64>* inner)
+    {
+        if (!restoreOldVersion())
             return -1;
-        file.close();
         PackServices services{m_launcher->services().net(), m_launcher->services().metadata()};
         services.instances = m_launcher->instances();
         services.totalRamMiB = [] { return quint64(16384); };
-        auto task = makeShared<FlameCreationTask>(services, staging.path(), m_launcher->globalSettings(), true, "1",
-                                                  "2", "old");
+        auto* task = new FlameCreationTask(services, QString(), m_launcher->globalSettings(), true, "1", "2", "old");
         task->setName(InstanceName("Bench", "2"));
         task->setIconKey("default");
         task->setConfirmUpdate(false);
-        // As the import gives it: the replaced files are moved there, and the commit removes the folder.
-        const QString aside = m_launcher->instances()->getAsidePath();
-        task->setAsidePath(aside);
         qint64 runStall = 0;
-        const qint64 ms = timeTaskRun(*task, &runStall);
-        FS::deletePath(aside);
+        qint64 innerMs = -1;
+        const qint64 ms = timeStagedRun(
+            *m_launcher->instances(), task, &runStall,
+            [&](const QString& staging) {
+                QFile file(staging + "/manifest.json");
+                return file.open(QIODevice::WriteOnly) && file.write(manifest) == manifest.size();
+            },
+            &innerMs);
+        *inner << innerMs;
         *stall = std::max(*stall, runStall);
         if (ms < 0)
             return -1;
-        // The replaced files are gone from the instance, and only the new ones were fetched.
-        if (QDir(oldMods()).entryList(QDir::Files).size() != s_packFiles - s_changed)
-            return -1;
-        if (QDir(staging.filePath("minecraft/mods")).entryList(QDir::Files).size() != s_changed)
+        // The replaced files are gone from the instance, and the new ones took their places.
+        const QStringList mods = QDir(oldMods()).entryList(QDir::Files);
+        if (mods.size() != s_packFiles || mods.contains("mod1999.jar") || !mods.contains("mod3099.jar"))
             return -1;
         return ms;
     }
@@ -262,51 +278,61 @@ private Q_SLOTS:
         m_launcher->instances()->loadList();
         const QByteArray manifest = benchManifest(1000, s_packFiles, 3000);
 
-        QList<qint64> plain, removal, ours;
-        DownloadBaselines::KeepingLoops keeping;
-        qint64 stall = 0;
+        QTemporaryDir scratch;
+        DiskPhases phases(scratch.path());
+        std::array<PackFigures, 2> figures;
+        std::array<QList<qint64>, 2> removal, inner;
         int oldFileRequests = 0, downloads = 0;
         for (int round = 0; round < s_rounds; ++round) {
-            const qint64 plainMs = timePlainDownload();
-            QVERIFY(plainMs >= 0);
-            plain << std::max<qint64>(plainMs, 1);
-            // The keeping loops remove as many files after their download as the update replaces.
-            QVERIFY(keeping.measure(m_changedUrls, downloadWidth(), [](KeepBy) { return timePlainRemoval(); }));
-            const qint64 removalMs = timePlainRemoval();
-            QVERIFY(removalMs >= 0);
-            removal << removalMs;
-            *m_oldFileRequests = 0;
-            *m_downloads = 0;
-            const qint64 updateMs = timeUpdate(manifest, &stall);
-            QVERIFY(updateMs >= 0);
-            ours << updateMs;
-            oldFileRequests = *m_oldFileRequests;
-            downloads = *m_downloads;
+            phases.round(round, [&](bool busy) {
+                PackFigures& phase = figures[busy];
+                DownloadBaselines::inTurns(
+                    round, {[&] { phase.plain << timePlainDownload(); },
+                            // The keeping loops remove as many files after their download as the update replaces.
+                            [&] {
+                                phase.keeping.measure(m_changedUrls, downloadWidth(),
+                                                      [](KeepBy) { return timePlainRemoval(); });
+                            },
+                            [&] {
+                                *m_oldFileRequests = 0;
+                                *m_downloads = 0;
+                                phase.ours << timeUpdate(manifest, &phase.stall, &inner[busy]);
+                                oldFileRequests = *m_oldFileRequests;
+                                downloads = *m_downloads;
+                            }});
+                removal[busy] << timePlainRemoval();
+            });
+            QVERIFY(figures[0].lastSucceeded() && (!phases.haveBusy() || figures[1].lastSucceeded()));
+            QCOMPARE(oldFileRequests, 1);
+            QCOMPARE(downloads, s_changed);
         }
-        const double ratio = medianOf(ours) / medianOf(plain);
-        qInfo().noquote() << DownloadBaselines::againstKeepingLoop(
-            QString("%1 files, %2 changed, medians of %3 rounds: update").arg(s_packFiles).arg(s_changed).arg(s_rounds),
-            medianOf(ours), keeping, medianOf(plain));
-        qInfo().noquote() << QString(
-                                 "shares: the faster keeping loop %1; the download job alone %2 ms (update %3x); "
-                                 "%4 old-files requests, %5 downloads; longest event-loop stall %6 ms")
-                                 .arg(keeping.fasterShares("download", "removal"))
-                                 .arg(medianOf(plain))
-                                 .arg(ratio, 0, 'f', 2)
-                                 .arg(oldFileRequests)
-                                 .arg(downloads)
-                                 .arg(stall);
-        qInfo().noquote() << QString(
-                                 "removing %1 small files on disk one by one %2 ms; plain download and that "
-                                 "removal %3 ms (%4x)")
-                                 .arg(s_changed)
-                                 .arg(medianOf(removal))
-                                 .arg(medianOf(plain) + medianOf(removal))
-                                 .arg(medianOf(ours) / (medianOf(plain) + medianOf(removal)), 0, 'f', 2);
-        QCOMPARE(oldFileRequests, 1);
-        QCOMPARE(downloads, s_changed);
-        QVERIFY2(DownloadBaselines::meetsKeepingGoal(medianOf(ours), keeping),
-                 "more than 1.1 times the plain download that keeps its files and removes the replaced ones");
+        for (const bool busy : {false, true}) {
+            const PackFigures& phase = figures[busy];
+            if (phase.ours.isEmpty())
+                continue;
+            qInfo().noquote() << phase.summary(QString("%1 files, %2 changed, %3, medians of %4 rounds: update")
+                                                   .arg(s_packFiles)
+                                                   .arg(s_changed)
+                                                   .arg(DiskPhases::name(busy))
+                                                   .arg(s_rounds));
+            qInfo().noquote() << QString(
+                                     "shares: the faster keeping loop %1; the download job alone %2 ms (update %3x); "
+                                     "removing %4 small files on disk one by one %5 ms; the update task itself "
+                                     "ends after %6 ms")
+                                     .arg(phase.keeping.fasterShares("download", "removal"))
+                                     .arg(medianOf(phase.plain))
+                                     .arg(medianOf(phase.ours) / std::max(medianOf(phase.plain), 1.0), 0, 'f', 2)
+                                     .arg(s_changed)
+                                     .arg(medianOf(removal[busy]))
+                                     .arg(medianOf(inner[busy]));
+        }
+        qInfo().noquote() << "load:" << loadAverage();
+        for (const bool busy : {false, true})
+            if (!figures[busy].ours.isEmpty())
+                QVERIFY2(figures[busy].meetsKeepingGoal(),
+                         qPrintable("more than 1.1 times the plain download that keeps its files and removes the "
+                                    "replaced ones, " +
+                                    DiskPhases::name(busy)));
         m_launcher.reset();
         m_curseForge.reset();
     }
@@ -406,5 +432,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(CurseForgeUpdateBench)
+QUILL_LONG_BENCH_MAIN_WITH(QApplication, CurseForgeUpdateBench)
 #include "CurseForgeUpdateBench.moc"

@@ -5,24 +5,31 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <algorithm>
-#include <optional>
+#include <array>
+#include <memory>
+#include <vector>
 
 #include "GameCreationFixture.h"
-#include "filesystem/FileIO.h"
 #include "modpacks/BenchProbes.h"
 #include "modpacks/ftbapp/FTBAppImportTask.h"
 #include "net/DownloadBaselines.h"
+#include "support/DiskPhases.h"
+#include "support/LongBenchMain.h"
 
 namespace {
 constexpr int s_files = 20000;
 constexpr qint64 s_totalBytes = 1LL << 30;
 constexpr int s_folders = 200;
+constexpr int s_rounds = 5;
 }  // namespace
 
-// An FTB App instance of 20,000 files (1 GiB in all) imported, against `cp -r` of the same folder. The import
-// leaves its files to the system to write, as `cp -r` does: at most 1.1 times that copy, and the event loop never
-// held for 100 ms. The copies that keep their files (the file system synced at the end, or each file) are printed
+// An FTB App instance of 20,000 files (1 GiB in all) imported, staged and committed into the instance list as the
+// new-instance dialog does it and timed to the commit's end, against copies of the same folder from the page
+// cache, in rounds that take turns on a quiet and on a busy disk. The import copies on every pool thread and
+// leaves its files to the system to write, so it is measured against as many `cp -r` side by side, which do the
+// same: at most 1.1 times that on each disk, and the event loop never held for 100 ms. One `cp -r` is printed
 // beside it.
 class FTBAppImportBench : public QObject
 {
@@ -53,18 +60,51 @@ private Q_SLOTS:
         instanceJson.write("{}");
         instanceJson.close();
 
-        const auto timeCp = [&](std::optional<KeepBy> keep) -> qint64 {
+        const auto timeCp = [&] {
             QTemporaryDir target;
             QProcess cp;
             QElapsedTimer timer;
             timer.start();
             cp.start("cp", {"-r", source.path(), target.filePath("copy")});
             cp.waitForFinished(600000);
-            if (cp.exitStatus() != QProcess::NormalExit || cp.exitCode() != 0)
-                return -1;
-            if (keep && !keepFolder(target.filePath("copy"), *keep))
-                return -1;
-            return timer.elapsed();
+            if (cp.exitStatus() == QProcess::NormalExit && cp.exitCode() == 0)
+                return timer.elapsed();
+            qWarning() << "cp -r failed:" << cp.readAllStandardError();
+            return qint64(-1);
+        };
+        // As many `cp -r` side by side as the pool has threads, each taking the next folder: the copy that uses
+        // the machine as the import does.
+        const auto timeParallelCp = [&] {
+            QTemporaryDir target;
+            const QString copy = target.filePath("copy");
+            QStringList folders;
+            for (int i = 0; i < s_folders; ++i)
+                folders << source.filePath(QString("mods/%1").arg(i));
+            QElapsedTimer timer;
+            timer.start();
+            if (!QDir().mkpath(copy + "/mods") ||
+                !QFile::copy(source.filePath("instance.json"), copy + "/instance.json"))
+                return qint64(-1);
+            std::vector<std::unique_ptr<QProcess>> running;
+            bool failed = false;
+            const auto finishOne = [&] {
+                QProcess& cp = *running.front();
+                cp.waitForFinished(600000);
+                if (cp.exitStatus() != QProcess::NormalExit || cp.exitCode() != 0) {
+                    qWarning() << "cp -r side by side failed:" << cp.readAllStandardError();
+                    failed = true;
+                }
+                running.erase(running.begin());
+            };
+            for (const QString& folder : std::as_const(folders)) {
+                if (int(running.size()) >= QThread::idealThreadCount())
+                    finishOne();
+                running.push_back(std::make_unique<QProcess>());
+                running.back()->start("cp", {"-r", folder, copy + "/mods/"});
+            }
+            while (!running.empty())
+                finishOne();
+            return failed ? qint64(-1) : timer.elapsed();
         };
         PackServices services;
         services.net = launcher.services().net();
@@ -73,66 +113,69 @@ private Q_SLOTS:
         pack.path = source.path();
         pack.name = "Bench";
         pack.mcVersion = "1.20.1";
+        InstanceList& instances = *launcher.instances();
+        const QStringList kept = instanceIds(instances);
         const auto importOnce = [&](qint64* stall) -> qint64 {
-            QTemporaryDir staging;
-            FTBImportAPP::PackInstallTask task(services, pack);
-            task.setName(InstanceName("Bench", QString()));
-            task.setGlobalSettings(launcher.globalSettings());
-            task.setStagingPath(staging.path());
-            task.setIconKey("default");
-            return timeTaskRun(task, stall);
+            auto* task = new FTBImportAPP::PackInstallTask(services, pack);
+            task->setName(InstanceName("Bench", QString()));
+            task->setIconKey("default");
+            const qint64 ms = timeStagedRun(instances, task, stall);
+            return removeInstancesBut(instances, kept) ? ms : -1;
         };
 
-        QList<qint64> cpRuns, keptWholeRuns, keptEachRuns, ourRuns;
-        qint64 stall = 0;
-        // The first copy also warms the page cache for both.
-        for (int round = 0; round < 2; ++round) {
-            const qint64 cp = timeCp(std::nullopt);
-            const qint64 keptWhole = timeCp(KeepBy::FileSystem);
-            const qint64 keptEach = timeCp(KeepBy::EachFile);
-            QVERIFY(cp >= 0 && keptWhole >= 0 && keptEach >= 0);
-            cpRuns << cp;
-            keptWholeRuns << keptWhole;
-            keptEachRuns << keptEach;
-            qint64 roundStall = 0;
-            const qint64 ours = importOnce(&roundStall);
-            QVERIFY(ours >= 0);
-            ourRuns << ours;
-            stall = std::max(stall, roundStall);
-        }
-        // The better of two for both: the machine is shared, and its noise only ever adds.
-        const auto best = [](const QList<qint64>& runs) {
-            return double(*std::min_element(runs.cbegin(), runs.cend()));
+        QTemporaryDir scratch;
+        DiskPhases phases(scratch.path());
+        struct Figures
+        {
+            QList<qint64> cp, parallelCp, ours;
+            qint64 stall = 0;
         };
-        const double cp = best(cpRuns), ours = best(ourRuns);
-        const double keptWhole = best(keptWholeRuns), keptEach = best(keptEachRuns);
-        const double kept = std::min(keptWhole, keptEach);
-        qInfo().noquote() << QString(
-                                 "%1 files, %2 MiB, best of 2: import %3 ms: %4x cp -r as it comes (%5 ms; goal at "
-                                 "most %6x); %7x the faster cp -r keeping its files (syncing the file system %8 ms, "
-                                 "syncing each file %9 ms); longest event-loop stall %10 ms")
-                                 .arg(s_files)
-                                 .arg(s_totalBytes >> 20)
-                                 .arg(ours)
-                                 .arg(ours / std::max(cp, 1.0), 0, 'f', 2)
-                                 .arg(cp)
-                                 .arg(DownloadBaselines::keepingGoal, 0, 'f', 1)
-                                 .arg(ours / std::max(kept, 1.0), 0, 'f', 2)
-                                 .arg(keptWhole)
-                                 .arg(keptEach)
-                                 .arg(stall);
-        QVERIFY(ours <= cp * DownloadBaselines::keepingGoal);
-        QVERIFY(stall < 100);
+        std::array<Figures, 2> figures;
+        // The source is read once before, so every copy finds it in the page cache.
+        QVERIFY(timeCp() >= 0);
+        for (int round = 0; round < s_rounds; ++round) {
+            phases.round(round, [&](bool busy) {
+                Figures& phase = figures[busy];
+                DownloadBaselines::inTurns(
+                    round, {[&] { phase.cp << timeCp(); }, [&] { phase.parallelCp << timeParallelCp(); },
+                            [&] { phase.ours << importOnce(&phase.stall); }});
+            });
+            for (const Figures& phase : figures)
+                for (const QList<qint64>* runs : {&phase.cp, &phase.parallelCp, &phase.ours})
+                    QVERIFY(runs->isEmpty() || runs->last() >= 0);
+        }
+        for (const bool busy : {false, true}) {
+            const Figures& phase = figures[busy];
+            if (phase.ours.isEmpty())
+                continue;
+            const double ours = medianOf(phase.ours), parallel = medianOf(phase.parallelCp), cp = medianOf(phase.cp);
+            qInfo().noquote() << QString(
+                                     "%1 files, %2 MiB, %3, medians of %4 rounds: import %5 ms: %6x %7 cp -r side by "
+                                     "side (%8 ms; goal at most %9x), %10x one cp -r (%11 ms); longest event-loop "
+                                     "stall %12 ms")
+                                     .arg(s_files)
+                                     .arg(s_totalBytes >> 20)
+                                     .arg(DiskPhases::name(busy))
+                                     .arg(s_rounds)
+                                     .arg(ours)
+                                     .arg(ours / std::max(parallel, 1.0), 0, 'f', 2)
+                                     .arg(QThread::idealThreadCount())
+                                     .arg(parallel)
+                                     .arg(DownloadBaselines::keepingGoal, 0, 'f', 1)
+                                     .arg(ours / std::max(cp, 1.0), 0, 'f', 2)
+                                     .arg(cp)
+                                     .arg(phase.stall);
+        }
+        for (const bool busy : {false, true}) {
+            const Figures& phase = figures[busy];
+            if (phase.ours.isEmpty())
+                continue;
+            QVERIFY2(medianOf(phase.ours) <= medianOf(phase.parallelCp) * DownloadBaselines::keepingGoal,
+                     qPrintable("more than 1.1 times the copy side by side, " + DiskPhases::name(busy)));
+            QVERIFY(phase.stall < 100);
+        }
     }
 };
 
-// Copying a gigabyte several times outlasts Qt Test's five minutes per function on a busy machine.
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
-        qputenv("QTEST_FUNCTION_TIMEOUT", "1800000");
-    QCoreApplication application(argc, argv);
-    FTBAppImportBench bench;
-    return QTest::qExec(&bench, argc, argv);
-}
+QUILL_LONG_BENCH_GUILESS_MAIN(FTBAppImportBench)
 #include "FTBAppImportBench.moc"

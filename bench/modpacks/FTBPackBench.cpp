@@ -14,8 +14,10 @@
 #include "modpacks/ftb/FTBUrls.h"
 #include "net/BenchServerThread.h"
 #include "net/DownloadBaselines.h"
+#include "support/DiskPhases.h"
 #include "support/LauncherStart.h"
 #include "support/LoadAverage.h"
+#include "support/LongBenchMain.h"
 
 namespace {
 constexpr int s_files = 200;
@@ -24,8 +26,9 @@ constexpr int s_rounds = 7;
 }  // namespace
 
 // A 200-file FTB pack version (100 KiB each, every file's SHA-1 checked) installed one file at a time,
+// staged and committed into the instance list as the new-instance dialog does it and timed to the commit's end,
 // against the plain sequential QNetworkAccessManager loop over the same files that keeps them, in rounds that
-// take turns: at most 1.1 times that.
+// take turns, on a quiet and on a busy disk: at most 1.1 times that on each.
 class FTBPackBench : public QObject
 {
     Q_OBJECT
@@ -76,44 +79,45 @@ private Q_SLOTS:
         const FTB::Modpack pack = ftbBenchPack("Bench");
 
         QStringList stages;
+        InstanceList& instances = *launcher.instances();
+        const QStringList kept = instanceIds(instances);
         const auto installOnce = [&](qint64* stall) -> qint64 {
-            QTemporaryDir staging;
-            FTB::PackInstallTask task(services, nullptr, settings, pack, "1");
-            task.setName(InstanceName("Bench", "1"));
-            task.setGlobalSettings(settings);
-            task.setStagingPath(staging.path());
-            const TaskStageTimes times(task);
-            const qint64 elapsed = timeTaskRun(task, stall);
+            auto* task = new FTB::PackInstallTask(services, nullptr, settings, pack, "1");
+            task->setName(InstanceName("Bench", "1"));
+            task->setIconKey("default");
+            const TaskStageTimes times(*task);
+            const qint64 elapsed = timeStagedRun(instances, task, stall);
             stages << times.summary();
-            return elapsed;
+            return removeInstancesBut(instances, kept) ? elapsed : -1;
         };
 
-        QList<qint64> plainRuns;
-        DownloadBaselines::KeepingLoops keeping;
-        QList<qint64> ourRuns;
-        qint64 stall = 0;
+        QTemporaryDir scratch;
+        DiskPhases phases(scratch.path());
+        std::array<PackFigures, 2> figures;
         for (int round = 0; round < s_rounds; ++round) {
-            DownloadBaselines::inTurns(round, {[&] {
-                                                   qint64 roundStall = 0;
-                                                   ourRuns << installOnce(&roundStall);
-                                                   stall = std::max(stall, roundStall);
-                                               },
-                                               [&] { plainRuns << DownloadBaselines::timePlainQt(urls, 1); },
-                                               [&] { keeping.measure(urls, 1); }});
-            QVERIFY(ourRuns.last() >= 0 && plainRuns.last() >= 0 && keeping.lastSucceeded());
+            phases.round(round, [&](bool busy) {
+                PackFigures& phase = figures[busy];
+                DownloadBaselines::inTurns(round, {[&] { phase.ours << installOnce(&phase.stall); },
+                                                   [&] { phase.plain << DownloadBaselines::timePlainQt(urls, 1); },
+                                                   [&] { phase.keeping.measure(urls, 1); }});
+            });
+            QVERIFY(figures[0].lastSucceeded() && (!phases.haveBusy() || figures[1].lastSucceeded()));
         }
-        const double ours = medianOf(ourRuns);
         qInfo().noquote() << "stages of each install: " + stages.join("; ");
-        qInfo().noquote() << DownloadBaselines::againstKeepingLoop(
-            QString("%1 files of %2 KiB one at a time, medians of %3 rounds: install")
-                .arg(s_files)
-                .arg(s_fileSize / 1024)
-                .arg(s_rounds),
-            ours, keeping, medianOf(plainRuns));
-        qInfo().noquote() << QString("longest event-loop stall %1 ms; load %2").arg(stall).arg(loadAverage());
-        QVERIFY(DownloadBaselines::meetsKeepingGoal(ours, keeping));
+        for (const bool busy : {false, true})
+            if (!figures[busy].ours.isEmpty())
+                qInfo().noquote() << figures[busy].summary(
+                    QString("%1 files of %2 KiB one at a time, %3, medians of %4 rounds: install")
+                        .arg(s_files)
+                        .arg(s_fileSize / 1024)
+                        .arg(DiskPhases::name(busy))
+                        .arg(s_rounds));
+        qInfo().noquote() << "load:" << loadAverage();
+        for (const bool busy : {false, true})
+            if (!figures[busy].ours.isEmpty())
+                QVERIFY2(figures[busy].meetsKeepingGoal(), qPrintable(DiskPhases::name(busy)));
     }
 };
 
-QTEST_GUILESS_MAIN(FTBPackBench)
+QUILL_LONG_BENCH_GUILESS_MAIN(FTBPackBench)
 #include "FTBPackBench.moc"

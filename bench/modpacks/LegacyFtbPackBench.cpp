@@ -8,20 +8,23 @@
 
 #include "ArchiveFixture.h"
 #include "FakeLegacyFtbServer.h"
-#include "GameInstanceFixture.h"
+#include "GameCreationFixture.h"
 #include "NetTestFixture.h"
 #include "modpacks/BenchProbes.h"
 #include "modpacks/legacyftb/LegacyFTBPackInstallTask.h"
 #include "net/DownloadBaselines.h"
+#include "support/DiskPhases.h"
+#include "support/LongBenchMain.h"
 
 // Installing a legacy FTB pack archive of 5,000 entries and 300 MiB from the loopback fake against a plain
 // download of the same archive followed by `bsdtar -x`, in the same run, once as it comes and once keeping what it
-// wrote. Targets: at most 1.1 times the faster plain loop that keeps its files, and no event-loop stall of 100 ms
-// or more during the install.
+// wrote, in rounds that take turns on a quiet and on a busy disk. The install is staged and committed into the
+// instance list as the new-instance dialog does it and timed to the commit's end. Targets on each disk: at most 1.1
+// times the faster plain loop that keeps its files, and no event-loop stall of 100 ms or more during the install.
 namespace {
 constexpr int g_entries = 5000;
 constexpr qint64 g_totalBytes = 300LL * 1024 * 1024;
-constexpr int g_rounds = 3;
+constexpr int g_rounds = 5;
 
 // GET `url` into `path` with nothing but the network access manager and a file; its time in ms, or -1.
 qint64 timePlainDownload(QNetworkAccessManager& network, const QUrl& url, const QString& path)
@@ -60,7 +63,12 @@ private Q_SLOTS:
         net.cache()->addBase("FTBPacks", net.dir()->filePath("cache/FTBPacks"));
         FakeLegacyFtbServer ftb(*net.server());
         ftb.install(*net.context());
-        GameFixture games;
+        // Its list receives the installs, committed as the new-instance dialog commits them.
+        GameCreationFixture launcher;
+        QVERIFY(launcher.isValid());
+        GameFixture& games = launcher.games();
+        InstanceList& instances = *launcher.instances();
+        const QStringList kept = instanceIds(instances);
 
         QTemporaryDir dir;
         QRandomGenerator generator(7);
@@ -88,65 +96,75 @@ private Q_SLOTS:
         pack.dir = "Big";
         pack.url = "Big.zip";
 
-        QList<qint64> plain, plainDownloads, plainUnpacks, ours;
-        DownloadBaselines::KeepingLoops keeping;
-        qint64 stall = 0;
-        for (int round = 0; round < g_rounds; ++round) {
+        QTemporaryDir scratch;
+        DiskPhases phases(scratch.path());
+        std::array<PackFigures, 2> figures;
+        std::array<QList<qint64>, 2> plainDownloads, plainUnpacks;
+        const auto keeping = [&](PackFigures& phase) {
             // The keeping loops unpack the archive as written here, the same bytes they download.
-            QVERIFY(keeping.measure({url}, 1, [&](KeepBy keep) {
-                const QString kept = dir.filePath("kept");
-                const qint64 unpacked = timeBsdtarEach({archive}, kept, keep);
-                QDir(kept).removeRecursively();
-                return unpacked;
-            }));
-            const QString out = dir.filePath(QString("plain%1").arg(round));
-            QVERIFY(QDir().mkpath(out));
+            phase.keeping.measure({url}, 1, [&](KeepBy keep) {
+                const QString unpacked = dir.filePath("kept");
+                const qint64 ms = timeBsdtarEach({archive}, unpacked, keep);
+                QDir(unpacked).removeRecursively();
+                return ms;
+            });
+        };
+        const auto timePlain = [&](bool busy) {
+            const QString out = dir.filePath("plain");
             const QString downloaded = dir.filePath("downloaded.zip");
-            const qint64 downloadMs = timePlainDownload(*net.network(), url, downloaded);
-            QVERIFY(downloadMs >= 0);
-            const qint64 toolMs = timeBsdtar(downloaded, out);
-            QVERIFY(toolMs >= 0);
-            plain << std::max<qint64>(downloadMs + toolMs, 1);
-            plainDownloads << downloadMs;
-            plainUnpacks << toolMs;
+            const qint64 downloadMs = QDir().mkpath(out) ? timePlainDownload(*net.network(), url, downloaded) : -1;
+            const qint64 toolMs = downloadMs >= 0 ? timeBsdtar(downloaded, out) : -1;
+            figures[busy].plain << (downloadMs < 0 || toolMs < 0 ? -1 : std::max<qint64>(downloadMs + toolMs, 1));
+            plainDownloads[busy] << downloadMs;
+            plainUnpacks[busy] << toolMs;
             QDir(out).removeRecursively();
             QFile::remove(downloaded);
-
-            QTemporaryDir staging;
-            LegacyFTB::PackInstallTask task(PackServices{net.context(), &games.metadata(), nullptr, nullptr}, pack,
-                                            "1.0");
-            task.setName(InstanceName("Big", "1.0"));
-            task.setIconKey("default");
-            task.setGlobalSettings(games.globalSettings());
-            task.setStagingPath(staging.path());
-            QElapsedTimer timer;
-            timer.start();
-            PackStallProbe probe;
-            QVERIFY(runToEnd(&task, 600000));
-            QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
-            ours << timer.elapsed();
-            stall = std::max(stall, probe.longestMs());
+        };
+        const auto install = [&](PackFigures& phase) {
+            auto* task = new LegacyFTB::PackInstallTask(
+                PackServices{net.context(), &games.metadata(), nullptr, nullptr}, pack, "1.0");
+            task->setName(InstanceName("Big", "1.0"));
+            task->setIconKey("default");
+            qint64 runStall = 0;
+            const qint64 ms = timeStagedRun(instances, task, &runStall);
+            phase.stall = std::max(phase.stall, runStall);
+            phase.ours << (removeInstancesBut(instances, kept) ? ms : -1);
             // Every round downloads again: the cached copy is revalidated against a server without ETags.
             QFile::remove(net.dir()->filePath("cache/FTBPacks/Big/1_0/Big.zip"));
+        };
+        for (int round = 0; round < g_rounds; ++round) {
+            phases.round(round, [&](bool busy) {
+                PackFigures& phase = figures[busy];
+                DownloadBaselines::inTurns(
+                    round, {[&] { keeping(phase); }, [&] { timePlain(busy); }, [&] { install(phase); }});
+            });
+            QVERIFY(figures[0].lastSucceeded() && (!phases.haveBusy() || figures[1].lastSucceeded()));
         }
-        qInfo().noquote() << DownloadBaselines::againstKeepingLoop(
-            QString("%1 entries, %2 MiB, medians of %3 rounds: install")
-                .arg(g_entries)
-                .arg(g_totalBytes >> 20)
-                .arg(g_rounds),
-            medianOf(ours), keeping, medianOf(plain));
-        qInfo().noquote() << QString(
-                                 "shares: the faster keeping loop %1; the plain loop download %2 ms + bsdtar %3 ms; "
-                                 "longest event-loop stall %4 ms")
-                                 .arg(keeping.fasterShares("download", "bsdtar"))
-                                 .arg(medianOf(plainDownloads))
-                                 .arg(medianOf(plainUnpacks))
-                                 .arg(stall);
-        QVERIFY2(DownloadBaselines::meetsKeepingGoal(medianOf(ours), keeping),
-                 "more than 1.1 times the plain download and bsdtar that keep their files");
-        QVERIFY2(stall < 100, "the event loop stalled for 100 ms or more");
+        for (const bool busy : {false, true}) {
+            const PackFigures& phase = figures[busy];
+            if (phase.ours.isEmpty())
+                continue;
+            qInfo().noquote() << phase.summary(QString("%1 entries, %2 MiB, %3, medians of %4 rounds: install")
+                                                   .arg(g_entries)
+                                                   .arg(g_totalBytes >> 20)
+                                                   .arg(DiskPhases::name(busy))
+                                                   .arg(g_rounds));
+            qInfo().noquote() << QString(
+                                     "shares: the faster keeping loop %1; the plain loop download %2 ms + bsdtar "
+                                     "%3 ms")
+                                     .arg(phase.keeping.fasterShares("download", "bsdtar"))
+                                     .arg(medianOf(plainDownloads[busy]))
+                                     .arg(medianOf(plainUnpacks[busy]));
+        }
+        for (const bool busy : {false, true})
+            if (!figures[busy].ours.isEmpty()) {
+                QVERIFY2(figures[busy].meetsKeepingGoal(),
+                         qPrintable("more than 1.1 times the plain download and bsdtar that keep their files, " +
+                                    DiskPhases::name(busy)));
+                QVERIFY2(figures[busy].stall < 100, "the event loop stalled for 100 ms or more");
+            }
     }
 };
 
-QTEST_GUILESS_MAIN(LegacyFtbPackBench)
+QUILL_LONG_BENCH_GUILESS_MAIN(LegacyFtbPackBench)
 #include "LegacyFtbPackBench.moc"

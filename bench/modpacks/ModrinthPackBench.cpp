@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <array>
 
 #include "GameCreationFixture.h"
 #include "TestFiles.h"
@@ -19,8 +20,10 @@
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "net/BenchServerThread.h"
 #include "net/DownloadBaselines.h"
+#include "support/DiskPhases.h"
 #include "support/LauncherStart.h"
 #include "support/LoadAverage.h"
+#include "support/LongBenchMain.h"
 
 namespace {
 constexpr int s_packFiles = 300;
@@ -61,27 +64,6 @@ QByteArray mrpackBenchIndex(const QString& version, const QJsonArray& files)
         .toJson(QJsonDocument::Compact);
 }
 
-// Runs the task to its end; its time in ms, or -1 when it did not succeed. `stall` gets the longest event-loop stall.
-qint64 mrpackBenchRun(Task& task, qint64* stall)
-{
-    QEventLoop loop;
-    QObject::connect(&task, &Task::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
-    // What the set-up left for the event loop is not the task's.
-    QTest::qWait(100);
-    QElapsedTimer timer;
-    timer.start();
-    const PackStallProbe stalls;
-    // Started from the loop, so the probe also sees the synchronous part of the start.
-    QTimer::singleShot(0, &task, [&task] { task.start(); });
-    loop.exec();
-    *stall = stalls.longestMs();
-    if (!task.wasSuccessful()) {
-        qWarning() << task.failReason();
-        return -1;
-    }
-    return timer.elapsed();
-}
 }  // namespace
 
 // A 300-file Modrinth pack (64 KiB to 1 MiB each) installed from the loopback server against the plain parallel
@@ -133,38 +115,54 @@ private Q_SLOTS:
         services.net = launcher.services().net();
         services.metadata = launcher.services().metadata();
         services.platforms = launcher.services().platforms();
+        const QStringList kept = instanceIds(*launcher.instances());
         const auto installOnce = [&](qint64* stall) -> qint64 {
-            QTemporaryDir staging;
-            writeFile(staging.filePath("modrinth.index.json"), index);
-            ModrinthCreationTask task(services, staging.path(), launcher.globalSettings(), true, "bench");
-            task.setName(InstanceName("Bench", "v1"));
-            task.setIconKey("default");
-            return mrpackBenchRun(task, stall);
+            auto* task = new ModrinthCreationTask(services, QString(), launcher.globalSettings(), true, "bench");
+            task->setName(InstanceName("Bench", "v1"));
+            task->setIconKey("default");
+            const qint64 ms = timeStagedRun(*launcher.instances(), task, stall, [&](const QString& staging) {
+                writeFile(staging + "/modrinth.index.json", index);
+                return true;
+            });
+            return removeInstancesBut(*launcher.instances(), kept) ? ms : -1;
         };
         qint64 packBytes = 0;
         for (const QByteArray& bytes : std::as_const(files))
             packBytes += bytes.size();
-        QList<qint64> ours, plain, floors;
-        DownloadBaselines::KeepingLoops keeping;
-        qint64 stall = 0;
+        QTemporaryDir scratch;
+        DiskPhases phases(scratch.path());
+        std::array<PackFigures, 2> figures;
+        QList<qint64> floors;
         for (int round = 0; round < s_rounds; ++round) {
-            DownloadBaselines::inTurns(round, {[&] {
-                                                   qint64 roundStall = 0;
-                                                   ours << installOnce(&roundStall);
-                                                   stall = std::max(stall, roundStall);
-                                               },
-                                               [&] { plain << DownloadBaselines::timePlainQt(urls, s_parallel); },
-                                               [&] { keeping.measure(urls, s_parallel); }});
-            floors << DownloadBaselines::diskFloorMs(packBytes);
-            QVERIFY(ours.last() >= 0 && plain.last() >= 0 && keeping.lastSucceeded() && floors.last() > 0);
+            phases.round(round, [&](bool busy) {
+                PackFigures& phase = figures[busy];
+                DownloadBaselines::inTurns(round,
+                                           {[&] {
+                                                qint64 roundStall = 0;
+                                                phase.ours << installOnce(&roundStall);
+                                                phase.stall = std::max(phase.stall, roundStall);
+                                            },
+                                            [&] { phase.plain << DownloadBaselines::timePlainQt(urls, s_parallel); },
+                                            [&] { phase.keeping.measure(urls, s_parallel); }});
+                if (!busy)
+                    floors << DownloadBaselines::diskFloorMs(packBytes);
+            });
+            QVERIFY(figures[0].lastSucceeded() && (!phases.haveBusy() || figures[1].lastSucceeded()) &&
+                    floors.last() > 0);
         }
-        qInfo().noquote() << DownloadBaselines::againstKeepingLoop(
-            QString("%1 files, medians of %2 rounds: install").arg(s_packFiles).arg(s_rounds), medianOf(ours), keeping,
-            medianOf(plain));
-        qInfo().noquote() << DownloadBaselines::againstDiskFloor(packBytes, medianOf(floors), medianOf(ours));
-        qInfo().noquote() << QString("longest event-loop stall %1 ms; load %2").arg(stall).arg(loadAverage());
-        QVERIFY(DownloadBaselines::meetsKeepingGoal(medianOf(ours), keeping));
-        QVERIFY(stall < 100);
+        for (const bool busy : {false, true})
+            if (!figures[busy].ours.isEmpty())
+                qInfo().noquote() << figures[busy].summary(QString("%1 files, %2, medians of %3 rounds: install")
+                                                               .arg(s_packFiles)
+                                                               .arg(DiskPhases::name(busy))
+                                                               .arg(s_rounds));
+        qInfo().noquote() << DownloadBaselines::againstDiskFloor(packBytes, medianOf(floors), medianOf(figures[0].ours))
+                          << "on the quiet disk; load" << loadAverage();
+        for (const bool busy : {false, true})
+            if (!figures[busy].ours.isEmpty()) {
+                QVERIFY2(figures[busy].meetsKeepingGoal(), qPrintable(DiskPhases::name(busy)));
+                QVERIFY(figures[busy].stall < 100);
+            }
     }
 
     void updateDiffDoesNotStallTheEventLoop()
@@ -215,37 +213,36 @@ private Q_SLOTS:
         services.platforms = launcher.services().platforms();
         services.questions = &answers;
         services.instances = launcher.instances();
-        QTemporaryDir staging;
-        writeFile(staging.filePath("modrinth.index.json"), mrpackBenchIndex("v2", newEntries));
-        ModrinthCreationTask task(services, staging.path(), launcher.globalSettings(), true, "bench");
-        task.setName(InstanceName("Bench", "v2"));
-        task.setIconKey("default");
-        // As the import gives it: the replaced files are moved there, and the commit, which the bench does not
-        // run, removes the folder.
-        const QString aside = launcher.instances()->getAsidePath();
-        task.setAsidePath(aside);
+        auto* task = new ModrinthCreationTask(services, QString(), launcher.globalSettings(), true, "bench");
+        task->setName(InstanceName("Bench", "v2"));
+        task->setIconKey("default");
+        // Read as the task ends: the staging that takes it lets it go with the commit.
+        qsizetype scheduled = -1;
+        connect(task, &Task::succeeded, this, [&scheduled, task] { scheduled = task->filesToRemove().size(); });
         qint64 stall = 0;
-        const qint64 ours = mrpackBenchRun(task, &stall);
-        QDir(aside).removeRecursively();
+        const qint64 ours = timeStagedRun(*launcher.instances(), task, &stall, [&](const QString& staging) {
+            writeFile(staging + "/modrinth.index.json", mrpackBenchIndex("v2", newEntries));
+            return true;
+        });
         QVERIFY(ours >= 0);
 
-        // Every file that changed or moved is fetched; the moved ones' old copies go.
-        const int fetched = int(QDir(staging.filePath("minecraft/mods")).entryList(QDir::Files).size() +
-                                QDir(staging.filePath("minecraft/mods/moved")).entryList(QDir::Files).size());
+        // Every file that changed or moved is fetched and laid over the instance.
+        const int fetched = int(QDir(old + "/minecraft/mods").entryList(QDir::Files).size() +
+                                QDir(old + "/minecraft/mods/moved").entryList(QDir::Files).size());
         qInfo().noquote() << QString(
-                                 "%1 files against %1: update %2 ms, %3 fetched, %4 scheduled for removal; longest "
-                                 "event-loop stall %5 ms")
+                                 "%1 files against %1, staged and committed over the instance: update %2 ms, %3 "
+                                 "fetched, %4 scheduled for removal; longest event-loop stall %5 ms")
                                  .arg(s_updateFiles)
                                  .arg(ours)
                                  .arg(fetched)
-                                 .arg(task.filesToRemove().size())
+                                 .arg(scheduled)
                                  .arg(stall);
         QCOMPARE(fetched, s_changed + s_moved);
         // Each changed or moved file's old copy and its disabled twin.
-        QCOMPARE(task.filesToRemove().size(), 2 * (s_changed + s_moved));
+        QCOMPARE(scheduled, 2 * (s_changed + s_moved));
         QVERIFY(stall < 100);
     }
 };
 
-QTEST_GUILESS_MAIN(ModrinthPackBench)
+QUILL_LONG_BENCH_GUILESS_MAIN(ModrinthPackBench)
 #include "ModrinthPackBench.moc"

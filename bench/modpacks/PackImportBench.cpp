@@ -6,40 +6,43 @@
 #include <array>
 
 #include "ArchiveFixture.h"
+#include "GameCreationFixture.h"
 #include "NetTestFixture.h"
 #include "meta/MetaContext.h"
 #include "modpacks/BenchProbes.h"
 #include "modpacks/import/InstanceImportTask.h"
 #include "net/DownloadBaselines.h"
+#include "support/DiskPhases.h"
+#include "support/LongBenchMain.h"
 
 // Importing an exported instance of 5,000 entries and 200 MiB against `bsdtar -x` of the same archive, as it
 // comes and keeping what it wrote (the folder's file system synced at its end, or each file it wrote), in the
-// same run; and an archive of 20,000 small entries whose marker comes last, so recognition walks it all.
-// Targets: at most 1.1 times the faster bsdtar that keeps its files, and no event-loop stall of 100 ms or more
-// in either import.
+// same run, in rounds that take turns on a quiet and on a busy disk; and an archive of 20,000 small entries whose
+// marker comes last, so recognition walks it all. Each import is staged and committed into the instance list as
+// the new-instance dialog does it and timed to the commit's end. Targets: at most 1.1 times the faster bsdtar that
+// keeps its files on each disk, and no event-loop stall of 100 ms or more in any import.
 namespace {
 constexpr int g_entries = 5000;
 constexpr qint64 g_totalBytes = 200LL * 1024 * 1024;
 constexpr int g_walkEntries = 20000;
-constexpr int g_rounds = 3;
+constexpr int g_rounds = 5;
 
-// Imports the archive into a fresh staging folder; its time in ms and the longest stall, or -1 on failure.
-qint64 timeImport(const QString& archive, const Net::Context& net, Meta::Context& metadata, qint64* stall)
+// Imports the archive as the new-instance dialog does, staged and committed into `instances`, and deletes the
+// instance again; its time in ms to the commit's end and the longest stall, or -1 on failure.
+qint64 timeImport(const QString& archive,
+                  InstanceList& instances,
+                  const Net::Context& net,
+                  Meta::Context& metadata,
+                  qint64* stall)
 {
-    QTemporaryDir staging;
-    InstanceImportTask task({&net, &metadata, nullptr, nullptr}, QUrl::fromLocalFile(archive), true);
-    task.setName(InstanceName("Imported", QString()));
-    task.setIconKey("grass");
-    task.setStagingPath(staging.path());
-    QElapsedTimer timer;
-    timer.start();
-    PackStallProbe probe;
-    if (!runToEnd(&task, 600000) || !task.wasSuccessful()) {
-        qWarning() << task.failReason();
-        return -1;
-    }
-    *stall = std::max(*stall, probe.longestMs());
-    return timer.elapsed();
+    const QStringList kept = instanceIds(instances);
+    auto* task = new InstanceImportTask({&net, &metadata, nullptr, nullptr}, QUrl::fromLocalFile(archive), true);
+    task->setName(InstanceName("Imported", QString()));
+    task->setIconKey("grass");
+    qint64 runStall = 0;
+    const qint64 ms = timeStagedRun(instances, task, &runStall);
+    *stall = std::max(*stall, runStall);
+    return removeInstancesBut(instances, kept) ? ms : -1;
 }
 }  // namespace
 
@@ -49,6 +52,8 @@ class PackImportBench : public QObject
 
     Net::Context m_net;
     Meta::Context m_metadata{m_net};
+    // Its list receives the imports.
+    GameCreationFixture m_launcher;
 
 private Q_SLOTS:
     void exportedInstanceAgainstBsdtar()
@@ -69,48 +74,69 @@ private Q_SLOTS:
         entries.clear();
         warmPageCache(archive);
 
-        QList<qint64> tool, keptWhole, keptEach, ours;
-        qint64 stall = 0;
+        QTemporaryDir scratch;
+        DiskPhases phases(scratch.path());
+        struct Figures
+        {
+            QList<qint64> tool, keptWhole, keptEach, ours;
+            qint64 stall = 0;
+        };
+        std::array<Figures, 2> figures;
         for (int round = 0; round < g_rounds; ++round) {
-            const QString out = dir.filePath(QString("bsdtar%1").arg(round));
-            QVERIFY(QDir().mkpath(out));
-            const qint64 toolMs = timeBsdtar(archive, out);
-            QVERIFY(toolMs >= 0);
-            tool << std::max<qint64>(toolMs, 1);
-            QDir(out).removeRecursively();
-            // Both ways of keeping the files, the first one taking turns.
-            for (const KeepBy keep : round % 2 == 0 ? std::array{KeepBy::FileSystem, KeepBy::EachFile}
-                                                    : std::array{KeepBy::EachFile, KeepBy::FileSystem}) {
-                const qint64 keptMs = timeBsdtarEach({archive}, out, keep);
-                QVERIFY(keptMs >= 0);
-                (keep == KeepBy::FileSystem ? keptWhole : keptEach) << std::max<qint64>(keptMs, 1);
+            phases.round(round, [&](bool busy) {
+                Figures& phase = figures[busy];
+                const QString out = dir.filePath("bsdtar");
+                QDir().mkpath(out);
+                phase.tool << std::max<qint64>(timeBsdtar(archive, out), 1);
                 QDir(out).removeRecursively();
-            }
-            const qint64 importMs = timeImport(archive, m_net, m_metadata, &stall);
-            QVERIFY(importMs >= 0);
-            ours << importMs;
+                // Both ways of keeping the files, the first one taking turns.
+                for (const KeepBy keep : round % 2 == 0 ? std::array{KeepBy::FileSystem, KeepBy::EachFile}
+                                                        : std::array{KeepBy::EachFile, KeepBy::FileSystem}) {
+                    const qint64 keptMs = timeBsdtarEach({archive}, out, keep);
+                    (keep == KeepBy::FileSystem ? phase.keptWhole : phase.keptEach)
+                        << (keptMs < 0 ? -1 : std::max<qint64>(keptMs, 1));
+                    QDir(out).removeRecursively();
+                }
+                phase.ours << timeImport(archive, *m_launcher.instances(), m_net, m_metadata, &phase.stall);
+            });
+            for (const Figures& phase : figures)
+                for (const QList<qint64>* runs : {&phase.tool, &phase.keptWhole, &phase.keptEach, &phase.ours})
+                    QVERIFY(runs->isEmpty() || runs->last() >= 0);
         }
-        const double import = medianOf(ours), plain = medianOf(tool);
-        const double keptWholeMs = medianOf(keptWhole), keptEachMs = medianOf(keptEach);
-        const double kept = std::min(keptWholeMs, keptEachMs);
-        qInfo().noquote() << QString(
-                                 "%1 entries, %2 MiB, medians of %3 rounds: import %4 ms: %5x the faster bsdtar "
-                                 "keeping its files (goal at most %6x; syncing the file system %7 ms, syncing each "
-                                 "file %8 ms), %9x bsdtar as it comes (%10 ms); longest event-loop stall %11 ms")
-                                 .arg(g_entries)
-                                 .arg(g_totalBytes >> 20)
-                                 .arg(g_rounds)
-                                 .arg(import)
-                                 .arg(import / kept, 0, 'f', 2)
-                                 .arg(DownloadBaselines::keepingGoal, 0, 'f', 1)
-                                 .arg(keptWholeMs)
-                                 .arg(keptEachMs)
-                                 .arg(import / plain, 0, 'f', 2)
-                                 .arg(plain)
-                                 .arg(stall);
-        QVERIFY2(import <= kept * DownloadBaselines::keepingGoal,
-                 "more than 1.1 times the faster bsdtar keeping its files");
-        QVERIFY2(stall < 100, "the event loop stalled for 100 ms or more");
+        for (const bool busy : {false, true}) {
+            const Figures& phase = figures[busy];
+            if (phase.ours.isEmpty())
+                continue;
+            const double import = medianOf(phase.ours), plain = medianOf(phase.tool);
+            const double keptWholeMs = medianOf(phase.keptWhole), keptEachMs = medianOf(phase.keptEach);
+            const double kept = std::min(keptWholeMs, keptEachMs);
+            qInfo().noquote() << QString(
+                                     "%1 entries, %2 MiB, %3, medians of %4 rounds: import %5 ms: %6x the faster "
+                                     "bsdtar keeping its files (goal at most %7x; syncing the file system %8 ms, "
+                                     "syncing each file %9 ms), %10x bsdtar as it comes (%11 ms); longest event-loop "
+                                     "stall %12 ms")
+                                     .arg(g_entries)
+                                     .arg(g_totalBytes >> 20)
+                                     .arg(DiskPhases::name(busy))
+                                     .arg(g_rounds)
+                                     .arg(import)
+                                     .arg(import / kept, 0, 'f', 2)
+                                     .arg(DownloadBaselines::keepingGoal, 0, 'f', 1)
+                                     .arg(keptWholeMs)
+                                     .arg(keptEachMs)
+                                     .arg(import / plain, 0, 'f', 2)
+                                     .arg(plain)
+                                     .arg(phase.stall);
+        }
+        for (const bool busy : {false, true}) {
+            const Figures& phase = figures[busy];
+            if (phase.ours.isEmpty())
+                continue;
+            QVERIFY2(medianOf(phase.ours) <=
+                         std::min(medianOf(phase.keptWhole), medianOf(phase.keptEach)) * DownloadBaselines::keepingGoal,
+                     qPrintable("more than 1.1 times the faster bsdtar keeping its files, " + DiskPhases::name(busy)));
+            QVERIFY2(phase.stall < 100, "the event loop stalled for 100 ms or more");
+        }
     }
 
     void recognitionWalkWithTheMarkerLast()
@@ -124,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(ArchiveFixture::write(archive, entries));
         warmPageCache(archive);
         qint64 stall = 0;
-        const qint64 importMs = timeImport(archive, m_net, m_metadata, &stall);
+        const qint64 importMs = timeImport(archive, *m_launcher.instances(), m_net, m_metadata, &stall);
         QVERIFY(importMs >= 0);
         qInfo().noquote() << QString("%1 entries, marker last: import %2 ms; longest event-loop stall %3 ms")
                                  .arg(g_walkEntries + 1)
@@ -134,5 +160,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(PackImportBench)
+QUILL_LONG_BENCH_GUILESS_MAIN(PackImportBench)
 #include "PackImportBench.moc"

@@ -10,20 +10,24 @@
 #include <QTest>
 
 #include "ArchiveFixture.h"
+#include "GameCreationFixture.h"
 #include "NetTestFixture.h"
 #include "meta/MetaContext.h"
 #include "modpacks/BenchProbes.h"
 #include "modpacks/technic/SolderPackInstallTask.h"
 #include "net/BenchServerThread.h"
 #include "net/DownloadBaselines.h"
+#include "support/DiskPhases.h"
 #include "support/LauncherStart.h"
 #include "support/LoadAverage.h"
+#include "support/LongBenchMain.h"
 
 // A Solder build of 40 archives, 150 MiB in all, installed from a loopback server in its own thread, against
 // the plain loop of the same work that keeps its files: the archives downloaded six at a time by Qt's network
 // manager and synced alongside, then extracted one after another by `bsdtar -x` and synced, in rounds that take
-// turns. Targets: at most 1.1 times that, and no event-loop stall of 100 ms or more from the start of the
-// extraction to the end of the task.
+// turns, on a quiet and on a busy disk. The install is staged and committed into an instance list as the
+// new-instance dialog does it and timed to the commit's end. Targets on each disk: at most 1.1 times that, and no
+// event-loop stall of 100 ms or more from the start of the extraction to the end of the commit.
 namespace {
 constexpr int g_archives = 40;
 constexpr qint64 g_totalBytes = 150LL * 1024 * 1024;
@@ -105,65 +109,83 @@ private Q_SLOTS:
         }
         // The plain loops: a parallel download, then bsdtar archive by archive into one folder; the keeping ones
         // put the archives on disk as they come and what bsdtar wrote at its end, each in its own way.
-        QList<qint64> plain, plainDownloads, plainUnpacks, ours;
-        DownloadBaselines::KeepingLoops keeping;
+        QTemporaryDir scratch;
+        DiskPhases phases(scratch.path());
+        std::array<PackFigures, 2> figures;
+        std::array<QList<qint64>, 2> plainDownloads, plainUnpacks;
         const auto unpack = [&](std::optional<KeepBy> keep) {
             const QString out = dir.filePath("plain-out");
             const qint64 unpacked = timeBsdtarEach(archivePaths, out, keep);
             QDir(out).removeRecursively();
             return unpacked;
         };
-        const auto timePlain = [&] {
+        const auto timePlain = [&](bool busy) {
             const qint64 downloaded = DownloadBaselines::timePlainQt(urls, 6);
             const qint64 unpacked = unpack(std::nullopt);
-            plainDownloads << downloaded;
-            plainUnpacks << unpacked;
-            plain << (downloaded < 0 || unpacked < 0 ? -1 : downloaded + unpacked);
+            plainDownloads[busy] << downloaded;
+            plainUnpacks[busy] << unpacked;
+            figures[busy].plain << (downloaded < 0 || unpacked < 0 ? -1 : downloaded + unpacked);
         };
-        qint64 longestStall = 0;
-        const auto install = [&] {
-            QTemporaryDir staging;
-            Technic::SolderPackInstallTask task(net, metadata, url("/api"), "pack", "1", QString());
-            task.setName(InstanceName("Pack", "1"));
-            task.setStagingPath(staging.path());
-            QElapsedTimer timer;
-            timer.start();
-            // Measured from the end of the downloads: the network layer's own pauses are not this task's.
+        // The list the installs are committed into, as the new-instance dialog commits them.
+        GameCreationFixture launcher;
+        QVERIFY(launcher.isValid());
+        InstanceList& instances = *launcher.instances();
+        const QStringList kept = instanceIds(instances);
+        const auto install = [&](PackFigures& phase) {
+            auto* task = new Technic::SolderPackInstallTask(net, metadata, url("/api"), "pack", "1", QString());
+            task->setName(InstanceName("Pack", "1"));
+            task->setIconKey("default");
+            // Stalls are measured from the end of the downloads: the network layer's own pauses are not this task's.
             std::unique_ptr<PackStallProbe> probe;
-            connect(&task, &Task::status, this, [&probe](const QString& status) {
-                if (status == "Extracting modpack")
+            connect(task, &Task::status, this, [&probe](const QString& status) {
+                if (status == "Extracting modpack" && !probe)
                     probe = std::make_unique<PackStallProbe>();
             });
-            const bool ended = runToEnd(&task, 600000);
-            ours << (ended && task.wasSuccessful() && probe ? timer.elapsed() : -1);
-            if (probe)
-                longestStall = std::max(longestStall, probe->longestMs());
-            if (!task.wasSuccessful())
-                qWarning() << task.failReason();
+            qint64 wholeStall = 0;
+            const qint64 ms = timeStagedRun(instances, task, &wholeStall);
+            // The instance's removal after the clock is not the install's.
+            const bool probed = probe != nullptr;
+            if (probed)
+                phase.stall = std::max(phase.stall, probe->longestMs());
+            probe.reset();
+            const bool removed = removeInstancesBut(instances, kept);
+            phase.ours << (ms >= 0 && probed && removed ? ms : -1);
         };
         for (int round = 0; round < g_rounds; ++round) {
-            DownloadBaselines::inTurns(round, {install, timePlain, [&] {
-                                                   keeping.measure(urls, 6, [&](KeepBy keep) { return unpack(keep); });
-                                               }});
-            QVERIFY(ours.last() >= 0 && plain.last() >= 0 && keeping.lastSucceeded());
+            phases.round(round, [&](bool busy) {
+                PackFigures& phase = figures[busy];
+                DownloadBaselines::inTurns(
+                    round, {[&] { install(phase); }, [&] { timePlain(busy); },
+                            [&] { phase.keeping.measure(urls, 6, [&](KeepBy keep) { return unpack(keep); }); }});
+            });
+            QVERIFY(figures[0].lastSucceeded() && (!phases.haveBusy() || figures[1].lastSucceeded()));
         }
-        qInfo().noquote() << DownloadBaselines::againstKeepingLoop(
-            QString("%1 archives, %2 MiB, medians of %3 rounds: Solder install")
-                .arg(g_archives)
-                .arg(g_totalBytes >> 20)
-                .arg(g_rounds),
-            medianOf(ours), keeping, medianOf(plain));
-        qInfo().noquote() << QString("shares: the faster keeping loop %1; the plain loop %2")
-                                 .arg(keeping.fasterShares("download", "bsdtar"))
-                                 .arg(QString("download %1 ms + bsdtar %2 ms")
-                                          .arg(medianOf(plainDownloads))
-                                          .arg(medianOf(plainUnpacks)));
-        qInfo().noquote() << QString("longest event-loop stall %1 ms; load %2").arg(longestStall).arg(loadAverage());
-        QVERIFY2(DownloadBaselines::meetsKeepingGoal(medianOf(ours), keeping),
-                 "more than 1.1 times the plain download and bsdtar that keep their files");
-        QVERIFY2(longestStall < 100, "the event loop stalled for 100 ms or more");
+        for (const bool busy : {false, true}) {
+            const PackFigures& phase = figures[busy];
+            if (phase.ours.isEmpty())
+                continue;
+            qInfo().noquote() << phase.summary(QString("%1 archives, %2 MiB, %3, medians of %4 rounds: Solder install")
+                                                   .arg(g_archives)
+                                                   .arg(g_totalBytes >> 20)
+                                                   .arg(DiskPhases::name(busy))
+                                                   .arg(g_rounds));
+            qInfo().noquote() << QString(
+                                     "shares: the faster keeping loop %1; the plain loop download %2 ms + bsdtar "
+                                     "%3 ms")
+                                     .arg(phase.keeping.fasterShares("download", "bsdtar"))
+                                     .arg(medianOf(plainDownloads[busy]))
+                                     .arg(medianOf(plainUnpacks[busy]));
+        }
+        qInfo().noquote() << "load:" << loadAverage();
+        for (const bool busy : {false, true})
+            if (!figures[busy].ours.isEmpty()) {
+                QVERIFY2(figures[busy].meetsKeepingGoal(),
+                         qPrintable("more than 1.1 times the plain download and bsdtar that keep their files, " +
+                                    DiskPhases::name(busy)));
+                QVERIFY2(figures[busy].stall < 100, "the event loop stalled for 100 ms or more");
+            }
     }
 };
 
-QTEST_GUILESS_MAIN(TechnicSolderBench)
+QUILL_LONG_BENCH_GUILESS_MAIN(TechnicSolderBench)
 #include "TechnicSolderBench.moc"

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
 #include <functional>
 
 #include "BenchServerThread.h"
@@ -18,8 +19,10 @@
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "net/NetJob.h"
+#include "support/DiskPhases.h"
 #include "support/LauncherStart.h"
 #include "support/LoadAverage.h"
+#include "support/LongBenchMain.h"
 
 using namespace DownloadBaselines;
 
@@ -86,8 +89,9 @@ private Q_SLOTS:
     }
 
     // 2,000 cached files of 2-20 KiB, six at a time, against the plain Qt loop that keeps its files, the one that
-    // does not and curl, in rounds that take turns. The cache keeps its files once its index vouches for them,
-    // so the job is timed to its end and to that save; kept, it may cost at most 1.1 times the keeping loop.
+    // does not and curl, in rounds that take turns on a quiet and on a busy disk. The cache keeps its files once its
+    // index vouches for them, so the job is timed to its end and to that save; kept, it may cost at most 1.1 times the
+    // keeping loop.
     void manySmallFilesKeepPaceWithPlainQt()
     {
         constexpr int files = 2000;
@@ -105,39 +109,59 @@ private Q_SLOTS:
         }));
         const QString curl = QStandardPaths::findExecutable("curl");
 
-        QList<qint64> ended, kept, plain, theirs;
-        KeepingLoops keeping;
+        QTemporaryDir scratch;
+        DiskPhases phases(scratch.path());
+        struct Figures
+        {
+            QList<qint64> ended, kept, plain, theirs;
+            KeepingLoops keeping;
+        };
+        std::array<Figures, 2> figures;
         for (int round = 0; round < rounds; ++round) {
-            inTurns(round,
-                    {[&] {
-                         const CachedTimes times = timeNetJob(urls, parallel);
-                         ended.append(times.ended);
-                         kept.append(times.kept);
-                     },
-                     [&] { plain.append(timePlainQt(urls, parallel)); }, [&] { keeping.measure(urls, parallel); }});
-            if (!curl.isEmpty())
-                theirs.append(timeCurl(curl, urls, parallel));
-            QVERIFY(ended.last() > 0 && kept.last() > 0 && plain.last() > 0 && keeping.lastSucceeded() &&
-                    (theirs.isEmpty() || theirs.last() > 0));
+            phases.round(round, [&](bool busy) {
+                Figures& phase = figures[busy];
+                inTurns(round, {[&] {
+                                    const CachedTimes times = timeNetJob(urls, parallel);
+                                    phase.ended.append(times.ended);
+                                    phase.kept.append(times.kept);
+                                },
+                                [&] { phase.plain.append(timePlainQt(urls, parallel)); },
+                                [&] { phase.keeping.measure(urls, parallel); }});
+                if (!curl.isEmpty() && !busy)
+                    phase.theirs.append(timeCurl(curl, urls, parallel));
+            });
+            for (const Figures& phase : figures)
+                QVERIFY(phase.ended.isEmpty() ||
+                        (phase.ended.last() > 0 && phase.kept.last() > 0 && phase.plain.last() > 0 &&
+                         phase.keeping.lastSucceeded() && (phase.theirs.isEmpty() || phase.theirs.last() > 0)));
         }
-        const double job = median(kept), qt = median(plain);
-        qInfo().noquote() << QString("%1 files, medians of %2 rounds: the job ends after %3 ms")
-                                 .arg(files)
-                                 .arg(rounds)
-                                 .arg(median(ended));
-        qInfo().noquote() << againstKeepingLoop("kept (the cache's index saved)", job, keeping, qt);
-        if (!theirs.isEmpty())
-            qInfo().noquote() << QString("curl %1 ms: kept %2x curl, plain Qt %3x curl")
-                                     .arg(median(theirs))
-                                     .arg(job / median(theirs), 0, 'f', 2)
-                                     .arg(qt / median(theirs), 0, 'f', 2);
+        for (const bool busy : {false, true}) {
+            const Figures& phase = figures[busy];
+            if (phase.kept.isEmpty())
+                continue;
+            const double job = median(phase.kept), qt = median(phase.plain);
+            qInfo().noquote() << QString("%1 files, %2, medians of %3 rounds: the job ends after %4 ms")
+                                     .arg(files)
+                                     .arg(DiskPhases::name(busy))
+                                     .arg(rounds)
+                                     .arg(median(phase.ended));
+            qInfo().noquote() << againstKeepingLoop("kept (the cache's index saved)", job, phase.keeping, qt);
+            if (!phase.theirs.isEmpty())
+                qInfo().noquote() << QString("curl %1 ms: kept %2x curl, plain Qt %3x curl")
+                                         .arg(median(phase.theirs))
+                                         .arg(job / median(phase.theirs), 0, 'f', 2)
+                                         .arg(qt / median(phase.theirs), 0, 'f', 2);
+        }
         qInfo().noquote() << "load:" << loadAverage();
-        QVERIFY(meetsKeepingGoal(job, keeping));
+        for (const bool busy : {false, true})
+            if (!figures[busy].kept.isEmpty())
+                QVERIFY2(meetsKeepingGoal(median(figures[busy].kept), figures[busy].keeping),
+                         qPrintable(DiskPhases::name(busy)));
     }
 
     // 300 files of 64 KiB to 1 MiB into their places, each checked against its SHA-512 and on disk before the
     // job ends, six at a time, against the plain Qt loop that keeps its files and the one that does not, in
-    // rounds that take turns: at most 1.1 times the keeping loop.
+    // rounds that take turns on a quiet and on a busy disk: at most 1.1 times the keeping loop on each.
     void largeCheckedFilesKeepPaceWithPlainQt()
     {
         constexpr int files = 300;
@@ -154,35 +178,61 @@ private Q_SLOTS:
         const QStringList& digests = served.digests;
         const qint64 totalBytes = served.bytes;
 
-        QList<qint64> ours, plain;
-        KeepingLoops keeping;
+        QTemporaryDir scratch;
+        DiskPhases phases(scratch.path());
+        struct Figures
+        {
+            QList<qint64> ours, plain;
+            KeepingLoops keeping;
+        };
+        std::array<Figures, 2> figures;
         QList<qint64> diskFloors;
         for (int round = 0; round < rounds; ++round) {
-            inTurns(round,
-                    {[&] { ours.append(timeCheckedFiles(urls, digests, parallel)); },
-                     [&] { plain.append(timePlainQt(urls, parallel)); }, [&] { keeping.measure(urls, parallel); }});
-            diskFloors.append(diskFloorMs(totalBytes));
-            QVERIFY(ours.last() > 0 && plain.last() > 0 && keeping.lastSucceeded() && diskFloors.last() > 0);
+            phases.round(round, [&](bool busy) {
+                Figures& phase = figures[busy];
+                inTurns(round, {[&] { phase.ours.append(timeCheckedFiles(urls, digests, parallel)); },
+                                [&] { phase.plain.append(timePlainQt(urls, parallel)); },
+                                [&] { phase.keeping.measure(urls, parallel); }});
+                if (!busy)
+                    diskFloors.append(diskFloorMs(totalBytes));
+            });
+            for (const Figures& phase : figures)
+                QVERIFY(phase.ours.isEmpty() ||
+                        (phase.ours.last() > 0 && phase.plain.last() > 0 && phase.keeping.lastSucceeded()));
+            QVERIFY(diskFloors.last() > 0);
         }
-        const double job = median(ours), qt = median(plain), floor = median(diskFloors);
         // The files must be on disk when the job ends: the disk's own time for their bytes is a floor no overlap
         // can go below.
-        qInfo().noquote() << QString(
-                                 "disk floor for the %1 MiB: %2 ms, one synced write of it in each round "
-                                 "(NetJob %3x the floor, %4x max(plain Qt, floor))")
-                                 .arg(totalBytes >> 20)
-                                 .arg(floor)
-                                 .arg(job / floor, 0, 'f', 2)
-                                 .arg(job / std::max(qt, floor), 0, 'f', 2);
-        qInfo().noquote() << againstKeepingLoop(
-            QString("%1 checked files, medians of %2 rounds: NetJob").arg(files).arg(rounds), job, keeping, qt);
+        const double floor = median(diskFloors);
+        for (const bool busy : {false, true}) {
+            const Figures& phase = figures[busy];
+            if (phase.ours.isEmpty())
+                continue;
+            const double job = median(phase.ours), qt = median(phase.plain);
+            if (!busy)
+                qInfo().noquote() << QString(
+                                         "disk floor for the %1 MiB: %2 ms, one synced write of it in each round "
+                                         "(NetJob %3x the floor, %4x max(plain Qt, floor))")
+                                         .arg(totalBytes >> 20)
+                                         .arg(floor)
+                                         .arg(job / floor, 0, 'f', 2)
+                                         .arg(job / std::max(qt, floor), 0, 'f', 2);
+            qInfo().noquote() << againstKeepingLoop(QString("%1 checked files, %2, medians of %3 rounds: NetJob")
+                                                        .arg(files)
+                                                        .arg(DiskPhases::name(busy))
+                                                        .arg(rounds),
+                                                    job, phase.keeping, qt);
+        }
         qInfo().noquote() << "load:" << loadAverage();
-        QVERIFY(meetsKeepingGoal(job, keeping));
+        for (const bool busy : {false, true})
+            if (!figures[busy].ours.isEmpty())
+                QVERIFY2(meetsKeepingGoal(median(figures[busy].ours), figures[busy].keeping),
+                         qPrintable(DiskPhases::name(busy)));
     }
 
     // 200 files of 100 KiB, each checked against its SHA-1 and on disk before the job ends, one at a time, against
-    // the plain sequential loop in interleaved rounds: the job's share of a pack install that fetches its files one
-    // after another, which may cost at most 1.3 times the loop as a whole.
+    // the plain sequential loop in interleaved rounds on a quiet and on a busy disk: the job's share of a pack install
+    // that fetches its files one after another, which may cost at most 1.3 times the loop as a whole.
     void oneAtATimeKeepsPaceWithPlainSequential()
     {
         constexpr int files = 200;
@@ -197,25 +247,35 @@ private Q_SLOTS:
         const QList<QUrl>& urls = served.urls;
         const QStringList& digests = served.digests;
 
-        QList<qint64> ours, plain;
+        QTemporaryDir scratch;
+        DiskPhases phases(scratch.path());
+        std::array<QList<qint64>, 2> ours, plain;
         for (int round = 0; round < rounds; ++round) {
-            if (round % 2 == 0)
-                ours.append(timeCheckedFiles(urls, digests, 1, QCryptographicHash::Sha1));
-            plain.append(timePlainQt(urls, 1));
-            if (round % 2 == 1)
-                ours.append(timeCheckedFiles(urls, digests, 1, QCryptographicHash::Sha1));
-            QVERIFY(ours.last() > 0 && plain.last() > 0);
+            phases.round(round, [&](bool busy) {
+                inTurns(round,
+                        {[&] { ours[busy].append(timeCheckedFiles(urls, digests, 1, QCryptographicHash::Sha1)); },
+                         [&] { plain[busy].append(timePlainQt(urls, 1)); }});
+            });
+            for (const bool busy : {false, true})
+                QVERIFY(ours[busy].isEmpty() || (ours[busy].last() > 0 && plain[busy].last() > 0));
         }
-        const double job = median(ours), qt = median(plain);
-        qInfo().noquote() << QString(
-                                 "%1 checked files one at a time, medians of %2 rounds: NetJob %3 ms, plain "
-                                 "sequential Qt %4 ms (%5x)")
-                                 .arg(files)
-                                 .arg(rounds)
-                                 .arg(job)
-                                 .arg(qt)
-                                 .arg(job / qt, 0, 'f', 2);
-        QVERIFY(job <= qt * 1.3);
+        for (const bool busy : {false, true}) {
+            if (ours[busy].isEmpty())
+                continue;
+            const double job = median(ours[busy]), qt = median(plain[busy]);
+            qInfo().noquote() << QString(
+                                     "%1 checked files one at a time, %2, medians of %3 rounds: NetJob %4 ms, plain "
+                                     "sequential Qt %5 ms (%6x)")
+                                     .arg(files)
+                                     .arg(DiskPhases::name(busy))
+                                     .arg(rounds)
+                                     .arg(job)
+                                     .arg(qt)
+                                     .arg(job / qt, 0, 'f', 2);
+        }
+        for (const bool busy : {false, true})
+            if (!ours[busy].isEmpty())
+                QVERIFY2(median(ours[busy]) <= median(plain[busy]) * 1.3, qPrintable(DiskPhases::name(busy)));
     }
 
 private:
@@ -306,5 +366,5 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(NetBench)
+QUILL_LONG_BENCH_GUILESS_MAIN(NetBench)
 #include "NetBench.moc"

@@ -17,22 +17,26 @@
 
 namespace FS {
 namespace {
-// What a batch of files to sync holds: the bytes, and one open file of each file system they are on. Each file
-// taken is set on its way to the disk, so the waits that follow find less to do.
+// What a batch of files to sync holds: the bytes, and one open file of each file system they are on. A look at
+// each file is all a sync of its whole file system needs; only when each file syncs on its own is each set on its
+// way to the disk first, so the waits that follow find less to do.
 class FileSurvey
 {
 public:
-    // False when the file cannot be opened.
+    // False when there is no file at `path`.
     bool take(const QString& path)
     {
-        auto file = std::make_unique<QFile>(path);
-        if (!file->open(QIODevice::ReadOnly))
+        const std::optional<Platform::FileFacts> facts = Platform::fileFacts(path);
+        if (!facts || facts->kind != Platform::FileFacts::Kind::Regular)
             return false;
-        Platform::startWritingData(file->handle());
-        m_bytes += file->size();
-        const quint64 fileSystem = Platform::fileSystemOf(file->handle());
-        m_everyFileSystemKnown = m_everyFileSystemKnown && fileSystem != 0;
-        m_fileSystems.try_emplace(fileSystem, std::move(file));
+        m_bytes += facts->size;
+        m_everyFileSystemKnown = m_everyFileSystemKnown && facts->fileSystem != 0;
+        if (!m_fileSystems.contains(facts->fileSystem)) {
+            auto file = std::make_unique<QFile>(path);
+            if (!file->open(QIODevice::ReadOnly))
+                return false;
+            m_fileSystems.emplace(facts->fileSystem, std::move(file));
+        }
         return true;
     }
 
@@ -74,6 +78,17 @@ void writeThroughSaveFile(const QString& path, const QByteArray& data)
         throw FileSystemException("Error writing data to " + path + ": " + file.errorString());
     if (!file.commit())
         throw FileSystemException("Error while committing data to " + path + ": " + file.errorString());
+}
+
+// Before the files sync one by one: each is set on its way to the disk, so they are written together and the
+// syncs after the first find little left to wait for.
+void startWritingEach(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            Platform::startWritingData(file.handle());
+    }
 }
 }  // namespace
 
@@ -210,6 +225,7 @@ bool syncFiles(const QStringList& paths, std::optional<qint64> unwritten, const 
     }
     if (survey.syncWholeFileSystems(files.size(), unwritten))
         return allThere;
+    startWritingEach(files);
     const std::vector<bool> synced = StagedBatch::syncSideBySide(
         files.size(),
         [&files](qsizetype i) {
@@ -244,6 +260,7 @@ bool syncFilesThatExist(const QStringList& paths,
     }
     if (survey.syncWholeFileSystems(files.size(), unwritten))
         return true;
+    startWritingEach(files);
     // New files' names live in their folders, which wait beside the files.
     const qsizetype fileCount = files.size();
     files.append(QStringList(folders.cbegin(), folders.cend()));

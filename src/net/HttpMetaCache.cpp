@@ -27,8 +27,11 @@
 namespace {
 constexpr int g_metaCacheSaveDelayMs = 30000;
 constexpr qint64 g_minimumRestMs = 1000;
-// A sync alongside starts once this many files were recorded since the last one started.
+// A sync alongside starts once this many files were recorded since the last one started, and this long after
+// it: each sync of a file system commits its journal, which holds up the files still being created, so a quick
+// download of thousands of small files gets a few large batches instead of one for every few milliseconds.
 constexpr qsizetype g_filesPerSyncAlongside = 16;
+constexpr int g_alongsidePauseMs = 100;
 
 qint64 metaCacheReadTimestamp(const QJsonObject& object, const QString& key)
 {
@@ -48,6 +51,8 @@ HttpMetaCache::HttpMetaCache(const QString& path)
     connect(&m_saveTimer, &QTimer::timeout, this, &HttpMetaCache::saveWhenQuiet);
     if (const QCoreApplication* application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &HttpMetaCache::saveBeforeQuit);
+    m_alongsidePause.setSingleShot(true);
+    connect(&m_alongsidePause, &QTimer::timeout, this, &HttpMetaCache::syncAlongside);
 }
 
 HttpMetaCache::~HttpMetaCache()
@@ -375,8 +380,14 @@ void HttpMetaCache::noteUnsynced(const QString& file)
 
 void HttpMetaCache::syncAlongside()
 {
-    if (m_alongsideRunning || m_filesSinceAlongside.size() < g_filesPerSyncAlongside)
+    if (m_alongsideRunning || m_filesSinceAlongside.size() < g_filesPerSyncAlongside || m_alongsidePause.isActive())
         return;
+    const qint64 now = m_changeClock();
+    if (m_alongsideStartedMs && now - *m_alongsideStartedMs < g_alongsidePauseMs) {
+        m_alongsidePause.start(int(g_alongsidePauseMs - (now - *m_alongsideStartedMs)));
+        return;
+    }
+    m_alongsideStartedMs = now;
     m_alongsideRunning = true;
     const QList<Record> batch = std::exchange(m_filesSinceAlongside, {});
     QStringList files;

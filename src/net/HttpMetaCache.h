@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 #include "net/MetaEntry.h"
 
@@ -49,7 +50,7 @@ public:
     // Seconds since the epoch; replaceable so freshness can be checked at exact moments.
     void setClock(std::function<qint64()> currentSecsSinceEpoch);
     // Milliseconds on a clock that never goes back, and how long the index waits after the last change;
-    // replaceable so a test can hold the cache short of quiet.
+    // replaceable so a test can hold the cache short of quiet. The pause between syncs alongside is on it too.
     void setChangeClock(std::function<qint64()> msecs);
     void setSaveDelay(int msecs);
     // Puts the data of the files a save is about to name on disk, true on success; replaceable so a test can
@@ -84,8 +85,8 @@ private:
     // for it in its share for the last writes, whatever the pool's other work takes.
     void saveBeforeQuit();
     QByteArray indexDocument() const;
-    // Starts a sync on the pool of the files recorded since the last one started, once enough came, unless one
-    // runs.
+    // Starts a sync on the pool of the files recorded since the last one started, once enough came and the last
+    // one started a while ago, unless one runs.
     void syncAlongside();
     // The file waits for a save's sync again.
     void noteUnsynced(const QString& file);
@@ -116,4 +117,7 @@ private:
     QList<Record> m_filesSinceAlongside;
     quint64 m_records = 0;
     bool m_alongsideRunning = false;
+    // When the last sync alongside started, on the change clock; the next one waits out the rest of the pause.
+    std::optional<qint64> m_alongsideStartedMs;
+    QTimer m_alongsidePause;
 };

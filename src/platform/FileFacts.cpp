@@ -22,6 +22,7 @@ FileFacts factsOf(const struct stat& st)
                                        : FileFacts::Kind::Other;
     facts.mode = st.st_mode & 07777;
     facts.size = st.st_size;
+    facts.fileSystem = quint64(st.st_dev);
     facts.accessed = fileTime(st.st_atim);
     facts.modified = fileTime(st.st_mtim);
     facts.changed = fileTime(st.st_ctim);

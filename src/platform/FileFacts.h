@@ -18,6 +18,8 @@ struct FileFacts
     Kind kind = Kind::Other;
     quint32 mode = 0;
     qint64 size = 0;
+    // Which file system holds it, as fileSystemOf() tells it.
+    quint64 fileSystem = 0;
     FileTime accessed;
     FileTime modified;
     FileTime changed;

@@ -488,6 +488,31 @@ private Q_SLOTS:
         QCOMPARE(readIndex(indexPath()).value("entries").toArray().size(), files);
     }
 
+    // Files that keep coming soon after a sync alongside started wait for the next one together, however many
+    // batches' worth they are: each sync of a file system holds up the files created meanwhile.
+    void filesComingSoonAfterASyncAlongsideWaitTogether()
+    {
+        qint64 nowMs = 1000;
+        m_cache->setChangeClock([&nowMs] { return nowMs; });
+        FileSyncProbe probe;
+        const auto ending = endingWith(probe);
+        m_cache->setFileSync(probe.sync());
+        for (int i = 0; i < 16; ++i)
+            store(QString("f%1.json").arg(i), QByteArray::number(i), 3600);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.returned.load(), 1, 5000);
+        // Each file comes after the last batch's end has been heard of, as a download's do.
+        for (int i = 16; i < 80; ++i) {
+            nowMs += 1;
+            takeAnswersFromThePool();
+            store(QString("f%1.json").arg(i), QByteArray::number(i), 3600);
+        }
+        QTest::qWait(150);
+        QCOMPARE(probe.calls(), 1);
+        nowMs += 100;
+        QTRY_COMPARE_WITH_TIMEOUT(probe.calls(), 2, 5000);
+        QCOMPARE(probe.lastCall().size(), 64);
+    }
+
     // A file recorded again while a batch that took it runs may have new data the batch missed: the save syncs it
     // all the same.
     void aFileRecordedAgainDuringItsBatchIsLeftToTheSave()

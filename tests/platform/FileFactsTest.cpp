@@ -37,6 +37,19 @@ private Q_SLOTS:
         QVERIFY(!Platform::fileFacts(m_dir.filePath("dangling")));
     }
 
+    // A look at a file names its file system as an open descriptor of it does, so a batch of files can be
+    // grouped by file system without opening each.
+    void factsNameTheFileSystemOfAnOpenFile()
+    {
+        writeFile(m_dir.filePath("data"), "123");
+        QFile file(m_dir.filePath("data"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const quint64 opened = Platform::fileSystemOf(file.handle());
+        QVERIFY(opened != 0);
+        QCOMPARE(Platform::fileFacts(m_dir.filePath("data"))->fileSystem, opened);
+        QCOMPARE(Platform::fileFacts(m_dir.path())->fileSystem, opened);
+    }
+
     // Files are looked at from an open folder, which may itself be reached through a link; a folder that cannot
     // be opened has no files.
     void folderFactsLookBelowTheFolder()

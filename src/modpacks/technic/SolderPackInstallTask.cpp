@@ -8,6 +8,7 @@
 
 #include "archive/OvxZip.h"
 #include "filesystem/FileIO.h"
+#include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/PackFiles.h"
@@ -15,6 +16,7 @@
 #include "net/ApiDownload.h"
 #include "net/ChecksumValidator.h"
 #include "net/WebAddress.h"
+#include "tasks/SerialPoolQueue.h"
 #include "util/Json.h"
 
 namespace Technic {
@@ -31,9 +33,19 @@ SolderPackInstallTask::SolderPackInstallTask(const Net::Context& net,
     , m_pack(pack)
     , m_version(version)
     , m_minecraftVersion(minecraftVersion)
-{}
+{
+    m_outputDir.setAutoRemove(false);
+    if (m_outputDir.isValid())
+        m_outputRemoval.path = m_outputDir.path();
+}
 
 SolderPackInstallTask::~SolderPackInstallTask() = default;
+
+SolderPackInstallTask::RemovedOnPool::~RemovedOnPool()
+{
+    if (!path.isEmpty())
+        SerialPoolQueue().run(nullptr, [path = path] { return FS::deletePath(path); });
+}
 
 bool SolderPackInstallTask::abort()
 {

@@ -78,6 +78,14 @@ private:
     QString m_pack;
     QString m_version;
     QString m_minecraftVersion;
+    // Removes the downloaded archives on the pool once the task is gone: a build's hundreds of megabytes would
+    // hold the window while they go. Before the folder, so it acts after the extraction has let go of them.
+    struct RemovedOnPool
+    {
+        QString path;
+        ~RemovedOnPool();
+    };
+    RemovedOnPool m_outputRemoval;
     QTemporaryDir m_outputDir;
     TechnicSolder::PackBuild m_build;
     Extracted m_extracted;

@@ -8,6 +8,7 @@
 #include "NetTestFixture.h"
 #include "TechnicPackFixture.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "modpacks/technic/SolderPackInstallTask.h"
 #include "modpacks/technic/SolderPackManifest.h"
 #include "util/Json.h"
@@ -115,6 +116,23 @@ private Q_SLOTS:
         // The build's game version replaces the empty one the page passed.
         QCOMPARE(packComponents(m_staging->path()),
                  (QStringList{"net.minecraft 1.7.10 important", "net.minecraftforge 10.13.4.1614"}));
+    }
+
+    // The downloaded archives, a build's hundreds of megabytes, go on the pool once the task is gone, not on the
+    // thread that lets it go.
+    void theArchivesAreRemovedOnThePoolWhenTheTaskGoes()
+    {
+        serveBuild("1.7.10", {zipBytes({ArchiveFixture::file("mods/a.jar", "a")})});
+        auto task = makeTask();
+        QCOMPARE(outcome(task.get()), QString("ok"));
+        const QString archives = task->outputPath();
+        QVERIFY(QFileInfo::exists(archives + "/0"));
+        ThreadPoolBlocker pool;
+        QVERIFY(pool.isBlocking());
+        task.reset();
+        QVERIFY(QFileInfo::exists(archives + "/0"));
+        pool.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(archives), 5000);
     }
 
     // A later archive's entry replaces what an earlier one left at its name, whether that was a folder or a

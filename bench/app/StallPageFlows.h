@@ -1,0 +1,337 @@
+#pragma once
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QIcon>
+#include <QListView>
+#include <QPushButton>
+#include <QSize>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <cstdio>
+#include <memory>
+
+#include "MessageBoxAnswerer.h"
+#include "NbtBytes.h"
+#include "StallPhase.h"
+#include "accounts/MinecraftAccount.h"
+#include "logs/LogModel.h"
+#include "modpacks/BlockedMod.h"
+#include "modpacks/PackLogoLoader.h"
+#include "net/Download.h"
+#include "net/NetJob.h"
+#include "servers/ServersModel.h"
+#include "settings/INISettingsObject.h"
+#include "skins/SkinList.h"
+#include "ui/dialogs/BlockedModsDialog.h"
+#include "ui/instance/pages/ScreenshotsPage.h"
+#include "ui/logs/OtherLogsPage.h"
+#include "ui/themes/LogColors.h"
+#include "worlds/WorldList.h"
+
+// The stall benchmark's flows over the pages, lists and dialogs that read a folder's many files: worlds, logs,
+// screenshots, skins, the server list, pack logos, the blocked-mods dialog's downloads folder, and one large
+// download. Each lays out its files before its window; files that arrive during it are moved in from beside the
+// folder, as a browser or the game finishes them, so the flow itself writes nothing on the main thread.
+namespace StallBench {
+// Moves a file laid out beforehand into `folder`: a rename on the same file system, as a finished download lands.
+inline bool arrive(const QString& from, const QString& folder)
+{
+    return QDir().rename(from, folder + '/' + QFileInfo(from).fileName());
+}
+
+// 200 worlds shown as the worlds page shows them, a world copied in by another program, then the page's
+// refresh.
+inline FlowResult showAndRefreshWorlds(Phase& phase)
+{
+    constexpr int worlds = 200;
+    QRandomGenerator random(23);
+    const QString game = phase.launcher().instancesPath() + "/many-worlds/minecraft";
+    const QString saves = game + "/saves";
+    const QString incoming = game + "/incoming";
+    using namespace NbtBytes;
+    const auto writeLevel = [&](const QString& folder, int index) {
+        QByteArray padding;
+        for (int i = 0; i < 600; ++i)
+            padding += longTag("t" + QByteArray::number(i), qint64(i) * 7919 + index);
+        writeFile(folder + "/level.dat",
+                  WorldFixture::levelDat(WorldFixture::dataMembers("World " + QByteArray::number(index)) +
+                                         compoundTag("Player", padding)));
+        writeFile(folder + "/region/r.0.0.mca", noise(random, 64 * 1024));
+    };
+    for (int i = 0; i < worlds; ++i)
+        writeLevel(QString("%1/w%2").arg(saves).arg(i), i);
+    writeLevel(incoming + "/Arrived", worlds);
+    WorldList list(saves, game);
+    StallWindow window;
+    step([&] { list.startWatching(); });
+    if (!waitFor([&] { return list.rowCount() == worlds; }))
+        return {};
+    if (!arrive(incoming + "/Arrived", saves) || !waitFor([&] { return list.rowCount() == worlds + 1; }))
+        return {};
+    step([&] { list.update(); });
+    if (!waitFor([&] { return list.rowCount() == worlds + 1; }))
+        return {};
+    const FlowResult stall = window.close();
+    list.stopWatching();
+    return stall;
+}
+
+// The logs page over 2,000 logs, then "Delete all", answered yes: every log but the live one goes to the trash.
+inline FlowResult deleteAllLogs(Phase& phase)
+{
+    constexpr int logs = 2000;
+    const QString data = phase.dataPath() + "/many-logs";
+    const QString live = data + "/logs/quillmere-launcher-0.log";
+    writeFile(live, "live\n");
+    for (int i = 0; i < logs; ++i)
+        writeFile(QString("%1/logs/game-%2.log").arg(data).arg(i), QString("line %1\n").arg(i).toUtf8());
+    LogColors colors;
+    LogModel launcherLog;
+    OtherLogsPage::Services services;
+    services.colors = &colors;
+    services.settings = phase.settings();
+    services.launcherLog = &launcherLog;
+    services.dataRoot = data;
+    services.liveLogFile = live;
+    const auto left = [&] { return QDir(data + "/logs").entryList(QDir::Files).size(); };
+    StallWindow window;
+    {
+        OtherLogsPage page("logs", "Logs", "Logs", services);
+        auto* box = page.findChild<QComboBox*>("selectLogBox");
+        auto* clean = page.findChild<QPushButton*>("btnClean");
+        if (!box || !clean)
+            return {};
+        // The page lists the launcher's own log, the live log file and the others.
+        const auto listed = [box] { return box->findText("logs/", Qt::MatchStartsWith) >= 0 ? box->count() - 1 : 0; };
+        step([&] { page.opened(); });
+        if (!waitFor([&] { return listed() >= logs + 1; }))
+            return {};
+        // "Delete all" acts from a log that is shown, as the player picks one first.
+        step([&] { box->setCurrentIndex(box->findText("logs/game-0.log")); });
+        if (!waitFor([&] { return clean->isEnabled(); }))
+            return {};
+        MessageBoxAnswerer answerer({QMessageBox::Ok});
+        step([&] { clean->click(); });
+        if (!waitFor([&] { return left() == 1 && listed() <= 1; })) {
+            qCWarning(stallBench) << "logs left:" << left() << "listed:" << listed();
+            return {};
+        }
+        page.closed();
+    }
+    return window.close();
+}
+
+// The screenshots page over 500 screenshots, all selected and deleted, answered yes.
+inline FlowResult deleteScreenshots(Phase& phase)
+{
+    constexpr int screenshots = 500;
+    QRandomGenerator random(50);
+    const QString folder = phase.launcher().instancesPath() + "/screenshots/minecraft/screenshots";
+    for (int i = 0; i < screenshots; ++i)
+        writeFile(QString("%1/2026-12-31_%2.png").arg(folder).arg(i, 4, 10, QChar('0')), noisePng(random, 320, 180));
+    StallWindow window;
+    {
+        ScreenshotsPage page(folder, phase.settings(), phase.launcher().services().net());
+        step([&] { page.opened(); });
+        auto* list = page.findChild<QListView*>("listView");
+        auto* remove = page.findChild<QAction*>("actionDelete");
+        if (!list || !remove)
+            return {};
+        const auto shown = [list] { return list->model()->rowCount(list->rootIndex()); };
+        if (!waitFor([&] { return shown() == screenshots; }))
+            return {};
+        MessageBoxAnswerer answerer({QMessageBox::Yes});
+        step([&] {
+            list->selectAll();
+            remove->trigger();
+        });
+        if (!waitFor([&] { return shown() == 0 && QDir(folder).entryList(QDir::Files).isEmpty(); })) {
+            qCWarning(stallBench) << "screenshots shown:" << shown();
+            return {};
+        }
+        page.closed();
+    }
+    return window.close();
+}
+
+// The skins dialog's list over 300 skins, then 5 more saved into its folder one after another.
+inline FlowResult loadAndAddSkins(Phase& phase)
+{
+    constexpr int skins = 300;
+    constexpr int added = 5;
+    QRandomGenerator random(30);
+    const QString folder = phase.dataPath() + "/skins";
+    const QString incoming = phase.dataPath() + "/incoming-skins";
+    for (int i = 0; i < skins; ++i)
+        writeFile(QString("%1/skin%2.png").arg(folder).arg(i), noisePng(random, 64, 64));
+    for (int i = 0; i < added; ++i)
+        writeFile(QString("%1/new%2.png").arg(incoming).arg(i), noisePng(random, 64, 64));
+    const MinecraftAccount::Ptr account = MinecraftAccount::createBlankMSA();
+    StallWindow window;
+    {
+        std::unique_ptr<SkinList> list;
+        step([&] {
+            list = std::make_unique<SkinList>(nullptr, folder, account);
+            list->startWatching();
+        });
+        if (!waitFor([&] { return list->rowCount() == skins; }))
+            return {};
+        for (int i = 0; i < added; ++i)
+            if (!arrive(QString("%1/new%2.png").arg(incoming).arg(i), folder) ||
+                !waitFor([&] { return list->rowCount() == skins + i + 1; })) {
+                qCWarning(stallBench) << "skins listed:" << list->rowCount();
+                return {};
+            }
+        list->stopWatching();
+    }
+    return window.close();
+}
+
+// A server list of 1 MB shown as the servers page shows it while the game runs, every row's name and icon
+// painted; then the game saves the list again with one server renamed.
+inline FlowResult showLargeServerList(Phase& phase)
+{
+    using namespace NbtBytes;
+    QRandomGenerator random(64);
+    const QString game = phase.launcher().instancesPath() + "/many-servers/minecraft";
+    const auto listFile = [&](const QByteArray& firstName, int* count) {
+        QByteArray entries;
+        int servers = 0;
+        while (entries.size() < 1024 * 1024) {
+            const QByteArray name = servers == 0 ? firstName : "Server " + QByteArray::number(servers);
+            entries += stringTag("name", name) + stringTag("ip", "127.0.0.1:" + QByteArray::number(30000 + servers)) +
+                       stringTag("icon", noisePng(random, 64, 64).toBase64()) + QByteArray(1, 0);
+            ++servers;
+        }
+        *count = servers;
+        return root(named(9, "servers") + QByteArray(1, 10) + i32(servers) + entries);
+    };
+    int servers = 0;
+    int serversLater = 0;
+    writeFile(game + "/servers.dat", listFile("First", &servers));
+    // Beside the game folder, so the list's watcher sees only the replacement.
+    const QString later = phase.launcher().instancesPath() + "/many-servers/servers.dat";
+    writeFile(later, listFile("Renamed", &serversLater));
+    ServersModel::Options options;
+    options.saveDelayMs = 500;
+    StallWindow window;
+    {
+        ServersModel model(game, options);
+        const auto paint = [&] {
+            for (int row = 0; row < model.rowCount(); ++row) {
+                model.data(model.index(row, 0), Qt::DisplayRole);
+                model.data(model.index(row, 0), Qt::DecorationRole);
+            }
+        };
+        // The game runs: the page watches its folder for the game's saves.
+        model.setLocked(true);
+        step([&] { model.setObserved(true); });
+        if (!waitFor([&] { return model.rowCount() == servers; }))
+            return {};
+        step(paint);
+        // As the game saves it: the new list takes the old one's name in one step.
+        if (std::rename(QFile::encodeName(later).constData(), QFile::encodeName(game + "/servers.dat").constData()) !=
+            0)
+            return {};
+        if (!waitFor([&] { return model.rowCount() == serversLater && model.serverAt(0)->name == "Renamed"; }))
+            return {};
+        step(paint);
+        model.setObserved(false);
+        model.setLocked(false);
+    }
+    return window.close();
+}
+
+// 25 pack rows with logos of 256 pixels: each row's logo asked for as the list paints it, then painted once
+// every logo has come.
+inline FlowResult paintPackLogos(Phase& phase)
+{
+    constexpr int logos = 25;
+    Modpacks::PackLogoLoader loader(*phase.launcher().services().net(), "ModrinthPacks", "Logo %1",
+                                    Modpacks::PackLogoLoader::OnFailure::GiveUp, nullptr);
+    int loaded = 0;
+    QObject::connect(&loader, &Modpacks::PackLogoLoader::logoLoaded, &loader, [&loaded] { ++loaded; });
+    const auto paint = [&] {
+        for (int i = 0; i < logos; ++i) {
+            const QString logo = QString("logo%1.png").arg(i);
+            loader.iconOrRequest(logo, QUrl(phase.hosts().base() + "logos/" + logo), "screenshot-placeholder")
+                .pixmap(QSize(48, 48));
+        }
+    };
+    StallWindow window;
+    step(paint);
+    if (!waitFor([&] { return loaded == logos; }))
+        return {};
+    step(paint);
+    return window.close();
+}
+
+// The blocked-mods dialog over a downloads folder of 5,000 entries, five of the pack's ten blocked files among
+// them under their names; then the other five arrive one by one as the player downloads them.
+inline FlowResult watchBlockedModsDownloads(Phase& phase)
+{
+    constexpr int entries = 5000;
+    constexpr int blocked = 10;
+    const QString root = phase.dataPath() + "/blocked";
+    const QString downloads = root + "/Downloads";
+    const QString incoming = root + "/incoming";
+    QList<BlockedMod> mods;
+    for (int i = 0; i < entries; ++i) {
+        const bool isBlocked = i < blocked;
+        const QString name = isBlocked ? QString("blocked-%1.jar").arg(i) : QString("file-%1.zip").arg(i);
+        const QByteArray bytes = QByteArray::number(i) + " of the downloads";
+        writeFile((isBlocked && i % 2 ? incoming : downloads) + '/' + name, bytes);
+        if (isBlocked) {
+            BlockedMod mod;
+            mod.name = name;
+            mod.hash = sha1Of(bytes);
+            mod.websiteUrl = "https://www.curseforge.invalid/x";
+            mod.targetFolder = "mods";
+            mods << mod;
+        }
+    }
+    INISettingsObject settings(root + "/launcher.cfg");
+    settings.registerSetting("DownloadsDir", downloads);
+    settings.registerSetting("CentralModsDir", root + "/mods");
+    settings.registerSetting("DownloadsDirWatchRecursive", true);
+    settings.registerSetting("MoveModsFromDownloadsDir", false);
+    settings.registerSetting("NumberOfConcurrentTasks", 4);
+    const auto matched = [&mods] {
+        return std::count_if(mods.cbegin(), mods.cend(), [](const BlockedMod& mod) { return mod.matched; });
+    };
+    StallWindow window;
+    {
+        std::unique_ptr<BlockedModsDialog> dialog;
+        step([&] {
+            dialog = std::make_unique<BlockedModsDialog>(nullptr, &settings, "Blocked mods", "text", mods, "sha1");
+            dialog->show();
+        });
+        if (!waitFor([&] { return matched() == blocked / 2; }))
+            return {};
+        for (int i = 1; i < blocked; i += 2) {
+            const qsizetype before = matched();
+            if (!arrive(QString("%1/blocked-%2.jar").arg(incoming).arg(i), downloads) ||
+                !waitFor([&] { return matched() == before + 1; })) {
+                qCWarning(stallBench) << "blocked files matched:" << matched();
+                return {};
+            }
+        }
+        dialog->hide();
+    }
+    return window.close();
+}
+
+// One download of 25 MiB into a file, as the game jar and runtimes come.
+inline FlowResult downloadLargeFile(Phase& phase)
+{
+    const QString target = phase.dataPath() + "/large/download.bin";
+    auto job = makeShared<NetJob>("large download", *phase.launcher().services().net());
+    job->addNetAction(Net::Download::makeFile(QUrl(phase.hosts().base() + "large.bin"), target));
+    StallWindow window;
+    if (!runTask(*job) || QFileInfo(target).size() != phase.hosts().largeFileSize())
+        return {};
+    return window.close();
+}
+}  // namespace StallBench
