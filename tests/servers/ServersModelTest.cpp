@@ -315,7 +315,8 @@ private slots:
         ServersModel::Options slow = options();
         slow.saveDelayMs = 60000;
         ServersModel model(m_dir.path(), slow);
-        model.setObserved(true);
+        // Rows can be added once the first read came back.
+        QVERIFY(observe(model));
         model.addEmptyRow(0);
         model.setName(0, "kept");
         QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
