@@ -227,6 +227,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
                 instances->saveNow();
                 instances->saveGroupList();
             }
+            m_core->settings()->retryFailedSave();
             LauncherLog::closeFile();
         },
         Qt::DirectConnection);
