@@ -1,6 +1,7 @@
 #include "InstanceStaging.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <utility>
 
@@ -90,10 +91,30 @@ void InstanceStaging::childSucceeded()
 
 void InstanceStaging::commit()
 {
+    // A staged settings or component file that did not land would be committed as an instance without it.
+    if (const QStringList unlanded = DurableWrites::takeUnlanded(m_stagingPath); !unlanded.isEmpty()) {
+        failUnlanded(unlanded);
+        return;
+    }
     // The commit lets the held writes go, whatever its end.
     m_writesHeld = false;
     m_parent->commitStagedInstance(m_stagingPath, *m_child, m_child->group(), *m_child, this,
                                    [this](const InstanceList::CommitResult& result) { committedOrNot(result); });
+}
+
+void InstanceStaging::failUnlanded(const QStringList& unlanded)
+{
+    if (std::exchange(m_writesHeld, false))
+        m_parent->releaseWrites(m_child->originalInstanceID(), false);
+    const QDir staging(m_stagingPath);
+    QStringList names;
+    for (const QString& path : unlanded)
+        names << staging.relativeFilePath(path);
+    const QString reason = tr("Could not save the instance's files: %1").arg(names.join(", "));
+    m_parent->destroyStagingPath(m_stagingPath, this, [this, reason](bool) {
+        m_child->afterCommit(
+            false, [this, reason](const QString& kept) { emitFailed(kept.isEmpty() ? reason : reason + '\n' + kept); });
+    });
 }
 
 void InstanceStaging::committedOrNot(const InstanceList::CommitResult& result)

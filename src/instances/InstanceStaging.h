@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <memory>
 
@@ -41,6 +42,7 @@ private Q_SLOTS:
 
 private:
     void commit();
+    void failUnlanded(const QStringList& unlanded);
     void committedOrNot(const InstanceList::CommitResult& result);
 
     InstanceList* m_parent;

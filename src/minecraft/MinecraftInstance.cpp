@@ -202,6 +202,7 @@ JavaVersion MinecraftInstance::getJavaVersion()
 
 void MinecraftInstance::saveNow()
 {
+    m_settings->retryFailedSave();
     if (PackProfile* components = madeComponents())
         components->saveNow();
 }

@@ -11,25 +11,37 @@
 
 namespace Override {
 
-void createOverrides(const QString& name, const QString& indexFolder, const QString& overrideFolder)
+bool createOverrides(const QString& name, const QString& indexFolder, const QString& overrideFolder)
 {
     const QString listPath = FS::PathCombine(indexFolder, name + ".txt");
-    if (QFile::exists(listPath))
-        FS::deletePath(listPath);
-    FS::ensureFilePathExists(listPath);
+    if (QFile::exists(listPath) && !FS::deletePath(listPath)) {
+        qCWarning(modpackLogC) << "Failed to remove the old list" << listPath;
+        return false;
+    }
+    if (!FS::ensureFilePathExists(listPath)) {
+        qCWarning(modpackLogC) << "Failed to make the folder of" << listPath;
+        return false;
+    }
     QFile list(listPath);
     if (!list.open(QIODevice::WriteOnly)) {
         qCWarning(modpackLogC) << "Failed to open file" << list.fileName() << "for writing:" << list.errorString();
-        return;
+        return false;
     }
     const QDir base(overrideFolder);
     QDirIterator it(overrideFolder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
-        if (it.fileInfo().isFile())
-            list.write(base.relativeFilePath(it.filePath()).toUtf8() + '\n');
+        if (!it.fileInfo().isFile())
+            continue;
+        const QByteArray line = base.relativeFilePath(it.filePath()).toUtf8() + '\n';
+        if (list.write(line) != line.size())
+            break;
     }
-    list.close();
+    if (!list.flush() || list.error() != QFileDevice::NoError) {
+        qCWarning(modpackLogC) << "Failed to write file" << list.fileName() << ":" << list.errorString();
+        return false;
+    }
+    return true;
 }
 
 QStringList readOverrides(const QString& name, const QString& indexFolder)

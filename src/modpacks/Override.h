@@ -8,8 +8,8 @@
 namespace Override {
 
 // Writes the list of every file below `overrideFolder` (hidden ones and linked folders left out) into
-// `indexFolder`, replacing an older list. Failures are logged.
-void createOverrides(const QString& name, const QString& indexFolder, const QString& overrideFolder);
+// `indexFolder`, replacing an older list; false, with the cause logged, when the list is not whole on disk.
+bool createOverrides(const QString& name, const QString& indexFolder, const QString& overrideFolder);
 // The entries of the list, with surrounding white space removed; empty when there is no readable list.
 // Callers skip empty entries, and the last entry is always one.
 QStringList readOverrides(const QString& name, const QString& indexFolder);

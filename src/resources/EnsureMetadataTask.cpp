@@ -550,7 +550,7 @@ void EnsureMetadataTask::handOverWrites()
             continue;
         ModPlatform::PlatformRegistry own;
         own.add(m_platform);
-        slot.writer = makeShared<PackwizWriteTask>(m_indexFolder, records, std::move(own));
+        slot.writer = makeShared<PackwizWriteTask>(m_indexFolder, records, std::move(own), m_diskChanges);
         m_waitingWriters.append(m_writers.size());
         m_writers.append(std::move(slot));
     }
@@ -559,7 +559,7 @@ void EnsureMetadataTask::handOverWrites()
 
 void EnsureMetadataTask::startWriters()
 {
-    // Writers side by side each wait for the disk on their own sync; their number bounds the files held open.
+    // Writers take their turns on the folder's queue; their number bounds the records handed over at once.
     while (m_runningWriters < g_metadataWritesAtOnce && !m_waitingWriters.isEmpty()) {
         const qsizetype index = m_waitingWriters.takeFirst();
         const shared_qobject_ptr<PackwizWriteTask> writer = m_writers.at(index).writer;
@@ -647,13 +647,15 @@ void EnsureMetadataTask::applyWrites()
         finishLeftovers();
         return;
     }
-    m_reading.start(
-        [folder = m_indexFolder, staleSlugs](std::stop_token, PoolReporter&) {
+    m_diskChanges.run(
+        this,
+        [folder = m_indexFolder, staleSlugs] {
+            bool all = true;
             for (const QString& slug : staleSlugs)
-                Packwiz::V1::deleteModIndex(folder, slug);
-            return true;
+                all = Packwiz::V1::deleteModIndex(folder, slug) && all;
+            return all;
         },
-        [this, stale](PoolOutcome<bool>) {
+        [this, stale](bool) {
             if (m_aborted || !isRunning())
                 return;
             for (const PendingWrite& write : stale)

@@ -11,6 +11,7 @@
 #include "modplatform/Platform.h"
 #include "tasks/ChildSlot.h"
 #include "tasks/PoolWork.h"
+#include "tasks/SerialPoolQueue.h"
 #include "tasks/Task.h"
 
 class PackwizWriteTask;
@@ -54,6 +55,9 @@ public:
     ~EnsureMetadataTask() override;
 
     Task::Ptr hashingTask() const { return m_hashing; }
+    // The resource folder's queue of disk changes: the records are written and removed in line with the
+    // folder's own removals and restores. Without one the task keeps a queue of its own.
+    void setDiskChanges(SerialPoolQueue diskChanges) { m_diskChanges = std::move(diskChanges); }
 
     // Abortable whenever it runs: an abort stops the request in flight.
     bool canAbort() const override { return true; }
@@ -142,6 +146,7 @@ private:
     // Resources that are not valid, and map-form keys not in the provider's form; they fail when the look-up starts.
     QList<Resource*> m_refused;
     QDir m_indexFolder;
+    SerialPoolQueue m_diskChanges;
     QMap<QString, ModPlatform::IndexedVersion> m_foundVersions;
     Task::Ptr m_hashing;
     Task::ChildSlot m_currentStep{this};

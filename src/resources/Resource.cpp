@@ -231,13 +231,17 @@ Resource::Removal Resource::takeMetadataForRemoval()
 bool Resource::removeFiles(const QDir& indexFolder, const Removal& removal)
 {
     MainThreadCheck::warnIfMain("removing a resource");
-    if (!removal.metadataSlug.isEmpty())
-        Packwiz::V1::deleteModIndex(indexFolder, removal.metadataSlug);
-    if (removal.path.isEmpty())
-        return true;
-    if (removal.attemptTrash && FS::trash(removal.path))
-        return true;
-    return FS::deletePath(removal.path);
+    if (!removal.path.isEmpty()) {
+        const bool gone = (removal.attemptTrash && FS::trash(removal.path)) || FS::deletePath(removal.path);
+        // The file goes first: one that stays keeps its record.
+        if (!gone)
+            return false;
+    }
+    if (!removal.metadataSlug.isEmpty() && !Packwiz::V1::deleteModIndex(indexFolder, removal.metadataSlug)) {
+        qWarning().noquote() << QString("The record of %1 stays in %2").arg(removal.metadataSlug, indexFolder.path());
+        return false;
+    }
+    return true;
 }
 
 bool Resource::isSymLinkUnder(const QString& folder) const

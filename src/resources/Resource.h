@@ -127,7 +127,8 @@ public:
     Removal takeForRemoval(bool keepMetadata, bool attemptTrash);
     // Forgets only the metadata, as destroyMetadata() does.
     Removal takeMetadataForRemoval();
-    // Touches nothing but the disk; true when the entry is gone (or only the metadata was to go).
+    // Touches nothing but the disk; true when the entry and the record that was to go with it are gone. The file
+    // goes first, so a file that stays keeps its record; a record that stays is logged.
     static bool removeFiles(const QDir& indexFolder, const Removal& removal);
 
     // The entry is a link, or its real location is not where its path below `folder` says.

@@ -178,18 +178,27 @@ void ResourceDownloadTask::executeTask()
     SequentialTask::executeTask();
 }
 
-void ResourceDownloadTask::replacedGone()
+void ResourceDownloadTask::replacedGone(bool removed)
 {
     if (!std::exchange(m_removingReplaced, false))
         return;
+    // Both versions in the folder make the game fail to start: that is no finished update.
+    if (!removed)
+        m_replacedLeft = tr("%1 is in place, but the version it replaces, %2, could not be removed. Remove it by "
+                            "hand before starting the game.")
+                             .arg(m_version.fileName, m_replaced.second);
     if (std::exchange(m_succeedAfterRemoval, false))
-        SequentialTask::emitSucceeded();
+        emitSucceeded();
 }
 
 void ResourceDownloadTask::emitSucceeded()
 {
     if (m_removingReplaced) {
         m_succeedAfterRemoval = true;
+        return;
+    }
+    if (!m_replacedLeft.isEmpty()) {
+        emitFailed(m_replacedLeft);
         return;
     }
     SequentialTask::emitSucceeded();
@@ -233,10 +242,11 @@ void ResourceDownloadTask::removeReplaced()
     const auto& [name, oldFileName] = m_replaced;
     if (name.isEmpty() || oldFileName == m_version.fileName || !m_folderModel)
         return;
-    m_removingReplaced = m_folderModel->uninstallResource(oldFileName, true, this, [this](bool) { replacedGone(); });
-    // A model that goes first never tells.
+    m_removingReplaced =
+        m_folderModel->uninstallResource(oldFileName, true, this, [this](bool removed) { replacedGone(removed); });
+    // A model that goes first never tells; its removal still runs.
     if (m_removingReplaced)
-        connect(m_folderModel.data(), &QObject::destroyed, this, &ResourceDownloadTask::replacedGone);
+        connect(m_folderModel.data(), &QObject::destroyed, this, [this] { replacedGone(true); });
     if (qobject_cast<ShaderPackFolderModel*>(m_folderModel.data()))
         moveShaderConfig(oldFileName);
 }

@@ -63,7 +63,7 @@ private:
     // not take its place.
     Task::Ptr placeStep();
     void removeReplaced();
-    void replacedGone();
+    void replacedGone(bool removed);
     void moveShaderConfig(const QString& oldFileName);
 
     ModPlatform::IndexedPack::Ptr m_pack;
@@ -80,6 +80,8 @@ private:
     // The replaced file is being removed on the pool; the success waits for it.
     bool m_removingReplaced = false;
     bool m_succeedAfterRemoval = false;
+    // Why the task fails though the new file is in place: the one it replaces is still there.
+    QString m_replacedLeft;
     Resource::Ptr m_candidate;
     bool m_placed = false;
     // The resource folder's queue of disk changes and its index folder, kept for an undo after the folder went.

@@ -66,6 +66,25 @@ bool copyFolderInto(const QString& source, const QString& target)
     }
     return true;
 }
+
+bool copyOnPool(const QString& path, const QString& target, bool folder)
+{
+    if (folder) {
+        if (copyFolderInto(path, target))
+            return true;
+        qWarning() << "Copy of folder from" << path << "to" << target << "has failed.";
+        return false;
+    }
+    // A disabled copy of the same name stays; the old file is replaced only by a whole new one.
+    MainThreadCheck::warnIfMain("copying a resource");
+    QString error;
+    if (!FS::copyFileOver(path, target, &error)) {
+        qCritical() << "Copy from" << path << "to" << target << "has failed." << error;
+        return false;
+    }
+    FS::updateTimestamp(target);
+    return true;
+}
 }  // namespace
 
 ResourceFolderModel::ResourceFolderModel(const QDir& folder,
@@ -412,6 +431,13 @@ bool ResourceFolderModel::validateIndex(const QModelIndex& index) const
 
 bool ResourceFolderModel::installResource(const QString& originalPath, QString* refusal)
 {
+    return copyIn(originalPath, refusal, nullptr);
+}
+
+bool ResourceFolderModel::copyIn(const QString& originalPath,
+                                 QString* refusal,
+                                 std::shared_ptr<std::atomic<bool>> landed)
+{
     const QString path = FS::NormalizePath(originalPath);
     const QFileInfo file(path);
     const auto refuse = [&](const QString& reason) {
@@ -454,22 +480,11 @@ bool ResourceFolderModel::installResource(const QString& originalPath, QString* 
     // A whole copy of a large jar is a second of disk time: it runs on the pool and the rows follow it.
     m_diskChanges.run(
         this,
-        [path, target, folder] {
-            if (folder) {
-                if (copyFolderInto(path, target))
-                    return true;
-                qWarning() << "Copy of folder from" << path << "to" << target << "has failed.";
-                return false;
-            }
-            // A disabled copy of the same name stays; the old file is replaced only by a whole new one.
-            MainThreadCheck::warnIfMain("copying a resource");
-            QString error;
-            if (!FS::copyFileOver(path, target, &error)) {
-                qCritical() << "Copy from" << path << "to" << target << "has failed." << error;
-                return false;
-            }
-            FS::updateTimestamp(target);
-            return true;
+        [path, target, folder, landed] {
+            const bool copied = copyOnPool(path, target, folder);
+            if (landed)
+                landed->store(copied);
+            return copied;
         },
         [this, originalPath, name = file.fileName(), folder](bool copied) {
             // The copy is what counts: a load that runs now is followed by another one.
@@ -512,18 +527,13 @@ void ResourceFolderModel::installResourceWithMetadata(const QString& path,
         m_diskChanges.run(this, [indexFolder = indexDir(), project, version, platforms = platformsCopy(), kept] {
             return LocalResourceUpdateTask::writeNow(indexFolder, project, version, platforms, kept.get());
         });
-        const QFileInfo source(path);
-        if (!installOrTell(path)) {
-            m_diskChanges.run(this, [indexFolder = indexDir(), kept, slug = project.slug] {
-                return Packwiz::V1::restoreRecord(indexFolder, *kept, slug);
-            });
-            return;
-        }
-        m_diskChanges.run(this, [target = m_dir.filePath(source.fileName()), size = source.size(),
-                                 indexFolder = indexDir(), kept, slug = project.slug] {
-            const QFileInfo copied(target);
-            return copied.isFile() && copied.size() == size ? true
-                                                            : Packwiz::V1::restoreRecord(indexFolder, *kept, slug);
+        // Set by the copy, which runs before the check below on the same queue; a refused copy leaves it false.
+        auto landed = std::make_shared<std::atomic<bool>>(false);
+        QString refusal;
+        if (!copyIn(path, &refusal, landed))
+            emit installFinished(path, false, refusal);
+        m_diskChanges.run(this, [landed, indexFolder = indexDir(), kept, slug = project.slug] {
+            return landed->load() || Packwiz::V1::restoreRecord(indexFolder, *kept, slug);
         });
     };
     const ResourceAPI* api = m_clients ? m_clients(provider) : nullptr;

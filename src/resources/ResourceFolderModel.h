@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <memory>
 
 #include "modplatform/ModIndex.h"
 #include "resources/Resource.h"
@@ -240,6 +241,9 @@ protected:
     std::atomic<int> m_nextResolutionTicket = 0;
 
 private:
+    // installResource, telling `landed` (when given) on the queue whether the copy landed; a refused one leaves it
+    // false.
+    bool copyIn(const QString& originalPath, QString* refusal, std::shared_ptr<std::atomic<bool>> landed);
     void removeOnPool(const QList<Resource::Removal>& removals,
                       QObject* receiver = nullptr,
                       std::function<void(bool)> removed = {});

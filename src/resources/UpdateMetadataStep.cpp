@@ -89,6 +89,7 @@ Task::Ptr UpdateMetadataStep::lookup(const QList<Resource*>& resources,
     const auto platform = m_platforms.find(provider);
     auto task = secondTry ? makeShared<EnsureMetadataTask>(m_net, resources.first(), m_indexFolder, platform)
                           : makeShared<EnsureMetadataTask>(m_net, resources, m_indexFolder, platform, m_concurrency);
+    task->setDiskChanges(m_diskChanges);
     connect(task.get(), &EnsureMetadataTask::metadataReady, this, [this](Resource* resource) {
         if (!m_closed)
             onMetadataEnsured(resource);

@@ -11,6 +11,7 @@
 #include "modplatform/PlatformRegistry.h"
 #include "modplatform/ResourceProvider.h"
 #include "tasks/ConcurrentTask.h"
+#include "tasks/SerialPoolQueue.h"
 #include "tasks/Task.h"
 
 class Resource;
@@ -51,6 +52,8 @@ public:
                        QDir indexFolder,
                        int concurrency,
                        QObject* parent = nullptr);
+    // The resource folder's queue of disk changes, for the records the look-ups write and remove.
+    void setDiskChanges(SerialPoolQueue diskChanges) { m_diskChanges = std::move(diskChanges); }
 
     // Asks about the candidates without metadata, then builds the look-ups: one group per platform in the
     // registry's order, then the further tries.
@@ -79,6 +82,8 @@ private:
     const Net::Context& m_net;
     const ModPlatform::PlatformRegistry m_platforms;
     const QDir m_indexFolder;
+    // A queue of the step's own unless the folder's is given.
+    SerialPoolQueue m_diskChanges;
     const int m_concurrency;
     shared_qobject_ptr<ConcurrentTask> m_secondTries;
     QHash<QString, bool> m_tryOthers;

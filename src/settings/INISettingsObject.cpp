@@ -88,10 +88,16 @@ void INISettingsObject::suspendSave()
 void INISettingsObject::resumeSave()
 {
     m_suspendSave = false;
-    if (m_doSave) {
+    if (m_doSave || m_saveFailed) {
         m_doSave = false;
         doSave();
     }
+}
+
+void INISettingsObject::retryFailedSave()
+{
+    if (m_saveFailed)
+        doSave();
 }
 
 void INISettingsObject::changeSetting(const Setting& setting, QVariant value)
@@ -149,6 +155,8 @@ void INISettingsObject::doSave()
     ++m_savesGoing;
     DurableWrites::write(m_filePath, m_ini.fileContent(), this, [this, path = m_filePath](bool written) {
         --m_savesGoing;
+        // Writes of one file end in the order asked, so the last one told says what the file holds.
+        m_saveFailed = !written;
         if (!written)
             qCritical() << "An access error occurred while saving INI file" << path << "(is the file read-only?)";
         emit fileSaved(written);

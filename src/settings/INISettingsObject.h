@@ -32,6 +32,7 @@ public:
 
     void suspendSave() override;
     void resumeSave() override;
+    void retryFailedSave() override;
     // Writes the file now (unless saving is suspended), also when nothing changed: a fresh data folder
     // gets its settings file this way.
     void saveNow() { doSave(); }
@@ -59,4 +60,6 @@ private:
     // A file that failed to load and could not be kept aside; saving over it would lose its content.
     QString m_unsafeToOverwrite;
     int m_savesGoing = 0;
+    // The newest save did not land: the file lacks what memory holds until a later one does.
+    bool m_saveFailed = false;
 };

@@ -52,6 +52,9 @@ public:
     // Holds saving back until resumeSave, which saves once if anything changed meanwhile.
     virtual void suspendSave() = 0;
     virtual void resumeSave() = 0;
+    // Writes again what the newest save failed to put in storage; nothing when it landed. For an owner's
+    // flush (at the end of the program, say), so a failed write does not wait for the next change.
+    virtual void retryFailedSave() {}
     // A save held back by suspendSave is not wanted any more: the file was replaced.
     void forgetPendingSave() { m_doSave = false; }
     // Stores the value even where get() answers it already (a default): a file laid over another must name it.

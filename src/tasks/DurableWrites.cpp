@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
+#include <QSet>
 #include <QThreadPool>
 #include <algorithm>
 #include <chrono>
@@ -153,6 +154,21 @@ public:
         return true;
     }
 
+    QStringList takeUnlanded(const QString& folder)
+    {
+        const QString prefix = QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + u'/';
+        std::unique_lock lock(m_mutex);
+        QStringList taken;
+        m_unlanded.removeIf([&](const QString& key) {
+            if (!key.startsWith(prefix))
+                return false;
+            taken.append(key);
+            return true;
+        });
+        taken.sort();
+        return taken;
+    }
+
     bool waitForAll(int timeoutMs)
     {
         const auto idle = [this] { return m_running == 0; };
@@ -197,6 +213,13 @@ private:
             lock.unlock();
 
             const bool landed = writeNow(key, pending, sync);
+            {
+                std::unique_lock relock(m_mutex);
+                if (landed)
+                    m_unlanded.remove(key);
+                else
+                    m_unlanded.insert(key);
+            }
             for (const std::shared_ptr<Recipient>& recipient : pending.recipients)
                 recipient->tell(landed);
         }
@@ -232,6 +255,8 @@ private:
     std::condition_variable m_allDone;
     QHash<QString, FileQueue> m_files;
     QList<FolderWaiter> m_folderWaiters;
+    // Files whose newest write failed, until a later one lands or an owner takes them.
+    QSet<QString> m_unlanded;
     // Files a worker owns.
     int m_running = 0;
     FileSync m_sync = plainSync;
@@ -263,6 +288,11 @@ void whenLanded(const QString& folder, QObject* receiver, std::function<void()> 
         folder, [receiver, &then] { return Recipient::make(receiver, [then = std::move(then)](bool) { then(); }); });
     if (!waits)
         then();
+}
+
+QStringList takeUnlanded(const QString& folder)
+{
+    return writer().takeUnlanded(folder);
 }
 
 bool waitForAll(int timeoutMs)

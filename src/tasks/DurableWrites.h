@@ -32,6 +32,9 @@ void writeOwnerOnly(const QString& path,
 // Runs `then` on the receiver's thread once no write of a file below `folder` is waiting or running; at once,
 // on the calling thread (the receiver's), when none is. For owners about to move, copy or pack the folder.
 void whenLanded(const QString& folder, QObject* receiver, std::function<void()> then);
+// The files below `folder` whose newest write failed, sorted; each is forgotten once taken. For an owner that
+// has waited for the folder's writes and must not pass on a folder missing one of them.
+QStringList takeUnlanded(const QString& folder);
 
 // Waits until every write asked for so far has landed or failed, at most `timeoutMs`; false when some are
 // still going. For the end of the process, after the last owner asked for its last write.

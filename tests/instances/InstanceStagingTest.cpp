@@ -6,6 +6,7 @@
 #include <QTest>
 #include <optional>
 
+#include "FailingDurableSync.h"
 #include "FolderSnapshot.h"
 #include "HeldDurableSync.h"
 #include "InstanceFixture.h"
@@ -280,6 +281,45 @@ private Q_SLOTS:
         QCOMPARE(stagingLeftovers(fixture.instancesPath()), QStringList());
         if (childSucceeds)
             QCOMPARE(fixture.configOnDisk("Landed").value("name").toString(), QString("Landed"));
+    }
+
+    // A staged file whose save did not land fails the task, naming it, instead of committing an instance
+    // without it: neither a new instance nor the update of one is listed, and nothing is left staged.
+    void aStagedSaveThatDidNotLandFailsTheCommit_data()
+    {
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<QString>("unlanded");
+        QTest::newRow("new instance's settings") << false << "instance.cfg";
+        QTest::newRow("update's component list") << true << "ovx-pack.json";
+    }
+    void aStagedSaveThatDidNotLandFailsTheCommit()
+    {
+        QFETCH(bool, update);
+        QFETCH(QString, unlanded);
+        InstanceFixture fixture;
+        fixture.makeInstance("Old", {{"name", "Old pack"}, {"ManagedPackVersionID", "1"}});
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        list.loadList();
+        auto* child = new StagedTask;
+        child->outcome = "wait";
+        child->setName(InstanceName("Old pack", "2"));
+        child->setOverride(update, "Old");
+        child->files = {{"instance.cfg", "name=Old pack\nManagedPackVersionID=2\n"}, {"mods/new.jar", "jar"}};
+        std::unique_ptr<InstanceStaging> staging(list.wrapInstanceTask(child));
+        QSignalSpy failed(staging.get(), &Task::failed);
+        staging->start();
+        const QString target = staging->stagingPath() + "/" + unlanded;
+        {
+            FailingDurableSync sync({target});
+            DurableWrites::write(target, "[General]\nname=Old pack\n");
+        }
+        child->succeed();
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000);
+        QVERIFY2(failed.first().first().toString().contains(unlanded), qPrintable(failed.first().first().toString()));
+        QCOMPARE(list.count(), 1);
+        QCOMPARE(fixture.configOnDisk("Old").value("ManagedPackVersionID").toString(), QString("1"));
+        QVERIFY(!QFileInfo::exists(fixture.instancesPath() + "/Old/mods/new.jar"));
+        QCOMPARE(stagingLeftovers(fixture.instancesPath()), QStringList());
     }
 
     // The commit moves the folder on the pool: while no pool thread is free the instance stays staged and

@@ -31,12 +31,23 @@ private Q_SLOTS:
         const QString index = dir.filePath("mrpack");
         writeFile(index + "/overrides.txt", "stale/entry\nmore\n");
 
-        Override::createOverrides("overrides", index, overrides);
+        QVERIFY(Override::createOverrides("overrides", index, overrides));
         QStringList lines = QString::fromUtf8(readFile(index + "/overrides.txt")).split('\n');
         QCOMPARE(lines.takeLast(), QString());
         lines.sort();
         QCOMPARE(lines, (QStringList{"config/a.cfg", "config/deep/b.cfg"}));
         QCOMPARE(Override::readOverrides("overrides", index).size(), 3);
+    }
+
+    // An update removes by this list, so one that is not on disk must fail the install, not pass unsaid. The
+    // index folder is a file: file modes would not stop a test run as root.
+    void aListThatCannotBeWrittenIsReported()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("overrides/config/a.cfg"), "a");
+        writeFile(dir.filePath("plain"), "not a folder");
+        QVERIFY(!Override::createOverrides("overrides", dir.filePath("plain"), dir.filePath("overrides")));
+        QCOMPARE(readFile(dir.filePath("plain")), QByteArray("not a folder"));
     }
 
     void readingTakesTheLinesAsTheyAre_data()

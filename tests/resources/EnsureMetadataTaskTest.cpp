@@ -2,9 +2,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <QDeadlineTimer>
@@ -29,6 +31,7 @@
 #include "resources/EnsureMetadataTask.h"
 #include "resources/ModFolderModel.h"
 #include "resources/Resource.h"
+#include "tasks/SerialPoolQueue.h"
 
 using Response = LoopbackHttpServer::Response;
 
@@ -578,6 +581,30 @@ private Q_SLOTS:
         QCOMPARE(outcomes.names(outcomes.failed), QStringList{"x.jar"});
         QCOMPARE(indexDir().entryList({"*.pw.toml"}, QDir::Files), QStringList{"y-mod.pw.toml"});
         QVERIFY(!resource("x.jar")->metadata());
+    }
+
+    // The records go in line with the folder's own disk changes: a removal the folder asked for before them lands
+    // first, so the file fails instead of keeping a record that names it after it is gone.
+    void recordsWaitForTheFoldersEarlierChanges()
+    {
+        const QString x = jar("x.jar", "x bytes");
+        m_known->knowFile(sha512Of(x), modrinthVersion("vx", "px"));
+        m_known->knowProject(ModrinthFixtures::project("px", "x-mod", "X"));
+        m_known->serve();
+        SerialPoolQueue folderChanges;
+        auto busy = std::make_shared<QSemaphore>();
+        folderChanges.run(nullptr, [busy] { return busy->tryAcquire(1, 10000); });
+        folderChanges.run(nullptr, [x] { return QFile::remove(x); });
+        EnsureMetadataTask task(*m_net->context(), folderResources(), indexDir(),
+                                builtIn(ModPlatform::ResourceProvider::MODRINTH), 2);
+        task.setDiskChanges(folderChanges);
+        Outcomes outcomes(task);
+        QVERIFY(runHashes(task));
+        QTimer::singleShot(300, this, [busy] { busy->release(); });
+        QVERIFY(runToEnd(&task));
+        QCOMPARE(outcomes.names(outcomes.failed), QStringList{"x.jar"});
+        QCOMPARE(outcomes.ready.size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(indexDir().entryList({"*.pw.toml"}, QDir::Files), QStringList(), 5000);
     }
 
     void abortDuringTheVersionRequestEndsSilently()

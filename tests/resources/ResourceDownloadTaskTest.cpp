@@ -187,6 +187,29 @@ private Q_SLOTS:
         QVERIFY(!setup.files().lastRequest().hasHeader("modrinth-download-meta"));
     }
 
+    // The version that is replaced but cannot be removed stays beside the new one, so the game would load both:
+    // the update fails, naming it, instead of saying it is done.
+    void anOldVersionThatStaysFailsTheUpdate()
+    {
+        DownloadSetup setup("old.jar");
+        // An old version that is a folder with a part nothing can remove.
+        const QString old = setup.folder.filePath("old.jar");
+        QVERIFY(QFile::remove(old));
+        QVERIFY(QDir().mkpath(old + "/locked"));
+        QVERIFY(writeFile(old + "/locked/part", "old"));
+        ImmutableFolder locked(old + "/locked");
+        if (!locked.isImmutable())
+            QSKIP("This file system or these rights cannot make a folder immutable.");
+        QVERIFY(setup.ready());
+        ResourceDownloadTask task(setup.net(), setup.pack, setup.version, setup.model.get(), true, "update");
+        QVERIFY(setup.run(task));
+        locked.release();
+        QVERIFY(!task.wasSuccessful());
+        QVERIFY2(task.failReason().contains("old.jar"), qPrintable(task.failReason()));
+        QCOMPARE(readAll(setup.folder.filePath("new.jar")), s_newBytes);
+        QVERIFY(QFileInfo::exists(old + "/locked/part"));
+    }
+
     // The Modrinth file host learns why, and for which game and loader of the instance, a file is fetched.
     void toldTheInstancesGameAndLoader()
     {

@@ -120,9 +120,19 @@ private Q_SLOTS:
         }
     }
 
-    // A copy that does not land takes back the record written for it, which would show as a row without a file.
+    // A copy that does not land takes back the record written for it, which would show as a row without a file,
+    // or as the new version's record for an old file that only has the same size.
+    void aCopyThatDoesNotLandLeavesNoRecord_data()
+    {
+        QTest::addColumn<QByteArray>("oldFile");
+        QTest::newRow("no file of the name") << QByteArray();
+        QTest::newRow("an old file of the same size") << QByteArray("old");
+    }
     void aCopyThatDoesNotLandLeavesNoRecord()
     {
+        QFETCH(QByteArray, oldFile);
+        if (!oldFile.isEmpty())
+            writeFile(m_folder.filePath("flame.jar"), oldFile);
         NetTestFixture net;
         QVERIFY(net.start());
         net.server()->route("GET", "/v1/mods/123", Response::ok(R"({"data":{"slug":"flame-mod","name":"Flame Mod"}})"));
@@ -142,7 +152,7 @@ private Q_SLOTS:
         QCOMPARE(installed.first().at(1).toBool(), false);
         // The record was written before the copy was tried.
         QTRY_COMPARE_WITH_TIMEOUT(QDir(model.indexDir().path()).entryList(QDir::Files), QStringList(), 5000);
-        QVERIFY(!QFileInfo::exists(m_folder.filePath("flame.jar")));
+        QCOMPARE(QFileInfo::exists(m_folder.filePath("flame.jar")), !oldFile.isEmpty());
     }
 
     void withoutAProjectOrClientTheFileStillInstalls_data()

@@ -4,6 +4,7 @@
 
 #include "FixtureModIndex.h"
 #include "GameInstanceFixture.h"
+#include "ImmutableFolder.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "modplatform/PlatformRegistry.h"
@@ -214,6 +215,32 @@ private Q_SLOTS:
         QVERIFY(!resource.valid());
         QVERIFY(!QFileInfo::exists(m_dir->filePath("x.jar")));
         QVERIFY(!index.exists("x.pw.toml"));
+    }
+
+    // The file goes before its record: a file that stays keeps its record, and a record that stays is told, not
+    // passed off as a removal.
+    void aRemovalThatIsNotWholeIsTold_data()
+    {
+        QTest::addColumn<bool>("fileLocked");
+        QTest::newRow("the file cannot go") << true;
+        QTest::newRow("the record cannot go") << false;
+    }
+    void aRemovalThatIsNotWholeIsTold()
+    {
+        QFETCH(bool, fileLocked);
+        const QDir index(m_dir->filePath(".index"));
+        writeFile(m_dir->filePath("x.jar"), "mod");
+        QVERIFY(Packwiz::V1::updateModIndex(index, record("x", "x.jar"), ModPlatform::PlatformRegistry::builtIn()));
+        Resource resource{QFileInfo(m_dir->filePath("x.jar"))};
+        resource.setMetadata(record("x", "x.jar"), nullptr);
+        ImmutableFolder locked(fileLocked ? m_dir->path() : index.path());
+        if (!locked.isImmutable())
+            QSKIP("This file system or these rights cannot make a folder immutable.");
+        const bool removed = resource.destroy(index, false, false);
+        locked.release();
+        QVERIFY(!removed);
+        QCOMPARE(QFileInfo::exists(m_dir->filePath("x.jar")), fileLocked);
+        QVERIFY(index.exists("x.pw.toml"));
     }
 
     void issuesAgainstTheGameVersion_data()

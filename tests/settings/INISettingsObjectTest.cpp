@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FailingDurableSync.h"
 #include "HeldDurableSync.h"
 #include "IniFixtures.h"
 #include "SettingSignals.h"
@@ -235,6 +236,48 @@ private Q_SLOTS:
         QVERIFY(saved.wait(IniFixtures::landingWaitMs));
         QCOMPARE(saved.first().first().toBool(), false);
         QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    // A save that did not land is made again at the owner's flush or when saving resumes, not only at the next
+    // change; after one that landed, neither writes anything.
+    void failedSaveIsMadeAgain_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("byResume");
+        QTest::newRow("flush after a failed save") << true << false;
+        QTest::newRow("resume after a failed save") << true << true;
+        QTest::newRow("flush after a landed save") << false << false;
+        QTest::newRow("resume after a landed save") << false << true;
+    }
+    void failedSaveIsMadeAgain()
+    {
+        QFETCH(bool, fails);
+        QFETCH(bool, byResume);
+        INISettingsObject settings(m_path);
+        settings.registerSetting("A", 0);
+        QSignalSpy saved(&settings, &INISettingsObject::fileSaved);
+        {
+            FailingDurableSync sync(fails ? QStringList{m_path} : QStringList{});
+            if (fails)
+                QTest::ignoreMessage(QtCriticalMsg,
+                                     QRegularExpression("^An access error occurred while saving INI file"));
+            settings.set("A", 1);
+            QVERIFY(saved.wait(IniFixtures::landingWaitMs));
+        }
+        QCOMPARE(saved.first().first().toBool(), !fails);
+        if (!fails)
+            QVERIFY(writeBytes(m_path, untouchedMark));
+        if (byResume) {
+            settings.suspendSave();
+            settings.resumeSave();
+        } else {
+            settings.retryFailedSave();
+        }
+        QVERIFY(DurableWrites::waitForAll(IniFixtures::landingWaitMs));
+        if (fails)
+            QCOMPARE(iniOnDisk(m_path).value("A"), QVariant("1"));
+        else
+            QCOMPARE(readBytes(m_path), untouchedMark);
     }
 
     void reloadOfAMissingFileFails()

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <memory>
 
+#include "FailingDurableSync.h"
 #include "HeldDurableSync.h"
 #include "LogCapture.h"
 #include "TestFiles.h"
@@ -180,6 +181,28 @@ private slots:
         sync.release();
         QTRY_COMPARE_WITH_TIMEOUT(landed, (QStringList{"inst", "other", "instance"}), kWaitMs);
         QCOMPARE(readFile(dir.filePath("instance/instance.cfg")), QByteArray("held"));
+    }
+
+    // An owner about to pass a folder on learns which of its files did not land: only a file's newest write
+    // counts, files of other folders are not its own, and each is told once.
+    void unlandedFilesAreTakenOnce()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("instance") && QDir(dir.path()).mkpath("other"));
+        const QString failed = dir.filePath("instance/instance.cfg");
+        const QString mended = dir.filePath("instance/ovx-pack.json");
+        const QString elsewhere = dir.filePath("other/instance.cfg");
+        {
+            FailingDurableSync sync({failed, mended, elsewhere});
+            for (const QString& path : {failed, mended, elsewhere})
+                DurableWrites::write(path, "lost");
+        }
+        DurableWrites::write(mended, "landed");
+        QVERIFY(DurableWrites::waitForAll(kWaitMs));
+        QCOMPARE(DurableWrites::takeUnlanded(dir.filePath("instance")), QStringList{failed});
+        QCOMPARE(DurableWrites::takeUnlanded(dir.filePath("instance")), QStringList());
+        QCOMPARE(DurableWrites::takeUnlanded(dir.filePath("other")), QStringList{elsewhere});
+        QCOMPARE(readFile(mended), QByteArray("landed"));
     }
 
     void waitForAllKeepsItsBound()

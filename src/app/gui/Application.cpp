@@ -233,6 +233,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
                 instances->saveNow();
                 instances->saveGroupList();
             }
+            m_core->settings()->retryFailedSave();
         },
         Qt::DirectConnection);
     m_core->updateCapabilities();

@@ -264,12 +264,21 @@ void PackInstallTask::clearEarlierInstall(FunctionStep& step)
     // Whole folders of an earlier install may go: on the pool.
     startWork(
         [game = gameFolder(), version = m_packVersion](std::stop_token, PoolReporter&) {
-            for (const QString& path : pathsToDelete(game, version))
-                FS::deletePath(path);
-            return true;
+            QStringList left;
+            for (const QString& path : pathsToDelete(game, version)) {
+                if (!FS::deletePath(path))
+                    left << QDir(game).relativeFilePath(path);
+            }
+            left.sort();
+            return left;
         },
-        [step = QPointer<FunctionStep>(&step)](PoolOutcome<bool> outcome) {
-            if (step && !step->endStoppedOrThrown(outcome))
+        [step = QPointer<FunctionStep>(&step)](PoolOutcome<QStringList> outcome) {
+            if (!step || step->endStoppedOrThrown(outcome))
+                return;
+            // The earlier version's files would stay beside the new ones.
+            if (!outcome.value.isEmpty())
+                step->fail(tr("Could not delete the earlier install's files:\n%1").arg(outcome.value.join('\n')));
+            else
                 step->succeed();
         });
 }

@@ -448,8 +448,11 @@ QString FlameCreationTask::arrangeStagingFolder(const QString& staging,
     if (!PackFiles::keepOnly(staging, named))
         return keepOnlyError;
     const QString flameFolder = FS::PathCombine(staging, "flame");
-    FS::ensureFolderPathExists(flameFolder);
-    FS::move(FS::PathCombine(staging, "manifest.json"), FS::PathCombine(flameFolder, "manifest.json"));
+    // An update reads the old version's files from this manifest and list; without them it would remove by none.
+    const QString manifest = FS::PathCombine(staging, "manifest.json");
+    if (!FS::ensureFolderPathExists(flameFolder) ||
+        (QFileInfo::exists(manifest) && !FS::move(manifest, FS::PathCombine(flameFolder, "manifest.json"))))
+        return tr("Could not move the pack's manifest into place:\n") + "manifest.json";
     if (!overrides.isEmpty()) {
         const FS::ConfinedPath confined(staging, overrides, FS::ConfinedPath::ResolveLinks);
         if (!confined.isValid())
@@ -461,7 +464,8 @@ QString FlameCreationTask::arrangeStagingFolder(const QString& staging,
                 tr("The specified overrides folder (%1) is missing. Maybe the modpack was already used before?")
                     .arg(overrides));
         } else {
-            Override::createOverrides("overrides", flameFolder, confined.path());
+            if (!Override::createOverrides("overrides", flameFolder, confined.path()))
+                return tr("Could not write the list of the pack's files:\n") + overrides;
             if (QDir::cleanPath(confined.path()) != QDir::cleanPath(game) && !FS::move(confined.path(), game))
                 return tr("Could not rename the overrides folder:\n") + overrides;
         }

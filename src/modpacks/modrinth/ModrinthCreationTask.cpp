@@ -415,19 +415,23 @@ QString ModrinthCreationTask::placePackFiles(const QString& staging, const QStri
     if (!PackFiles::keepOnly(staging, {"modrinth.index.json", "overrides", "client-overrides"}))
         return tr("Could not remove the files the pack brought beside its index and overrides.");
     const QString indexFolder = FS::PathCombine(staging, "mrpack");
-    FS::ensureFolderPathExists(indexFolder);
-    QFile::rename(FS::PathCombine(staging, "modrinth.index.json"), FS::PathCombine(indexFolder, "modrinth.index.json"));
+    // An update reads the old version's files from this index and list; without them it would remove by none.
+    if (!FS::ensureFolderPathExists(indexFolder) || !QFile::rename(FS::PathCombine(staging, "modrinth.index.json"),
+                                                                   FS::PathCombine(indexFolder, "modrinth.index.json")))
+        return tr("Could not move the pack's index into place:\n") + "modrinth.index.json";
     const QString gameFolder = FS::PathCombine(staging, rootPath);
 
     const QString overrides = FS::PathCombine(staging, "overrides");
     if (QFileInfo(overrides).isDir()) {
-        Override::createOverrides("overrides", indexFolder, overrides);
+        if (!Override::createOverrides("overrides", indexFolder, overrides))
+            return tr("Could not write the list of the pack's files:\n") + "overrides";
         if (!FS::move(overrides, gameFolder))
             return tr("Could not rename the overrides folder:\n") + "overrides";
     }
     const QString clientOverrides = FS::PathCombine(staging, "client-overrides");
     if (QFileInfo(clientOverrides).isDir()) {
-        Override::createOverrides("client-overrides", indexFolder, clientOverrides);
+        if (!Override::createOverrides("client-overrides", indexFolder, clientOverrides))
+            return tr("Could not write the list of the pack's files:\n") + "client overrides";
         if (!FS::overrideFolder(gameFolder, clientOverrides))
             return tr("Could not rename the client overrides folder:\n") + "client overrides";
     }

@@ -593,22 +593,25 @@ Mod getIndexForMod(const QDir& index, const QVariant& projectId, const ModPlatfo
     return FolderTables::instance().find(index, projectId, platforms);
 }
 
-void deleteModIndex(const QDir& index, const QString& slug)
+bool deleteModIndex(const QDir& index, const QString& slug)
 {
     const QString normalized = indexFileName(slug);
     if (!isPlainName(normalized)) {
         qCritical() << "Refused to delete metadata under the name" << normalized;
-        return;
+        return false;
     }
     const QString real = getRealIndexName(index, normalized, false);
     const QString path = index.filePath(real);
     if (!QFileInfo(path).isFile()) {
         qWarning().noquote() << QString("Tried to delete non-existent mod metadata for %1!").arg(slug);
-        return;
+        return true;
     }
     FolderTables::instance().forget(index, real);
-    if (!QFile::remove(path))
+    if (!QFile::remove(path)) {
         qWarning().noquote() << QString("Failed to remove metadata for mod %1!").arg(slug);
+        return false;
+    }
+    return true;
 }
 
 KeptRecord keepRecord(const QDir& index, const Mod& current)

@@ -69,7 +69,8 @@ Mod getIndexForMod(const QDir& index, QString slug, const ModPlatform::PlatformR
 Mod getIndexForMod(const QDir& index, const QVariant& projectId, const ModPlatform::PlatformRegistry& platforms);
 
 // Removes the file of a slug or file name, found in any letter case; logged when there is none or it stays.
-void deleteModIndex(const QDir& index, const QString& slug);
+// False when it stays (a name that is not plain included); true when it went or there was none.
+bool deleteModIndex(const QDir& index, const QString& slug);
 
 // The file of a project's record as it is now, kept so that a change which does not go through can be undone.
 struct KeptRecord

@@ -1,14 +1,22 @@
 #include "PackwizWriteTask.h"
 
-PackwizWriteTask::PackwizWriteTask(QDir index, QList<Record> records, ModPlatform::PlatformRegistry platforms)
-    : Task(true), m_index(std::move(index)), m_records(std::move(records)), m_platforms(std::move(platforms))
+PackwizWriteTask::PackwizWriteTask(QDir index,
+                                   QList<Record> records,
+                                   ModPlatform::PlatformRegistry platforms,
+                                   SerialPoolQueue diskChanges)
+    : Task(true)
+    , m_index(std::move(index))
+    , m_records(std::move(records))
+    , m_platforms(std::move(platforms))
+    , m_diskChanges(std::move(diskChanges))
 {}
 
 void PackwizWriteTask::executeTask()
 {
-    m_work.start(
-        [folder = m_index, records = m_records, platforms = m_platforms](std::stop_token stop, PoolReporter& reporter) {
-            reporter.setProgress(0, records.size());
+    auto written = std::make_shared<QList<Packwiz::V1::Mod>>();
+    m_diskChanges.run(
+        this,
+        [folder = m_index, records = m_records, platforms = m_platforms, stop = m_stop, written] {
             // All records go out in one run of writes, which syncs the disk once for many files.
             QList<Packwiz::V1::Mod> valid;
             QList<qsizetype> validAt;
@@ -21,31 +29,33 @@ void PackwizWriteTask::executeTask()
                 validAt.append(i);
             }
             QList<bool> stored(records.size(), false);
-            if (!stop.stop_requested()) {
+            if (!stop->load()) {
                 const QList<bool> results = Packwiz::V1::updateModIndexes(folder, valid, platforms);
                 for (qsizetype i = 0; i < validAt.size(); ++i)
                     stored[validAt.at(i)] = results.at(i);
             }
-            QList<Packwiz::V1::Mod> written;
-            written.reserve(records.size());
+            written->reserve(records.size());
             for (qsizetype i = 0; i < records.size(); ++i) {
-                if (stop.stop_requested())
+                if (stop->load())
                     break;
-                written.append(stored.at(i) ? Packwiz::V1::getIndexForMod(folder, records.at(i).first.slug, platforms)
-                                            : Packwiz::V1::Mod());
-                reporter.advanceProgress();
+                written->append(stored.at(i) ? Packwiz::V1::getIndexForMod(folder, records.at(i).first.slug, platforms)
+                                             : Packwiz::V1::Mod());
             }
-            return written;
+            return true;
         },
-        [this](PoolOutcome<QList<Packwiz::V1::Mod>> outcome) {
-            if (m_work.endStoppedOrThrown(outcome))
+        [this, written](bool) {
+            if (m_stop->load()) {
+                emitAborted();
                 return;
-            m_written = std::move(outcome.value);
+            }
+            m_written = std::move(*written);
+            setProgress(m_records.size(), m_records.size());
             emitSucceeded();
         });
 }
 
 bool PackwizWriteTask::abort()
 {
-    return m_work.requestStop();
+    m_stop->store(true);
+    return true;
 }

@@ -2,16 +2,18 @@
 
 #include <QDir>
 #include <QList>
+#include <atomic>
+#include <memory>
 #include <utility>
 
 #include "modplatform/ModIndex.h"
 #include "modplatform/packwiz/Packwiz.h"
-#include "tasks/PoolWork.h"
+#include "tasks/SerialPoolQueue.h"
 #include "tasks/Task.h"
 
-// Writes the metadata files of a run of project versions into an index folder on the thread pool, then reads
-// each back, so a large folder never holds the event loop. Several of these may write into one folder at once
-// when their projects differ.
+// Writes the metadata files of a run of project versions into an index folder on the folder's queue of disk
+// changes, then reads each back, so a large folder never holds the event loop and a removal the folder asks for
+// meanwhile keeps its place in line.
 class PackwizWriteTask final : public Task
 {
     Q_OBJECT
@@ -20,12 +22,16 @@ public:
     using Record = std::pair<ModPlatform::IndexedPack, ModPlatform::IndexedVersion>;
 
     // Each record is written in the update section of its platform among `platforms`.
-    PackwizWriteTask(QDir index, QList<Record> records, ModPlatform::PlatformRegistry platforms);
+    PackwizWriteTask(QDir index,
+                     QList<Record> records,
+                     ModPlatform::PlatformRegistry platforms,
+                     SerialPoolQueue diskChanges);
 
     // After success: per record, in order, the metadata as its file reads back; an invalid one where the record
     // was refused or its file did not read back.
     const QList<Packwiz::V1::Mod>& written() const { return m_written; }
 
+    // A run already on its way writes no more records; the task ends once it has stopped.
     bool canAbort() const override { return true; }
 
 public Q_SLOTS:
@@ -39,5 +45,7 @@ private:
     QList<Record> m_records;
     ModPlatform::PlatformRegistry m_platforms;
     QList<Packwiz::V1::Mod> m_written;
-    PoolWork m_work{this};
+    SerialPoolQueue m_diskChanges;
+    // Read on the pool.
+    std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);
 };

@@ -144,6 +144,7 @@ bool ResourceUpdateDialog::ensureMetadata()
         return false;
     UpdateMetadataStep step(game->gameFilesNetwork(), m_platforms, m_resourceModel->indexDir(),
                             concurrencyOf(m_instance));
+    step.setDiskChanges(m_resourceModel->diskChanges());
     ProviderDialogQuestions questions(this, m_platforms);
     QList<Resource*> candidates;
     for (const Resource::Ptr& candidate : m_candidates)

@@ -8,9 +8,11 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
+#include <optional>
 
 #include "ArchiveFixture.h"
 #include "GameCreationFixture.h"
+#include "ImmutableFolder.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "filesystem/StagedBatch.h"
@@ -782,9 +784,17 @@ private Q_SLOTS:
         QCOMPARE(unpackedFiles(), 0);
     }
 
-    // An update over an earlier install's folder: its old mods go, kept files stay, the update text shows.
+    // An update over an earlier install's folder: its old mods go, kept files stay, the update text shows. An old
+    // file that cannot go fails the update, named, rather than staying beside the new ones.
+    void updateClearsTheEarlierInstallFirst_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("the old files go") << false;
+        QTest::newRow("an old file cannot go") << true;
+    }
     void updateClearsTheEarlierInstallFirst()
     {
+        QFETCH(bool, locked);
         QJsonObject manifest = baseManifest();
         manifest.insert("messages", QJsonObject{{"install", "Welcome"}, {"update", "Updated"}});
         manifest.insert("mods", QJsonArray{serveMod("New", "new.jar", "mods", "new")});
@@ -792,6 +802,12 @@ private Q_SLOTS:
         QTemporaryDir staging;
         writeFile(staging.filePath("minecraft/mods/old.jar"), "old");
         writeFile(staging.filePath("minecraft/options.txt"), "options");
+        std::optional<ImmutableFolder> mods;
+        if (locked) {
+            mods.emplace(staging.filePath("minecraft/mods"));
+            if (!mods->isImmutable())
+                QSKIP("This file system or these rights cannot make a folder immutable.");
+        }
         PackServices services;
         services.net = m_launcher->services().net();
         services.metadata = m_launcher->services().metadata();
@@ -802,10 +818,18 @@ private Q_SLOTS:
         task.setGlobalSettings(m_launcher->globalSettings());
         task.setStagingPath(staging.path());
         QVERIFY(runToEnd(&task, 20000));
+        if (mods)
+            mods->release();
+        QCOMPARE(readFile(staging.filePath("minecraft/options.txt")), QByteArray("options"));
+        if (locked) {
+            QVERIFY(!task.wasSuccessful());
+            QVERIFY2(task.failReason().contains("mods/old.jar"), qPrintable(task.failReason()));
+            QVERIFY(QFileInfo::exists(staging.filePath("minecraft/mods/old.jar")));
+            return;
+        }
         QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
         QCOMPARE(m_messages, QStringList{"Updated"});
         QVERIFY(!QFileInfo::exists(staging.filePath("minecraft/mods/old.jar")));
-        QCOMPARE(readFile(staging.filePath("minecraft/options.txt")), QByteArray("options"));
         QCOMPARE(readFile(staging.filePath("minecraft/mods/new.jar")), QByteArray("new"));
     }
 };
