@@ -1,7 +1,7 @@
 #include "ExportToZipTask.h"
 
 #include "archive/ArchiveWriter.h"
-#include "filesystem/FileOperations.h"
+#include "filesystem/StagedFile.h"
 
 namespace OvxZip {
 namespace {
@@ -22,9 +22,14 @@ ExportToZipTask::ZipResult exportZip(const ExportPlan& plan, const std::stop_tok
     const QDir dir(plan.dir);
     if (!dir.exists())
         return ExportToZipTask::tr("Folder doesn't exist");
-    // Closed when it goes, on every way out.
+    // Written beside the chosen file and put in its place at the end: a file the player chose to replace stays
+    // whole until an export has landed, and a failed or stopped one leaves nothing behind.
+    StagedFile staged(plan.outputPath, StagedFile::Sync::BeforeRename);
+    if (!staged.open(QIODevice::WriteOnly))
+        return ExportToZipTask::tr("Could not create file");
+    // Closed when it goes, on every way out, before the staged file is dropped.
     ArchiveWriter output(plan.outputPath);
-    if (!output.open())
+    if (!output.openOn(staged.handle()))
         return ExportToZipTask::tr("Could not create file");
 
     for (auto it = plan.extraFiles.cbegin(); it != plan.extraFiles.cend(); ++it) {
@@ -52,6 +57,10 @@ ExportToZipTask::ZipResult exportZip(const ExportPlan& plan, const std::stop_tok
 
     if (!output.close())
         return ExportToZipTask::tr("A zip error occurred");
+    if (stop.stop_requested())
+        return std::nullopt;
+    if (!staged.commit())
+        return ExportToZipTask::tr("Could not create file");
     return std::nullopt;
 }
 }  // namespace
@@ -100,8 +109,6 @@ void ExportToZipTask::finish(const PoolOutcome<ZipResult>& outcome)
         emitSucceeded();
         return;
     }
-    // The worker has let go of the half-written file already.
-    FS::deletePath(m_outputPath);
     if (!m_work.endStoppedOrThrown(outcome))
         emitFailed(*outcome.value);
 }
