@@ -41,6 +41,18 @@ ArchiveWriter::~ArchiveWriter()
 
 bool ArchiveWriter::open()
 {
+    const QByteArray path = QFile::encodeName(m_filename);
+    return openWith([&path](archive* handle) { return lib().archive_write_open_filename(handle, path.constData()); });
+}
+
+bool ArchiveWriter::openOn(int descriptor)
+{
+    return openWith([descriptor](archive* handle) { return lib().archive_write_open_fd(handle, descriptor); });
+}
+
+template <typename OpenOutput>
+bool ArchiveWriter::openWith(OpenOutput openOutput)
+{
     if (m_filename.isEmpty()) {
         qCritical() << "Archive m_filename not set.";
         return false;
@@ -62,7 +74,7 @@ bool ArchiveWriter::open()
         return failed();
     if (lib().archive_write_set_options(m_archive, "hdrcharset=UTF-8") != ARCHIVE_OK)
         return failed();
-    if (lib().archive_write_open_filename(m_archive, QFile::encodeName(m_filename).constData()) != ARCHIVE_OK)
+    if (openOutput(m_archive) != ARCHIVE_OK)
         return failed();
     return true;
 }

@@ -27,6 +27,9 @@ public:
     Q_DISABLE_COPY_MOVE(ArchiveWriter)
 
     bool open();
+    // Writes into an open file instead of creating the archive path, which then only names it in messages. The
+    // descriptor stays the caller's: close() leaves it open.
+    bool openOn(int descriptor);
     bool close();
 
     bool addFile(const QString& filePath, const QString& entryName);
@@ -38,6 +41,10 @@ public:
     static DiskWriter createDiskWriter();
 
 private:
+    // Opens the writer; `openOutput` then hands it the file to write to.
+    template <typename OpenOutput>
+    bool openWith(OpenOutput openOutput);
+
     archive* m_archive = nullptr;
     QString m_filename;
     QString m_format = QStringLiteral("zip");

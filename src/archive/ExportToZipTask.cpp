@@ -1,9 +1,7 @@
 #include "ExportToZipTask.h"
 
-#include <QScopeGuard>
-
 #include "archive/ArchiveWriter.h"
-#include "filesystem/FileOperations.h"
+#include "filesystem/StagedFile.h"
 
 namespace OvxZip {
 namespace {
@@ -33,9 +31,14 @@ ExportToZipTask::ZipResult exportZip(ExportPlan& plan, const std::stop_token& st
     const QDir dir(plan.dir);
     if (!dir.exists())
         return ExportToZipTask::tr("Folder doesn't exist");
-    // Closed when it goes, on every way out.
+    // Written beside the chosen file and put in its place at the end: a file the player chose to replace stays
+    // whole until an export has landed, and a failed or stopped one leaves nothing behind.
+    StagedFile staged(plan.outputPath, StagedFile::Sync::BeforeRename);
+    if (!staged.open(QIODevice::WriteOnly))
+        return ExportToZipTask::tr("Could not create file");
+    // Closed when it goes, on every way out, before the staged file is dropped.
     ArchiveWriter output(plan.outputPath);
-    if (!output.open())
+    if (!output.openOn(staged.handle()))
         return ExportToZipTask::tr("Could not create file");
 
     for (auto it = plan.extraFiles.cbegin(); it != plan.extraFiles.cend(); ++it) {
@@ -63,6 +66,10 @@ ExportToZipTask::ZipResult exportZip(ExportPlan& plan, const std::stop_token& st
 
     if (!output.close())
         return ExportToZipTask::tr("A zip error occurred");
+    if (stop.stop_requested())
+        return std::nullopt;
+    if (!staged.commit())
+        return ExportToZipTask::tr("Could not create file");
     return std::nullopt;
 }
 }  // namespace
@@ -102,12 +109,9 @@ void ExportToZipTask::executeTask()
         plan.files.append(file.absoluteFilePath());
     m_work.start(
         [plan = std::move(plan)](std::stop_token stop, PoolReporter& report) mutable {
-            // A half-written archive goes on the thread that wrote it, also when the run throws.
-            auto removeOutput = qScopeGuard([&plan] { FS::deletePath(plan.outputPath); });
-            ZipResult result = exportZip(plan, stop, report);
-            if (!result)
-                removeOutput.dismiss();
-            return result;
+            // The archive is staged beside the chosen file and named only at the end: a failed or stopped run
+            // leaves the player's file as it was.
+            return exportZip(plan, stop, report);
         },
         [this](const PoolOutcome<ZipResult>& outcome) { finish(outcome); });
 }

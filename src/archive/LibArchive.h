@@ -25,6 +25,7 @@
     X(archive_write_set_format_by_name)           \
     X(archive_write_set_options)                  \
     X(archive_write_open_filename)                \
+    X(archive_write_open_fd)                      \
     X(archive_write_header)                       \
     X(archive_write_data)                         \
     X(archive_write_data_block)                   \

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
@@ -33,14 +34,32 @@ copy& copy::copyFilesInParts(PartRunner runner)
     return *this;
 }
 
+copy& copy::keepInsideSource()
+{
+    m_keepInside = true;
+    return *this;
+}
+
 bool copy::operator()(const QString& offset, bool dryRun)
 {
     MainThreadCheck::warnIfMain("a copy");
     m_copied = 0;
     m_failedPaths.clear();
+    m_leftOutPaths.clear();
 
     const QString src = PathCombine(m_src.absolutePath(), offset);
     const QString dst = PathCombine(m_dst.absolutePath(), offset);
+    std::optional<ConfinedWalk> inside;
+    if (m_keepInside)
+        inside.emplace(src);
+    // The root itself is what the caller chose to copy.
+    const auto leavesSource = [&](const TreeEntry& entry) {
+        if (!inside || entry.relative.isEmpty() || !inside->path(entry.relative).isEmpty())
+            return false;
+        qWarning() << "Not copying" << entry.source << "- it lies outside" << src;
+        m_leftOutPaths.append(entry.relative);
+        return true;
+    };
     // A folder is made and given its attributes once, not again for each of its files: on a large tree those
     // stats and journalled mode changes cost as much as the copies.
     QSet<QString> preparedFolders;
@@ -66,6 +85,8 @@ bool copy::operator()(const QString& offset, bool dryRun)
     if (!m_runParts || dryRun) {
         // Each file as the walk reaches it, so that a matcher that turns everything away stops the copy there.
         m_walker.walk(src, dst, [&](const TreeEntry& entry) {
+            if (leavesSource(entry))
+                return;
             if (!dryRun)
                 prepareFolder(src, dst, entry, preparedFolders);
             copyOne(entry);
@@ -73,6 +94,8 @@ bool copy::operator()(const QString& offset, bool dryRun)
     } else {
         QList<TreeEntry> entries;
         m_walker.walk(src, dst, [&](const TreeEntry& entry) {
+            if (leavesSource(entry))
+                return;
             prepareFolder(src, dst, entry, preparedFolders);
             entries.append(entry);
         });

@@ -11,7 +11,8 @@
 
 namespace FS {
 // Copies one file or a folder tree, file by file, on the calling thread unless given a runner of parts.
-// Symbolic links are followed (their contents are copied), empty folders are not reproduced.
+// Links to files are followed (their contents are copied), links to folders are not entered, empty folders are
+// not reproduced.
 class copy final : public QObject, public TreeOperation<copy>
 {
     Q_OBJECT
@@ -27,9 +28,15 @@ public:
     // folders: a tree of thousands of small files copies several times faster side by side. The matcher is
     // asked during the walk only, and the signals come from the parts' threads.
     copy& copyFilesInParts(PartRunner runner);
+    // Copies only what really lies inside the source tree: a file reached through a link that leads out of it
+    // (or nowhere) is left out and named by leftOutPaths(). For trees from outside, whose links may lead to
+    // any of the player's files.
+    copy& keepInsideSource();
 
     qint64 copiedCount() const { return m_copied; }
     QStringList failedPaths() const { return m_failedPaths; }
+    // Relative to the source root, '/'-separated.
+    QStringList leftOutPaths() const { return m_leftOutPaths; }
 
     using TreeOperation::operator();
     // Copies the part below offset (relative to both roots). False when any file failed.
@@ -49,11 +56,13 @@ private:
     std::optional<QString> copyFile(const TreeEntry& entry) const;
 
     bool m_overwrite = false;
+    bool m_keepInside = false;
     PartRunner m_runParts;
     QDir m_src;
     QDir m_dst;
     qint64 m_copied = 0;
     QStringList m_failedPaths;
+    QStringList m_leftOutPaths;
 };
 
 // Gives `dst`, which must not exist, the contents of `src` as a file of its own at the least cost: a copy-on-write

@@ -59,7 +59,9 @@ bool copyFolderInto(const QString& source, const QString& target)
     const QFileInfo info(target);
     const QString staging = info.dir().filePath(
         QString(".%1.%2.part").arg(info.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0')));
+    // The folder comes from outside: a link in it may lead to any of the player's files.
     FS::copy copy(source, staging);
+    copy.keepInsideSource();
     if (!copy() || !QDir().rename(staging, target)) {
         FS::deletePath(staging);
         return false;

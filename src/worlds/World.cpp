@@ -182,7 +182,9 @@ bool World::install(const QString& to, const QString& name)
         OvxZip::ArchiveReader reader(m_containerFile.absoluteFilePath(), g_archiveBlockSize);
         ok = OvxZip::extractSubDir(&reader, m_containerOffsetPath, finalPath).has_value();
     } else if (m_containerFile.isDir()) {
+        // A dropped folder's links may lead to any of the player's files.
         FS::copy copy(m_containerFile.filePath(), finalPath);
+        copy.keepInsideSource();
         ok = copy();
     }
     if (!ok) {

@@ -91,37 +91,64 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(out).size(), qint64(22));
     }
 
-    // A failed export leaves no archive behind, removed on the pool.
+    void exportFailures_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("extraName");
+        QTest::addColumn<QString>("listedFile");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder missing") << "absent" << QString() << QString() << "Folder doesn't exist";
+        QTest::newRow("extra without a name") << "."
+                                              << "" << QString() << "Could not add:";
+        QTest::newRow("listed file gone") << "." << QString() << "gone"
+                                          << "Could not read and compress gone";
+    }
+    // The file the player chose stays as it was, and nothing is left beside it.
     void exportFailures()
     {
+        QFETCH(QString, folder);
+        QFETCH(QString, extraName);
+        QFETCH(QString, listedFile);
+        QFETCH(QString, reason);
         LogCapture log;
-        const QString out = m_dir.filePath("nofolder.zip");
+        const QDir place(m_dir.filePath(QString("failed-%1").arg(QTest::currentDataTag()).replace(' ', '-')));
+        const QString out = place.filePath("chosen.zip");
         writeText(out, "old");
-        auto missing = makeShared<ExportToZipTask>(out, m_dir.filePath("absent"), QList<QFileInfo>{});
-        QVERIFY(runToEnd(missing.get()));
-        QCOMPARE(missing->failReason(), QString("Folder doesn't exist"));
-        QVERIFY(!QFileInfo::exists(out));
-
-        const QString badExtra = m_dir.filePath("badextra.zip");
-        auto extra = makeShared<ExportToZipTask>(badExtra, m_dir.path(), QList<QFileInfo>{});
-        extra->addExtraFile("", "data");
-        QVERIFY(runToEnd(extra.get()));
-        QCOMPARE(extra->failReason(), QString("Could not add:"));
-        QVERIFY(!QFileInfo::exists(badExtra));
-
-        const QString badFile = m_dir.filePath("badfile.zip");
-        auto gone =
-            makeShared<ExportToZipTask>(badFile, m_dir.path(), QList<QFileInfo>{QFileInfo(m_dir.filePath("gone"))});
-        QVERIFY(runToEnd(gone.get()));
-        QCOMPARE(gone->failReason(), QString("Could not read and compress gone"));
-        QVERIFY(!QFileInfo::exists(badFile));
+        QList<QFileInfo> files;
+        if (!listedFile.isEmpty())
+            files << QFileInfo(place.filePath(listedFile));
+        auto task = makeShared<ExportToZipTask>(out, place.filePath(folder), files);
+        if (!extraName.isNull())
+            task->addExtraFile(extraName, "data");
+        QVERIFY(runToEnd(task.get()));
+        QVERIFY(!task->wasSuccessful());
+        QCOMPARE(task->failReason(), reason);
+        QFile kept(out);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("old"));
+        QCOMPARE(place.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"chosen.zip"});
         QVERIFY2(!log.contains(MainThreadCheck::warning), qPrintable(log.text()));
+    }
+
+    void exportReplacesTheChosenFileWhole()
+    {
+        writeText(m_dir.filePath("replace/a.txt"), "a");
+        const QString out = m_dir.filePath("replace/chosen.zip");
+        writeText(out, "old");
+        auto task = makeShared<ExportToZipTask>(out, m_dir.filePath("replace"),
+                                                QList<QFileInfo>{QFileInfo(m_dir.filePath("replace/a.txt"))});
+        QVERIFY(runToEnd(task.get()));
+        QVERIFY2(task->wasSuccessful(), qPrintable(task->failReason()));
+        QCOMPARE(zipContents(out), (QMap<QString, QByteArray>{{"a.txt", "a"}}));
+        QCOMPARE(QDir(m_dir.filePath("replace")).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"a.txt", "chosen.zip"}));
     }
 
     void exportAbortBeforeTheRunStarts()
     {
         writeText(m_dir.filePath("abort/a.txt"), "a");
         const QString out = m_dir.filePath("aborted.zip");
+        writeText(out, "old");
         auto task = makeShared<ExportToZipTask>(out, m_dir.filePath("abort"),
                                                 QList<QFileInfo>{QFileInfo(m_dir.filePath("abort/a.txt"))});
         QSignalSpy finished(task.get(), &Task::finished);
@@ -134,7 +161,9 @@ private Q_SLOTS:
         QVERIFY(finished.wait(10000));
         QCOMPARE(task->failReason(), QString("Aborted"));
         QVERIFY(!task->wasSuccessful());
-        QVERIFY(!QFileInfo::exists(out));
+        QFile kept(out);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("old"));
         QVERIFY(!task->abort());
     }
 

@@ -201,6 +201,34 @@ private Q_SLOTS:
         QCOMPARE(readFile(m_dst + "/link.txt"), QByteArray("real"));
     }
 
+    // A tree from outside may hold links to any of the player's files; only what lies in the tree is copied.
+    void keptInsideTheSource_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("link to a file in the tree") << "../real.txt" << true;
+        QTest::newRow("link climbing back into the tree") << "../../src/real.txt" << true;
+        QTest::newRow("link to a file outside") << "../../secret.txt" << false;
+        QTest::newRow("absolute link outside") << "@/secret.txt" << false;
+    }
+    void keptInsideTheSource()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, copied);
+        writeFile(m_src + "/real.txt", "real");
+        writeFile(m_dir.filePath("secret.txt"), "secret");
+        QVERIFY(QDir().mkpath(m_src + "/sub"));
+        QVERIFY(QFile::link(target.replace('@', m_dir.path()), m_src + "/sub/link.txt"));
+        FS::copy copier(m_src, m_dst);
+        copier.keepInsideSource();
+        QVERIFY(copier());
+        QCOMPARE(readFile(m_dst + "/real.txt"), QByteArray("real"));
+        QCOMPARE(QFileInfo::exists(m_dst + "/sub/link.txt"), copied);
+        if (copied)
+            QCOMPARE(readFile(m_dst + "/sub/link.txt"), QByteArray("real"));
+        QCOMPARE(copier.leftOutPaths(), copied ? QStringList() : QStringList{"sub/link.txt"});
+    }
+
     // The same volume or another, the destination is a file of its own; nothing replaces an existing file.
     void cloneOrCopyGivesAFileOfItsOwn()
     {

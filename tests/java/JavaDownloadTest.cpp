@@ -197,6 +197,15 @@ private Q_SLOTS:
         QTest::newRow("folder named like a file")
             << QStringList{"jdk/bin/java", "jdk"} << QStringList{"jdk/bin/java", "jdk"} << "";
         QTest::newRow("bare folder beside") << QStringList{"a/bin/java", "b/"} << QStringList{"a/bin/java"} << "";
+        QTest::newRow("names led by a dot")
+            << QStringList{"./", "./jdk/", "./jdk/bin/java"} << QStringList{"./jdk/bin/java"} << "jdk/";
+        QTest::newRow("backslashed names")
+            << QStringList{"jdk\\bin\\java", "jdk\\release"} << QStringList{"jdk\\bin\\java", "jdk\\release"} << "jdk/";
+        QTest::newRow("name climbing back into the folder")
+            << QStringList{"x/../jdk/bin/java", "jdk/release"} << QStringList{"x/../jdk/bin/java", "jdk/release"}
+            << "jdk/";
+        QTest::newRow("name climbing out of the folder")
+            << QStringList{"jdk/bin/java", "jdk/../release"} << QStringList{"jdk/bin/java", "jdk/../release"} << "";
     }
     void topFolder()
     {

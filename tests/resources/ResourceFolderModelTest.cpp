@@ -359,6 +359,21 @@ private Q_SLOTS:
         QCOMPARE(folder.entryList().filter(".part").size(), 0);
     }
 
+    // A dropped folder may hold links to any of the player's files: only what lies in it is copied.
+    void aFolderIsCopiedWithoutWhatItsLinksLeadOutTo()
+    {
+        writeFile(m_dir->filePath("secret.txt"), "secret");
+        writeFile(m_dir->filePath("in/pack/pack.mcmeta"), "{}");
+        QVERIFY(QFile::link("../../secret.txt", m_dir->filePath("in/pack/leak.txt")));
+        QVERIFY(QFile::link("pack.mcmeta", m_dir->filePath("in/pack/same.mcmeta")));
+        ResourceFolderModel model(m_folder, nullptr, true, false);
+        model.setPlatforms(&m_platforms);
+        LogCapture log;
+        QCOMPARE(install(model, m_dir->filePath("in/pack")), QString("copied"));
+        QVERIFY(!QFileInfo::exists(m_folder.filePath("pack/leak.txt")));
+        QCOMPARE(readFile(m_folder.filePath("pack/same.mcmeta")), QByteArray("{}"));
+    }
+
     // A folder that holds the resource folder is never copied into it.
     void aFolderHoldingTheFolderIsRefused_data()
     {

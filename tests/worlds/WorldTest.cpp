@@ -248,6 +248,20 @@ private slots:
         QCOMPARE(QDir(path("saves")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{folder});
     }
 
+    // A dropped folder may hold links to any of the player's files: only what lies in the world is copied.
+    void installingAFolderCopiesNothingThroughALinkLeadingOut()
+    {
+        writeWorld(path("elsewhere/src"), "Source");
+        writeFile(path("elsewhere/secret.txt"), "secret");
+        writeFile(path("elsewhere/src/data/real.dat"), "real");
+        QVERIFY(QFile::link("../../secret.txt", path("elsewhere/src/data/leak.txt")));
+        QVERIFY(QFile::link("real.dat", path("elsewhere/src/data/same.dat")));
+        World world{QFileInfo(path("elsewhere/src"))};
+        QVERIFY(world.install(path("saves")));
+        QVERIFY(!QFileInfo::exists(path("saves/Source/data/leak.txt")));
+        QCOMPARE(readFile(path("saves/Source/data/same.dat")), QByteArray("real"));
+    }
+
     void renameChangesOnlyTheLevelName()
     {
         const QByteArray before = root(compoundTag("Data", dataMembers("Old")) + intTag("Other", 5));

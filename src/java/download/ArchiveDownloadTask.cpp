@@ -4,6 +4,7 @@
 
 #include "archive/ArchiveReader.h"
 #include "archive/ExtractZipTask.h"
+#include "filesystem/ConfinedPath.h"
 #include "net/Download.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
@@ -11,20 +12,35 @@
 
 namespace Java {
 
+namespace {
+// Names as the extractor places them: "./jdk/bin" and "jdk\bin" both land below "jdk". A refused name keeps
+// its form, and the extraction refuses it.
+QStringList placedNames(const QStringList& names)
+{
+    QStringList placed;
+    placed.reserve(names.size());
+    for (const QString& name : names)
+        placed << FS::ConfinedPath::cleanedRelative(name).value_or(name);
+    return placed;
+}
+}  // namespace
+
 QString sharedTopFolder(const QStringList& entryNames, const QStringList& fileNames)
 {
-    if (fileNames.isEmpty())
+    const QStringList files = placedNames(fileNames);
+    if (files.isEmpty())
         return {};
-    const QString top = fileNames.first().section('/', 0, 0);
+    const QString top = files.first().section('/', 0, 0);
     if (top.isEmpty() || top == "." || top == "..")
         return {};
     const QString prefix = top + "/";
     // Every file must lie inside the folder: a file of that name at the top is no folder to drop.
-    for (const QString& name : fileNames)
+    for (const QString& name : files)
         if (!name.startsWith(prefix))
             return {};
-    for (const QString& name : entryNames)
-        if (name != top && !name.startsWith(prefix))
+    // An entry for the archive's own root ("./") holds nothing beside the folder.
+    for (const QString& name : placedNames(entryNames))
+        if (!name.isEmpty() && name != top && !name.startsWith(prefix))
             return {};
     return prefix;
 }

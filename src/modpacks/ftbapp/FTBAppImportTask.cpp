@@ -27,6 +27,13 @@ QStringList linkedFolders(const QString& root)
     links.sort();
     return links;
 }
+
+struct CopyOutcome
+{
+    bool copied = false;
+    QStringList linkedFolders;
+    QStringList filesLeadingOut;
+};
 }  // namespace
 
 namespace FTBImportAPP {
@@ -52,17 +59,22 @@ void PackInstallTask::executeTask()
             // Side by side: an FTB App instance is thousands of small files.
             FS::copy copy(source, destination);
             copy.copyFilesInParts(runInPartsOnGlobalPool);
-            return std::make_pair(copy(), linkedFolders(source));
+            copy.keepInsideSource();
+            const bool copied = copy();
+            return CopyOutcome{copied, linkedFolders(source), copy.leftOutPaths()};
         },
-        [this](const PoolOutcome<std::pair<bool, QStringList>>& outcome) {
+        [this](const PoolOutcome<CopyOutcome>& outcome) {
             if (outcome.end == PoolEnd::Threw)
                 qCCritical(modpackLogC) << "FTB App instance copy stopped by an error:" << outcome.error;
-            if (outcome.end != PoolEnd::Returned || !outcome.value.first) {
+            if (outcome.end != PoolEnd::Returned || !outcome.value.copied) {
                 emitFailed(tr("Instance folder copy failed."));
                 return;
             }
-            for (const QString& folder : outcome.value.second)
+            for (const QString& folder : outcome.value.linkedFolders)
                 logWarning(tr("The folder %1 of the FTB App instance is a link and was not copied.").arg(folder));
+            for (const QString& file : outcome.value.filesLeadingOut)
+                logWarning(tr("The file %1 of the FTB App instance is a link leading out of it and was not copied.")
+                               .arg(file));
             copySettings();
         });
 }

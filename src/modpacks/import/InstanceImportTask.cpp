@@ -144,6 +144,8 @@ QStringList untrustedTechnicContents(const QString& stagingPath)
         files << staging.relativeFilePath(packJar);
     return files;
 }
+// Taken keys are numbered up to here; a pack past it keeps the key it was given, without its icon.
+constexpr int maxIconNumber = 1000;
 }  // namespace
 
 namespace PackImport {
@@ -157,10 +159,10 @@ QString cleanPath(const QString& path)
     return path;
 }
 
-bool installIcon(IconList* icons, const QString& folder, const QString& iconKey)
+QString installIcon(IconList* icons, const QString& folder, const QString& iconKey)
 {
     if (!icons)
-        return false;
+        return {};
     const auto usable = [](const QString& path) { return !path.isEmpty() && QFileInfo::exists(path); };
     QString found = IconUtils::findBestIconIn(folder, iconKey);
     if (!usable(found))
@@ -168,10 +170,18 @@ bool installIcon(IconList* icons, const QString& folder, const QString& iconKey)
     if (!usable(found))
         found = IconUtils::findBestIconIn(FS::PathCombine(folder, "overrides"), "icon.png");
     if (!usable(found))
-        return false;
-    if (icons->iconFileExists(iconKey))
-        icons->deleteIcon(iconKey);
-    return icons->installIcon(found, iconKey + '.' + QFileInfo(found).suffix());
+        return {};
+    // The list learns of new files through its watcher, so the folder itself is asked too.
+    const auto taken = [icons](const QString& key) {
+        return icons->icon(key) || !IconUtils::findBestIconIn(icons->getDirectory(), key).isEmpty();
+    };
+    QString key = iconKey;
+    for (int number = 2; taken(key); ++number) {
+        if (number > maxIconNumber)
+            return {};
+        key = QString("%1_%2").arg(iconKey).arg(number);
+    }
+    return icons->installIcon(found, key + '.' + QFileInfo(found).suffix()) ? key : QString();
 }
 
 QStringList untrustedInstanceContents(const QString& root)
@@ -524,7 +534,34 @@ void InstanceImportTask::processOrvidex(FunctionStep& step)
             }
             if (m_iconKey == "default") {
                 m_iconKey = *outcome.value;
-                PackImport::installIcon(m_services.icons, stagingPath(), m_iconKey);
+                const QString installed = PackImport::installIcon(m_services.icons, stagingPath(), m_iconKey);
+                if (!installed.isEmpty() && installed != m_iconKey) {
+                    m_iconKey = installed;
+                    storeIconKey(*step);
+                    return;
+                }
+            }
+            step->succeed();
+        });
+}
+
+void InstanceImportTask::storeIconKey(FunctionStep& step)
+{
+    m_work.start(
+        [staging = stagingPath(), iconKey = m_iconKey](std::stop_token, PoolReporter&) {
+            const QString path = FS::PathCombine(staging, "instance.cfg");
+            INIFile config;
+            if (!config.loadFile(path))
+                return false;
+            config.set("iconKey", iconKey);
+            return config.saveFile(path);
+        },
+        [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<bool> outcome) {
+            if (!step || step->endStoppedOrThrown(outcome))
+                return;
+            if (!outcome.value) {
+                step->fail(tr("Could not update the settings of the imported instance."));
+                return;
             }
             step->succeed();
         });
@@ -549,8 +586,9 @@ Task::Ptr InstanceImportTask::startCreation(InstanceCreationTask* task, const QS
     Task::Ptr held(task);
     task->setName(*this);
     if (m_iconKey == "default") {
-        const QString key = QString("%1_%2_Icon").arg(iconPrefix, name());
-        if (PackImport::installIcon(m_services.icons, stagingPath(), key))
+        const QString key =
+            PackImport::installIcon(m_services.icons, stagingPath(), QString("%1_%2_Icon").arg(iconPrefix, name()));
+        if (!key.isEmpty())
             m_iconKey = key;
     }
     task->setIconKey(m_iconKey);

@@ -71,6 +71,8 @@ private:
     // The importer of the pack's kind.
     Task::Ptr makeImporter();
     void processOrvidex(FunctionStep& step);
+    // Writes the key the pack's icon was installed under into the staged settings file.
+    void storeIconKey(FunctionStep& step);
     void processTechnic(FunctionStep& step);
     Task::Ptr startCreation(InstanceCreationTask* task, const QString& iconPrefix);
     // Asks about the files of an untrusted pack; false when the player refused (the step has ended then).
@@ -97,8 +99,9 @@ namespace PackImport {
 // "." gives the empty text, a leading "./" goes once; anything else stays.
 QString cleanPath(const QString& path);
 // Looks for the icon of `iconKey`, else "icon.png", else "overrides/icon.png" in `folder` and installs the
-// first found into `icons` under the key; true when one was installed.
-bool installIcon(IconList* icons, const QString& folder, const QString& iconKey);
+// first found into `icons` under the key, or under the key with a number when the key is taken: an import never
+// replaces an icon that other instances may show. The key it was installed under; empty when none was.
+QString installIcon(IconList* icons, const QString& folder, const QString& iconKey);
 // What an exported instance in `root` brings that runs: the code files of its game folder, its jar mods and
 // local libraries, relative to it; its component files that change what the game runs, named by component;
 // and the settings of its "instance.cfg" that run programs, as "key = value".

@@ -191,6 +191,33 @@ private Q_SLOTS:
         QCOMPARE(readFile(m_lastInstance + "/minecraft/options.txt"), QByteArray("o"));
     }
 
+    // A file reached through a link is copied only when it lies in the instance; one leading out is named.
+    void fileLinksLeadingOutAreNamedAndNotCopied_data()
+    {
+        QTest::addColumn<bool>("leadsOut");
+        QTest::newRow("link to a file of the instance") << false;
+        QTest::newRow("link to a file outside") << true;
+    }
+    void fileLinksLeadingOutAreNamedAndNotCopied()
+    {
+        QFETCH(bool, leadsOut);
+        writeFile(m_source->filePath("options.txt"), "o");
+        QTemporaryDir outside;
+        writeFile(outside.filePath("id_rsa"), "secret");
+        QVERIFY(QDir().mkpath(m_source->filePath("config")));
+        QVERIFY(QFile::link(leadsOut ? outside.filePath("id_rsa") : m_source->filePath("options.txt"),
+                            m_source->filePath("config/key.txt")));
+        QCOMPARE(import(pack()), QString("ok"));
+        const QString copied = m_lastInstance + "/minecraft/config/key.txt";
+        QCOMPARE(QFileInfo::exists(copied), !leadsOut);
+        QCOMPARE(m_lastWarnings,
+                 leadsOut ? QStringList{"The file config/key.txt of the FTB App instance is a link leading out of it "
+                                        "and was not copied."}
+                          : QStringList{});
+        if (!leadsOut)
+            QCOMPARE(readFile(copied), QByteArray("o"));
+    }
+
     void aFailedCopyWritesNoSettings()
     {
         writeFile(m_source->filePath("mods/a.jar"), "a");

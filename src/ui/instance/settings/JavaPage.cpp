@@ -6,10 +6,10 @@
 
 #include "JavaSettingsWidget.h"
 #include "base/BuildConfig.h"
-#include "filesystem/FileOperations.h"
 #include "java/JavaInstall.h"
 #include "java/JavaInstallList.h"
 #include "java/JavaListLoadTask.h"
+#include "java/ManagedJavaRemoval.h"
 #include "settings/SettingsObject.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/java/InstallDialog.h"
@@ -95,10 +95,25 @@ void JavaPage::removeJavaButtonClicked()
         box->deleteLater();
         if (answer == QMessageBox::Yes)
             m_removals.run(
-                this, [canonical] { return FS::deletePath(canonical); },
-                [this](bool) { ui->managedJavaList->loadList(false); });
+                this,
+                [managed = folder.absolutePath(), path = entry.absoluteFilePath()] {
+                    return Java::removeManagedJava(managed, path);
+                },
+                [this, name = entry.fileName()](bool removed) {
+                    if (!removed)
+                        showRemovalFailure(name);
+                    ui->managedJavaList->loadList(false);
+                });
         return;
     }
+}
+
+void JavaPage::showRemovalFailure(const QString& name)
+{
+    QMessageBox* box = CustomMessageBox::selectable(
+        this, tr("Error"), tr("Could not remove the Java installation named \"%1\".").arg(name), QMessageBox::Critical);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
 }
 
 VersionSelectWidget* JavaPage::managedJavaList() const

@@ -41,6 +41,7 @@ private Q_SLOTS:
 
 private:
     QString managedFolder() const;
+    void showRemovalFailure(const QString& name);
 
     GameSettingsServices m_services;
     std::unique_ptr<Ui::JavaPage> ui;

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace Java {
+
+// Removes one entry of the managed Java folder. A link is only unlinked: what it leads to is the player's own. A
+// folder goes only when its real place lies below the real managed folder. False when nothing was removed or
+// the removal failed part way.
+bool removeManagedJava(const QString& managedFolder, const QString& entryPath);
+
+}  // namespace Java
