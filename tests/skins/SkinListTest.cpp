@@ -419,7 +419,8 @@ private slots:
         QVERIFY(!list.setData(a, "b", Qt::EditRole));
         QVERIFY(!list.setData(a, "c", Qt::DisplayRole));
         QVERIFY(list.setData(a, "c", Qt::EditRole));
-        QVERIFY(QFileInfo::exists(folder.file("c.png")));
+        QCOMPARE(list.index(0).data().toString(), "c");
+        QTRY_VERIFY(QFileInfo::exists(folder.file("c.png")));
         QVERIFY(!QFileInfo::exists(folder.file("a.png")));
         QCOMPARE(indexNames(folder.path), (QStringList{"c", "b"}));
     }

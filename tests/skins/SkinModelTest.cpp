@@ -6,6 +6,7 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "skins/SkinModel.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 struct Face
@@ -211,7 +212,11 @@ private slots:
         const bool caseSensitive = !QFileInfo::exists(dir.filePath("TAKEN.png"));
         if (newName == "TAKEN" && caseSensitive)
             QSKIP("the file system tells letter cases apart");
-        QCOMPARE(skin.rename(newName), renamed);
+        {
+            // The skin list runs this on the pool; here the test is the caller.
+            MainThreadCheck::AllowedHere fixture;
+            QCOMPARE(skin.rename(newName), renamed);
+        }
         QCOMPARE(skin.getPath(), renamed ? dir.filePath(newName + ".png") : path);
         QCOMPARE(QFileInfo::exists(path), !renamed);
         QCOMPARE(readFile(dir.filePath("taken.png")), SkinImages::png(SkinImages::filled(64, 64, Qt::red)));
