@@ -8,6 +8,7 @@
 #include "TestRegistry.h"
 #include "modplatform/PlatformRegistry.h"
 #include "resources/Resource.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 Packwiz::V1::Mod record(const QString& slug, const QString& fileName, const QStringList& versions = {})
@@ -181,6 +182,8 @@ private Q_SLOTS:
 
     void metadataRemoval()
     {
+        // The folder's load and removals run this on the pool; here the test is the caller.
+        MainThreadCheck::AllowedHere fixture;
         const QDir index(m_dir->filePath(".index"));
         writeFile(m_dir->filePath("x.jar"), "mod");
         QVERIFY(writeFixtureModIndex(index, record("x", "x.jar"), ModPlatform::PlatformRegistry::builtIn()));
@@ -205,6 +208,8 @@ private Q_SLOTS:
 
     void destroyRemovesTheFileAndItsMetadata()
     {
+        // The folder's load and removals run this on the pool; here the test is the caller.
+        MainThreadCheck::AllowedHere fixture;
         const QDir index(m_dir->filePath(".index"));
         writeFile(m_dir->filePath("x.jar"), "mod");
         QVERIFY(writeFixtureModIndex(index, record("x", "x.jar"), ModPlatform::PlatformRegistry::builtIn()));
