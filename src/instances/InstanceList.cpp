@@ -577,72 +577,58 @@ void InstanceList::trashInstance(const QString& id, QObject* receiver, std::func
     DurableWrites::whenLanded(
         instance->instanceRoot(), this,
         [this, instanceId = instance->id(), receiver = QPointer<QObject>(receiver), done = std::move(done)] {
-            trashLandedInstance(instanceId, [receiver, done](bool inTrash) {
-                if (receiver)
-                    done(inTrash);
-            });
+            const bool inTrash = trashLandedInstance(instanceId);
+            if (receiver)
+                done(inTrash);
         });
 }
 
-void InstanceList::trashLandedInstance(const QString& id, std::function<void(bool inTrash)> done)
+bool InstanceList::trashLandedInstance(const QString& id)
 {
     // The watcher may have dropped or replaced the instance meanwhile.
     BaseInstance* instance = getInstanceById(id);
     if (!instance) {
         qWarning() << "Cannot trash instance" << id << ". It went while its settings were written.";
-        done(false);
-        return;
+        return false;
     }
     const QString instanceId = instance->id();
+    const QString group = m_groups.groupOf(instanceId);
     qDebug() << "Will trash instance" << instanceId;
-    QList<ShortcutData> shortcuts;
+
+    QString trashedPath;
+    if (!FS::trash(instance->instanceRoot(), &trashedPath)) {
+        qWarning() << "Trash of instance" << instanceId << "has not been completely successful...";
+        return false;
+    }
+    qDebug() << "Instance" << instanceId << "has been trashed by the launcher.";
+    // Only now: an instance that stayed keeps its group.
+    removeInstanceFromGroup(instanceId);
+    TrashHistoryItem item{instanceId, instance->instanceRoot(), trashedPath, group, {}};
+
     for (const ShortcutData& shortcut : instance->shortcuts()) {
         if (!isRemovableShortcutFile(shortcut.filePath)) {
             qWarning() << "Not removing" << shortcut.filePath << "for instance" << instanceId
                        << "- it is no shortcut file the launcher made";
             continue;
         }
-        shortcuts.append(shortcut);
-    }
-    // Filled on the pool, read on the main thread once the trash is done.
-    auto item = std::make_shared<TrashHistoryItem>(
-        TrashHistoryItem{instanceId, instance->instanceRoot(), {}, m_groups.groupOf(instanceId), {}});
-    auto trash = [item, shortcuts] { return trashWithShortcuts(*item, shortcuts); };
-    m_diskChanges.run(this, std::move(trash), [this, item, done = std::move(done)](bool inTrash) {
-        if (inTrash) {
-            // Only now: an instance that stayed keeps its group.
-            removeInstanceFromGroup(item->id);
-            m_trashHistory.record(std::move(*item));
-        }
-        done(inTrash);
-    });
-}
-
-bool InstanceList::trashWithShortcuts(TrashHistoryItem& item, const QList<ShortcutData>& shortcuts)
-{
-    if (!FS::trash(item.rootPath, &item.trashPath)) {
-        qWarning() << "Trash of instance" << item.id << "has not been completely successful...";
-        return false;
-    }
-    qDebug() << "Instance" << item.id << "has been trashed by the launcher.";
-    for (const ShortcutData& shortcut : shortcuts) {
         QString shortcutTrashPath;
         if (FS::trash(shortcut.filePath, &shortcutTrashPath)) {
-            qDebug() << "Shortcut" << shortcut.name << "at path" << shortcut.filePath << "for instance" << item.id
+            qDebug() << "Shortcut" << shortcut.name << "at path" << shortcut.filePath << "for instance" << instanceId
                      << "has been trashed by the launcher.";
             item.shortcuts.append({shortcut, shortcutTrashPath});
             continue;
         }
         qWarning() << "Trash of shortcut" << shortcut.name << "at path" << shortcut.filePath << "for instance"
-                   << item.id << "has not been successful, trying to delete it instead...";
+                   << instanceId << "has not been successful, trying to delete it instead...";
         if (FS::deletePath(shortcut.filePath)) {
-            qDebug() << "Shortcut" << shortcut.name << "at path" << shortcut.filePath << "for instance" << item.id
+            qDebug() << "Shortcut" << shortcut.name << "at path" << shortcut.filePath << "for instance" << instanceId
                      << "has been deleted by the launcher.";
         } else {
             qWarning() << "Deletion of shortcut" << shortcut.name << "at path" << shortcut.filePath << "for instance"
-                       << item.id << "has not been successful, given up...";
+                       << instanceId << "has not been successful, given up...";
         }
     }
+    m_trashHistory.record(std::move(item));
     return true;
 }
 

@@ -183,10 +183,7 @@ private:
     void forgetTotalPlayTime();
     void emitGroupChanged(int row);
     void removeInstanceFromGroup(const QString& id);
-    // The trash itself runs on the folder's disk queue; `done` is told on the main thread.
-    void trashLandedInstance(const QString& id, std::function<void(bool inTrash)> done);
-    // On the pool: fills in where the folder and its shortcuts went.
-    static bool trashWithShortcuts(TrashHistoryItem& item, const QList<ShortcutData>& shortcuts);
+    bool trashLandedInstance(const QString& id);
     // `preloaded`: the new instance, listed at once.
     void listCommitted(const QString& instanceId,
                        bool replaced,
