@@ -309,7 +309,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, content);
         const MetaEntry::Ptr stored = store("f.json", "content", 3600);
-        FS::write(stored->getFullPath(), content);
+        writeFixtureFile(stored->getFullPath(), content);
         setModified(stored->getFullPath(), g_fileTime + 5);
         const MetaEntry::Ptr answered = m_cache->resolveEntry("general", "f.json");
         QVERIFY(answered != stored);

@@ -36,6 +36,9 @@ QString writeSkin(const QTemporaryDir& dir, const QString& name, const QImage& i
 class SkinModelTest : public QObject
 {
     Q_OBJECT
+    // The skin list decodes its files on the pool and renames them there; here the test makes skins from files
+    // itself.
+    MainThreadCheck::AllowedHere m_directCalls;
 
 private slots:
     void oldLayoutGrowsWithMirroredLeftLimbs()
@@ -212,11 +215,7 @@ private slots:
         const bool caseSensitive = !QFileInfo::exists(dir.filePath("TAKEN.png"));
         if (newName == "TAKEN" && caseSensitive)
             QSKIP("the file system tells letter cases apart");
-        {
-            // The skin list runs this on the pool; here the test is the caller.
-            MainThreadCheck::AllowedHere fixture;
-            QCOMPARE(skin.rename(newName), renamed);
-        }
+        QCOMPARE(skin.rename(newName), renamed);
         QCOMPARE(skin.getPath(), renamed ? dir.filePath(newName + ".png") : path);
         QCOMPARE(QFileInfo::exists(path), !renamed);
         QCOMPARE(readFile(dir.filePath("taken.png")), SkinImages::png(SkinImages::filled(64, 64, Qt::red)));
