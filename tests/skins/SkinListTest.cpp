@@ -441,7 +441,11 @@ private slots:
         QCOMPARE(indexRecords(folder.path).first().toObject().value("url").toString(), "https://x/a");
 
         folder.skin("new.png");
-        const SkinModel added(folder.file("new.png"));
+        // The skin the caller decoded for itself, as an import does on the pool.
+        const SkinModel added = [&folder] {
+            const MainThreadCheck::AllowedHere testsOwnDecode;
+            return SkinModel(folder.file("new.png"));
+        }();
         list.updateSkin(&added);
         QCOMPARE(inserted.count(), 1);
         QCOMPARE(list.data(list.index(list.rowCount() - 1), Qt::UserRole).toString(), "new");
