@@ -375,7 +375,8 @@ bool IconList::trashIcon(const QString& key)
     const OvxIcon* entry = icon(key);
     if (!entry || !entry->has(FromFile))
         return false;
-    return FS::trash(entry->getFilePath());
+    m_diskChanges.run(this, [path = entry->getFilePath()] { return FS::trash(path) || FS::deletePath(path); });
+    return true;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "instances/OvxIcon.h"
+#include "tasks/SerialPoolQueue.h"
 #include "util/SharedQObjectPtr.h"
 
 class QDir;
@@ -45,6 +46,8 @@ public:
     // name from outside (a pack's logo) that holds a path is refused. The entry appears through the watcher.
     bool installIcon(const QString& file, const QString& name);
     bool deleteIcon(const QString& key);
+    // Moves a user's icon file to the trash, or deletes it where there is none, on the pool; the entry goes
+    // through the watcher. Answers whether the key names a user's file.
     bool trashIcon(const QString& key);
     // Writes the icon at 128 px to `path`, unless the file there was written from the same icon already.
     void saveIcon(const QString& key, const QString& path, const char* format) const;
@@ -89,6 +92,7 @@ private:
     QList<OvxIcon> m_icons;
     // Absolute; empty until the first folder is set.
     QString m_folder;
+    SerialPoolQueue m_diskChanges;
 };
 
 // The display name of an icon file: its base name, led by its folder path below the icons folder.

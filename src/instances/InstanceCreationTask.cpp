@@ -20,11 +20,14 @@ InstanceCreationTask::~InstanceCreationTask()
     // next start).
     if (m_setAside.isEmpty())
         return;
-    const OldFilesAside::PutBack back =
-        OldFilesAside::putBack(m_oldFilesAside, m_setAside, m_setAsideFrom, OldFilesAside::Undo::Later);
-    if (back.ok && (back.keep ? OldFilesAside::markKept(m_oldFilesAside) && OldFilesAside::dropRecord(m_oldFilesAside)
-                              : OldFilesAside::dropRecord(m_oldFilesAside) && !OldFilesAside::isKept(m_oldFilesAside)))
-        FS::deletePath(m_oldFilesAside);
+    // On the pool, and the claim goes with the work: no settling of records takes the files while they move.
+    PoolHandOff::startDetached(QThreadPool::globalInstance(), [aside = m_oldFilesAside, moved = m_setAside,
+                                                               from = m_setAsideFrom, claim = std::move(m_claim)] {
+        const OldFilesAside::PutBack back = OldFilesAside::putBack(aside, moved, from, OldFilesAside::Undo::Later);
+        if (back.ok && (back.keep ? OldFilesAside::markKept(aside) && OldFilesAside::dropRecord(aside)
+                                  : OldFilesAside::dropRecord(aside) && !OldFilesAside::isKept(aside)))
+            FS::deletePath(aside);
+    });
 }
 
 QStringList InstanceCreationTask::filesToRemove() const

@@ -28,7 +28,16 @@ void InstanceGroups::load()
         return;
     qDebug() << "Will load group list now.";
     InstanceGroupFile::Contents contents;
-    switch (InstanceGroupFile::read(filePath(), contents)) {
+    const InstanceGroupFile::ReadResult result = InstanceGroupFile::read(filePath(), contents);
+    apply(result, std::move(contents));
+}
+
+void InstanceGroups::apply(InstanceGroupFile::ReadResult result, InstanceGroupFile::Contents contents)
+{
+    // A save begun after the read is newer than what was read.
+    if (m_savesInFlight.contains(filePath()))
+        return;
+    switch (result) {
         case InstanceGroupFile::ReadResult::Missing:
             return;
         case InstanceGroupFile::ReadResult::Unusable:

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+#include "instances/InstanceGroupFile.h"
+
 class QObject;
 
 // Which instance is in which group, how many members each group has, and which sections are collapsed (the
@@ -31,6 +33,8 @@ public:
     // Reads the group file over the groups held; a missing or unusable file changes nothing, and neither does
     // a file with a save of these groups still on its way.
     void load();
+    // The same for a file read elsewhere (on the pool) from filePath().
+    void apply(InstanceGroupFile::ReadResult result, InstanceGroupFile::Contents contents);
     // Writes the groups of the instances in `existingIds` on the pool; `landed(ok)` follows on the receiver's
     // thread, which owns this. An unusable file read before is kept aside first; when that fails nothing is
     // written, so it is never lost, and the next save tries again.

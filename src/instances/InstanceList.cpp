@@ -17,6 +17,7 @@
 #include "filesystem/PathUtils.h"
 #include "instances/InstanceFactory.h"
 #include "instances/InstanceFolderScan.h"
+#include "instances/InstanceGroupFile.h"
 #include "instances/InstanceName.h"
 #include "instances/InstanceStaging.h"
 #include "instances/InstanceTask.h"
@@ -28,11 +29,19 @@
 #include "tasks/DurableWrites.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Retirement.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 const QString instanceIdMimeType = QStringLiteral("application/x-instanceid");
 // Beside the staging area ".tmp", which start-up deletes whole: what an update set aside must outlive a crash.
 const QString asideFolderName = QStringLiteral(".old-files");
+
+// What one pass on the pool finds: the instance folders, and the group file when it was asked for.
+struct ScanWithGroups
+{
+    InstanceFolderScan::FolderScan scan;
+    std::optional<std::pair<InstanceGroupFile::ReadResult, InstanceGroupFile::Contents>> groups;
+};
 }  // namespace
 
 InstanceList::InstanceList(SettingsObject* globalSettings,
@@ -115,13 +124,14 @@ std::unique_ptr<BaseInstance> InstanceList::createInstanceObject(const QString& 
 }
 
 std::vector<std::unique_ptr<BaseInstance>> InstanceList::loadNewInstances(
-    QList<InstanceFolderScan::PreloadedInstance> preloaded)
+    QList<InstanceFolderScan::PreloadedInstance> preloaded,
+    bool groupsRead)
 {
     std::vector<std::unique_ptr<BaseInstance>> loaded;
     if (preloaded.isEmpty())
         return loaded;
     // One attempt per reload: a broken group file is not read again for every new instance.
-    if (!m_groups.isLoaded())
+    if (!groupsRead && !m_groups.isLoaded())
         loadGroupList();
     loaded.reserve(size_t(preloaded.size()));
     // The instance objects must be made on this thread; their settings files were read on the pool.
@@ -145,13 +155,15 @@ QHash<QString, int> InstanceList::listedRows() const
 
 int InstanceList::loadList()
 {
+    // Start-up's own wait for the list, before the first window: nothing yet waits on this thread.
+    MainThreadCheck::AllowedHere beforeAnyWindow;
     // What a commit cut short set aside goes back before the folders are read.
     if (!std::exchange(m_leftoversSettled, true))
         OldFilesAside::recover(FS::PathCombine(m_instDir, asideFolderName), m_instDir);
     const QHash<QString, int> existing = listedRows();
     const QSet<QString> known(existing.keyBegin(), existing.keyEnd());
     // The settings files of the instances not listed yet are read in the pass that finds the folders.
-    applyScan(InstanceFolderScan::scanInstanceFolders(m_instDir, known), known);
+    applyScan(InstanceFolderScan::scanInstanceFolders(m_instDir, known), known, false);
     return 0;
 }
 
@@ -168,16 +180,23 @@ void InstanceList::rescan(QObject* receiver, std::function<void()> then)
     const QHash<QString, int> existing = listedRows();
     const QSet<QString> known(existing.keyBegin(), existing.keyEnd());
     const bool recover = !std::exchange(m_leftoversSettled, true);
+    // The group file is read in the same pass while the groups are not known yet.
+    const QString groupFile = m_groups.isLoaded() ? QString() : m_groups.filePath();
     m_scan = runOnPool(
         QThreadPool::globalInstance(), this,
-        [folder = m_instDir, known, recover] {
+        [folder = m_instDir, known, recover, groupFile] {
             // What a commit cut short set aside goes back before the folders are read.
             if (recover)
                 OldFilesAside::recover(FS::PathCombine(folder, asideFolderName), folder);
-            return InstanceFolderScan::scanInstanceFolders(folder, known);
+            ScanWithGroups result{InstanceFolderScan::scanInstanceFolders(folder, known), {}};
+            if (!groupFile.isEmpty()) {
+                InstanceGroupFile::Contents contents;
+                const InstanceGroupFile::ReadResult read = InstanceGroupFile::read(groupFile, contents);
+                result.groups.emplace(read, std::move(contents));
+            }
+            return result;
         },
-        [this, known, folder = m_instDir,
-         waiting = std::exchange(m_afterNextScan, {})](InstanceFolderScan::FolderScan scan) mutable {
+        [this, known, folder = m_instDir, waiting = std::exchange(m_afterNextScan, {})](ScanWithGroups result) mutable {
             m_scanning = false;
             // A scan of the folder the list followed before is no news of the one it follows now.
             if (folder != m_instDir) {
@@ -185,7 +204,9 @@ void InstanceList::rescan(QObject* receiver, std::function<void()> then)
                 m_afterNextScan = std::move(waiting);
                 m_rescanAsked = true;
             } else {
-                applyScan(std::move(scan), known);
+                if (result.groups)
+                    m_groups.apply(result.groups->first, std::move(result.groups->second));
+                applyScan(std::move(result.scan), known, result.groups.has_value());
                 for (const auto& [receiver, then] : std::as_const(waiting)) {
                     if (receiver)
                         then();
@@ -196,7 +217,7 @@ void InstanceList::rescan(QObject* receiver, std::function<void()> then)
         });
 }
 
-void InstanceList::applyScan(InstanceFolderScan::FolderScan scan, const QSet<QString>& known)
+void InstanceList::applyScan(InstanceFolderScan::FolderScan scan, const QSet<QString>& known, bool groupsRead)
 {
     // The list may have changed since the scan began: only rows listed then can have vanished, and an instance
     // listed meanwhile is not made twice.
@@ -214,7 +235,7 @@ void InstanceList::applyScan(InstanceFolderScan::FolderScan scan, const QSet<QSt
     scan.preloaded.removeIf([this](const InstanceFolderScan::PreloadedInstance& instance) {
         return getInstanceById(instance.id) != nullptr;
     });
-    std::vector<std::unique_ptr<BaseInstance>> loaded = loadNewInstances(std::move(scan.preloaded));
+    std::vector<std::unique_ptr<BaseInstance>> loaded = loadNewInstances(std::move(scan.preloaded), groupsRead);
 
     removeVanishedRows(vanished);
     // A scan that landed while the vanished rows were told may have listed some of these already.
@@ -819,8 +840,9 @@ void InstanceList::listCommitted(const QString& instanceId,
     // The kept object of a replaced instance has read the new files already, as its writes were let go.
     if (!replaced)
         m_groups.setGroup(instanceId, group);
+    // The commit read the group file before it began.
     if (preloaded && !getInstanceById(instanceId))
-        add(loadNewInstances({std::move(*preloaded)}));
+        add(loadNewInstances({std::move(*preloaded)}, true));
     m_instanceFolderIds.insert(instanceId);
     emit instancesChanged();
     emit instanceSelectRequest(instanceId);

@@ -52,7 +52,8 @@ public:
 
     QString instancesFolder() const { return m_instDir; }
 
-    // Scans the instances folder and brings the rows in line with it, waiting for the scan.
+    // Scans the instances folder and brings the rows in line with it, waiting for the scan: for start-up only,
+    // before any window.
     int loadList();
     // The same without waiting: the folder is scanned on the pool and the rows follow on this thread, then
     // `then` runs unless the receiver is gone. Asks that come while a scan runs are answered together by one
@@ -166,7 +167,9 @@ Q_SIGNALS:
     void groupsSaved(bool saved);
 
 private:
-    std::vector<std::unique_ptr<BaseInstance>> loadNewInstances(QList<InstanceFolderScan::PreloadedInstance> preloaded);
+    // `groupsRead`: the group file was read with the scan, and is not read again here.
+    std::vector<std::unique_ptr<BaseInstance>> loadNewInstances(QList<InstanceFolderScan::PreloadedInstance> preloaded,
+                                                                bool groupsRead);
     void noteInstanceFolders(const QStringList& ids);
     std::unique_ptr<BaseInstance> createInstanceObject(const QString& id,
                                                        std::optional<INIFile> preloaded = std::nullopt) const;
@@ -176,7 +179,7 @@ private:
     // Each listed instance's row by id.
     QHash<QString, int> listedRows() const;
     // Brings the rows in line with a scan that began while `known` were listed.
-    void applyScan(InstanceFolderScan::FolderScan scan, const QSet<QString>& known);
+    void applyScan(InstanceFolderScan::FolderScan scan, const QSet<QString>& known, bool groupsRead);
     void forgetTotalPlayTime();
     void emitGroupChanged(int row);
     void removeInstanceFromGroup(const QString& id);

@@ -1,12 +1,17 @@
 #include "InstanceShortcut.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QImage>
 #include <QPixmap>
+#include <QPointer>
+#include <QThreadPool>
 
 #include "filesystem/PathUtils.h"
 #include "filesystem/Shortcuts.h"
 #include "instances/BaseInstance.h"
+#include "tasks/PoolWork.h"
 
 namespace InstanceShortcut {
 
@@ -24,21 +29,15 @@ QStringList launchArguments(const BaseInstance& instance, const QString& dataFol
     return arguments + QStringList{"--launch", instance.uuid()} + extraArgs;
 }
 
-Result create(BaseInstance* instance,
-              const QString& name,
-              const QStringList& extraArgs,
-              const QIcon& icon,
-              ShortcutTarget target,
-              const QString& filePath,
-              const Launcher& launcher)
+namespace {
+// On the pool: the image beside the instance, then the entry; the image goes again when the entry fails.
+Result writeFiles(const QImage& image,
+                  const QString& iconPath,
+                  const QString& filePath,
+                  const QString& program,
+                  const QStringList& arguments,
+                  const QString& name)
 {
-    // A gone instance's folder is no place for an icon, and nothing could start it.
-    if (!instance || instance->currentStatus() == BaseInstance::Gone)
-        return {Error::NoInstance, {}, {}};
-
-    // An icon without any image (no icon theme loaded) still gets a working shortcut, just without a picture.
-    const QPixmap image = icon.pixmap(64, 64);
-    const QString iconPath = image.isNull() ? QString() : iconFilePath(*instance);
     QFile iconFile(iconPath);
     if (!image.isNull()) {
         if (!iconFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -50,16 +49,53 @@ Result create(BaseInstance* instance,
             return {Error::IconNotSaved, {}, {}};
         }
     }
-
-    const QString written = FS::createShortcut(
-        filePath, launcher.program, launchArguments(*instance, launcher.dataFolder, extraArgs), name, iconPath);
+    const QString written = FS::createShortcut(filePath, program, arguments, name, iconPath);
     if (written.isEmpty()) {
         if (!iconPath.isEmpty())
             iconFile.remove();
         return {Error::ShortcutNotCreated, {}, {}};
     }
-    instance->registerShortcut(ShortcutData{name, written, target});
-    qDebug() << "Created shortcut" << name << "at" << written << "for instance" << instance->id();
     return {Error::None, written, {}};
+}
+}  // namespace
+
+void create(BaseInstance* instance,
+            const QString& name,
+            const QStringList& extraArgs,
+            const QIcon& icon,
+            ShortcutTarget target,
+            const QString& filePath,
+            const Launcher& launcher,
+            QObject* receiver,
+            std::function<void(const Result& result)> done)
+{
+    // A gone instance's folder is no place for an icon, and nothing could start it.
+    if (!instance || instance->currentStatus() == BaseInstance::Gone) {
+        done({Error::NoInstance, {}, {}});
+        return;
+    }
+    // An icon without any image (no icon theme loaded) still gets a working shortcut, just without a picture.
+    // It is drawn here: icons draw on this thread only.
+    const QImage image = icon.pixmap(64, 64).toImage();
+    const QString iconPath = image.isNull() ? QString() : iconFilePath(*instance);
+    // The application object takes the hand-over: the instance or the receiver may go meanwhile.
+    PoolHandOff::start(QThreadPool::globalInstance(), QCoreApplication::instance(),
+                       [image, iconPath, filePath, program = launcher.program,
+                        arguments = launchArguments(*instance, launcher.dataFolder, extraArgs), name, target,
+                        instance = QPointer<BaseInstance>(instance), receiver = QPointer<QObject>(receiver),
+                        done = std::move(done)]() mutable -> std::function<void()> {
+                           const Result result = writeFiles(image, iconPath, filePath, program, arguments, name);
+                           return [result, name, target, instance, receiver, done = std::move(done)] {
+                               // Registered even when no one waits for the answer, so the instance takes it along when
+                               // it goes.
+                               if (result.ok() && instance) {
+                                   instance->registerShortcut(ShortcutData{name, result.filePath, target});
+                                   qDebug() << "Created shortcut" << name << "at" << result.filePath << "for instance"
+                                            << instance->id();
+                               }
+                               if (receiver)
+                                   done(result);
+                           };
+                       });
 }
 }  // namespace InstanceShortcut

@@ -3,10 +3,12 @@
 #include <QIcon>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "instances/ShortcutData.h"
 
 class BaseInstance;
+class QObject;
 
 // Writes a desktop entry that starts the launcher on one instance, with the instance's icon beside it,
 // and registers it with the instance so that trashing or deleting the instance takes it along.
@@ -39,12 +41,16 @@ struct Launcher
 // (a world, server or profile to use).
 QStringList launchArguments(const BaseInstance& instance, const QString& dataFolder, const QStringList& extraArgs);
 
-// `filePath` is the entry's path without ".desktop".
-Result create(BaseInstance* instance,
-              const QString& name,
-              const QStringList& extraArgs,
-              const QIcon& icon,
-              ShortcutTarget target,
-              const QString& filePath,
-              const Launcher& launcher);
+// `filePath` is the entry's path without ".desktop". The image is drawn on this thread and the files are written
+// on the pool; the shortcut is registered with the instance, while it lives, before `done` is told on this
+// thread, unless the receiver is gone by then.
+void create(BaseInstance* instance,
+            const QString& name,
+            const QStringList& extraArgs,
+            const QIcon& icon,
+            ShortcutTarget target,
+            const QString& filePath,
+            const Launcher& launcher,
+            QObject* receiver,
+            std::function<void(const Result& result)> done);
 }  // namespace InstanceShortcut

@@ -1,5 +1,7 @@
 #include "BaseEntityLoadTask.h"
 
+#include <utility>
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -152,12 +154,26 @@ bool BaseEntityLoadTask::checkLocalCopy(const LocalCopy* copy)
 void BaseEntityLoadTask::discardLocalCopy(const QString& message)
 {
     qCritical().noquote() << QString("Unable to parse file %1: %2").arg(m_localPath, message);
-    FS::deletePath(m_localPath);
+    m_discardLocalCopy = true;
     m_entity->m_loadStatus = BaseEntity::LoadStatus::NotLoaded;
 }
 
 void BaseEntityLoadTask::decide(bool hashMatches)
 {
+    if (std::exchange(m_discardLocalCopy, false)) {
+        // Removed on the pool, and only then on to the download: a removal after it would take the new copy.
+        m_work.start([path = m_localPath](std::stop_token, PoolReporter&) { return FS::deletePath(path); },
+                     [this, hashMatches](const PoolOutcome<bool>& outcome) {
+                         if (m_work.endStoppedOrThrown(outcome))
+                             return;
+                         if (!m_entity) {
+                             emitFailed(tr("The metadata entity no longer exists"));
+                             return;
+                         }
+                         decide(hashMatches);
+                     });
+        return;
+    }
     const BaseEntity::LoadStatus status = m_entity->m_loadStatus;
     if (status != BaseEntity::LoadStatus::NotLoaded && m_mode == Net::Mode::Offline) {
         emitSucceeded();

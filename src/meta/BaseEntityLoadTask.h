@@ -45,7 +45,7 @@ protected:
 private:
     void localCopyRead(const PoolOutcome<LocalCopy>& outcome);
     // Compares the loaded hash with the announced one and parses a copy not yet loaded; answers whether
-    // the copy is usable and matches. A copy that cannot be read or parsed is deleted.
+    // the copy is usable and matches. A copy that cannot be read or parsed is deleted before the fetch.
     bool checkLocalCopy(const LocalCopy* copy);
     void discardLocalCopy(const QString& message);
     void decide(bool hashMatches);
@@ -57,6 +57,8 @@ private:
     const Net::Mode m_mode;
     const bool m_forceReload;
     bool m_unconditionalFetch = false;
+    // A copy that could not be read or parsed goes before anything is fetched.
+    bool m_discardLocalCopy = false;
     QString m_localPath;
     // The server's file; its end is this task's end.
     Task::ChildSlot m_downloadJob{this};

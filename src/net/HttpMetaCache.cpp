@@ -240,9 +240,9 @@ bool HttpMetaCache::evictEntry(const MetaEntry::Ptr& entry)
     return true;
 }
 
-bool HttpMetaCache::evictAll()
+void HttpMetaCache::evictAll(QObject* receiver, std::function<void(bool cleared)> done)
 {
-    bool ok = true;
+    QStringList folders;
     for (auto it = m_bases.begin(); it != m_bases.end(); ++it) {
         qCDebug(taskHttpMetaCacheLogC) << "Evicting base" << it.key();
         for (const MetaEntry::Ptr& entry : std::as_const(it->entries)) {
@@ -250,9 +250,21 @@ bool HttpMetaCache::evictAll()
                 qCWarning(taskHttpMetaCacheLogC) << "Unexpected missing cache entry" << it.key();
         }
         it->entries.clear();
-        ok = FS::deleteContents(it->basePath) && ok;
+        folders.append(it->basePath);
     }
-    return ok;
+    // The index forgets the files at once; their folders empty on the pool.
+    // The application object takes the hand-over: it outlives the receiver, which may go meanwhile.
+    PoolHandOff::start(
+        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        [folders, receiver = QPointer<QObject>(receiver), done = std::move(done)]() mutable -> std::function<void()> {
+            bool cleared = true;
+            for (const QString& folder : std::as_const(folders))
+                cleared = FS::deleteContents(folder) && cleared;
+            return [cleared, receiver, done = std::move(done)] {
+                if (receiver)
+                    done(cleared);
+            };
+        });
 }
 
 void HttpMetaCache::Load()

@@ -39,7 +39,9 @@ public:
     // disk with the next save only, never alongside, and counts as deferred data until then.
     bool recordSpareCopy(const MetaEntry::Ptr& entry, qint64 newBytes);
     bool evictEntry(const MetaEntry::Ptr& entry);
-    bool evictAll();
+    // Forgets every entry and empties every base folder on the pool; `done` is told on the receiver's thread
+    // whether all of them emptied, unless the receiver is gone.
+    void evictAll(QObject* receiver, std::function<void(bool cleared)> done);
 
     MetaEntry::Ptr getEntry(const QString& base, const QString& resourcePath) const;
     MetaEntry::Ptr staleEntry(const QString& base, const QString& resourcePath) const;

@@ -99,42 +99,52 @@ ResourceDownloadTask::ResourceDownloadTask(const Net::Context& net,
         connect(m_metadataTask.get(), &LocalResourceUpdateTask::hasOldResource, this,
                 &ResourceDownloadTask::hasOldResource);
         addTask(m_metadataTask);
-        addTask(placeStep());
-    } else {
-        connect(m_downloadJob.get(), &Task::succeeded, this, &ResourceDownloadTask::placeFile);
     }
+    addTask(placeStep());
 }
 
 Task::Ptr ResourceDownloadTask::placeStep()
 {
     return makeShared<FunctionStep>([this](FunctionStep& step) {
-        QString refusal;
         if (m_candidate && m_candidate->changedOnDisk()) {
-            refusal = tr("%1 changed on disk during the update and was left as it is.")
-                          .arg(m_candidate->fileinfo().fileName());
-        } else if (FS::move(m_stagingPath, m_targetPath)) {
-            m_placed = true;
-            removeReplaced();
-            step.succeed();
+            failPlacement(step, tr("%1 changed on disk during the update and was left as it is.")
+                                    .arg(m_candidate->fileinfo().fileName()));
             return;
-        } else {
-            refusal = tr("Could not put %1 in place.").arg(m_version.fileName);
         }
-        removeStaged();
-        // The new record would describe a file that is not there: the kept one goes back before the task fails.
+        // On the folder's queue: behind the record's write, ahead of the replaced file's removal.
         QPointer<FunctionStep> guard(&step);
         m_diskChanges.run(
-            this,
-            [index = m_indexDir, kept = m_metadataTask->keptRecord(), slug = m_pack->slug] {
-                return !kept || Packwiz::V1::restoreRecord(index, *kept, slug);
-            },
-            [guard, refusal](bool restored) {
-                if (!restored)
-                    qWarning() << "Could not put the metadata back after:" << refusal;
-                if (guard)
-                    guard->fail(refusal);
+            this, [staging = m_stagingPath, target = m_targetPath] { return FS::move(staging, target); },
+            [this, guard](bool moved) {
+                if (!guard)
+                    return;
+                if (!moved) {
+                    failPlacement(*guard, tr("Could not put %1 in place.").arg(m_version.fileName));
+                    return;
+                }
+                m_placed = true;
+                removeReplaced();
+                guard->succeed();
             });
     });
+}
+
+void ResourceDownloadTask::failPlacement(FunctionStep& step, const QString& refusal)
+{
+    removeStaged();
+    // The new record would describe a file that is not there: the kept one goes back before the task fails.
+    QPointer<FunctionStep> guard(&step);
+    m_diskChanges.run(
+        this,
+        [index = m_indexDir, kept = m_metadataTask ? m_metadataTask->keptRecord() : std::nullopt, slug = m_pack->slug] {
+            return !kept || Packwiz::V1::restoreRecord(index, *kept, slug);
+        },
+        [guard, refusal](bool restored) {
+            if (!restored)
+                qWarning() << "Could not put the metadata back after:" << refusal;
+            if (guard)
+                guard->fail(refusal);
+        });
 }
 
 void ResourceDownloadTask::emitFailed(QString reason)
@@ -226,29 +236,19 @@ void ResourceDownloadTask::removeStaged()
         qWarning() << "Could not remove" << m_stagingPath;
 }
 
-bool ResourceDownloadTask::placeFile()
-{
-    if (FS::move(m_stagingPath, m_targetPath)) {
-        m_placed = true;
-        return true;
-    }
-    removeStaged();
-    emitFailed(tr("Could not put %1 in place.").arg(m_version.fileName));
-    return false;
-}
-
 void ResourceDownloadTask::removeReplaced()
 {
     const auto& [name, oldFileName] = m_replaced;
     if (name.isEmpty() || oldFileName == m_version.fileName || !m_folderModel)
         return;
+    // Queued ahead of the removal, whose end the task's success waits for.
+    if (qobject_cast<ShaderPackFolderModel*>(m_folderModel.data()))
+        moveShaderConfig(oldFileName);
     m_removingReplaced =
         m_folderModel->uninstallResource(oldFileName, true, this, [this](bool removed) { replacedGone(removed); });
     // A model that goes first never tells; its removal still runs.
     if (m_removingReplaced)
         connect(m_folderModel.data(), &QObject::destroyed, this, [this] { replacedGone(true); });
-    if (qobject_cast<ShaderPackFolderModel*>(m_folderModel.data()))
-        moveShaderConfig(oldFileName);
 }
 
 void ResourceDownloadTask::moveShaderConfig(const QString& oldFileName)
@@ -260,9 +260,15 @@ void ResourceDownloadTask::moveShaderConfig(const QString& oldFileName)
     const QString folder = m_folderModel->dir().absolutePath();
     const FS::ConfinedPath oldConfig(folder, oldName, FS::ConfinedPath::OneName);
     const FS::ConfinedPath newConfig(folder, newName, FS::ConfinedPath::OneName);
-    if (!oldConfig.isValid() || !newConfig.isValid() || !QFileInfo::exists(oldConfig.path()) ||
-        QFileInfo::exists(newConfig.path()))
+    if (!oldConfig.isValid() || !newConfig.isValid())
         return;
-    if (!FS::move(oldConfig.path(), newConfig.path()))
-        logWarning(tr("Failed to rename shader config from '%1' to '%2'").arg(oldName, newName));
+    m_diskChanges.run(
+        this,
+        [from = oldConfig.path(), to = newConfig.path()] {
+            return !QFileInfo::exists(from) || QFileInfo::exists(to) || FS::move(from, to);
+        },
+        [this, oldName, newName](bool moved) {
+            if (!moved)
+                logWarning(tr("Failed to rename shader config from '%1' to '%2'").arg(oldName, newName));
+        });
 }

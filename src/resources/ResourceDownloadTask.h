@@ -11,6 +11,7 @@
 #include "tasks/SequentialTask.h"
 #include "tasks/SerialPoolQueue.h"
 
+class FunctionStep;
 class LocalResourceUpdateTask;
 namespace Net {
 class Context;
@@ -57,11 +58,11 @@ private:
     void downloadSucceeded();
     void downloadFailed(const QString& reason);
     void removeStaged();
-    // Renames the downloaded file over the target; the task fails when it cannot.
-    bool placeFile();
-    // After the new record: the record the metadata step found before it wrote goes back when the new file does
-    // not take its place.
+    // Renames the downloaded file over the target on the folder's queue, after the new record when there is one:
+    // the record the metadata step found before it wrote goes back when the new file does not take its place.
     Task::Ptr placeStep();
+    // Removes the download and puts the kept record back, then fails the step.
+    void failPlacement(FunctionStep& step, const QString& refusal);
     void removeReplaced();
     void replacedGone(bool removed);
     void moveShaderConfig(const QString& oldFileName);

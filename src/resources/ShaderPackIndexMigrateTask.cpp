@@ -9,15 +9,15 @@ ShaderPackIndexMigrateTask::ShaderPackIndexMigrateTask(const QDir& shaderPackFol
     : m_shaderPackFolder(shaderPackFolder), m_oldIndexFolder(oldIndexFolder)
 {}
 
-bool ShaderPackIndexMigrateTask::moveOut(const QString& from, const QString& name)
+bool ShaderPackIndexMigrateTask::moveOut(const QDir& shaderPackFolder, const QString& from, const QString& name)
 {
-    const QString to = m_shaderPackFolder.filePath(name);
+    const QString to = shaderPackFolder.filePath(name);
     // Never over a file that is there already: the record beside the packs is the one the folder reads.
     if (!QFileInfo::exists(to) && QFile::rename(from, to)) {
         qDebug() << "Moved" << from << "to" << to;
         return true;
     }
-    const QString aside = m_shaderPackFolder.filePath(asideName(name));
+    const QString aside = shaderPackFolder.filePath(asideName(name));
     if (!QFileInfo::exists(aside) && QFile::rename(from, aside)) {
         qWarning() << "Kept" << to << "and set the old copy aside as" << aside;
         return true;
@@ -25,24 +25,36 @@ bool ShaderPackIndexMigrateTask::moveOut(const QString& from, const QString& nam
     return false;
 }
 
-void ShaderPackIndexMigrateTask::executeTask()
+ShaderPackIndexMigrateTask::Outcome ShaderPackIndexMigrateTask::migrate(const QDir& shaderPackFolder,
+                                                                        const QString& oldPath)
 {
-    const QString oldPath = m_oldIndexFolder.absolutePath();
     if (!QFileInfo(oldPath).isDir()) {
         qDebug() << oldPath << "does not exist; nothing to migrate";
-        emitSucceeded();
-        return;
+        return Outcome::Migrated;
     }
     QDir old(oldPath);
     old.setNameFilters({"*.pw.toml"});
     old.setFilter(QDir::Files);
     bool movedAll = true;
     for (const QString& name : old.entryList())
-        movedAll = moveOut(old.filePath(name), name) && movedAll;
-    // The folder loads after this whatever happened here; the old folder waits for the next load.
+        movedAll = moveOut(shaderPackFolder, old.filePath(name), name) && movedAll;
     if (!movedAll)
-        logWarning(tr("Failed to migrate shaderpack metadata from .index"));
-    else if (!FS::deletePath(oldPath))
-        logWarning(tr("Failed to remove old .index dir"));
-    emitSucceeded();
+        return Outcome::RecordsLeft;
+    return FS::deletePath(oldPath) ? Outcome::Migrated : Outcome::FolderLeft;
+}
+
+void ShaderPackIndexMigrateTask::executeTask()
+{
+    m_work.start([folder = m_shaderPackFolder, oldPath = m_oldIndexFolder.absolutePath()](
+                     std::stop_token, PoolReporter&) { return migrate(folder, oldPath); },
+                 [this](const PoolOutcome<Outcome>& outcome) {
+                     if (m_work.endStoppedOrThrown(outcome))
+                         return;
+                     // The folder loads after this whatever happened here; the old folder waits for the next load.
+                     if (outcome.value == Outcome::RecordsLeft)
+                         logWarning(tr("Failed to migrate shaderpack metadata from .index"));
+                     else if (outcome.value == Outcome::FolderLeft)
+                         logWarning(tr("Failed to remove old .index dir"));
+                     emitSucceeded();
+                 });
 }

@@ -528,9 +528,21 @@ bool SkinList::setData(const QModelIndex& index, const QVariant& value, int role
     const QString newName = value.toString();
     if (newName == skin.name())
         return true;
-    if (!skin.rename(newName))
+    if (getSkinIndex(newName) >= 0)
+        return false;
+    SkinModel moved = skin;
+    if (!skin.setName(newName))
         return false;
     save();
+    m_diskChanges.run(
+        this, [moved, newName]() mutable { return moved.rename(newName); },
+        [this](bool renamed) {
+            if (renamed)
+                return;
+            // A file already had that name: the disk says again what the row is.
+            ++m_generation;
+            update();
+        });
     return true;
 }
 

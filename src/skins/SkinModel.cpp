@@ -217,15 +217,22 @@ QString SkinModel::name() const
 
 bool SkinModel::rename(QString newName)
 {
+    const QString oldPath = m_path;
+    if (!setName(newName))
+        return false;
+    if (QFileInfo::exists(m_path) || !FS::move(oldPath, m_path)) {
+        m_path = oldPath;
+        return false;
+    }
+    return true;
+}
+
+bool SkinModel::setName(const QString& newName)
+{
     // The name comes from the user: it stays a plain file name in the skin's own folder.
     if (newName.isEmpty() || !FS::ConfinedPath::isOneName(newName + ".png"))
         return false;
-    const QString newPath = FS::PathCombine(QFileInfo(m_path).absolutePath(), newName + ".png");
-    if (QFileInfo::exists(newPath))
-        return false;
-    if (!FS::move(m_path, newPath))
-        return false;
-    m_path = newPath;
+    m_path = FS::PathCombine(QFileInfo(m_path).absolutePath(), newName + ".png");
     return true;
 }
 

@@ -27,6 +27,8 @@ public:
     QString name() const;
     // False when a file already stands at the new name or the move fails.
     bool rename(QString newName);
+    // Only the name the skin is known by; false when it is no plain file name.
+    bool setName(const QString& newName);
     QJsonObject toJSON() const;
     QString getModelString() const;
     bool isValid() const;

@@ -16,6 +16,7 @@
 #include "base/Installed.h"
 #include "filesystem/FileIO.h"
 #include "logs/LogModel.h"
+#include "util/MainThreadCheck.h"
 
 Q_LOGGING_CATEGORY(launcherLogTestC, "launcher.logtest")
 
@@ -78,6 +79,13 @@ protected:
         qInfo() << "worker again";
     }
 };
+
+// The launcher rotates its logs before its first window, where disk work on the main thread holds nothing up.
+void rotateAtStartUp(const QString& dataPath)
+{
+    MainThreadCheck::AllowedHere startUp;
+    LauncherLog::rotate(dataPath);
+}
 }  // namespace
 
 class LauncherLogTest : public QObject
@@ -139,7 +147,7 @@ private Q_SLOTS:
     {
         QTemporaryDir data;
         for (int start = 1; start <= 6; ++start) {
-            LauncherLog::rotate(data.path());
+            rotateAtStartUp(data.path());
             auto file = LauncherLog::openCurrent(data.path());
             QVERIFY(file->isOpen());
             file->write(QByteArray("start ") + QByteArray::number(start) + "\n");
@@ -157,7 +165,7 @@ private Q_SLOTS:
     {
         QTemporaryDir data;
         writeFixtureFile(data.filePath(LauncherLog::baseLogFile().arg(2)), "old two");
-        LauncherLog::rotate(data.path());
+        rotateAtStartUp(data.path());
         QVERIFY(!QFile::exists(data.filePath(LauncherLog::baseLogFile().arg(2))));
         QCOMPARE(readFixtureFile(generationPath(data.path(), 3)), QByteArray("old two"));
     }

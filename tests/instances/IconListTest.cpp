@@ -15,6 +15,7 @@
 #include "instances/IconUtils.h"
 #include "instances/OvxIcon.h"
 #include "settings/Setting.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 void writeIconImage(const QString& path, QColor colour, const char* format = "PNG")
@@ -110,7 +111,11 @@ private Q_SLOTS:
         QCOMPARE(m_list->rowCount(), 58);
         QVERIFY(m_list->iconFileExists("default"));
 
-        QVERIFY(m_list->deleteIcon("grass"));
+        {
+            // The test removes its own file through the list, as the import does before it copies a new one.
+            MainThreadCheck::AllowedHere fixture;
+            QVERIFY(m_list->deleteIcon("grass"));
+        }
         QTRY_VERIFY(!m_list->iconFileExists("grass"));
         QVERIFY(m_list->icon("grass")->isBuiltIn());
         QCOMPARE(m_list->getIconIndex("grass"), row);

@@ -18,6 +18,7 @@
 #include "instances/PendingGameInstance.h"
 #include "instances/UpdateClaim.h"
 #include "settings/INISettingsObject.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 // A sub-task that records its start and ends as told.
@@ -464,8 +465,12 @@ private Q_SLOTS:
         writeFile(instance + "/mods/a.jar", "old a");
         const QString earlier = instances + "/.old-files/earlier";
         writeFile(earlier + "/0", "old b");
-        QVERIFY(OldFilesAside::writeRecord(
-            earlier, {instance, {{instance + "/mods/b.jar", earlier + "/0", EntryPrint::nothing()}}}));
+        {
+            // The record of the earlier update is the test's own fixture.
+            const MainThreadCheck::AllowedHere fixtureRecord;
+            QVERIFY(OldFilesAside::writeRecord(
+                earlier, {instance, {{instance + "/mods/b.jar", earlier + "/0", EntryPrint::nothing()}}}));
+        }
         std::optional<UpdateClaim> claim;
         if (heldElsewhere)
             claim.emplace(earlier);

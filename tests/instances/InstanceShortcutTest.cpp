@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "DesktopEntryReader.h"
 #include "InstanceFixture.h"
@@ -22,6 +23,22 @@ QIcon solidShortcutIcon()
     pixmap.fill(Qt::green);
     return QIcon(pixmap);
 }
+// Runs a shortcut's creation to its end.
+InstanceShortcut::Result createAndWait(BaseInstance* instance,
+                                       const QString& name,
+                                       const QStringList& extraArgs,
+                                       const QIcon& icon,
+                                       const QString& filePath,
+                                       const InstanceShortcut::Launcher& launcher)
+{
+    QObject receiver;
+    std::optional<InstanceShortcut::Result> told;
+    InstanceShortcut::create(instance, name, extraArgs, icon, ShortcutTarget::Desktop, filePath, launcher, &receiver,
+                             [&told](const InstanceShortcut::Result& result) { told = result; });
+    QTest::qWaitFor([&told] { return told.has_value(); }, 10000);
+    return told.value_or(InstanceShortcut::Result{InstanceShortcut::Error::NoInstance, {}, {}});
+}
+
 }  // namespace
 
 class InstanceShortcutTest : public QObject
@@ -71,9 +88,8 @@ private Q_SLOTS:
         QVERIFY(instance);
 
         const QString program = QCoreApplication::applicationFilePath();
-        const auto result =
-            InstanceShortcut::create(instance, "My Pack", extraArgs, solidShortcutIcon(), ShortcutTarget::Desktop,
-                                     QDir(desktop()).filePath("My Pack"), {program, dataFolder});
+        const auto result = createAndWait(instance, "My Pack", extraArgs, solidShortcutIcon(),
+                                          QDir(desktop()).filePath("My Pack"), {program, dataFolder});
         QVERIFY(result.ok());
         QCOMPARE(result.filePath, QDir(desktop()).filePath("My Pack.desktop"));
 
@@ -109,30 +125,27 @@ private Q_SLOTS:
         const QString target = QDir(desktop()).filePath("Failing");
 
         const auto missingProgram =
-            InstanceShortcut::create(instance.get(), "Pack", {}, solidShortcutIcon(), ShortcutTarget::Desktop, target,
-                                     {root + "/no-such-program", {}});
+            createAndWait(instance.get(), "Pack", {}, solidShortcutIcon(), target, {root + "/no-such-program", {}});
         QCOMPARE(missingProgram.error, InstanceShortcut::Error::ShortcutNotCreated);
         QVERIFY(!QFile::exists(InstanceShortcut::iconFilePath(*instance)));
 
         QVERIFY(QDir().mkpath(InstanceShortcut::iconFilePath(*instance)));
-        const auto iconBlocked =
-            InstanceShortcut::create(instance.get(), "Pack", {}, solidShortcutIcon(), ShortcutTarget::Desktop, target,
-                                     {QCoreApplication::applicationFilePath(), {}});
+        const auto iconBlocked = createAndWait(instance.get(), "Pack", {}, solidShortcutIcon(), target,
+                                               {QCoreApplication::applicationFilePath(), {}});
         QCOMPARE(iconBlocked.error, InstanceShortcut::Error::IconNotOpened);
         QVERIFY(!iconBlocked.detail.isEmpty());
         QVERIFY(!QFile::exists(target + ".desktop"));
 
         QVERIFY(QDir().rmdir(InstanceShortcut::iconFilePath(*instance)));
-        const auto withoutImage = InstanceShortcut::create(instance.get(), "Pack", {}, QIcon(), ShortcutTarget::Desktop,
-                                                           target, {QCoreApplication::applicationFilePath(), {}});
+        const auto withoutImage =
+            createAndWait(instance.get(), "Pack", {}, QIcon(), target, {QCoreApplication::applicationFilePath(), {}});
         QVERIFY(withoutImage.ok());
         QVERIFY(DesktopEntryReader::value(withoutImage.filePath, "Icon").isEmpty());
         QVERIFY(!QFile::exists(InstanceShortcut::iconFilePath(*instance)));
         QCOMPARE(instance->shortcuts().size(), 1);
         instance->setShortcuts({});
 
-        QCOMPARE(InstanceShortcut::create(nullptr, "Pack", {}, {}, ShortcutTarget::Desktop, target, {root, {}}).error,
-                 InstanceShortcut::Error::NoInstance);
+        QCOMPARE(createAndWait(nullptr, "Pack", {}, {}, target, {root, {}}).error, InstanceShortcut::Error::NoInstance);
         QVERIFY(instance->shortcuts().isEmpty());
     }
 };

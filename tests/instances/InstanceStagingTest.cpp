@@ -19,6 +19,7 @@
 #include "instances/InstanceStaging.h"
 #include "instances/OldFilesAside.h"
 #include "tasks/DurableWrites.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 QStringList stagingLeftovers(const QString& instances)
@@ -239,7 +240,11 @@ private Q_SLOTS:
             words.endsWith("), nor put all of the old one back.\nThe files that could not be put back are kept in " +
                            aside + "."),
             qPrintable(words));
-        OldFilesAside::recover(QFileInfo(aside).path(), fixture.instancesPath());
+        {
+            // The next start settles the record, on the pool; here the test is the caller.
+            const MainThreadCheck::AllowedHere nextStart;
+            OldFilesAside::recover(QFileInfo(aside).path(), fixture.instancesPath());
+        }
         QCOMPARE(folderSnapshot(instance), before);
         QVERIFY(!QFileInfo::exists(aside));
     }

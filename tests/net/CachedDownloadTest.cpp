@@ -424,7 +424,7 @@ private Q_SLOTS:
             Response::ok(body).header("ETag", "\"v1\"").header("Cache-Control", "public, max-age=3600"));
         QVERIFY(runToEnd(cachedDownload("/index.json", m_net->cache()->resolveEntry("general", "index.json")).get()));
         const QString path = m_net->cache()->getEntry("general", "index.json")->getFullPath();
-        FS::write(path, onDisk);
+        writeFixtureFile(path, onDisk);
         {
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadWrite));

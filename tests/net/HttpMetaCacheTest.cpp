@@ -15,6 +15,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <atomic>
+#include <optional>
 
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -308,7 +309,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, content);
         const MetaEntry::Ptr stored = store("f.json", "content", 3600);
-        FS::write(stored->getFullPath(), content);
+        writeFixtureFile(stored->getFullPath(), content);
         setModified(stored->getFullPath(), g_fileTime + 5);
         const MetaEntry::Ptr answered = m_cache->resolveEntry("general", "f.json");
         QVERIFY(answered != stored);
@@ -724,7 +725,11 @@ private Q_SLOTS:
         QVERIFY(QFile::link(m_dir.filePath("metacache-outside"), baseFolder() + "/link"));
         writeFixtureFile(m_dir.filePath("metacache-outside"), "keep");
 
-        QVERIFY(m_cache->evictAll());
+        QObject receiver;
+        std::optional<bool> cleared;
+        m_cache->evictAll(&receiver, [&cleared](bool done) { cleared = done; });
+        QTRY_VERIFY(cleared.has_value());
+        QVERIFY(*cleared);
         QVERIFY(saveNow(m_cache.get()));
         QVERIFY(entry->isStale());
         QVERIFY(QDir(baseFolder()).exists());

@@ -179,6 +179,7 @@ private Q_SLOTS:
         writeFile(old.filePath("notes.txt"), "other");
         ShaderPackIndexMigrateTask task(shaders, old);
         task.start();
+        QTRY_VERIFY(task.isFinished());
         QVERIFY(task.wasSuccessful());
         QCOMPARE(readFile(shaders.filePath("a.pw.toml")), QByteArray("a"));
         QCOMPARE(readFile(shaders.filePath("B.PW.TOML")), QByteArray("b"));
@@ -187,6 +188,7 @@ private Q_SLOTS:
 
         ShaderPackIndexMigrateTask again(shaders, old);
         again.start();
+        QTRY_VERIFY(again.isFinished());
         QVERIFY(again.wasSuccessful());
     }
 
@@ -201,6 +203,7 @@ private Q_SLOTS:
         ShaderPackIndexMigrateTask task(shaders, old);
         LogCapture log;
         task.start();
+        QTRY_VERIFY(task.isFinished());
         QVERIFY(task.wasSuccessful());
         QCOMPARE(readFile(shaders.filePath("a.pw.toml")), QByteArray("already here"));
         QCOMPARE(readFile(shaders.filePath(ShaderPackIndexMigrateTask::asideName("a.pw.toml"))),
@@ -220,6 +223,7 @@ private Q_SLOTS:
         ShaderPackIndexMigrateTask task(shaders, old);
         LogCapture log;
         task.start();
+        QTRY_VERIFY(task.isFinished());
         QVERIFY(task.wasSuccessful());
         QCOMPARE(task.warnings(), QStringList{"Failed to migrate shaderpack metadata from .index"});
         QCOMPARE(readFile(old.filePath("a.pw.toml")), QByteArray("old index"));

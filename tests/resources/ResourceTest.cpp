@@ -9,6 +9,7 @@
 #include "TestRegistry.h"
 #include "modplatform/PlatformRegistry.h"
 #include "resources/Resource.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 Packwiz::V1::Mod record(const QString& slug, const QString& fileName, const QStringList& versions = {})
@@ -182,6 +183,8 @@ private Q_SLOTS:
 
     void metadataRemoval()
     {
+        // The folder's load and removals run this on the pool; here the test is the caller.
+        MainThreadCheck::AllowedHere fixture;
         const QDir index(m_dir->filePath(".index"));
         writeFile(m_dir->filePath("x.jar"), "mod");
         QVERIFY(writeFixtureModIndex(index, record("x", "x.jar"), ModPlatform::PlatformRegistry::builtIn()));
@@ -206,6 +209,8 @@ private Q_SLOTS:
 
     void destroyRemovesTheFileAndItsMetadata()
     {
+        // The folder's load and removals run this on the pool; here the test is the caller.
+        MainThreadCheck::AllowedHere fixture;
         const QDir index(m_dir->filePath(".index"));
         writeFile(m_dir->filePath("x.jar"), "mod");
         QVERIFY(writeFixtureModIndex(index, record("x", "x.jar"), ModPlatform::PlatformRegistry::builtIn()));

@@ -13,6 +13,7 @@
 #include "TestRegistry.h"
 #include "settings/INIFile.h"
 #include "settings/INISettingsObject.h"
+#include "util/MainThreadCheck.h"
 
 using IniFixtures::iniOnDisk;
 using IniFixtures::readBytes;
@@ -447,6 +448,8 @@ private:
                                                               "kept in \".*\\.broken(\\.\\d+)?\"$"));
     }
 
+    // The tests load and reload the settings file themselves, as a fixture does.
+    MainThreadCheck::AllowedHere m_fixtureReads;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_path;
 };

@@ -419,7 +419,8 @@ private slots:
         QVERIFY(!list.setData(a, "b", Qt::EditRole));
         QVERIFY(!list.setData(a, "c", Qt::DisplayRole));
         QVERIFY(list.setData(a, "c", Qt::EditRole));
-        QVERIFY(QFileInfo::exists(folder.file("c.png")));
+        QCOMPARE(list.index(0).data().toString(), "c");
+        QTRY_VERIFY(QFileInfo::exists(folder.file("c.png")));
         QVERIFY(!QFileInfo::exists(folder.file("a.png")));
         QCOMPARE(indexNames(folder.path), (QStringList{"c", "b"}));
     }
@@ -440,7 +441,11 @@ private slots:
         QCOMPARE(indexRecords(folder.path).first().toObject().value("url").toString(), "https://x/a");
 
         folder.skin("new.png");
-        const SkinModel added(folder.file("new.png"));
+        // The skin the caller decoded for itself, as an import does on the pool.
+        const SkinModel added = [&folder] {
+            const MainThreadCheck::AllowedHere testsOwnDecode;
+            return SkinModel(folder.file("new.png"));
+        }();
         list.updateSkin(&added);
         QCOMPARE(inserted.count(), 1);
         QCOMPARE(list.data(list.index(list.rowCount() - 1), Qt::UserRole).toString(), "new");

@@ -6,6 +6,7 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "skins/SkinModel.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 struct Face
@@ -35,6 +36,9 @@ QString writeSkin(const QTemporaryDir& dir, const QString& name, const QImage& i
 class SkinModelTest : public QObject
 {
     Q_OBJECT
+    // The skin list decodes its files on the pool and renames them there; here the test makes skins from files
+    // itself.
+    MainThreadCheck::AllowedHere m_directCalls;
 
 private slots:
     void oldLayoutGrowsWithMirroredLeftLimbs()

@@ -20,6 +20,15 @@
 
 using namespace WorldFixture;
 
+namespace {
+// The name a world's level.dat holds now, read by the test itself.
+QString worldNameOnDisk(const QString& folder)
+{
+    const MainThreadCheck::AllowedHere testsOwnRead;
+    return World(QFileInfo(folder)).name();
+}
+}  // namespace
+
 class WorldListTest : public QObject
 {
     Q_OBJECT
@@ -333,9 +342,9 @@ private slots:
         QCOMPARE(finished.at(2).at(1).toString(), QString("The world in Gone could not be read."));
         QVERIFY(!log.contains(MainThreadCheck::warning));
         QCOMPARE(names(list), (QStringList{"Alpha copy", "Beta"}));
-        QCOMPARE(World(QFileInfo(saves() + "/Alpha copy")).name(), QString("Alpha copy"));
+        QCOMPARE(worldNameOnDisk(saves() + "/Alpha copy"), QString("Alpha copy"));
         QCOMPARE(readFile(saves() + "/Alpha copy/region/r.0.0.mca"), QByteArray(100, 'r'));
-        QCOMPARE(World(QFileInfo(saves() + "/Beta")).name(), QString("Beta"));
+        QCOMPARE(worldNameOnDisk(saves() + "/Beta"), QString("Beta"));
     }
 
     // A world whose level.dat is too large to be rewritten is listed with that problem, and a rename of it

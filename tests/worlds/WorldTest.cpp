@@ -8,6 +8,7 @@
 #include "TestRegistry.h"
 #include "WorldFixture.h"
 #include "nbt/NbtIO.h"
+#include "util/MainThreadCheck.h"
 #include "worlds/LevelDat.h"
 #include "worlds/World.h"
 
@@ -18,6 +19,8 @@ class WorldTest : public QObject
 {
     Q_OBJECT
 private:
+    // The world list runs a world's installs, renames and removals on the pool; here the test is their caller.
+    MainThreadCheck::AllowedHere m_directCalls;
     QTemporaryDir m_dir;
     QString path(const QString& name) const { return m_dir.filePath(name); }
 

@@ -88,6 +88,7 @@
 #include "ui/util/GuiUtil.h"
 #include "ui/util/ToolTipFilter.h"
 #include "updater/TavroExternalUpdater.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 // How long the end of the process waits for the pool's work, in all, and beyond it for the disk changes and
@@ -372,7 +373,11 @@ bool Application::forwardToRunningLauncher()
 
 bool Application::initLogging()
 {
-    LauncherLog::rotate(m_core->folders().data);
+    {
+        // Before any window or event loop: there is nothing yet that the renames could hold up.
+        MainThreadCheck::AllowedHere beforeAnyWindow;
+        LauncherLog::rotate(m_core->folders().data);
+    }
     m_logFile = LauncherLog::openCurrent(m_core->folders().data);
     if (!m_logFile->isOpen()) {
         showFatalErrorMessage(

@@ -176,24 +176,27 @@ void ApplicationMainWindowHost::closeCurrentWindow()
         window->close();
 }
 
-bool ApplicationMainWindowHost::clearMetadataCache()
+void ApplicationMainWindowHost::clearMetadataCache(QObject* receiver, std::function<void(bool cleared)> done)
 {
     HttpMetaCache* cache = m_services.metacache;
-    if (!cache)
-        return false;
-    const bool cleared = cache->evictAll();
-    cache->SaveNow();
-    // The window tells a failure itself; success needs its word too, or the command seems to do nothing.
-    if (cleared) {
-        QMessageBox* box = CustomMessageBox::selectable(
-            QApplication::activeWindow(), tr("Metadata cache cleared"),
-            tr("The metadata cache was cleared. Version lists and other metadata are downloaded again when next "
-               "needed."),
-            QMessageBox::Information);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->show();
+    if (!cache) {
+        done(false);
+        return;
     }
-    return cleared;
+    cache->evictAll(receiver, [done = std::move(done)](bool cleared) {
+        // The window tells a failure itself; success needs its word too, or the command seems to do nothing.
+        if (cleared) {
+            QMessageBox* box = CustomMessageBox::selectable(
+                QApplication::activeWindow(), tr("Metadata cache cleared"),
+                tr("The metadata cache was cleared. Version lists and other metadata are downloaded again when "
+                   "next needed."),
+                QMessageBox::Information);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->show();
+        }
+        done(cleared);
+    });
+    cache->SaveNow();
 }
 
 void ApplicationMainWindowHost::openPath(const QString& path, bool ensureFolderExists)

@@ -71,7 +71,7 @@ public:
     void showLogWindow() override;
     void showGlobalSettings(QWidget* parent, const QString& page) override;
     void closeCurrentWindow() override;
-    bool clearMetadataCache() override;
+    void clearMetadataCache(QObject* receiver, std::function<void(bool cleared)> done) override;
 
     void openPath(const QString& path, bool ensureFolderExists) override;
     void openUrl(const QUrl& url) override;

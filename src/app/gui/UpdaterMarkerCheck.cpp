@@ -9,10 +9,20 @@
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/FileSystemException.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
+// Start-up reads and removes the markers before it goes on, on the main thread: the player is asked about them
+// before the launcher's first window, and each is one small file. The scope never spans a question's loop.
+void removeMarker(const QString& path)
+{
+    MainThreadCheck::AllowedHere startUp;
+    FS::deletePath(path);
+}
+
 QString readUpdaterLogText(const QString& path)
 {
+    MainThreadCheck::AllowedHere startUp;
     // A missing or unreadable log only leaves the details empty.
     if (!QFileInfo::exists(path))
         return {};
@@ -44,6 +54,7 @@ bool answerUpdaterMarkers(const QString& dataPath)
     if (QFileInfo::exists(lockPath)) {
         UpdateLockInfo lock;
         try {
+            MainThreadCheck::AllowedHere startUp;
             lock = read_lock_File(lockPath);
         } catch (const FS::FileSystemException&) {
             // The box still warns about the lock, with empty values.
@@ -62,7 +73,7 @@ bool answerUpdaterMarkers(const QString& dataPath)
                                       logPath)) {
             return false;
         }
-        FS::deletePath(lockPath);
+        removeMarker(lockPath);
     }
 
     const QString failurePath = UpdaterMarkers::failurePath(dataPath);
@@ -76,7 +87,7 @@ bool answerUpdaterMarkers(const QString& dataPath)
         if (!askToIgnoreUpdaterMarker(QCoreApplication::translate("UpdaterMarkers", "Update Failed"), text, logPath)) {
             return false;
         }
-        FS::deletePath(failurePath);
+        removeMarker(failurePath);
     }
 
     const QString successPath = UpdaterMarkers::successPath(dataPath);
@@ -95,7 +106,7 @@ bool answerUpdaterMarkers(const QString& dataPath)
         box->setMinimumWidth(460);
         box->adjustSize();
         box->show();
-        FS::deletePath(successPath);
+        removeMarker(successPath);
     }
     return true;
 }

@@ -148,10 +148,12 @@ void CreateShortcutDialog::stateChanged()
     ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(ok);
 }
 
-bool CreateShortcutDialog::createShortcut()
+void CreateShortcutDialog::createShortcut(std::function<void(bool created)> done)
 {
-    if (!m_instance)
-        return false;
+    if (!m_instance) {
+        done(false);
+        return;
+    }
     QString targetString = tr("instance");
     QStringList extraArgs;
     if (ui->targetCheckbox->isChecked()) {
@@ -169,15 +171,19 @@ bool CreateShortcutDialog::createShortcut()
     if (ui->overrideAccountCheckbox->isChecked())
         extraArgs += {"--profile", ui->accountSelectionBox->currentData().toString()};
 
+    // The words after the write go to the window that opened the dialog: the dialog itself has closed by then.
+    QWidget* teller = parentWidget() ? parentWidget() : this;
     const ShortcutUtils::Shortcut shortcut{
-        m_instance, name, targetString, this, extraArgs, m_iconKey, target, m_sources.icons, m_sources.dataFolder};
+        m_instance, name, targetString, teller, extraArgs, m_iconKey, target, m_sources.icons, m_sources.dataFolder};
     switch (target) {
         case ShortcutTarget::ApplicationsMenu:
-            return ShortcutUtils::createInstanceShortcutInApplications(shortcut);
+            ShortcutUtils::createInstanceShortcutInApplications(shortcut, std::move(done));
+            return;
         case ShortcutTarget::Other:
-            return ShortcutUtils::createInstanceShortcutInOther(shortcut);
+            ShortcutUtils::createInstanceShortcutInOther(shortcut, std::move(done));
+            return;
         case ShortcutTarget::Desktop:
             break;
     }
-    return ShortcutUtils::createInstanceShortcutOnDesktop(shortcut);
+    ShortcutUtils::createInstanceShortcutOnDesktop(shortcut, std::move(done));
 }

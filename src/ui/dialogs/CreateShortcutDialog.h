@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QIcon>
 #include <QList>
+#include <functional>
 #include <memory>
 
 #include "instances/PresentInstance.h"
@@ -58,8 +59,9 @@ public:
     CreateShortcutDialog(BaseInstance* instance, ShortcutDialogSources sources, QWidget* parent = nullptr);
     ~CreateShortcutDialog() override;
 
-    // True when the shortcut was written and registered.
-    bool createShortcut();
+    // Writes the shortcut on the pool; `done` is told whether it was written and registered, unless the window
+    // that opened the dialog (or, without one, the dialog) went meanwhile.
+    void createShortcut(std::function<void(bool created)> done);
 
 private Q_SLOTS:
     void iconButtonClicked();

@@ -92,8 +92,7 @@ void IconPickerDialog::addNewIcon()
 
 void IconPickerDialog::removeSelectedIcon()
 {
-    if (!m_icons->trashIcon(chosenIconKey))
-        m_icons->deleteIcon(chosenIconKey);
+    m_icons->trashIcon(chosenIconKey);
 }
 
 void IconPickerDialog::activated(const QModelIndex& index)

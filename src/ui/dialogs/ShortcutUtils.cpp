@@ -29,101 +29,127 @@ QString cleanShortcutName(const Shortcut& shortcut)
 }
 }  // namespace
 
-bool createInstanceShortcut(const Shortcut& shortcut, const QString& filePath)
+void createInstanceShortcut(const Shortcut& shortcut, const QString& filePath, std::function<void(bool)> done)
 {
-    if (!shortcut.instance)
-        return false;
+    if (!shortcut.instance) {
+        done(false);
+        return;
+    }
     const QString key = shortcut.iconKey.isEmpty() ? shortcut.instance->iconKey() : shortcut.iconKey;
     const QIcon icon = shortcut.icons ? shortcut.icons->getIcon(key) : QIcon();
 
     const InstanceShortcut::Launcher launcher{QCoreApplication::applicationFilePath(), shortcut.dataFolder};
-    const auto result = InstanceShortcut::create(shortcut.instance.get(), shortcut.name, shortcut.extraArgs, icon,
-                                                 shortcut.target, filePath, launcher);
-    switch (result.error) {
-        case InstanceShortcut::Error::None:
-            return true;
-        case InstanceShortcut::Error::NoInstance:
-            return false;
-        case InstanceShortcut::Error::IconNotOpened:
-            tellShortcutProblem(shortcut,
-                                QCoreApplication::translate("ShortcutUtils", "Failed to create icon for shortcut: %1")
-                                    .arg(result.detail));
-            return false;
-        case InstanceShortcut::Error::IconNotSaved:
-            tellShortcutProblem(shortcut,
-                                QCoreApplication::translate("ShortcutUtils", "Failed to create icon for shortcut."));
-            return false;
-        case InstanceShortcut::Error::ShortcutNotCreated:
-            tellShortcutProblem(shortcut, QCoreApplication::translate("ShortcutUtils", "Failed to create %1 shortcut!")
-                                              .arg(shortcut.targetString));
-            return false;
-    }
-    return false;
+    InstanceShortcut::create(
+        shortcut.instance.get(), shortcut.name, shortcut.extraArgs, icon, shortcut.target, filePath, launcher,
+        shortcut.parent ? static_cast<QObject*>(shortcut.parent) : QCoreApplication::instance(),
+        [shortcut, done = std::move(done)](const InstanceShortcut::Result& result) {
+            switch (result.error) {
+                case InstanceShortcut::Error::None:
+                    done(true);
+                    return;
+                case InstanceShortcut::Error::NoInstance:
+                    break;
+                case InstanceShortcut::Error::IconNotOpened:
+                    tellShortcutProblem(
+                        shortcut, QCoreApplication::translate("ShortcutUtils", "Failed to create icon for shortcut: %1")
+                                      .arg(result.detail));
+                    break;
+                case InstanceShortcut::Error::IconNotSaved:
+                    tellShortcutProblem(
+                        shortcut, QCoreApplication::translate("ShortcutUtils", "Failed to create icon for shortcut."));
+                    break;
+                case InstanceShortcut::Error::ShortcutNotCreated:
+                    tellShortcutProblem(shortcut,
+                                        QCoreApplication::translate("ShortcutUtils", "Failed to create %1 shortcut!")
+                                            .arg(shortcut.targetString));
+                    break;
+            }
+            done(false);
+        });
 }
 
-bool createInstanceShortcutOnDesktop(const Shortcut& shortcut)
+namespace {
+// Creates the shortcut, then tells the player where it went.
+void createAndTell(const Shortcut& shortcut,
+                   const QString& filePath,
+                   const QString& told,
+                   std::function<void(bool created)> done)
 {
-    if (!shortcut.instance)
-        return false;
+    createInstanceShortcut(shortcut, filePath, [shortcut, told, done = std::move(done)](bool created) {
+        if (created)
+            QMessageBox::information(shortcut.parent, shortcutsTitle(), told);
+        done(created);
+    });
+}
+}  // namespace
+
+void createInstanceShortcutOnDesktop(const Shortcut& shortcut, std::function<void(bool created)> done)
+{
+    if (!shortcut.instance) {
+        done(false);
+        return;
+    }
     const QString desktop = FS::getDesktopDir();
     if (desktop.isEmpty()) {
         tellShortcutProblem(shortcut, QCoreApplication::translate("ShortcutUtils", "Couldn't find desktop?!"));
-        return false;
+        done(false);
+        return;
     }
-    if (!createInstanceShortcut(shortcut, FS::PathCombine(desktop, cleanShortcutName(shortcut))))
-        return false;
-    QMessageBox::information(
-        shortcut.parent, shortcutsTitle(),
-        QCoreApplication::translate("ShortcutUtils", "Created a shortcut to this %1 on your desktop!")
-            .arg(shortcut.targetString));
-    return true;
+    createAndTell(shortcut, FS::PathCombine(desktop, cleanShortcutName(shortcut)),
+                  QCoreApplication::translate("ShortcutUtils", "Created a shortcut to this %1 on your desktop!")
+                      .arg(shortcut.targetString),
+                  std::move(done));
 }
 
-bool createInstanceShortcutInApplications(const Shortcut& shortcut)
+void createInstanceShortcutInApplications(const Shortcut& shortcut, std::function<void(bool created)> done)
 {
-    if (!shortcut.instance)
-        return false;
+    if (!shortcut.instance) {
+        done(false);
+        return;
+    }
     const QString applications = FS::getApplicationsDir();
     if (applications.isEmpty()) {
         tellShortcutProblem(shortcut,
                             QCoreApplication::translate("ShortcutUtils", "Couldn't find applications folder?!"));
-        return false;
+        done(false);
+        return;
     }
     const QString folder = FS::PathCombine(applications, BuildConfig.displayName + " Instances");
     if (!FS::ensureFolderPathExists(folder)) {
         tellShortcutProblem(
             shortcut,
             QCoreApplication::translate("ShortcutUtils", "Failed to create instances folder in applications folder!"));
-        return false;
+        done(false);
+        return;
     }
-    if (!createInstanceShortcut(shortcut, FS::PathCombine(folder, cleanShortcutName(shortcut))))
-        return false;
-    QMessageBox::information(
-        shortcut.parent, shortcutsTitle(),
+    createAndTell(
+        shortcut, FS::PathCombine(folder, cleanShortcutName(shortcut)),
         QCoreApplication::translate("ShortcutUtils", "Created a shortcut to this %1 in your applications folder!")
-            .arg(shortcut.targetString));
-    return true;
+            .arg(shortcut.targetString),
+        std::move(done));
 }
 
-bool createInstanceShortcutInOther(const Shortcut& shortcut)
+void createInstanceShortcutInOther(const Shortcut& shortcut, std::function<void(bool created)> done)
 {
-    if (!shortcut.instance)
-        return false;
+    if (!shortcut.instance) {
+        done(false);
+        return;
+    }
     const QString suffix = QStringLiteral(".desktop");
     const QString suggested = FS::PathCombine(FS::getDesktopDir(), cleanShortcutName(shortcut) + suffix);
     QString filePath =
         QFileDialog::getSaveFileName(shortcut.parent, shortcutsTitle(), suggested,
                                      QCoreApplication::translate("ShortcutUtils", "Desktop Entries") + " (*.desktop)");
     // The instance may have gone while the player chose.
-    if (filePath.isEmpty() || !shortcut.instance)
-        return false;
+    if (filePath.isEmpty() || !shortcut.instance) {
+        done(false);
+        return;
+    }
     if (filePath.endsWith(suffix))
         filePath.chop(suffix.size());
-    if (!createInstanceShortcut(shortcut, filePath))
-        return false;
-    QMessageBox::information(
-        shortcut.parent, shortcutsTitle(),
-        QCoreApplication::translate("ShortcutUtils", "Created a shortcut to this %1!").arg(shortcut.targetString));
-    return true;
+    createAndTell(
+        shortcut, filePath,
+        QCoreApplication::translate("ShortcutUtils", "Created a shortcut to this %1!").arg(shortcut.targetString),
+        std::move(done));
 }
 }  // namespace ShortcutUtils

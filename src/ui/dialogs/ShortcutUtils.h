@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "instances/PresentInstance.h"
 #include "instances/ShortcutData.h"
@@ -31,9 +32,11 @@ struct Shortcut
     QString dataFolder;
 };
 
-bool createInstanceShortcutOnDesktop(const Shortcut& shortcut);
-bool createInstanceShortcutInApplications(const Shortcut& shortcut);
-bool createInstanceShortcutInOther(const Shortcut& shortcut);
+// The files are written on the pool; `done` is told whether the shortcut was written and registered, unless the
+// parent went meanwhile.
+void createInstanceShortcutOnDesktop(const Shortcut& shortcut, std::function<void(bool created)> done);
+void createInstanceShortcutInApplications(const Shortcut& shortcut, std::function<void(bool created)> done);
+void createInstanceShortcutInOther(const Shortcut& shortcut, std::function<void(bool created)> done);
 // `filePath` is without ".desktop".
-bool createInstanceShortcut(const Shortcut& shortcut, const QString& filePath);
+void createInstanceShortcut(const Shortcut& shortcut, const QString& filePath, std::function<void(bool created)> done);
 }  // namespace ShortcutUtils

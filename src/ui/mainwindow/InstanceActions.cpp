@@ -372,7 +372,7 @@ void InstanceActions::openShortcutDialog(const PresentInstance<>& instance, cons
     CreateShortcutDialog dialog(instance.get(), sources, m_window);
     // The list may have dropped the instance while the dialog was open.
     if (dialog.exec() == QDialog::Accepted && instance)
-        dialog.createShortcut();
+        dialog.createShortcut([](bool) {});
 }
 
 void InstanceActions::edit()

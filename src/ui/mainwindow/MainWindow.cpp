@@ -725,16 +725,18 @@ void MainWindow::showAbout()
 
 void MainWindow::clearMetadata()
 {
-    if (m_host->clearMetadataCache())
-        return;
-    QMessageBox* box = CustomMessageBox::selectable(
-        this, tr("Error"),
-        tr("Metadata cache clear Failed!\nTo clear the metadata cache manually, press Folders -> View Launcher Root "
-           "Folder, and after closing the launcher delete the folder named %1\n")
-            .arg("\"meta\""),
-        QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->show();
+    m_host->clearMetadataCache(this, [this](bool cleared) {
+        if (cleared)
+            return;
+        QMessageBox* box = CustomMessageBox::selectable(
+            this, tr("Error"),
+            tr("Metadata cache clear Failed!\nTo clear the metadata cache manually, press Folders -> View Launcher "
+               "Root Folder, and after closing the launcher delete the folder named %1\n")
+                .arg("\"meta\""),
+            QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    });
 }
 
 // Background cat and the hidden colour mode

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 #include "accounts/LaunchMode.h"
 #include "community/pack/QuillmerePack.h"
@@ -121,8 +122,9 @@ public:
     // The launcher's own log window; a host without one ignores the request.
     virtual void showLogWindow() {}
     virtual void closeCurrentWindow() = 0;
-    // Empties the download cache and stores its index at once; false when some entries could not go.
-    virtual bool clearMetadataCache() = 0;
+    // Empties the download cache and stores its index at once; `done`, on the receiver's thread unless it is
+    // gone, is told false when some entries could not go.
+    virtual void clearMetadataCache(QObject* receiver, std::function<void(bool cleared)> done) = 0;
 
     virtual void openPath(const QString& path, bool ensureFolderExists) = 0;
     virtual void openUrl(const QUrl& url) = 0;

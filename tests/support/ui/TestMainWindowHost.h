@@ -108,10 +108,10 @@ public:
     }
     void showGlobalSettings(QWidget*, const QString& page) override { shownSettings << page; }
     void closeCurrentWindow() override {}
-    bool clearMetadataCache() override
+    void clearMetadataCache(QObject*, std::function<void(bool cleared)> done) override
     {
         ++metadataClears;
-        return metadataClearSucceeds;
+        done(metadataClearSucceeds);
     }
     void openPath(const QString& path, bool ensureFolderExists) override
     {

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "DesktopEntryReader.h"
 #include "InstanceFixture.h"
@@ -21,6 +22,17 @@
 #include "TestRegistry.h"
 #include "instances/IconList.h"
 #include "ui/dialogs/CreateShortcutDialog.h"
+
+namespace {
+// Runs the dialog's shortcut creation to its end; false also when it never ends.
+bool createAndWait(CreateShortcutDialog& dialog)
+{
+    std::optional<bool> told;
+    dialog.createShortcut([&told](bool created) { told = created; });
+    QTest::qWaitFor([&told] { return told.has_value(); }, 10000);
+    return told.value_or(false);
+}
+}  // namespace
 
 class CreateShortcutDialogTest : public QObject
 {
@@ -146,7 +158,7 @@ private Q_SLOTS:
         ModalAnswerer answerer;
         QString text;
         expectSuccessBox(answerer, &text);
-        QVERIFY2(dialog.createShortcut(), qPrintable(text));
+        QVERIFY2(createAndWait(dialog), qPrintable(text));
         QCOMPARE(text, QString("Created a shortcut to this world on your desktop!"));
 
         QCOMPARE(instance->shortcuts().size(), 1);
@@ -168,7 +180,7 @@ private Q_SLOTS:
         ModalAnswerer answerer;
         QString text;
         expectSuccessBox(answerer, &text);
-        QVERIFY(dialog.createShortcut());
+        QVERIFY(createAndWait(dialog));
         QVERIFY(QFile::exists(QDir(desktop()).filePath("a-b.desktop")));
         QCOMPARE(instance->shortcuts().first().name, QString("a/b"));
         QCOMPARE(DesktopEntryReader::value(QDir(desktop()).filePath("a-b.desktop"), "Name"), QString("a/b"));
@@ -181,7 +193,7 @@ private Q_SLOTS:
         ModalAnswerer answerer;
         QString text;
         expectSuccessBox(answerer, &text);
-        QVERIFY2(dialog.createShortcut(), qPrintable(text));
+        QVERIFY2(createAndWait(dialog), qPrintable(text));
         const QString file = instance->shortcuts().first().filePath;
         QCOMPARE(DesktopEntryReader::execArguments(DesktopEntryReader::value(file, "Exec")).mid(1),
                  (QStringList{"--dir", m_home.filePath("chosen data"), "--launch", instance->uuid()}));
@@ -212,7 +224,7 @@ private Q_SLOTS:
         });
         QString text;
         expectSuccessBox(answerer, &text);
-        QVERIFY(dialog.createShortcut());
+        QVERIFY(createAndWait(dialog));
         QCOMPARE(text, QString("Created a shortcut to this instance!"));
         QVERIFY(QFile::exists(chosen));
         QVERIFY(!QFile::exists(chosen + ".desktop"));

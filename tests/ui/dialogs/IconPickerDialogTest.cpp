@@ -123,7 +123,7 @@ private Q_SLOTS:
             QVERIFY(buttonNamed(dialog, "Remove Icon")->isEnabled());
             auto* view = dialog.findChild<QListView*>("iconView");
             QTest::keyClick(view, Qt::Key_Delete);
-            QVERIFY(!QFileInfo::exists(iconsFolder() + "/mine.png"));
+            QTRY_VERIFY(!QFileInfo::exists(iconsFolder() + "/mine.png"));
             QTRY_VERIFY(!m_icons->icon("mine"));
         });
     }

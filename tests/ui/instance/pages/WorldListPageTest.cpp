@@ -77,6 +77,15 @@ QAction* barEntryOf(WideBar* bar, const QString& text)
 }
 }  // namespace
 
+namespace {
+// The name a world's level.dat holds now, read by the test itself.
+QString worldNameOnDisk(const QString& folder)
+{
+    const MainThreadCheck::AllowedHere testsOwnRead;
+    return World(QFileInfo(folder)).name();
+}
+}  // namespace
+
 class WorldListPageTest : public QObject
 {
     Q_OBJECT
@@ -291,7 +300,7 @@ private slots:
         f.action("actionCopy")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(f.folders(), (QStringList{"Beta", "Renamed", "folder-b"}), 5000);
         // The folder shows up before the copy has filled it.
-        QTRY_COMPARE_WITH_TIMEOUT(World(QFileInfo(f.saves + "/Beta")).name(), QStringLiteral("Beta"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(worldNameOnDisk(f.saves + "/Beta"), QStringLiteral("Beta"), 5000);
     }
 
     // A refused rename tells why in one box, also when a second refusal arrives while it is open; the list
@@ -375,7 +384,7 @@ private slots:
         answerNameDialog("Renamed");
         f.action("actionRename")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(f.folders(), (QStringList{"Renamed", "folder-0", "folder-b"}), 5000);
-        QCOMPARE(World(QFileInfo(f.saves + "/folder-0")).name(), QStringLiteral("Aardvark"));
+        QCOMPARE(worldNameOnDisk(f.saves + "/folder-0"), QStringLiteral("Aardvark"));
     }
 
     void resetIconFollowsTheIcon()
