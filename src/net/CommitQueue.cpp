@@ -1,10 +1,12 @@
 #include "CommitQueue.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSet>
 #include <algorithm>
 
 #include "base/LoggingCategories.h"
+#include "filesystem/FileErrorText.h"
 #include "filesystem/StagedBatch.h"
 #include "net/WritebackStarter.h"
 #include "platform/FileFacts.h"
@@ -49,22 +51,29 @@ struct BodyToWrite
     QList<QByteArray> body;
 };
 
+// Why the file could not be written, in the player's words; the system's text goes to the log.
+QString writeFailure(const StagedFile& file)
+{
+    qCWarning(taskNetLogC) << "Writing" << file.target() << "failed:" << file.errorString();
+    return FS::fileWriteErrorText(file);
+}
+
 // On the pool: a staged file holding the body, or null with the reason.
 std::unique_ptr<StagedFile> writeCommitBody(const QString& target, const QList<QByteArray>& body, QString* error)
 {
     auto file = std::make_unique<StagedFile>(target, StagedFile::Sync::BeforeRename);
     if (!file->openMakingFolder()) {
-        *error = file->errorString();
+        *error = writeFailure(*file);
         return nullptr;
     }
     for (const QByteArray& chunk : body) {
         if (file->write(chunk) != chunk.size()) {
-            *error = file->errorString();
+            *error = writeFailure(*file);
             return nullptr;
         }
     }
     if (!file->finishWriting()) {
-        *error = file->errorString();
+        *error = writeFailure(*file);
         return nullptr;
     }
     // Started now, the disk writes this file while the worker writes the next.
@@ -109,7 +118,7 @@ std::vector<Publication> publishAll(const std::vector<StagedFile*>& files,
             }
             if (onDisk[i] && files[i]->publishSynced())
                 continue;
-            published[i] = {true, files[i]->errorString()};
+            published[i] = {true, writeFailure(*files[i])};
             files[i]->cancelWriting();
         }
     };
@@ -320,10 +329,9 @@ void CommitQueue::startNextAndAnnounce()
 
 void CommitQueue::reportFailure(const QString& target, const QString& error)
 {
-    const QString reason =
-        QCoreApplication::translate("Net::FileSink", "Failed to commit changes to %1: %2").arg(target, error);
-    qCCritical(taskNetLogC) << reason;
-    m_failures.append(reason);
+    qCCritical(taskNetLogC) << "Failed to commit changes to" << target << ":" << error;
+    m_failures.append(QCoreApplication::translate("Net::FileSink", "Failed to commit changes to %1: %2")
+                          .arg(QFileInfo(target).fileName(), error));
 }
 
 void CommitQueue::startBatch(Batch& batch)

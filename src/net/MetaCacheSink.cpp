@@ -271,12 +271,16 @@ MetaCacheSink::Rechecked MetaCacheSink::recheck(const QString& path)
     Rechecked outcome;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        outcome.error = metaCacheSinkText("Failed to open file %1 for reading: %2").arg(path, file.errorString());
+        qCWarning(taskNetLogC) << "Failed to open" << path << "for reading:" << file.errorString();
+        outcome.error = metaCacheSinkText("Failed to open file %1 for reading: %2")
+                            .arg(QFileInfo(path).fileName(), FS::fileErrorText(file));
         return outcome;
     }
     QCryptographicHash md5(QCryptographicHash::Md5);
     if (!md5.addData(&file)) {
-        outcome.error = metaCacheSinkText("Failed to read file %1: %2").arg(path, file.errorString());
+        qCWarning(taskNetLogC) << "Failed to read" << path << ":" << file.errorString();
+        outcome.error =
+            metaCacheSinkText("Failed to read file %1: %2").arg(QFileInfo(path).fileName(), FS::fileErrorText(file));
         return outcome;
     }
     outcome.md5 = QString::fromLatin1(md5.result().toHex());

@@ -1,10 +1,13 @@
 #include "PoolFileStream.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QList>
 #include <QMutex>
 #include <QThreadPool>
 
+#include "base/LoggingCategories.h"
+#include "filesystem/FileErrorText.h"
 #include "net/ThreadReceiver.h"
 #include "tasks/PoolWork.h"
 #include "util/MainThreadCheck.h"
@@ -109,12 +112,18 @@ QString PoolFileStream::State::writeChunks(const QList<QByteArray>& chunks)
 {
     if (!file) {
         file = std::make_unique<StagedFile>(target, sync);
-        if (!file->openMakingFolder())
-            return streamText("Could not open %1 for writing: %2").arg(target, file->errorString());
+        if (!file->openMakingFolder()) {
+            qCWarning(taskNetLogC) << "Could not open" << target << "for writing:" << file->errorString();
+            return streamText("Could not open %1 for writing: %2")
+                .arg(QFileInfo(target).fileName(), FS::fileWriteErrorText(*file));
+        }
     }
     for (const QByteArray& chunk : chunks) {
-        if (file->write(chunk) != chunk.size())
-            return streamText("Failed writing into %1: %2").arg(target, file->errorString());
+        if (file->write(chunk) != chunk.size()) {
+            qCWarning(taskNetLogC) << "Failed writing into" << target << ":" << file->errorString();
+            return streamText("Failed writing into %1: %2")
+                .arg(QFileInfo(target).fileName(), FS::fileWriteErrorText(*file));
+        }
     }
     return {};
 }

@@ -183,8 +183,11 @@ private Q_SLOTS:
         job->addNetAction(download);
         QVERIFY(runToEnd(job.get()));
         QVERIFY(!download->wasSuccessful());
-        QVERIFY2(download->failReason().startsWith(QString("Could not open %1 for writing: ").arg(target())),
+        // The file's name and plain words, not its path or the system's text.
+        QVERIFY2(download->failReason().startsWith(
+                     QString("Could not open %1 for writing: ").arg(QFileInfo(target()).fileName())),
                  qPrintable(download->failReason()));
+        QVERIFY2(!download->failReason().contains(m_net->dir()->path()), qPrintable(download->failReason()));
         QCOMPARE(readFixtureFile(m_net->dir()->filePath("files")), QByteArray("not a folder"));
     }
 
