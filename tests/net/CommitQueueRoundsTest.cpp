@@ -243,7 +243,7 @@ private Q_SLOTS:
             QVERIFY(isInPlace(name));
     }
 
-    // A body the writer cannot write is reported with its target, once, and the others land.
+    // A body the writer cannot write is reported by its name, once, and the others land.
     void aBodyTheWriterCannotWriteIsReported()
     {
         QVERIFY(startHeldRound());
@@ -257,7 +257,10 @@ private Q_SLOTS:
         QVERIFY(waitForRest());
         QCOMPARE(m_queue->committedCount(), 19);
         QCOMPARE(m_queue->failures().size(), 1);
-        QVERIFY2(m_queue->failures().first().contains("blocked/inside"), qPrintable(m_queue->failures().first()));
+        // By the file's name in plain words; its path is for the log.
+        const QString failure = m_queue->failures().first();
+        QVERIFY2(failure.startsWith("Failed to commit changes to inside: "), qPrintable(failure));
+        QVERIFY2(!failure.contains(m_dir->path()), qPrintable(failure));
         for (int i = 0; i < 3; ++i)
             QVERIFY(isInPlace("fine" + QString::number(i)));
     }
