@@ -94,11 +94,16 @@ bool matches(const QJsonObject& expected, const QString& path)
     const QString kind = expected.value("kind").toString();
     if (kind != "nothing" && kind != "file" && kind != "link" && kind != "folder")
         return false;
+    if (kind == "folder") {
+        // Walked once, against the expected list; a link is no folder.
+        const fs::path target = FS::toStdPath(path);
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(target, error);
+        return !error && fs::is_directory(status) && folderMatches(expected.value("entries").toArray(), target);
+    }
     const QJsonObject found = of(path);
     if (found.value("kind") != kind)
         return false;
-    if (kind == "folder")
-        return folderMatches(expected.value("entries").toArray(), FS::toStdPath(path));
     return found.value("size").toInteger() == expected.value("size").toInteger() &&
            found.value("time").toString() == expected.value("time").toString() &&
            found.value("target").toString() == expected.value("target").toString();

@@ -24,8 +24,8 @@ InstanceCreationTask::~InstanceCreationTask()
     PoolHandOff::startDetached(QThreadPool::globalInstance(), [aside = m_oldFilesAside, moved = m_setAside,
                                                                from = m_setAsideFrom, claim = std::move(m_claim)] {
         const OldFilesAside::PutBack back = OldFilesAside::putBack(aside, moved, from, OldFilesAside::Undo::Later);
-        if (back.ok && (back.keep ? OldFilesAside::markKept(aside) && OldFilesAside::dropRecord(aside)
-                                  : OldFilesAside::dropRecord(aside) && !OldFilesAside::isKept(aside)))
+        // A folder kept for what may be the player's stays.
+        if (OldFilesAside::finishPutBack(aside, back))
             FS::deletePath(aside);
     });
 }
@@ -324,8 +324,7 @@ void InstanceCreationTask::putOldFilesBack(std::function<void(const QString& kep
             // The commit's own undo has failed once: what stands in the instance now is checked before it goes.
             const OldFilesAside::PutBack back =
                 OldFilesAside::putBack(aside, all.moves, all.instance, OldFilesAside::Undo::Later);
-            if (!back.ok || (back.keep && !OldFilesAside::markKept(aside)) || !OldFilesAside::dropRecord(aside) ||
-                OldFilesAside::isKept(aside))
+            if (!OldFilesAside::finishPutBack(aside, back))
                 return false;
             FS::deletePath(aside);
             return true;

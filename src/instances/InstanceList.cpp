@@ -259,9 +259,13 @@ void InstanceList::removeVanishedRows(const QList<int>& rows)
         if (instance && getInstIndex(instance) >= 0)
             instance->invalidate();
     }
+    // Nothing runs from here on: the rows are looked up once.
+    QHash<const BaseInstance*, int> rowOf;
+    for (int row = 0; row < count(); ++row)
+        rowOf.insert(m_instances[size_t(row)].get(), row);
     QList<int> found;
     for (const QPointer<BaseInstance>& instance : std::as_const(vanished)) {
-        const int row = instance ? getInstIndex(instance) : -1;
+        const int row = instance ? rowOf.value(instance.data(), -1) : -1;
         if (row >= 0)
             found.append(row);
     }

@@ -322,6 +322,14 @@ Outcome setAside(const QList<OldFile>& files, const QString& aside)
     return outcome;
 }
 
+bool finishPutBack(const QString& aside, const PutBack& back)
+{
+    // The mark goes before the record: without either, the folder would go at the next start.
+    if (!back.ok || (back.keep && !markKept(aside)) || !dropRecord(aside))
+        return false;
+    return !back.keep && !isKept(aside);
+}
+
 PutBack putBack(const QString& aside, const QList<Move>& moves, const QString& confinedTo, Undo undo)
 {
     PutBack result;

@@ -54,6 +54,9 @@ struct PutBack
 // Undoes `moves`, kept in `aside`, last first: what an update added goes, what it set aside comes back. No
 // move reaches through a link on the way below `confinedTo`.
 PutBack putBack(const QString& aside, const QList<Move>& moves, const QString& confinedTo, Undo undo);
+// Ends a put-back: marks `aside` kept when it holds what may be the player's, then drops its record. True only
+// when the folder may go now.
+bool finishPutBack(const QString& aside, const PutBack& back);
 
 // Moves a file or a link itself, never onto an entry that stands at `to`: a rename, else (across file systems)
 // a copy of the file or of the link and the removal of the original.

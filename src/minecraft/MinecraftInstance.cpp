@@ -300,7 +300,8 @@ bool MinecraftInstance::installIntoOwnList(const ResourceKind& kind,
     // The worlds are the one row listed by a model of its own.
     if (kind.id != ResourceKinds::worlds().id)
         return false;
-    return worldList()->installWorld(file, context, std::move(failed));
+    worldList()->installWorld(file, context, std::move(failed));
+    return true;
 }
 
 QString MinecraftInstance::kindFolder(const ResourceKind& kind)

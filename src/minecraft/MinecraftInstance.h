@@ -137,8 +137,7 @@ public:
     // Registers the row's enabling and folder settings with their defaults where they are not registered yet.
     void registerKindSettings(const ResourceKind& kind);
     // Installs a file of a row listed by a model of its own through that list, as installWorld does (`failed`
-    // hears why it did not land while `context` lives); false when the row has no such list or the file is none
-    // of its.
+    // hears why it did not land while `context` lives); false when the row has no such list.
     bool installIntoOwnList(const ResourceKind& kind,
                             const QFileInfo& file,
                             QObject* context,

@@ -299,8 +299,10 @@ void MetaCacheSink::rechecked(const Rechecked& outcome, qint64 fileTime)
     // downloads it whole.
     m_entry->setETag({});
     m_entry->setRemoteChangedTimestamp({});
-    m_failReason = outcome.error.isEmpty() ? metaCacheSinkText("The cached file %1 was changed on disk").arg(m_filename)
-                                           : outcome.error;
+    m_failReason =
+        outcome.error.isEmpty()
+            ? metaCacheSinkText("The cached file %1 was changed on disk").arg(QFileInfo(m_filename).fileName())
+            : outcome.error;
     qCWarning(taskNetLogC) << m_failReason;
     finishLate(Task::State::Failed);
 }

@@ -500,10 +500,10 @@ bool ResourceFolderModel::copyIn(const QString& originalPath,
     return true;
 }
 
-bool ResourceFolderModel::installOrTell(const QString& path)
+bool ResourceFolderModel::installOrTell(const QString& path, std::shared_ptr<std::atomic<bool>> landed)
 {
     QString refusal;
-    if (installResource(path, &refusal))
+    if (copyIn(path, &refusal, std::move(landed)))
         return true;
     emit installFinished(path, false, refusal);
     return false;
@@ -531,9 +531,7 @@ void ResourceFolderModel::installResourceWithMetadata(const QString& path,
         });
         // Set by the copy, which runs before the check below on the same queue; a refused copy leaves it false.
         auto landed = std::make_shared<std::atomic<bool>>(false);
-        QString refusal;
-        if (!copyIn(path, &refusal, landed))
-            emit installFinished(path, false, refusal);
+        installOrTell(path, landed);
         m_diskChanges.run(this, [landed, indexFolder = indexDir(), kept, slug = project.slug] {
             return landed->load() || Packwiz::V1::restoreRecord(indexFolder, *kept, slug);
         });

@@ -65,8 +65,9 @@ public:
     // is whole. False when it is refused at once, with the reason for the player in `refusal`; otherwise
     // installFinished tells how the copy went.
     virtual bool installResource(const QString& path, QString* refusal = nullptr);
-    // As installResource, with a refusal told through installFinished as well.
-    bool installOrTell(const QString& path);
+    // As installResource, with a refusal told through installFinished as well; `landed` (when given) is told on
+    // the folder's queue whether the copy landed, and stays false for a refused one.
+    bool installOrTell(const QString& path, std::shared_ptr<std::atomic<bool>> landed = nullptr);
     // Writes the metadata of a file of the platform registered under `provider`, then installs it; the outcome
     // shows after the next load. The platform's client names the project first; without a project id the file
     // is only installed.

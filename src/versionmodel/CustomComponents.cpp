@@ -254,7 +254,9 @@ void PackProfile::installComponents(const QStringList& selectedFiles, std::funct
             bool allTaken = true;
             for (const Chosen& entry : chosen) {
                 const QString uid = entry.file->uid;
-                if (entry.target.isEmpty() || entry.targetTaken || isListed(uid)) {
+                // The instance's folder may have moved while the files were read.
+                if (entry.target.isEmpty() || entry.target != patchFilePathIn(patchesFolder(), uid) ||
+                    entry.targetTaken || isListed(uid)) {
                     qCWarning(instanceProfileC).noquote() << logPrefix() << "Component" << entry.source
                                                           << "could not be copied to target" << entry.target;
                     allTaken = false;

@@ -32,9 +32,8 @@ qint64 calculateWorldSize(const QFileInfo& file)
 }
 
 WorldList::WorldList(const QString& dir, const QString& instanceRoot, QObject* parent)
-    : QAbstractListModel(parent), m_instanceRoot(instanceRoot), m_dir(dir)
+    : QAbstractListModel(parent), m_instanceRoot(instanceRoot), m_dir(dir), m_diskChanges(m_dir.absolutePath())
 {
-    m_diskChanges = SerialPoolQueue(m_dir.absolutePath());
     FS::ensureFolderPathExists(m_dir.absolutePath());
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &WorldList::directoryChanged);
 }
@@ -413,7 +412,7 @@ Qt::DropActions WorldList::supportedDropActions() const
     return Qt::CopyAction | Qt::MoveAction;
 }
 
-bool WorldList::installWorld(const QFileInfo& file, QObject* context, std::function<void(const QString&)> failed)
+void WorldList::installWorld(const QFileInfo& file, QObject* context, std::function<void(const QString&)> failed)
 {
     qDebug() << "installing:" << file.absoluteFilePath();
     // Whether it is a world is read on the pool too; a file that holds none is told as a failed change.
@@ -426,7 +425,6 @@ bool WorldList::installWorld(const QFileInfo& file, QObject* context, std::funct
                                      : tr("%1 could not be added. %2").arg(world.name(), world.errorString());
         },
         context, std::move(failed));
-    return true;
 }
 
 void WorldList::renameWorld(const QString& folder, const QString& name)
@@ -524,9 +522,11 @@ void WorldList::dropRow(int row)
 
 bool WorldList::resetIcon(int row)
 {
-    if (row < 0 || row >= m_worlds.size() || m_worlds[row].iconFile().isNull())
+    if (row < 0 || row >= m_worlds.size())
         return false;
     const QString icon = m_worlds[row].iconFile();
+    if (icon.isNull())
+        return false;
     m_worlds[row].forgetIcon();
     const QModelIndex cell = index(row, NameColumn);
     emit dataChanged(cell, cell, {IconFileRole});

@@ -73,8 +73,8 @@ public:
     // Installs a world folder or archive into the folder on the pool, whether it holds a world read there too.
     // The list is rebuilt once it landed (or was found to be no world), then worldChangeFinished follows. With
     // `failed`, the reason of a failure goes to it (while `context` lives) instead of the signal, whose reason is
-    // then empty: the one who asked tells it. False when nothing was asked of the pool.
-    bool installWorld(const QFileInfo& file,
+    // then empty: the one who asked tells it.
+    void installWorld(const QFileInfo& file,
                       QObject* context = nullptr,
                       std::function<void(const QString& reason)> failed = {});
     // Gives the world in `folder` a new level name (and folder name) on the pool, or copies it under one.

@@ -118,10 +118,11 @@ std::optional<DroppedUrlHandler::LinkedFile> DroppedUrlHandler::resolvePlatformF
         return std::nullopt;
     }
     std::optional<LinkedFile> result;
-    connect(job.get(), &Task::failed, this, [this, failed = job.get()](const QString& reason) {
-        if (!failed->failureAnswered())
-            showBox(tr("Error"), Net::doingFailed(tr("Could not look up the CurseForge file"), reason));
-    });
+    connect(job.get(), &Task::failed, this,
+            [this, failed = job.get(), name = platform->readableName()](const QString& reason) {
+                if (!failed->failureAnswered())
+                    showBox(tr("Error"), Net::doingFailed(tr("Could not look up the %1 file").arg(name), reason));
+            });
     connect(job.get(), &Task::succeeded, this, [this, platform, response = response, &result] {
         qDebug() << "Returned" << platform->id() << "file Json:\n" << *response;
         QString error;

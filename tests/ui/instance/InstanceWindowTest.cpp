@@ -57,6 +57,30 @@ struct WindowFixture
 };
 
 // Closes every modal but the progress dialogs as it opens, and writes down its title.
+// A list of real game instances holding one, "game", that reach the hosts of `net`.
+struct GameListRig
+{
+    explicit GameListRig(NetTestFixture& net)
+        : metadata(*net.context())
+        , list(games.globalSettings(),
+               games.instancesPath(),
+               [&net, this](SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root) {
+                   return std::make_unique<MinecraftInstance>(global, std::move(settings), root, *net.context(),
+                                                              metadata, &platforms);
+               })
+    {
+        games.useContexts(*net.context(), metadata);
+        for (const char* key : {"ConsoleWindowState", "ConsoleWindowGeometry"})
+            games.globalSettings()->registerSetting(key, QString());
+        games.makeInstance("game");
+    }
+
+    Meta::Context metadata;
+    GameFixture games;
+    const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+    InstanceList list;
+};
+
 class ModalCloser final : public QObject
 {
 public:
@@ -183,18 +207,10 @@ private slots:
         QVERIFY(net.start());
         FakeModrinthApi modrinth(*net.server());
         modrinth.install(*net.context(), nullptr);
-        Meta::Context metadata(*net.context());
-        GameFixture games;
-        games.useContexts(*net.context(), metadata);
-        for (const char* key : {"ConsoleWindowState", "ConsoleWindowGeometry"})
-            games.globalSettings()->registerSetting(key, QString());
-        games.makeInstance("game");
-        const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
-        InstanceList list(games.globalSettings(), games.instancesPath(),
-                          [&](SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root) {
-                              return std::make_unique<MinecraftInstance>(global, std::move(settings), root,
-                                                                         *net.context(), metadata, &platforms);
-                          });
+        GameListRig rig(net);
+        InstanceList& list = rig.list;
+        const ModPlatform::PlatformRegistry& platforms = rig.platforms;
+        Meta::Context& metadata = rig.metadata;
         list.loadList();
         QCOMPARE(list.count(), 1);
         const QPointer<MinecraftInstance> game = qobject_cast<MinecraftInstance*>(list.at(0));
@@ -273,18 +289,10 @@ private slots:
         NetTestFixture net;
         QVERIFY(net.start());
         net.useCache()->addBase("libraries", net.dir()->filePath("libraries"));
-        Meta::Context metadata(*net.context());
-        GameFixture games;
-        games.useContexts(*net.context(), metadata);
-        for (const char* key : {"ConsoleWindowState", "ConsoleWindowGeometry"})
-            games.globalSettings()->registerSetting(key, QString());
-        games.makeInstance("game");
-        const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
-        InstanceList list(games.globalSettings(), games.instancesPath(),
-                          [&](SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root) {
-                              return std::make_unique<MinecraftInstance>(global, std::move(settings), root,
-                                                                         *net.context(), metadata, &platforms);
-                          });
+        GameListRig rig(net);
+        InstanceList& list = rig.list;
+        const ModPlatform::PlatformRegistry& platforms = rig.platforms;
+        Meta::Context& metadata = rig.metadata;
         list.loadList();
         const QPointer<MinecraftInstance> game = qobject_cast<MinecraftInstance*>(list.at(0));
         QVERIFY(game);

@@ -136,11 +136,12 @@ void ImportPage::resolveLinkedFile(const ModPlatform::PlatformRegistry::Entry& p
         qDebug() << "Invalid" << platform->id() << "link:" << url;
         return;
     }
-    connect(job.get(), &Task::failed, this, [this, failed = job.get()](const QString& reason) {
-        // A failure the player declined to retry has been shown already.
-        if (!failed->failureAnswered())
-            showError(this, Net::doingFailed(tr("Could not look up the CurseForge file"), reason));
-    });
+    connect(job.get(), &Task::failed, this,
+            [this, failed = job.get(), name = platform->readableName()](const QString& reason) {
+                // A failure the player declined to retry has been shown already.
+                if (!failed->failureAnswered())
+                    showError(this, Net::doingFailed(tr("Could not look up the %1 file").arg(name), reason));
+            });
     connect(job.get(), &Task::succeeded, this, [this, platform, response = response, addonId, fileId] {
         qDebug() << "Returned" << platform->id() << "file Json:\n" << *response;
         QString error;
