@@ -568,6 +568,54 @@ void InstanceList::removeInstanceFromGroup(const QString& id)
     saveGroupList();
 }
 
+namespace {
+// The shortcut files the launcher made for the instance; an entry naming any other file comes from an edited
+// settings file, and that file stays.
+QList<ShortcutData> removableShortcuts(const BaseInstance& instance)
+{
+    QList<ShortcutData> shortcuts;
+    for (const ShortcutData& shortcut : instance.shortcuts()) {
+        if (!isRemovableShortcutFile(shortcut.filePath)) {
+            qWarning() << "Not removing" << shortcut.filePath << "for instance" << instance.id()
+                       << "- it is no shortcut file the launcher made";
+            continue;
+        }
+        shortcuts.append(shortcut);
+    }
+    return shortcuts;
+}
+
+// Runs on the pool: thousands of files and a trash entry each for the folder and its shortcuts. False when the
+// folder stayed; `item` then says nothing.
+bool moveToTrash(TrashHistoryItem& item, const QList<ShortcutData>& shortcuts)
+{
+    if (!FS::trash(item.rootPath, &item.trashPath)) {
+        qWarning() << "Trash of instance" << item.id << "has not been completely successful...";
+        return false;
+    }
+    qDebug() << "Instance" << item.id << "has been trashed by the launcher.";
+    for (const ShortcutData& shortcut : shortcuts) {
+        QString shortcutTrashPath;
+        if (FS::trash(shortcut.filePath, &shortcutTrashPath)) {
+            qDebug() << "Shortcut" << shortcut.name << "at path" << shortcut.filePath << "for instance" << item.id
+                     << "has been trashed by the launcher.";
+            item.shortcuts.append({shortcut, shortcutTrashPath});
+            continue;
+        }
+        qWarning() << "Trash of shortcut" << shortcut.name << "at path" << shortcut.filePath << "for instance"
+                   << item.id << "has not been successful, trying to delete it instead...";
+        if (FS::deletePath(shortcut.filePath)) {
+            qDebug() << "Shortcut" << shortcut.name << "at path" << shortcut.filePath << "for instance" << item.id
+                     << "has been deleted by the launcher.";
+        } else {
+            qWarning() << "Deletion of shortcut" << shortcut.name << "at path" << shortcut.filePath << "for instance"
+                       << item.id << "has not been successful, given up...";
+        }
+    }
+    return true;
+}
+}  // namespace
+
 void InstanceList::trashInstance(const QString& id, QObject* receiver, std::function<void(bool inTrash)> done)
 {
     BaseInstance* instance = getInstanceById(id);
@@ -581,76 +629,62 @@ void InstanceList::trashInstance(const QString& id, QObject* receiver, std::func
     DurableWrites::whenLanded(
         instance->instanceRoot(), this,
         [this, instanceId = instance->id(), receiver = QPointer<QObject>(receiver), done = std::move(done)] {
-            const bool inTrash = trashLandedInstance(instanceId);
-            if (receiver)
-                done(inTrash);
+            trashLandedInstance(instanceId, [receiver, done](bool inTrash) {
+                if (receiver)
+                    done(inTrash);
+            });
         });
 }
 
-bool InstanceList::trashLandedInstance(const QString& id)
+void InstanceList::trashLandedInstance(const QString& id, std::function<void(bool inTrash)> done)
 {
     // The watcher may have dropped or replaced the instance meanwhile.
     BaseInstance* instance = getInstanceById(id);
     if (!instance) {
         qWarning() << "Cannot trash instance" << id << ". It went while its settings were written.";
-        return false;
+        done(false);
+        return;
     }
-    const QString instanceId = instance->id();
-    const QString group = m_groups.groupOf(instanceId);
-    qDebug() << "Will trash instance" << instanceId;
-
-    QString trashedPath;
-    if (!FS::trash(instance->instanceRoot(), &trashedPath)) {
-        qWarning() << "Trash of instance" << instanceId << "has not been completely successful...";
-        return false;
-    }
-    qDebug() << "Instance" << instanceId << "has been trashed by the launcher.";
-    // Only now: an instance that stayed keeps its group.
-    removeInstanceFromGroup(instanceId);
-    TrashHistoryItem item{instanceId, instance->instanceRoot(), trashedPath, group, {}};
-
-    for (const ShortcutData& shortcut : instance->shortcuts()) {
-        if (!isRemovableShortcutFile(shortcut.filePath)) {
-            qWarning() << "Not removing" << shortcut.filePath << "for instance" << instanceId
-                       << "- it is no shortcut file the launcher made";
-            continue;
-        }
-        QString shortcutTrashPath;
-        if (FS::trash(shortcut.filePath, &shortcutTrashPath)) {
-            qDebug() << "Shortcut" << shortcut.name << "at path" << shortcut.filePath << "for instance" << instanceId
-                     << "has been trashed by the launcher.";
-            item.shortcuts.append({shortcut, shortcutTrashPath});
-            continue;
-        }
-        qWarning() << "Trash of shortcut" << shortcut.name << "at path" << shortcut.filePath << "for instance"
-                   << instanceId << "has not been successful, trying to delete it instead...";
-        if (FS::deletePath(shortcut.filePath)) {
-            qDebug() << "Shortcut" << shortcut.name << "at path" << shortcut.filePath << "for instance" << instanceId
-                     << "has been deleted by the launcher.";
-        } else {
-            qWarning() << "Deletion of shortcut" << shortcut.name << "at path" << shortcut.filePath << "for instance"
-                       << instanceId << "has not been successful, given up...";
-        }
-    }
-    m_trashHistory.record(std::move(item));
-    return true;
+    qDebug() << "Will trash instance" << instance->id();
+    auto item = std::make_shared<TrashHistoryItem>(
+        TrashHistoryItem{instance->id(), instance->instanceRoot(), {}, m_groups.groupOf(instance->id()), {}});
+    m_diskChanges.run(
+        this, [item, shortcuts = removableShortcuts(*instance)] { return moveToTrash(*item, shortcuts); },
+        [this, item, done = std::move(done)](bool inTrash) {
+            if (inTrash) {
+                // Only now: an instance that stayed keeps its group.
+                removeInstanceFromGroup(item->id);
+                m_trashHistory.record(std::move(*item));
+            }
+            done(inTrash);
+        });
 }
 
-bool InstanceList::undoTrashInstance()
+void InstanceList::undoTrashInstance(QObject* receiver, std::function<void(bool restored)> done)
 {
     if (m_trashHistory.isEmpty()) {
         qWarning() << "Nothing to recover from trash.";
-        return true;
+        done(true);
+        return;
     }
-    const InstanceTrashHistory::Restored restored = m_trashHistory.restoreNewest();
-    if (!restored.folderRestored)
-        return false;
-    m_groups.setGroup(restored.item.id, restored.item.groupName);
-    // The folder is back before the watcher has said so; the group file must keep its entry.
-    m_instanceFolderIds.insert(restored.item.id);
-    saveGroupList();
-    emit instancesChanged();
-    return restored.shortcutsRestored;
+    auto restored = std::make_shared<InstanceTrashHistory::Restored>();
+    m_diskChanges.run(
+        this,
+        [restored, item = m_trashHistory.takeNewest()] {
+            *restored = InstanceTrashHistory::restore(item);
+            return restored->folderRestored;
+        },
+        [this, restored, receiver = QPointer<QObject>(receiver), done = std::move(done)](bool folderRestored) {
+            if (folderRestored) {
+                m_groups.setGroup(restored->item.id, restored->item.groupName);
+                // The folder is back before the watcher has said so; the group file must keep its entry.
+                m_instanceFolderIds.insert(restored->item.id);
+                saveGroupList();
+                emit instancesChanged();
+            }
+            if (receiver)
+                done(folderRestored && restored->shortcutsRestored);
+        });
 }
 
 void InstanceList::deleteInstance(const QString& id)
@@ -663,15 +697,7 @@ void InstanceList::deleteInstance(const QString& id)
     const QString instanceId = instance->id();
     removeInstanceFromGroup(instanceId);
     qDebug() << "Will delete instance" << instanceId;
-    QList<ShortcutData> shortcuts;
-    for (const ShortcutData& shortcut : instance->shortcuts()) {
-        if (!isRemovableShortcutFile(shortcut.filePath)) {
-            qWarning() << "Not removing" << shortcut.filePath << "for instance" << instanceId
-                       << "- it is no shortcut file the launcher made";
-            continue;
-        }
-        shortcuts.append(shortcut);
-    }
+    const QList<ShortcutData> shortcuts = removableShortcuts(*instance);
     // An instance is thousands of files: the folder goes on the pool and the watcher takes the row away.
     auto remove = [instanceId, root = instance->instanceRoot(), shortcuts] {
         if (!FS::deletePath(root)) {

@@ -93,8 +93,9 @@ public:
     // gone, though the folder still goes.
     void trashInstance(const QString& id, QObject* receiver, std::function<void(bool inTrash)> done);
     bool trashedSomething() const { return !m_trashHistory.isEmpty(); }
-    // Brings back the most recently trashed instance; true when all of it came back or nothing was trashed.
-    bool undoTrashInstance();
+    // Brings back the most recently trashed instance on the pool; `done` runs on the receiver's thread, unless it
+    // is gone, and says whether all of it came back or nothing was trashed.
+    void undoTrashInstance(QObject* receiver, std::function<void(bool restored)> done);
     // Deletes the instance folder and its shortcut files on the pool; instanceDeleted follows.
     void deleteInstance(const QString& id);
 
@@ -183,7 +184,7 @@ private:
     void forgetTotalPlayTime();
     void emitGroupChanged(int row);
     void removeInstanceFromGroup(const QString& id);
-    bool trashLandedInstance(const QString& id);
+    void trashLandedInstance(const QString& id, std::function<void(bool inTrash)> done);
     // `preloaded`: the new instance, listed at once.
     void listCommitted(const QString& instanceId,
                        bool replaced,

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "util/MainThreadCheck.h"
+
 namespace {
 // A freedesktop trash keeps "files/<name>" beside "info/<name>.trashinfo"; once the file has been taken back
 // out, its info entry would make the trash list an item that is no longer there.
@@ -23,9 +25,10 @@ void removeTrashInfoOfRestoredItem(const QString& trashPath)
 }
 }  // namespace
 
-InstanceTrashHistory::Restored InstanceTrashHistory::restoreNewest()
+InstanceTrashHistory::Restored InstanceTrashHistory::restore(TrashHistoryItem trashed)
 {
-    Restored restored{m_items.takeLast(), false, true};
+    MainThreadCheck::warnIfMain("moving an instance back from the trash");
+    Restored restored{std::move(trashed), false, true};
     TrashHistoryItem& item = restored.item;
 
     // A folder made meanwhile under the old name keeps it; the restored instance takes a free one.

@@ -22,9 +22,10 @@ public:
     void record(TrashHistoryItem item) { m_items.append(std::move(item)); }
     bool isEmpty() const { return m_items.isEmpty(); }
 
-    // Moves the newest trashed instance folder and its shortcut files back and forgets it, whether that
-    // worked or not. Call only when not empty.
-    Restored restoreNewest();
+    // Forgets the newest trashed instance, whether bringing it back works or not. Call only when not empty.
+    TrashHistoryItem takeNewest() { return m_items.takeLast(); }
+    // Moves a trashed instance folder and its shortcut files back: disk work for the pool.
+    static Restored restore(TrashHistoryItem item);
 
 private:
     QList<TrashHistoryItem> m_items;

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QUuid>
 #include <QtDebug>
+#include <utility>
 
 #include "accounts/steps/AuthRequest.h"
 #include "accounts/steps/Parsers.h"
@@ -17,6 +18,7 @@
 #include "platform/MoveWithoutReplacing.h"
 #include "skins/SkinList.h"
 #include "skins/SkinModel.h"
+#include "tasks/GuardedPoolRun.h"
 #include "util/Json.h"
 
 // A GET whose address is known only once the step before it has answered.
@@ -62,25 +64,28 @@ QString temporaryPath(const QString& folder)
     return QDir(folder).absoluteFilePath(".import-" + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".part");
 }
 
-QString place(const QString& temporary, const QString& folder, const QString& wantedName)
+ImportedSkin place(const QString& temporary, const QString& folder, const QString& wantedName)
 {
-    QString placed;
-    if (SkinModel(temporary).isValid()) {
+    ImportedSkin placed;
+    const SkinModel candidate(temporary);
+    if (candidate.isValid()) {
         const QString fileName = SkinList::safeSkinFileName(wantedName);
         // Another program may take the free name first; the next free one is tried then.
-        for (int attempt = 0; attempt < 8 && placed.isEmpty(); ++attempt) {
+        for (int attempt = 0; attempt < 8 && placed.path.isEmpty(); ++attempt) {
             const QString target = SkinList::getUniqueFile(folder, fileName);
             if (target.isEmpty())
                 break;
             const Platform::MoveResult result = Platform::moveWithoutReplacing(temporary, target);
             if (result == Platform::MoveResult::Moved)
-                placed = target;
+                placed.path = target;
             else if (result == Platform::MoveResult::Failed)
                 break;
         }
     }
-    if (placed.isEmpty())
+    if (placed.path.isEmpty())
         QFile::remove(temporary);
+    else
+        placed.texture = candidate.getTexture();
     return placed;
 }
 }  // namespace SkinImportFile
@@ -106,19 +111,28 @@ UrlSkinImport::~UrlSkinImport()
         QFile::remove(m_temporary);
 }
 
-QString UrlSkinImport::finish()
+void UrlSkinImport::finish(QObject* receiver, ImportDone done)
 {
-    if (!m_job)
-        return {};
-    const bool downloaded = QFileInfo::exists(m_temporary);
-    const QString placed = SkinImportFile::place(m_temporary, m_folder, m_url.fileName(QUrl::FullyDecoded));
-    m_temporary.clear();
-    if (placed.isEmpty())
-        m_error =
-            downloaded
-                ? QCoreApplication::translate("SkinManageDialog", "Skin images must be 64x64 or 64x32 pixel PNG files.")
-                : QCoreApplication::translate("SkinManageDialog", "Unable to download the skin: '%1'.").arg(m_text);
-    return placed;
+    if (!m_job) {
+        done({});
+        return;
+    }
+    runOnPoolFor(
+        receiver,
+        [temporary = std::exchange(m_temporary, {}), folder = m_folder, name = m_url.fileName(QUrl::FullyDecoded)] {
+            const bool downloaded = QFileInfo::exists(temporary);
+            return std::pair{downloaded, SkinImportFile::place(temporary, folder, name)};
+        },
+        [text = m_text, done = std::move(done)](std::pair<bool, ImportedSkin> result) {
+            auto& [downloaded, placed] = result;
+            if (placed.path.isEmpty())
+                placed.failure =
+                    downloaded ? QCoreApplication::translate("SkinManageDialog",
+                                                             "Skin images must be 64x64 or 64x32 pixel PNG files.")
+                               : QCoreApplication::translate("SkinManageDialog", "Unable to download the skin: '%1'.")
+                                     .arg(text);
+            done(std::move(placed));
+        });
 }
 
 bool PlayerSkinImport::isPlayerName(const QString& name)
@@ -240,13 +254,22 @@ void PlayerSkinImport::profileReceived()
     m_profileGate->quit();
 }
 
-QString PlayerSkinImport::finish()
+void PlayerSkinImport::finish(QObject* receiver, ImportDone done)
 {
-    if (!m_job)
-        return {};
-    const QString placed = SkinImportFile::place(m_temporary, m_folder, m_name);
-    m_temporary.clear();
-    if (placed.isEmpty() && m_failure.isEmpty())
-        m_failure = QCoreApplication::translate("SkinManageDialog", "the skin is invalid");
-    return placed;
+    if (!m_job) {
+        done({{}, {}, m_failure});
+        return;
+    }
+    runOnPoolFor(
+        receiver,
+        [temporary = std::exchange(m_temporary, {}), folder = m_folder, name = m_name] {
+            return SkinImportFile::place(temporary, folder, name);
+        },
+        [failure = m_failure, done = std::move(done)](ImportedSkin placed) {
+            if (placed.path.isEmpty())
+                placed.failure = failure.isEmpty()
+                                     ? QCoreApplication::translate("SkinManageDialog", "the skin is invalid")
+                                     : failure;
+            done(std::move(placed));
+        });
 }

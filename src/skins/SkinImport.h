@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 #include "accounts/AccountData.h"
@@ -10,14 +12,26 @@
 #include "skins/SkinServices.h"
 #include "skins/WaitTask.h"
 
+// What an import left in the skins folder.
+struct ImportedSkin
+{
+    // The installed skin's path, or empty with `failure` set.
+    QString path;
+    // Its texture, decoded when the file was checked, so the window need not read it again.
+    QImage texture;
+    QString failure;
+};
+// Runs on the receiver's thread, unless the receiver went first.
+using ImportDone = std::function<void(ImportedSkin)>;
+
 // A skin fetched from outside lands in a temporary file of the skins folder; only a valid skin then moves
 // to a free file name of letters, digits, '_' and '-'. No existing file is ever replaced or removed.
 namespace SkinImportFile {
 // A fresh temporary path in the folder that the library's scan passes over.
 QString temporaryPath(const QString& folder);
-// Moves a valid skin at `temporary` to a free name made from `wantedName`; answers the new path, or empty
-// (the temporary file is removed either way).
-QString place(const QString& temporary, const QString& folder, const QString& wantedName);
+// Moves a valid skin at `temporary` to a free name made from `wantedName`; answers the new path and its
+// texture, or an empty path (the temporary file is removed either way). Disk work for the pool.
+ImportedSkin place(const QString& temporary, const QString& folder, const QString& wantedName);
 }  // namespace SkinImportFile
 
 // "Import URL": one download of an http(s) address. Run job() (when it is not null), then finish().
@@ -31,16 +45,14 @@ public:
     // False when the text is not an http(s) address; then there is no job.
     bool isValidUrl() const { return m_url.isValid(); }
     NetJob::Ptr job() const { return m_job; }
-    // The path of the installed skin, or empty with error() set.
-    QString finish();
-    QString error() const { return m_error; }
+    // Checks and places the download on the pool once job() ended.
+    void finish(QObject* receiver, ImportDone done);
 
 private:
     QUrl m_url;
     QString m_text;
     QString m_folder;
     QString m_temporary;
-    QString m_error;
     NetJob::Ptr m_job;
 };
 
@@ -62,8 +74,9 @@ public:
     static QUrl profileUrl(const QString& sessionServer, const QString& id);
 
     NetJob::Ptr job() const { return m_job; }
-    // The path of the installed skin, or empty with failureReason() set.
-    QString finish();
+    // Checks and places the skin on the pool once job() ended; a failure says why in the player's words.
+    void finish(QObject* receiver, ImportDone done);
+    // Why nothing was sent, when there is no job.
     QString failureReason() const { return m_failure; }
     // What the session server said of the player: skin URL and variant, current cape.
     const MinecraftProfile& profile() const { return m_profile; }

@@ -58,6 +58,14 @@ private:
         m_list->trashInstance(id, &receiver, [&inTrash](bool went) { inTrash = went; });
         return QTest::qWaitFor([&] { return inTrash.has_value(); }, HeldDurableSync::waitMs) && *inTrash;
     }
+    // Asks for the newest trashed instance back and waits for the answer.
+    bool undo()
+    {
+        std::optional<bool> restored;
+        QObject receiver;
+        m_list->undoTrashInstance(&receiver, [&restored](bool back) { restored = back; });
+        return QTest::qWaitFor([&] { return restored.has_value(); }, HeldDurableSync::waitMs) && *restored;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -101,7 +109,7 @@ private Q_SLOTS:
         QVERIFY(!m_list->getGroups().contains("Solo"));
 
         QSignalSpy changed(m_list.get(), &InstanceList::instancesChanged);
-        QVERIFY(m_list->undoTrashInstance());
+        QVERIFY(undo());
         QVERIFY(!m_list->trashedSomething());
         QVERIFY(changed.count() >= 1);
         QCOMPARE(trashInfoEntries(), QStringList());
@@ -137,7 +145,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(instancePath("Pack")));
         sync.reset();
 
-        QVERIFY(m_list->undoTrashInstance());
+        QVERIFY(undo());
         QCOMPARE(m_fixture->configOnDisk("Pack").value("notes").toString(), QString("last words"));
     }
 
@@ -154,16 +162,16 @@ private Q_SLOTS:
         QVERIFY(!m_list->trashedSomething());
     }
 
-    void undoWithNothingTrashedSucceeds() { QVERIFY(m_list->undoTrashInstance()); }
+    void undoWithNothingTrashedSucceeds() { QVERIFY(undo()); }
 
     void undoGoesBackwards()
     {
         QVERIFY(trash("Pack"));
         QVERIFY(trash("Other"));
-        QVERIFY(m_list->undoTrashInstance());
+        QVERIFY(undo());
         QVERIFY(QFileInfo::exists(instancePath("Other")));
         QVERIFY(!QFileInfo::exists(instancePath("Pack")));
-        QVERIFY(m_list->undoTrashInstance());
+        QVERIFY(undo());
         QVERIFY(QFileInfo::exists(instancePath("Pack")));
         QVERIFY(trashInfoEntries().isEmpty());
     }
@@ -172,7 +180,7 @@ private Q_SLOTS:
     {
         QVERIFY(trash("Pack"));
         m_fixture->makeInstance("Pack", {{"name", "New Pack"}});
-        QVERIFY(m_list->undoTrashInstance());
+        QVERIFY(undo());
         QCOMPARE(m_fixture->configOnDisk("Pack").value("name").toString(), QString("New Pack"));
         QCOMPARE(m_fixture->configOnDisk("Pack1").value("name").toString(), QString("Pack"));
         m_list->loadList();
@@ -200,7 +208,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(shortcut));
         QCOMPARE(trashInfoEntries().size(), 2);
 
-        QVERIFY(m_list->undoTrashInstance());
+        QVERIFY(undo());
         QVERIFY(QFileInfo(shortcut).isFile());
         QVERIFY(trashInfoEntries().isEmpty());
     }

@@ -5,6 +5,7 @@
 
 #include "TestRegistry.h"
 #include "java/ManagedJavaRemoval.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 bool makeRuntime(const QString& folder)
@@ -19,6 +20,9 @@ bool makeRuntime(const QString& folder)
 class ManagedJavaRemovalTest : public QObject
 {
     Q_OBJECT
+    // The removal runs on the pool in the launcher; these tests drive it directly.
+    const MainThreadCheck::AllowedHere m_allowedHere;
+
 private Q_SLOTS:
     void init()
     {

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "FakeSignInServices.h"
 #include "NetTestFixture.h"
@@ -11,6 +12,7 @@
 #include "TestRegistry.h"
 #include "skins/SkinImport.h"
 #include "skins/SkinModel.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 using Response = LoopbackHttpServer::Response;
@@ -56,16 +58,38 @@ struct ImportBed
     QString folder = root.filePath("skins");
 };
 
+// Waits for the import's placing, which runs on the pool.
+template <typename Import>
+ImportedSkin finished(Import& import)
+{
+    std::optional<ImportedSkin> placed;
+    QObject receiver;
+    import.finish(&receiver, [&placed](ImportedSkin skin) { placed = std::move(skin);
+});
+if (!QTest::qWaitFor([&] { return placed.has_value(); }, 10000))
+    return {{}, {}, "<no answer>"};
+return *placed;
+}  // namespace
+
+// A check of the test's own: the import decoded the skin on the pool already.
+bool isValidSkin(const QString& path)
+{
+    const MainThreadCheck::AllowedHere fixture;
+    return SkinModel(path).isValid();
+}
+
 QString importUrl(ImportBed& bed, const QString& text, QString* error = nullptr)
 {
     UrlSkinImport import(bed.services(), bed.folder, text);
     if (!import.isValidUrl())
         return "<invalid>";
     runToEnd(import.job().get());
-    const QString path = import.finish();
+    const ImportedSkin placed = finished(import);
     if (error)
-        *error = import.error();
-    return path.isEmpty() ? QString() : QFileInfo(path).fileName();
+        *error = placed.failure;
+    if (!placed.path.isEmpty() && placed.texture.size() != QSize(64, 64))
+        return "<no texture>";
+    return placed.path.isEmpty() ? QString() : QFileInfo(placed.path).fileName();
 }
 }  // namespace
 
@@ -99,7 +123,7 @@ private slots:
         const auto before = snapshot(bed.root.path());
         QCOMPARE(importUrl(bed, bed.url(path)), fileName);
         auto after = snapshot(bed.root.path());
-        QVERIFY(SkinModel(QDir(bed.folder).filePath(fileName)).isValid());
+        QVERIFY(isValidSkin(QDir(bed.folder).filePath(fileName)));
         after.remove("skins/" + fileName);
         // Nothing else changed: not the index, not the other skin, not the folder above, no temporary file.
         QCOMPARE(after, before);
@@ -154,9 +178,10 @@ private slots:
         bed.fake.servePlayer("Other_1", R"({"id":"123"})", "123", bed.skinUrl(), "slim");
         PlayerSkinImport import(bed.services(), bed.folder, "Other_1");
         QVERIFY(runToEnd(import.job().get()));
-        const QString path = import.finish();
-        QCOMPARE(QFileInfo(path).fileName(), "Other_1.png");
-        QVERIFY(SkinModel(path).isValid());
+        const ImportedSkin placed = finished(import);
+        QCOMPARE(QFileInfo(placed.path).fileName(), "Other_1.png");
+        QVERIFY(isValidSkin(placed.path));
+        QCOMPARE(placed.texture.size(), QSize(64, 64));
         QCOMPARE(import.profile().skin.url, bed.skinUrl());
         QCOMPARE(import.profile().skin.variant, "slim");
         QStringList paths;
@@ -198,8 +223,9 @@ private slots:
         const auto before = snapshot(bed.root.path());
         PlayerSkinImport import(bed.services(), bed.folder, "x");
         QVERIFY(runToEnd(import.job().get()));
-        QCOMPARE(import.finish(), QString());
-        QCOMPARE(import.failureReason(), reason);
+        const ImportedSkin placed = finished(import);
+        QCOMPARE(placed.path, QString());
+        QCOMPARE(placed.failure, reason);
         QCOMPARE(snapshot(bed.root.path()), before);
         QCOMPARE(bed.net.server()->requests().size(), requests);
     }
@@ -218,8 +244,10 @@ private slots:
         ImportBed bed;
         PlayerSkinImport import(bed.services(), bed.folder, name);
         QVERIFY(!import.job());
-        QCOMPARE(import.finish(), QString());
-        QVERIFY(!import.failureReason().isEmpty());
+        const ImportedSkin placed = finished(import);
+        QCOMPARE(placed.path, QString());
+        QVERIFY(!placed.failure.isEmpty());
+        QCOMPARE(placed.failure, import.failureReason());
         QVERIFY(bed.net.server()->requests().isEmpty());
     }
 };

@@ -114,21 +114,25 @@ private Q_SLOTS:
         QCOMPARE(g_reported.value(0), reported);
     }
 
-    // With the tests' switch set, such work fails the test that did it; without, it is only logged.
+    // Such work fails the test that did it, unless the tests' switch is set to 0; then it is only logged.
     void theRunnerFailsTheTestThatDidIt_data()
     {
+        // A null value leaves the switch unset.
+        QTest::addColumn<QByteArray>("switchValue");
         QTest::addColumn<bool>("failing");
-        QTest::newRow("switch set") << true;
-        QTest::newRow("switch unset") << false;
+        QTest::newRow("switch unset") << QByteArray() << true;
+        QTest::newRow("switch on") << QByteArray("1") << true;
+        QTest::newRow("switch off") << QByteArray("0") << false;
     }
     void theRunnerFailsTheTestThatDidIt()
     {
+        QFETCH(QByteArray, switchValue);
         QFETCH(bool, failing);
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(g_childSwitch, "1");
-        if (failing)
-            env.insert("QUILL_FAIL_MAIN_THREAD_DISK_WORK", "1");
+        if (!switchValue.isNull())
+            env.insert("QUILL_FAIL_MAIN_THREAD_DISK_WORK", QString::fromLatin1(switchValue));
         else
             env.remove("QUILL_FAIL_MAIN_THREAD_DISK_WORK");
         child.setProcessEnvironment(env);

@@ -380,7 +380,7 @@ private slots:
                  QString("Big was copied, but the copy could not be named Bigger, so it keeps the name Big. Its "
                          "level.dat is too large for the launcher to change."));
         QCOMPARE(names(list), (QStringList{"Big", "Big(1)", "Smaller"}));
-        QCOMPARE(World(QFileInfo(saves() + "/Big(1)")).name(), QString("Big"));
+        QCOMPARE(worldNameOnDisk(saves() + "/Big(1)"), QString("Big"));
     }
 
     // A deletion goes off the main thread, after a copy of the same world asked for before it: the copy is

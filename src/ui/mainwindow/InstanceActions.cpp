@@ -195,12 +195,16 @@ void InstanceActions::deleteInstance()
 void InstanceActions::undoTrash()
 {
     InstanceList* instances = m_host->instances();
-    if (!instances->undoTrashInstance())
-        QMessageBox::warning(m_window, tr("Failed to undo trashing instance"),
-                             tr("Some instances and shortcuts could not be restored.\nPlease check your trashbin to "
-                                "manually restore them."));
+    instances->undoTrashInstance(this, [this, instances](bool restored) {
+        m_undo->setEnabled(instances->trashedSomething());
+        emit trashUndone();
+        if (!restored)
+            QMessageBox::warning(m_window, tr("Failed to undo trashing instance"),
+                                 tr("Some instances and shortcuts could not be restored.\nPlease check your trashbin "
+                                    "to manually restore them."));
+    });
+    // The newest one is on its way back; an older one may be next.
     m_undo->setEnabled(instances->trashedSomething());
-    emit trashUndone();
 }
 
 void InstanceActions::renameInstance(const QString& before, const QString& after)

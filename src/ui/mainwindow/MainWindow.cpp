@@ -215,7 +215,11 @@ void MainWindow::connectActions()
     connect(form.actionCreateInstanceShortcut, &QAction::triggered, commands, &InstanceActions::createShortcut);
     connect(form.actionEditInstance, &QAction::triggered, commands, &InstanceActions::edit);
     connect(form.actionViewSelectedInstFolder, &QAction::triggered, commands, &InstanceActions::openFolder);
-    connect(commands, &InstanceActions::selectionDropped, this, &MainWindow::selectionBad);
+    connect(commands, &InstanceActions::selectionDropped, this, [this] {
+        // The row goes once the list has seen its folder go: no neighbour may become current then.
+        m_instanceView->selectionModel()->clear();
+        selectionBad();
+    });
     connect(commands, &InstanceActions::selectRequested, this, &MainWindow::setSelectedInstanceById);
     connect(commands, &InstanceActions::iconChosen, this, &MainWindow::updateInstanceToolIcon);
 

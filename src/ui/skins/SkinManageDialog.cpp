@@ -360,13 +360,13 @@ void SkinManageDialog::urlClicked()
         return;
     }
     ProgressDialog(this).execWithTask(import.job().get());
-    if (import.finish().isEmpty()) {
-        // The player has seen a failed download already, and declined to try again.
-        if (!import.job()->failureAnswered())
-            showImportError(tr("URL is not a valid skin"), import.error());
-        return;
-    }
-    ui->urlLine->clear();
+    // The player has seen a failed download already, and declined to try again.
+    const bool answered = import.job()->failureAnswered();
+    import.finish(this, [this, answered](const ImportedSkin& placed) {
+        if (!placed.path.isEmpty())
+            ui->urlLine->clear();
+    else if (!answered) showImportError(tr("URL is not a valid skin"), placed.failure);
+});
 }
 
 void SkinManageDialog::userClicked()
@@ -377,22 +377,23 @@ void SkinManageDialog::userClicked()
     PlayerSkinImport import(m_services, m_list.getDir(), name);
     if (import.job())
         ProgressDialog(this).execWithTask(import.job().get());
-    const QString path = import.finish();
-    if (path.isEmpty()) {
-        // The player has seen a failed download already, and declined to try again.
-        if (!(import.job() && import.job()->failureAnswered()))
-            showImportError(tr("Username not found"),
-                            tr("Unable to find the skin for '%1'\n because: %2.").arg(name, import.failureReason()));
-        return;
-    }
-    ui->urlLine->clear();
-    SkinModel skin(path);
-    const MinecraftProfile& profile = import.profile();
-    skin.setModel(profile.skin.variant.toUpper() == "SLIM" ? SkinModel::SLIM : SkinModel::CLASSIC);
-    skin.setURL(profile.skin.url);
-    if (m_capes.contains(profile.currentCape))
-        skin.setCapeId(profile.currentCape);
-    m_list.updateSkin(&skin);
+    // The player has seen a failed download already, and declined to try again.
+    const bool answered = import.job() && import.job()->failureAnswered();
+    import.finish(this, [this, name, answered, profile = import.profile()](const ImportedSkin& placed) {
+        if (placed.path.isEmpty()) {
+            if (!answered)
+                showImportError(tr("Username not found"),
+                                tr("Unable to find the skin for '%1'\n because: %2.").arg(name, placed.failure));
+    return;
+}
+ui->urlLine->clear();
+SkinModel skin(placed.path, {{placed.path, placed.texture}});
+skin.setModel(profile.skin.variant.toUpper() == "SLIM" ? SkinModel::SLIM : SkinModel::CLASSIC);
+skin.setURL(profile.skin.url);
+if (m_capes.contains(profile.currentCape))
+    skin.setCapeId(profile.currentCape);
+m_list.updateSkin(&skin);
+});
 }
 
 void SkinManageDialog::accept()

@@ -46,8 +46,8 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, bool n
 #endif
 }
 
-// Disk work on the main thread outside a fixture's allowed scope fails the test that did it while this switch
-// is set in the environment; unset, it is only logged.
+// Disk work on the main thread outside a fixture's allowed scope fails the test that did it; with this switch
+// set to 0 in the environment it is only logged.
 constexpr char g_failMainThreadDiskWork[] = "QUILL_FAIL_MAIN_THREAD_DISK_WORK";
 // Occurrences outside any test function: the class fails once it has run.
 int g_mainThreadDiskWorkOutsideTests = 0;
@@ -72,7 +72,8 @@ void failMainThreadDiskWork(const char* work)
 
 int runClass(const QuillTest::Factory& factory, int argc, char** argv)
 {
-    if (qEnvironmentVariableIntValue(g_failMainThreadDiskWork) == 1)
+    bool switchSet = false;
+    if (qEnvironmentVariableIntValue(g_failMainThreadDiskWork, &switchSet) != 0 || !switchSet)
         MainThreadCheck::setReporter(&failMainThreadDiskWork);
     g_mainThreadDiskWorkOutsideTests = 0;
     std::unique_ptr<QObject> test(factory());

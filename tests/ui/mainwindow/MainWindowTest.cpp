@@ -331,13 +331,16 @@ private slots:
         // The trash waits for the settings writes still on their way into the folder.
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(host.instancePath("alpha")), 5000);
         // The list lets the row go once its scan has seen the folder go.
-        QTRY_VERIFY_WITH_TIMEOUT(!window.selectedInstance(), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!window.selectedInstance(),
+                                  qPrintable(window.selectedInstance() ? window.selectedInstance()->id() : QString()),
+                                  5000);
         QCOMPARE(host.settings()->get("SelectedInstance").toString(), QString());
         QVERIFY(undo->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(viewRows(window), 1, 5000);
 
         undo->trigger();
-        QVERIFY(QFileInfo(host.instancePath("alpha")).isDir());
+        // The folder comes back on the pool.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(host.instancePath("alpha")).isDir(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(viewRows(window), 2, 5000);
         QCOMPARE(host.instances()->getInstanceGroup("alpha"), QString("Solo"));
         QVERIFY(!undo->isEnabled());
@@ -367,7 +370,8 @@ private slots:
         // A deletion waits for the settings loading wrote into the folder; here they are in place already.
         QVERIFY(DurableWrites::waitForAll(10000));
         mainWindowAction(window, "actionDeleteInstance")->trigger();
-        QCOMPARE(answerer.remaining(), 0);
+        // The offer follows the trash's answer, which comes from the pool.
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.remaining(), 0, 10000);
         QVERIFY2(offer.startsWith("\"Alpha\" could not be moved to the trash"), qPrintable(offer));
         // The folder goes on the pool.
         QTRY_COMPARE_WITH_TIMEOUT(QFileInfo::exists(host.instancePath("alpha")), answer == QMessageBox::No, 10000);

@@ -295,7 +295,7 @@ private slots:
         auto* line = child<QLineEdit>(*dialog, "urlLine");
         line->setText(bed.net.server()->url("/tex/abcdef").toString());
         child<QPushButton>(*dialog, "urlBtn")->click();
-        QVERIFY(line->text().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(line->text().isEmpty(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(dialog->library()->skin("abcdef"), 5000);
 
         MessageBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::Ok});
@@ -322,8 +322,9 @@ private slots:
 
         line->setText("Other");
         child<QPushButton>(*dialog, "userBtn")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->library()->skin("Other"), 5000);
         const SkinModel* imported = dialog->library()->skin("Other");
-        QVERIFY(imported);
+        QVERIFY(!imported->getTexture().isNull());
         QCOMPARE(imported->getModel(), SkinModel::SLIM);
         QCOMPARE(imported->getURL(), bed.net.server()->url("/tex/abcdef").toString());
 
