@@ -15,9 +15,11 @@
 #include "platform/DesktopServices.h"
 #include "platform/MoveWithoutReplacing.h"
 #include "skins/CapeChange.h"
+#include "skins/CapeFiles.h"
 #include "skins/SkinDelete.h"
 #include "skins/SkinImport.h"
 #include "skins/SkinUpload.h"
+#include "tasks/GuardedPoolRun.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ListViewDelegate.h"
 #include "ui/framework/ProgressDialog.h"
@@ -37,16 +39,6 @@ int third(int length)
     return qRound(length / 3.0);
 }
 
-// Writes a decoded cape image to its file unless a file stands there already.
-void storeCapeImage(const QImage& image, const QString& path)
-{
-    if (QFileInfo::exists(path))
-        return;
-    const QString temporary = SkinImportFile::temporaryPath(QFileInfo(path).absolutePath());
-    if (image.save(temporary, "PNG") && Platform::moveWithoutReplacing(temporary, path) == Platform::MoveResult::Moved)
-        return;
-    QFile::remove(temporary);
-}
 }  // namespace
 
 QPixmap previewCape(const QImage& capeImage, bool elytra)
@@ -148,6 +140,10 @@ SkinManageDialog::SkinManageDialog(QWidget* parent, MinecraftAccount::Ptr accoun
 
 SkinManageDialog::~SkinManageDialog()
 {
+    if (m_capeDownload) {
+        disconnect(m_capeDownload.get(), nullptr, this, nullptr);
+        m_capeDownload->abort();
+    }
     delete m_skinPreview;
 }
 
@@ -155,48 +151,55 @@ void SkinManageDialog::setupCapes()
 {
     ui->capeCombo->addItem(tr("No Cape"), QVariant());
     const MinecraftProfile& profile = m_acct->accountData()->profile;
-    if (profile.currentCape.isEmpty())
-        ui->capeCombo->setCurrentIndex(0);
-    const QString capesFolder = FS::PathCombine(m_list.getDir(), "capes");
-    FS::ensureFolderPathExists(capesFolder);
-    // Cape ids come from the services: the files get plain names.
-    const auto capeFile = [&](const QString& id) {
-        return FS::PathCombine(capesFolder, SkinList::safeSkinFileName(id));
-    };
-    auto job = makeShared<NetJob>(tr("Download capes"), *m_services.net);
-    QStringList ids = profile.capes.keys();
-    ids.sort();
-    for (const QString& id : std::as_const(ids)) {
-        const Cape& cape = profile.capes[id];
-        const QString path = capeFile(id);
-        if (!cape.data.isEmpty()) {
-            const QImage image = QImage::fromData(cape.data, "PNG");
-            if (!image.isNull()) {
-                storeCapeImage(image, path);
-                m_capes.insert(id, image);
-                continue;
-            }
-        }
-        const QUrl url(cape.url);
-        if (!QFileInfo::exists(path) && (url.scheme() == "https" || url.scheme() == "http"))
-            job->addNetAction(Net::Download::makeFile(url, path));
-    }
-    if (job->size() > 0)
-        ProgressDialog(this).execWithTask(job.get());
-    for (const QString& id : std::as_const(ids)) {
-        const Cape& cape = profile.capes[id];
-        const QString path = capeFile(id);
-        if (!m_capes.contains(id) && QFileInfo::exists(path)) {
-            const QImage image(path);
-            if (!image.isNull())
-                m_capes.insert(id, image);
-        }
-        const QIcon icon = m_capes.contains(id) ? QIcon(previewCape(m_capes[id], ui->elytraCB->isChecked())) : QIcon();
-        ui->capeCombo->addItem(icon, cape.alias, id);
-        m_capesIdx.insert(id, ui->capeCombo->count() - 1);
-        if (id == profile.currentCape)
+    ui->capeCombo->setCurrentIndex(0);
+    // QMap keeps the ids sorted.
+    for (auto it = profile.capes.cbegin(); it != profile.capes.cend(); ++it) {
+        ui->capeCombo->addItem(it->alias, it.key());
+        m_capesIdx.insert(it.key(), ui->capeCombo->count() - 1);
+        if (it.key() == profile.currentCape)
             ui->capeCombo->setCurrentIndex(ui->capeCombo->count() - 1);
     }
+    // The pictures come from the pool, and the missing ones from the services after that.
+    const QString folder = capesFolder();
+    runOnPoolFor(
+        this, [folder, capes = profile.capes] { return CapeFiles::read(folder, capes); },
+        [this, folder](CapeFiles::Read found) {
+            capesArrived(found.images);
+            if (found.toDownload.isEmpty())
+                return;
+            auto job = makeShared<NetJob>(tr("Download capes"), *m_services.net);
+            for (auto it = found.toDownload.cbegin(); it != found.toDownload.cend(); ++it)
+                job->addNetAction(Net::Download::makeFile(*it, CapeFiles::path(folder, it.key())));
+            m_capeDownload = job;
+            connect(job.get(), &Task::finished, this, [this, folder, ids = found.toDownload.keys()] {
+                m_capeDownload.reset();
+                runOnPoolFor(
+                    this, [folder, ids] { return CapeFiles::decode(folder, ids); },
+                    [this](const QHash<QString, QImage>& images) { capesArrived(images); });
+            });
+            job->start();
+        });
+}
+
+QString SkinManageDialog::capesFolder() const
+{
+    return FS::PathCombine(m_list.getDir(), "capes");
+}
+
+void SkinManageDialog::capesArrived(const QHash<QString, QImage>& images)
+{
+    for (auto it = images.cbegin(); it != images.cend(); ++it) {
+        m_capes.insert(it.key(), *it);
+        if (const int index = m_capesIdx.value(it.key(), -1); index >= 0)
+            ui->capeCombo->setItemIcon(index, QIcon(previewCape(*it, ui->elytraCB->isChecked())));
+    }
+    if (!images.contains(ui->capeCombo->currentData().toString()))
+        return;
+    updateCapeImage();
+    if (m_skinPreview)
+        m_skinPreview->updateCape(m_capes.value(ui->capeCombo->currentData().toString()));
+    if (SkinModel* skin = getSelectedSkin())
+        refreshPreview(skin);
 }
 
 SkinModel* SkinManageDialog::getSelectedSkin()

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "accounts/MinecraftAccount.h"
+#include "net/NetJob.h"
 #include "skins/SkinList.h"
 #include "skins/SkinServices.h"
 #include "ui/skins/SkinProvider.h"
@@ -59,7 +60,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The capes are listed at once; their pictures follow.
     void setupCapes();
+    QString capesFolder() const;
+    void capesArrived(const QHash<QString, QImage>& images);
     void updateCapeImage();
     void refreshPreview(SkinModel* skin);
     void showImportError(const QString& title, const QString& text);
@@ -70,6 +74,8 @@ private:
     QString m_selectedSkinKey;
     QHash<QString, QImage> m_capes;
     QHash<QString, int> m_capesIdx;
+    // Capes the services had to send; aborted when the dialog goes.
+    NetJob::Ptr m_capeDownload;
     SkinOpenGLWindow* m_skinPreview = nullptr;
     QLabel* m_skinPreviewLabel = nullptr;
     std::unique_ptr<Ui::SkinManageDialog> ui;

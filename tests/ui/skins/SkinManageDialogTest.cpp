@@ -19,6 +19,7 @@
 #include "TestRegistry.h"
 #include "accounts/MinecraftAccount.h"
 #include "ui/skins/SkinManageDialog.h"
+#include "util/MainThreadCheck.h"
 
 using namespace std::chrono_literals;
 
@@ -155,11 +156,16 @@ private slots:
         auto dialog = bed.open();
         auto* combo = child<QComboBox>(*dialog, "capeCombo");
         QCOMPARE(comboTexts(combo), (QStringList{"No Cape", "First", "Second"}));
-        QVERIFY(!combo->itemIcon(1).isNull());
-        QVERIFY(!combo->itemIcon(2).isNull());
-        QVERIFY(QImage(QDir(bed.folder).filePath("capes/c1.png")).pixelColor(0, 0) == QColor(Qt::red));
-        QVERIFY(QImage(QDir(bed.folder).filePath("capes/c2.png")).pixelColor(0, 0) == QColor(Qt::blue));
+        // The pictures come from the pool, the second one after its download.
+        QTRY_VERIFY_WITH_TIMEOUT(!combo->itemIcon(1).isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!combo->itemIcon(2).isNull(), 5000);
+        {
+            const MainThreadCheck::AllowedHere testsOwnReads;
+            QVERIFY(QImage(QDir(bed.folder).filePath("capes/c1.png")).pixelColor(0, 0) == QColor(Qt::red));
+            QVERIFY(QImage(QDir(bed.folder).filePath("capes/c2.png")).pixelColor(0, 0) == QColor(Qt::blue));
+        }
         QCOMPARE(dialog->capes().keys().size(), 2);
+        QCOMPARE(dialog->capes().value("c2").pixelColor(0, 0), QColor(Qt::blue));
         // The current skin wears c1.
         QCOMPARE(combo->currentIndex(), 1);
 
