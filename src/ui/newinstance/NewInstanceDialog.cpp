@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 
@@ -135,8 +136,18 @@ void NewInstanceDialog::setSuggestedIconFromFile(const QString& path, const QStr
 {
     m_suggestedIconPending = true;
     m_suggestedIconPath = path;
+    m_suggestedIconImage = QImage();
     m_suggestedIconName = name;
     ui->iconButton->setIcon(QIcon(path));
+}
+
+void NewInstanceDialog::setSuggestedIconImage(const QImage& image, const QString& name)
+{
+    m_suggestedIconPending = true;
+    m_suggestedIconPath.clear();
+    m_suggestedIconImage = image;
+    m_suggestedIconName = name;
+    ui->iconButton->setIcon(QIcon(QPixmap::fromImage(image)));
 }
 
 void NewInstanceDialog::setSuggestedIcon(const QString& key)
@@ -226,7 +237,9 @@ void NewInstanceDialog::updateDialogState()
 void NewInstanceDialog::importIconNow()
 {
     if (m_suggestedIconPending) {
-        if (m_services.icons)
+        if (m_services.icons && !m_suggestedIconImage.isNull())
+            m_services.icons->installIconImage(m_suggestedIconImage, m_suggestedIconName);
+        else if (m_services.icons)
             m_services.icons->installIcon(m_suggestedIconPath, m_suggestedIconName);
         const qsizetype dot = m_suggestedIconName.lastIndexOf('.');
         m_newIconKey = dot == -1 ? m_suggestedIconName : m_suggestedIconName.left(dot);
