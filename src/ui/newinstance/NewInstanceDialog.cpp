@@ -1,15 +1,20 @@
 #include "NewInstanceDialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QThreadPool>
 
+#include "filesystem/ImageFile.h"
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
 #include "instances/InstanceTask.h"
 #include "settings/SettingsObject.h"
+#include "tasks/PoolWork.h"
 #include "ui/creationpages/ModpackProviderBasePage.h"
 #include "ui/dialogs/IconPickerDialog.h"
 #include "ui/framework/BasePage.h"
@@ -138,7 +143,16 @@ void NewInstanceDialog::setSuggestedIconFromFile(const QString& path, const QStr
     m_suggestedIconPath = path;
     m_suggestedIconImage = QImage();
     m_suggestedIconName = name;
-    ui->iconButton->setIcon(QIcon(path));
+    // Decoded on the pool at the button's size; the button shows the picture once it lands, unless another
+    // icon was shown meanwhile.
+    const QSize bound = ui->iconButton->iconSize() * devicePixelRatio();
+    runOnPool(
+        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        [path, bound] { return FS::readImageFile(path, bound); },
+        [self = QPointer<NewInstanceDialog>(this), shown = ++m_iconsShown](const QImage& image) {
+            if (self && shown == self->m_iconsShown && !image.isNull())
+                self->ui->iconButton->setIcon(QIcon(QPixmap::fromImage(image)));
+        });
 }
 
 void NewInstanceDialog::setSuggestedIconImage(const QImage& image, const QString& name)
@@ -147,7 +161,7 @@ void NewInstanceDialog::setSuggestedIconImage(const QImage& image, const QString
     m_suggestedIconPath.clear();
     m_suggestedIconImage = image;
     m_suggestedIconName = name;
-    ui->iconButton->setIcon(QIcon(QPixmap::fromImage(image)));
+    showIcon(QIcon(QPixmap::fromImage(image)));
 }
 
 void NewInstanceDialog::setSuggestedIcon(const QString& key)
@@ -257,5 +271,11 @@ void NewInstanceDialog::storeGeometry()
 void NewInstanceDialog::showIconOfKey()
 {
     if (m_services.icons)
-        ui->iconButton->setIcon(m_services.icons->getIcon(m_newIconKey));
+        showIcon(m_services.icons->getIcon(m_newIconKey));
+}
+
+void NewInstanceDialog::showIcon(const QIcon& icon)
+{
+    ++m_iconsShown;
+    ui->iconButton->setIcon(icon);
 }

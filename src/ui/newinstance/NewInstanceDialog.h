@@ -67,6 +67,7 @@ private:
     void importIconNow();
     void storeGeometry();
     void showIconOfKey();
+    void showIcon(const QIcon& icon);
 
     std::unique_ptr<Ui::NewInstanceDialog> ui;
     InstanceDialogServices m_services;
@@ -81,6 +82,8 @@ private:
     QString m_suggestedIconPath;
     QImage m_suggestedIconImage;
     QString m_suggestedIconName;
+    // Counts the icons the button was given, so a picture decoded for an earlier one is dropped.
+    quint64 m_iconsShown = 0;
     QString m_suggestedVersion;
     QString m_searchTerm;
 };
