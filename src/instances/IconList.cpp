@@ -1,5 +1,6 @@
 #include "IconList.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -360,6 +361,32 @@ bool IconList::installIcon(const QString& file, const QString& name)
         return false;
     }
     return QFile::copy(file, target.path());
+}
+
+bool IconList::installIconImage(const QImage& image, const QString& name)
+{
+    const FS::ConfinedPath target(getDirectory(), name, FS::ConfinedPath::OneName);
+    if (image.isNull() || !name.endsWith(".png") || !target.isValid())
+        return false;
+    if (iconFileExists(QFileInfo(name).completeBaseName()))
+        return false;
+    m_diskChanges.run(this, [image, path = target.path()] {
+        // A file that came meanwhile is the player's: it stays.
+        if (QFileInfo::exists(path))
+            return false;
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+            return false;
+        try {
+            FS::write(path, png);
+            return true;
+        } catch (const FS::FileSystemException& e) {
+            qWarning() << "Could not install an icon:" << e.cause();
+            return false;
+        }
+    });
+    return true;
 }
 
 bool IconList::deleteIcon(const QString& key)

@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImage>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -45,6 +46,10 @@ public:
     // Copies an image file into the icons folder, as `name` when given. `name` must be a plain file name: a
     // name from outside (a pack's logo) that holds a path is refused. The entry appears through the watcher.
     bool installIcon(const QString& file, const QString& name);
+    // Writes `image` as a PNG file named `name` (a plain file name ending in ".png") into the icons folder on
+    // the pool, unless the name's key has an icon file already. The entry appears through the watcher.
+    // Answers whether the write was asked for.
+    bool installIconImage(const QImage& image, const QString& name);
     bool deleteIcon(const QString& key);
     // Moves a user's icon file to the trash, or deletes it where there is none, on the pool; the entry goes
     // through the watcher. Answers whether the key names a user's file.

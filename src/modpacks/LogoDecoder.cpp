@@ -1,10 +1,9 @@
 #include "LogoDecoder.h"
 
-#include <QImageReader>
 #include <QThreadPool>
 
+#include "filesystem/ImageFile.h"
 #include "tasks/PoolWork.h"
-#include "util/MainThreadCheck.h"
 
 namespace Modpacks {
 
@@ -26,14 +25,7 @@ void LogoDecoder::decode(const QString& path, std::function<void(QImage)> done)
 
 QImage LogoDecoder::read(const QString& path, QSize bound)
 {
-    MainThreadCheck::warnIfMain("logo decode");
-    QImageReader reader(path);
-    QSize size = reader.size();
-    if (size.isValid() && (size.width() > bound.width() || size.height() > bound.height())) {
-        size.scale(bound, Qt::KeepAspectRatio);
-        reader.setScaledSize(size);
-    }
-    return reader.read();
+    return FS::readImageFile(path, bound);
 }
 
 }  // namespace Modpacks

@@ -15,6 +15,7 @@
 #include "instances/IconUtils.h"
 #include "instances/OvxIcon.h"
 #include "settings/Setting.h"
+#include "tasks/SerialPoolQueue.h"
 #include "util/MainThreadCheck.h"
 
 namespace {
@@ -220,6 +221,40 @@ private Q_SLOTS:
         QVERIFY(!m_list->installIcon(m_dir.path() + "/new/taken.png", {}));
         m_list->directoryChanged(iconsFolder());
         QCOMPARE(centreColour(m_list->getIcon("taken")), QColor(Qt::blue));
+    }
+
+    // A decoded picture is written on the pool, as a PNG under a plain new name; a name whose key has an icon
+    // file already is refused, so an earlier import's icon stays.
+    void installIconImageWritesNewPngsOnThePool_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("new name") << "ftb_pack_7.png" << true;
+        QTest::newRow("parent folder in the name") << "../evil.png" << false;
+        QTest::newRow("not a png name") << "ftb_pack_7.jpg" << false;
+        QTest::newRow("the key has a file") << "taken.png" << false;
+    }
+    void installIconImageWritesNewPngsOnThePool()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, asked);
+        writeIconImage(iconsFolder() + "/taken.jpg", Qt::blue, "JPG");
+        m_list->directoryChanged(iconsFolder());
+        QImage image(300, 200, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QCOMPARE(m_list->installIconImage(image, name), asked);
+        QVERIFY(SerialPoolQueue::waitForAll(10000));
+        QStringList expected{"taken.jpg"};
+        if (asked)
+            expected.prepend(name);
+        QCOMPARE(QDir(iconsFolder()).entryList(QDir::Files, QDir::Name), expected);
+        QVERIFY(!QFileInfo::exists(m_dir.path() + "/evil.png"));
+        if (asked) {
+            const QImage written(iconsFolder() + '/' + name, "PNG");
+            QCOMPARE(written.size(), QSize(300, 200));
+            QCOMPARE(written.pixelColor(10, 10), QColor(Qt::red));
+            QTRY_VERIFY(m_list->icon(QFileInfo(name).completeBaseName()));
+        }
     }
 
     void droppedLocalFilesAreInstalled()

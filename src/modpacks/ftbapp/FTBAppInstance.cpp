@@ -5,19 +5,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPixmap>
-#include <QTemporaryFile>
 #include <cmath>
 
 #include "filesystem/FileIO.h"
 #include "filesystem/FileSystemException.h"
+#include "filesystem/ImageFile.h"
 #include "filesystem/PathUtils.h"
 #include "modpacks/ModpackLogging.h"
 #include "util/Json.h"
+#include "util/MainThreadCheck.h"
 
 namespace FTBImportAPP {
 
@@ -28,9 +27,13 @@ bool ftbAppIsFile(const QString& path)
     return info.exists() && info.isFile();
 }
 
+// Far above what the FTB App writes; outside files never decide how much a read takes.
+constexpr qint64 maxJsonBytes = 8 * 1024 * 1024;
+
 QJsonObject ftbAppReadObject(const QString& path, const QString& label)
 {
-    const QJsonDocument document = Json::requireDocument(FS::read(QFileInfo(path).absoluteFilePath()), label);
+    const QJsonDocument document =
+        Json::requireDocument(FS::readAtMost(QFileInfo(path).absoluteFilePath(), maxJsonBytes), label);
     return document.object();
 }
 
@@ -68,6 +71,7 @@ QString getFTBRoot()
 
 QString getDynamicPath()
 {
+    MainThreadCheck::warnIfMain("reading the FTB App's settings");
     QString settingsPath = FS::PathCombine(getFTBRoot(), "storage", "settings.json");
     if (!QFileInfo::exists(settingsPath))
         settingsPath = FS::PathCombine(getFTBRoot(), "bin", "settings.json");
@@ -76,7 +80,8 @@ QString getDynamicPath()
         return {};
     }
     try {
-        const QJsonObject settings = Json::requireObject(Json::requireDocument(FS::read(settingsPath), "Document"));
+        const QJsonObject settings =
+            Json::requireObject(Json::requireDocument(FS::readAtMost(settingsPath, maxJsonBytes), "Document"));
         return Json::requireIsType<QString>(settings, "instanceLocation");
     } catch (const Exception& e) {
         qCCritical(modpackLogC) << "Could not read ftb settings file:" << e.cause();
@@ -86,6 +91,7 @@ QString getDynamicPath()
 
 Modpack parseDirectory(const QString& path)
 {
+    MainThreadCheck::warnIfMain("reading an FTB App instance");
     Modpack modpack;
     modpack.path = path;
     const QString instanceFile = FS::PathCombine(path, "instance.json");
@@ -120,7 +126,7 @@ Modpack parseDirectory(const QString& path)
 
     const QString folderIcon = FS::PathCombine(path, "folder.jpg");
     if (ftbAppIsFile(folderIcon))
-        modpack.icon = QIcon(QFileInfo(folderIcon).absoluteFilePath());
+        modpack.icon = FS::readImageFile(QFileInfo(folderIcon).absoluteFilePath(), iconBound);
     else
         modpack.icon = loadFTBIcon(FS::PathCombine(path, ".ftbapp", "logo"));
     return modpack;
@@ -154,12 +160,19 @@ void legacyInstanceParsing(const QString& path,
     }
 }
 
-QIcon loadFTBIcon(const QString& path)
+QImage loadFTBIcon(const QString& path, QSize bound)
 {
+    MainThreadCheck::warnIfMain("reading an FTB App logo");
     static const QHash<qint8, QByteArray> imageTypeMap = {{0, "png"}, {1, "jpg"}, {2, "gif"}, {3, "webp"}};
+    // Far above any logo the FTB App keeps: a larger file is no logo of its and is not taken into memory.
+    constexpr qint64 maxLogoBytes = 32 * 1024 * 1024;
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return {};
+    if (file.size() > maxLogoBytes) {
+        qCDebug(modpackLogC) << "The FTB image at" << path << "is too large";
+        return {};
+    }
     char type = 0;
     if (!file.getChar(&type)) {
         qCDebug(modpackLogC) << "Missing FTB image type header at" << path;
@@ -171,38 +184,12 @@ QIcon loadFTBIcon(const QString& path)
         return {};
     }
     // From a buffer of what follows the type byte: not every image plugin starts at a device's position.
-    QByteArray image = file.readAll();
-    QBuffer buffer(&image);
-    QImageReader reader(&buffer, *format);
-    const QPixmap pixmap = QPixmap::fromImageReader(&reader);
-    if (pixmap.isNull()) {
+    QByteArray bytes = file.read(maxLogoBytes);
+    QBuffer buffer(&bytes);
+    const QImage image = FS::decodeImage(&buffer, *format, bound);
+    if (image.isNull())
         qCDebug(modpackLogC) << "The FTB image at" << path << "is not valid";
-        return {};
-    }
-    return QIcon(pixmap);
-}
-
-QString saveIconToTempFile(const QIcon& icon)
-{
-    if (icon.isNull())
-        return {};
-    const QList<QSize> sizes = icon.availableSizes();
-    if (sizes.isEmpty())
-        return {};
-    const QPixmap pixmap = icon.pixmap(sizes.last());
-    if (pixmap.isNull())
-        return {};
-    QTemporaryFile file(QDir::tempPath() + "/iconXXXXXX.png");
-    file.setAutoRemove(false);
-    if (!file.open())
-        return {};
-    const QString fileName = file.fileName();
-    file.close();
-    if (!pixmap.save(fileName, "PNG")) {
-        QFile::remove(fileName);
-        return {};
-    }
-    return fileName;
+    return image;
 }
 
 }  // namespace FTBImportAPP

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QIcon>
+#include <QImage>
 #include <QMetaType>
+#include <QSize>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -12,6 +13,10 @@
 // record, and its logo container. Nothing here writes the FTB App's files or throws to its callers;
 // problems go to the log and give empty results.
 namespace FTBImportAPP {
+
+// The instance pictures are decoded to fit this: the largest an instance icon is drawn at, since the picture
+// becomes the imported instance's icon.
+inline constexpr QSize iconBound(128, 128);
 
 // One FTB App instance; an empty `path` stands for none.
 struct Modpack
@@ -30,23 +35,23 @@ struct Modpack
     QVariant jvmArgs;
     std::optional<ModPlatform::ModLoaderType> loaderType;
     QString loaderVersion;
-    QIcon icon;
+    // "folder.jpg", else the FTB App's logo, fitting iconBound; null when neither is readable.
+    QImage icon;
 };
 
 // ".ftba" in the home folder; not checked to exist.
 QString getFTBRoot();
-// The FTB App's configured instance folder ("instanceLocation" of its settings), or empty.
+// The FTB App's configured instance folder ("instanceLocation" of its settings), or empty. On the pool.
 QString getDynamicPath();
-// The instance in `path`, or an empty record when the folder holds no readable "instance.json".
+// The instance in `path`, or an empty record when the folder holds no readable "instance.json". On the pool.
 Modpack parseDirectory(const QString& path);
 // The loader from the older "version.json"; writes both outputs only when it finds one.
 void legacyInstanceParsing(const QString& path,
                            std::optional<ModPlatform::ModLoaderType>& loaderType,
                            QString& loaderVersion);
-// The FTB App's logo file: one type byte, then the image. A null icon when it cannot be read.
-QIcon loadFTBIcon(const QString& path);
-// Writes the icon to a new PNG file in the temporary folder that the caller then owns; empty on failure.
-QString saveIconToTempFile(const QIcon& icon);
+// The FTB App's logo file: one type byte, then the image, fitting `bound`. Null when it cannot be read. On
+// the pool.
+QImage loadFTBIcon(const QString& path, QSize bound = iconBound);
 
 }  // namespace FTBImportAPP
 

@@ -1,14 +1,19 @@
 #include "FTBAppListModel.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QPixmap>
+#include <QPointer>
+#include <QThreadPool>
+
+#include "tasks/PoolWork.h"
+#include "util/MainThreadCheck.h"
 
 namespace FTBImportAPP {
 
-ListModel::ListModel(SettingsObject* settings, QObject* parent)
-    : PackRecordList(parent), m_settings(settings), m_dynamicPath(getDynamicPath())
-{}
+ListModel::ListModel(SettingsObject* settings, QObject* parent) : PackRecordList(parent), m_settings(settings) {}
 
 QVariant ListModel::data(const QModelIndex& index, int role) const
 {
@@ -20,7 +25,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
         case Qt::DisplayRole:
             return pack.name;
         case Qt::DecorationRole:
-            return pack.icon;
+            return m_icons.value(index.row());
         default:
             // The game version is short enough to stand whole as the tool tip.
             return sharedRole(role, pack, pack.name, tr("Minecraft %1").arg(pack.mcVersion));
@@ -29,15 +34,29 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
 
 void ListModel::update()
 {
-    beginResetModel();
-    m_packs.clear();
-    scanFolder(m_settings ? instancesPathSetting.get(*m_settings) : QString());
-    scanFolder(m_dynamicPath);
-    endResetModel();
+    const QString chosen = m_settings ? instancesPathSetting.get(*m_settings) : QString();
+    // Handed back through the application, which outlives the model: closing the dialog never waits for a
+    // slow disk, and a scan that lands after the model went is dropped.
+    runOnPool(
+        QThreadPool::globalInstance(), QCoreApplication::instance(), [chosen] { return scanFolders(chosen); },
+        [self = QPointer<ListModel>(this), generation = ++m_generation](Scan scan) {
+            if (self && generation == self->m_generation)
+                self->show(std::move(scan));
+        });
 }
 
-void ListModel::scanFolder(const QString& folder)
+ListModel::Scan ListModel::scanFolders(const QString& chosen)
 {
+    Scan scan;
+    scan.dynamicPath = getDynamicPath();
+    scanFolder(chosen, scan.packs);
+    scanFolder(scan.dynamicPath, scan.packs);
+    return scan;
+}
+
+void ListModel::scanFolder(const QString& folder, QList<Modpack>& packs)
+{
+    MainThreadCheck::warnIfMain("listing FTB App instances");
     // A relative path (a Windows path in the FTB App's settings reads as one here) names no folder of ours.
     const QFileInfo info(folder);
     if (folder.isEmpty() || !QDir::isAbsolutePath(folder) || !info.exists() || !info.isDir())
@@ -46,13 +65,26 @@ void ListModel::scanFolder(const QString& folder)
     while (it.hasNext()) {
         const QString path = it.next();
         const bool listed =
-            std::any_of(m_packs.cbegin(), m_packs.cend(), [&path](const Modpack& pack) { return pack.path == path; });
+            std::any_of(packs.cbegin(), packs.cend(), [&path](const Modpack& pack) { return pack.path == path; });
         if (listed)
             continue;
         Modpack pack = parseDirectory(path);
         if (!pack.path.isEmpty())
-            m_packs.append(std::move(pack));
+            packs.append(std::move(pack));
     }
+}
+
+void ListModel::show(Scan scan)
+{
+    m_dynamicPath = std::move(scan.dynamicPath);
+    beginResetModel();
+    m_packs = std::move(scan.packs);
+    m_icons.clear();
+    m_icons.reserve(m_packs.size());
+    for (const Modpack& pack : std::as_const(m_packs))
+        m_icons.append(pack.icon.isNull() ? QIcon() : QIcon(QPixmap::fromImage(pack.icon)));
+    endResetModel();
+    emit scanned();
 }
 
 void ListModel::setPath(const QString& path)

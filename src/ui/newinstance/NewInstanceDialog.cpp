@@ -1,14 +1,20 @@
 #include "NewInstanceDialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QThreadPool>
 
+#include "filesystem/ImageFile.h"
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
 #include "instances/InstanceTask.h"
 #include "settings/SettingsObject.h"
+#include "tasks/PoolWork.h"
 #include "ui/creationpages/ModpackProviderBasePage.h"
 #include "ui/dialogs/IconPickerDialog.h"
 #include "ui/framework/BasePage.h"
@@ -135,8 +141,27 @@ void NewInstanceDialog::setSuggestedIconFromFile(const QString& path, const QStr
 {
     m_suggestedIconPending = true;
     m_suggestedIconPath = path;
+    m_suggestedIconImage = QImage();
     m_suggestedIconName = name;
-    ui->iconButton->setIcon(QIcon(path));
+    // Decoded on the pool at the button's size; the button shows the picture once it lands, unless another
+    // icon was shown meanwhile.
+    const QSize bound = ui->iconButton->iconSize() * devicePixelRatio();
+    runOnPool(
+        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        [path, bound] { return FS::readImageFile(path, bound); },
+        [self = QPointer<NewInstanceDialog>(this), shown = ++m_iconsShown](const QImage& image) {
+            if (self && shown == self->m_iconsShown && !image.isNull())
+                self->ui->iconButton->setIcon(QIcon(QPixmap::fromImage(image)));
+        });
+}
+
+void NewInstanceDialog::setSuggestedIconImage(const QImage& image, const QString& name)
+{
+    m_suggestedIconPending = true;
+    m_suggestedIconPath.clear();
+    m_suggestedIconImage = image;
+    m_suggestedIconName = name;
+    showIcon(QIcon(QPixmap::fromImage(image)));
 }
 
 void NewInstanceDialog::setSuggestedIcon(const QString& key)
@@ -226,7 +251,9 @@ void NewInstanceDialog::updateDialogState()
 void NewInstanceDialog::importIconNow()
 {
     if (m_suggestedIconPending) {
-        if (m_services.icons)
+        if (m_services.icons && !m_suggestedIconImage.isNull())
+            m_services.icons->installIconImage(m_suggestedIconImage, m_suggestedIconName);
+        else if (m_services.icons)
             m_services.icons->installIcon(m_suggestedIconPath, m_suggestedIconName);
         const qsizetype dot = m_suggestedIconName.lastIndexOf('.');
         m_newIconKey = dot == -1 ? m_suggestedIconName : m_suggestedIconName.left(dot);
@@ -244,5 +271,11 @@ void NewInstanceDialog::storeGeometry()
 void NewInstanceDialog::showIconOfKey()
 {
     if (m_services.icons)
-        ui->iconButton->setIcon(m_services.icons->getIcon(m_newIconKey));
+        showIcon(m_services.icons->getIcon(m_newIconKey));
+}
+
+void NewInstanceDialog::showIcon(const QIcon& icon)
+{
+    ++m_iconsShown;
+    ui->iconButton->setIcon(icon);
 }

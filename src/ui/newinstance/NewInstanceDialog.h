@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <QMap>
 #include <memory>
 
@@ -42,6 +43,7 @@ public:
     void setSuggestedPack(const QString& name, InstanceTask* task) override;
     void setSuggestedPack(const QString& name, QString version, InstanceTask* task) override;
     void setSuggestedIconFromFile(const QString& path, const QString& name) override;
+    void setSuggestedIconImage(const QImage& image, const QString& name) override;
     void setSuggestedIcon(const QString& key) override;
 
     // Ownership passes to the caller; null when no page suggested a task.
@@ -65,6 +67,7 @@ private:
     void importIconNow();
     void storeGeometry();
     void showIconOfKey();
+    void showIcon(const QIcon& icon);
 
     std::unique_ptr<Ui::NewInstanceDialog> ui;
     InstanceDialogServices m_services;
@@ -75,8 +78,12 @@ private:
     NewInstanceImportPage* m_importPage = nullptr;
     std::unique_ptr<InstanceTask> m_creationTask;
     bool m_suggestedIconPending = false;
+    // The suggested icon is either a file or a picture.
     QString m_suggestedIconPath;
+    QImage m_suggestedIconImage;
     QString m_suggestedIconName;
+    // Counts the icons the button was given, so a picture decoded for an earlier one is dropped.
+    quint64 m_iconsShown = 0;
     QString m_suggestedVersion;
     QString m_searchTerm;
 };

@@ -1,11 +1,18 @@
 #include "AppearanceWidget.h"
 
+#include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
+#include <QHash>
+#include <QPixmap>
+#include <QPointer>
 #include <QTextCursor>
+#include <QThreadPool>
 
 #include "base/BuildConfig.h"
+#include "filesystem/ImageFile.h"
 #include "platform/DesktopServices.h"
 #include "settings/SettingsObject.h"
+#include "tasks/PoolWork.h"
 #include "ui/themes/CatPack.h"
 #include "ui/themes/IconTheme.h"
 #include "ui/themes/ThemeManager.h"
@@ -68,6 +75,10 @@ void AppearanceWidget::loadThemeSettings()
     m_themes->refresh();
     const QSignalBlocker iconsBlocker(ui->iconsComboBox);
     const QSignalBlocker catsBlocker(ui->catPackComboBox);
+    // A refill keeps the thumbnails shown until the new ones land.
+    QHash<QString, QIcon> shownThumbnails;
+    for (int row = 0; row < ui->catPackComboBox->count(); ++row)
+        shownThumbnails.insert(ui->catPackComboBox->itemData(row).toString(), ui->catPackComboBox->itemIcon(row));
     ui->iconsComboBox->clear();
     ui->catPackComboBox->clear();
 
@@ -84,11 +95,39 @@ void AppearanceWidget::loadThemeSettings()
         return;
 
     const QString cat = m_settings->get("BackgroundCat").toString();
+    QList<QPair<QString, QString>> pictures;
     for (CatPack* pack : m_themes->getValidCatPacks()) {
-        ui->catPackComboBox->addItem(QIcon(pack->path()), pack->name(), pack->id());
+        ui->catPackComboBox->addItem(shownThumbnails.value(pack->id()), pack->name(), pack->id());
+        pictures.append({pack->id(), pack->path()});
         if (pack->id() == cat)
             ui->catPackComboBox->setCurrentIndex(ui->catPackComboBox->count() - 1);
     }
+    decodeCatThumbnails(pictures);
+}
+
+void AppearanceWidget::decodeCatThumbnails(const QList<QPair<QString, QString>>& packs)
+{
+    const QSize bound = ui->catPackComboBox->iconSize() * devicePixelRatio();
+    // Handed back through the application: closing the page never waits for a slow disk.
+    runOnPool(
+        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        [packs, bound] {
+            QList<QPair<QString, QImage>> thumbnails;
+            for (const auto& [id, path] : packs)
+                thumbnails.append({id, FS::readImageFile(path, bound)});
+            return thumbnails;
+        },
+        [self = QPointer<AppearanceWidget>(this),
+         asked = ++m_catThumbnailsAsked](const QList<QPair<QString, QImage>>& thumbnails) {
+            if (!self || asked != self->m_catThumbnailsAsked)
+                return;
+            QComboBox* box = self->ui->catPackComboBox;
+            for (const auto& [id, image] : thumbnails) {
+                const int row = box->findData(id);
+                if (row >= 0 && !image.isNull())
+                    box->setItemIcon(row, QIcon(QPixmap::fromImage(image)));
+            }
+        });
 }
 
 void AppearanceWidget::loadSettings()
@@ -134,8 +173,23 @@ void AppearanceWidget::applyCatTheme(int index)
 
 void AppearanceWidget::updateCatPreview()
 {
-    ui->catPreview->setIcon(QIcon(m_themes->getCatPack()));
+    const QString path = m_themes->getCatPack();
+    if (path != m_catPreviewPath)
+        decodeCatPreview(path);
     m_catOpacityEffect->setOpacity(ui->catOpacitySlider->value() / 100.0);
+}
+
+void AppearanceWidget::decodeCatPreview(const QString& path)
+{
+    m_catPreviewPath = path;
+    const QSize bound = ui->catPreview->iconSize() * devicePixelRatio();
+    runOnPool(
+        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        [path, bound] { return FS::readImageFile(path, bound); },
+        [self = QPointer<AppearanceWidget>(this), asked = ++m_catPreviewAsked](QImage image) {
+            if (self && asked == self->m_catPreviewAsked)
+                self->ui->catPreview->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+        });
 }
 
 QString AppearanceWidget::errorSampleLine(const QDate& today)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
 #include <QTextCharFormat>
 #include <QWidget>
 #include <memory>
@@ -44,12 +47,20 @@ public slots:
 
 private:
     void appendPreviewLine(const QString& text, MessageLevel level);
+    // The pictures are decoded on the pool, at the size shown; each lands unless a later fill or choice
+    // asked for another meanwhile.
+    void decodeCatThumbnails(const QList<QPair<QString, QString>>& packs);
+    void decodeCatPreview(const QString& path);
 
     SettingsObject* m_settings;
     ThemeManager* m_themes;
     const bool m_simple;
     QTextCharFormat m_consoleFormat;
     QGraphicsOpacityEffect* m_catOpacityEffect = nullptr;
+    quint64 m_catThumbnailsAsked = 0;
+    quint64 m_catPreviewAsked = 0;
+    // The picture the preview shows or is about to.
+    QString m_catPreviewPath;
 
     std::unique_ptr<Ui::AppearanceWidget> ui;
 };

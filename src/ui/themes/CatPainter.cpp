@@ -1,29 +1,78 @@
 #include "CatPainter.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImageReader>
 #include <QMovie>
 #include <QPainter>
+#include <QPointer>
+#include <QThreadPool>
 
+#include "filesystem/FileIO.h"
+#include "filesystem/ImageFile.h"
 #include "settings/SettingsObject.h"
+#include "tasks/PoolWork.h"
+#include "util/MainThreadCheck.h"
+
+namespace {
+// An animation is held in memory while it plays: a larger file is not shown rather than taking more.
+constexpr qint64 maxAnimatedBytes = 64 * 1024 * 1024;
+}  // namespace
 
 CatPainter::CatPainter(const QString& path, SettingsObject* settings, QObject* parent)
     : QObject(parent), m_settings(settings)
 {
-    m_movie = new QMovie(path, QByteArray(), this);
-    if (m_movie->isValid()) {
-        connect(m_movie, &QMovie::frameChanged, this, &CatPainter::updateFrame);
-        m_movie->start();
-    } else {
-        delete m_movie;
-        m_movie = nullptr;
-        m_image = QPixmap(path);
+    // Handed back through the application: a new cat never waits for the read of the one it replaces.
+    runOnPool(
+        QThreadPool::globalInstance(), QCoreApplication::instance(), [path] { return readPicture(path); },
+        [self = QPointer<CatPainter>(this)](Picture picture) {
+            if (self)
+                self->show(std::move(picture));
+        });
+}
+
+CatPainter::Picture CatPainter::readPicture(const QString& path)
+{
+    MainThreadCheck::warnIfMain("reading the background cat");
+    Picture picture;
+    QImageReader probe(path);
+    if (probe.supportsAnimation() && probe.imageCount() != 1) {
+        try {
+            picture.animated = FS::readAtMost(path, maxAnimatedBytes);
+        } catch (const Exception& e) {
+            qWarning().noquote() << "Could not read the background cat:" << e.cause();
+        }
+        return picture;
     }
+    // Converted here once, so no paint converts it again.
+    picture.still = FS::readImageFile(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return picture;
+}
+
+void CatPainter::show(Picture picture)
+{
+    if (!picture.animated.isEmpty()) {
+        auto* buffer = new QBuffer(this);
+        buffer->setData(picture.animated);
+        buffer->open(QIODevice::ReadOnly);
+        m_movie = new QMovie(buffer, QByteArray(), this);
+        if (m_movie->isValid()) {
+            connect(m_movie, &QMovie::frameChanged, this, &CatPainter::updateFrame);
+            m_movie->start();
+        } else {
+            delete m_movie;
+            m_movie = nullptr;
+        }
+    }
+    m_image = std::move(picture.still);
+    emit updateFrame();
 }
 
 void CatPainter::paint(QPainter* painter, const QRect& viewport)
 {
-    QPixmap frame = m_image;
+    QImage frame = m_image;
     if (m_movie && m_movie->isValid())
-        frame = m_movie->currentPixmap();
+        frame = m_movie->currentImage();
 
     const QString fit = m_settings ? m_settings->get("CatFit").toString() : QString("fit");
     const double opacity = m_settings ? m_settings->get("CatOpacity").toDouble() : 100.0;
@@ -43,6 +92,6 @@ void CatPainter::paint(QPainter* painter, const QRect& viewport)
 
     const QRect placed(viewport.right() - frame.width() + 1, viewport.bottom() - frame.height() + 1, frame.width(),
                        frame.height());
-    painter->drawPixmap(placed, frame);
+    painter->drawImage(placed, frame);
     painter->setOpacity(1.0);
 }

@@ -1,13 +1,15 @@
 #pragma once
 
+#include <QByteArray>
+#include <QImage>
 #include <QObject>
-#include <QPixmap>
 
 class QMovie;
 class QPainter;
 class SettingsObject;
 
-// Paints the chosen cat picture, still or animated, into the bottom-right corner of a viewport.
+// Paints the chosen cat picture, still or animated, into the bottom-right corner of a viewport. The picture
+// is read on the pool; nothing is painted until it lands.
 class CatPainter final : public QObject
 {
     Q_OBJECT
@@ -18,11 +20,24 @@ public:
 
     void paint(QPainter* painter, const QRect& viewport);
 
+    // What the pool hands over: a still picture decoded, or an animated one's file for a movie to play from
+    // memory; neither when the file holds no picture.
+    struct Picture
+    {
+        QImage still;
+        QByteArray animated;
+    };
+    // On the pool.
+    static Picture readPicture(const QString& path);
+
 signals:
+    // The picture landed or the movie moved on a frame: the viewport is to be painted again.
     void updateFrame();
 
 private:
+    void show(Picture picture);
+
     SettingsObject* m_settings = nullptr;
     QMovie* m_movie = nullptr;
-    QPixmap m_image;
+    QImage m_image;
 };

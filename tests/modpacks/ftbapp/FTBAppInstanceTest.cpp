@@ -11,6 +11,7 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "modpacks/ftbapp/FTBAppInstance.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 QJsonObject ftbAppInstanceJson(const QString& modLoader = "forge-47.2.0")
@@ -21,9 +22,9 @@ QJsonObject ftbAppInstanceJson(const QString& modLoader = "forge-47.2.0")
                        {"totalPlayTime", 61999}, {"modLoader", modLoader}};
 }
 
-QByteArray ftbAppImage(const char* format, Qt::GlobalColor colour = Qt::red)
+QByteArray ftbAppImage(const char* format, Qt::GlobalColor colour = Qt::red, QSize size = QSize(6, 4))
 {
-    QImage image(6, 4, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -33,10 +34,13 @@ QByteArray ftbAppImage(const char* format, Qt::GlobalColor colour = Qt::red)
 }  // namespace
 
 // Reading the FTB App's files: its settings, one instance folder, the older version file and the logo
-// container. HOME and TMPDIR point at fixture folders.
+// container. HOME and TMPDIR point at fixture folders. The readers run on the pool; here they are called
+// directly.
 class FTBAppInstanceTest : public QObject
 {
     Q_OBJECT
+
+    const MainThreadCheck::AllowedHere m_directCalls;
 
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<QTemporaryDir> m_temp;
@@ -237,28 +241,28 @@ private Q_SLOTS:
     void logoTypes_data()
     {
         QTest::addColumn<QByteArray>("logo");
-        QTest::addColumn<bool>("decoded");
+        QTest::addColumn<QSize>("decoded");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("png") << QByteArray(1, 0) + ftbAppImage("PNG") << true << QString();
-        QTest::newRow("jpg") << QByteArray(1, 1) + ftbAppImage("JPG") << true << QString();
-        QTest::newRow("webp") << QByteArray(1, 3) + ftbAppImage("WEBP") << true << QString();
-        QTest::newRow("empty") << QByteArray() << false << "Missing FTB image type header at";
-        QTest::newRow("type 7") << QByteArray(1, 7) + ftbAppImage("PNG") << false
+        QTest::newRow("png") << QByteArray(1, 0) + ftbAppImage("PNG") << QSize(6, 4) << QString();
+        QTest::newRow("jpg") << QByteArray(1, 1) + ftbAppImage("JPG") << QSize(6, 4) << QString();
+        QTest::newRow("webp") << QByteArray(1, 3) + ftbAppImage("WEBP") << QSize(6, 4) << QString();
+        QTest::newRow("a large one fits the icon size")
+            << QByteArray(1, 0) + ftbAppImage("PNG", Qt::red, QSize(256, 512)) << QSize(64, 128) << QString();
+        QTest::newRow("empty") << QByteArray() << QSize() << "Missing FTB image type header at";
+        QTest::newRow("type 7") << QByteArray(1, 7) + ftbAppImage("PNG") << QSize()
                                 << "Don't recognize FTB image type 0x7";
         QTest::newRow("no image under the jpg type")
-            << QByteArray(1, 1) + QByteArray("not an image") << false << "is not valid";
+            << QByteArray(1, 1) + QByteArray("not an image") << QSize() << "is not valid";
     }
     void logoTypes()
     {
         QFETCH(QByteArray, logo);
-        QFETCH(bool, decoded);
+        QFETCH(QSize, decoded);
         QFETCH(QString, logged);
         writeFile(instance(".ftbapp/logo"), logo);
         LogCapture log(true);
-        const QIcon icon = FTBImportAPP::loadFTBIcon(instance(".ftbapp/logo"));
-        QCOMPARE(!icon.isNull(), decoded);
-        if (decoded)
-            QCOMPARE(icon.availableSizes().value(0), QSize(6, 4));
+        const QImage icon = FTBImportAPP::loadFTBIcon(instance(".ftbapp/logo"));
+        QCOMPARE(icon.size(), decoded.isValid() ? decoded : QSize(0, 0));
         if (!logged.isEmpty())
             QVERIFY2(log.contains(logged), qPrintable(log.text()));
     }
@@ -269,20 +273,8 @@ private Q_SLOTS:
         writeFile(instance("folder.jpg"), ftbAppImage("JPG"));
         writeFile(instance(".ftbapp/logo"), QByteArray(1, 7));
         LogCapture log(true);
-        QVERIFY(!FTBImportAPP::parseDirectory(instance()).icon.isNull());
+        QCOMPARE(FTBImportAPP::parseDirectory(instance()).icon.size(), QSize(6, 4));
         QVERIFY(!log.contains("FTB image type"));
-    }
-
-    void iconsAreSavedToTemporaryPngs()
-    {
-        QCOMPARE(FTBImportAPP::saveIconToTempFile(QIcon()), QString());
-        QCOMPARE(QDir(m_temp->path()).entryList(QDir::Files), QStringList());
-        QImage image(8, 8, QImage::Format_ARGB32);
-        image.fill(Qt::blue);
-        const QString saved = FTBImportAPP::saveIconToTempFile(QIcon(QPixmap::fromImage(image)));
-        QVERIFY(saved.startsWith(QDir(m_temp->path()).filePath("icon")));
-        QVERIFY(saved.endsWith(".png"));
-        QCOMPARE(QImage(saved, "PNG").size(), QSize(8, 8));
     }
 };
 

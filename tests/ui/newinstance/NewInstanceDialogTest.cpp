@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 
@@ -251,6 +252,29 @@ private Q_SLOTS:
         QCOMPARE(accepted->iconKey(), QString("pack.logo"));
         std::unique_ptr<InstanceTask> task(accepted->extractTask());
         QCOMPARE(task->iconKey(), QString("pack.logo"));
+    }
+
+    // A suggested icon file is decoded on the pool at the button's size; a picture shown after it wins
+    // even when the file's decode lands later.
+    void suggestedIconFilesShowAtTheButtonsSize()
+    {
+        const QString iconFile = m_iconsDir.filePath("large.png");
+        QImage image(400, 200, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(iconFile));
+        auto dialog = makeDialog();
+        auto* button = dialog->findChild<QToolButton*>("iconButton");
+        dialog->setSuggestedPack("Pack", new SuggestedTask);
+        dialog->setSuggestedIconFromFile(iconFile, "large.png");
+        QTRY_COMPARE_WITH_TIMEOUT(button->icon().availableSizes().value(0), QSize(80, 40), 10000);
+
+        QImage picture(8, 8, QImage::Format_ARGB32);
+        picture.fill(Qt::blue);
+        dialog->setSuggestedIconFromFile(iconFile, "large.png");
+        dialog->setSuggestedIconImage(picture, "picture.png");
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCoreApplication::processEvents();
+        QCOMPARE(button->icon().availableSizes().value(0), QSize(8, 8));
     }
 
     void suggestedIconKeyAndPickerPreselection()

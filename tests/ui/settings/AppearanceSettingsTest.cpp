@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QGraphicsOpacityEffect>
@@ -11,6 +12,7 @@
 #include <QTextEdit>
 
 #include "SettingsPagesFixture.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "settings/SettingsObject.h"
 #include "ui/framework/BaseWizardPage.h"
@@ -108,6 +110,40 @@ private slots:
         QVERIFY(page.apply());
         QCOMPARE(f.settings.settings()->get("ConsoleFontSize").toInt(), 14);
         QCOMPARE(f.settings.settings()->get("CatOpacity").toInt(), 0);
+    }
+
+    // Each cat pack's thumbnail and the preview of the chosen cat arrive decoded at the size they are shown,
+    // not as the whole picture; a file that holds no picture gets none.
+    void catPicturesArriveAtTheSizeShown()
+    {
+        AppearanceFixture f;
+        QImage picture(800, 400, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        picture.save(&buffer, "PNG");
+        writeFixtureFile(f.settings.path("catpacks") + "/zeta.png", png);
+        writeFixtureFile(f.settings.path("catpacks") + "/broken.png", "not a picture");
+        f.settings.settings()->set("BackgroundCat", "zeta");
+        AppearancePage page(f.settings.settings(), &f.themes);
+        auto* cats = child<QComboBox>(&page, "catPackComboBox");
+        const int zeta = cats->findData("zeta");
+        QVERIFY(zeta >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!cats->itemIcon(zeta).isNull(), 10000);
+        const QSize thumbnail = cats->itemIcon(zeta).availableSizes().value(0);
+        QCOMPARE(thumbnail, QSize(cats->iconSize().width(), cats->iconSize().width() / 2));
+        QVERIFY(cats->itemIcon(cats->findData("broken")).isNull());
+        QVERIFY(!cats->itemIcon(cats->findData("mauvel")).isNull());
+
+        auto* preview = child<QAbstractButton>(&page, "catPreview");
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->icon().isNull(), 10000);
+        const QSize shown = preview->icon().availableSizes().value(0);
+        QVERIFY2(shown.width() <= preview->iconSize().width() && shown.height() <= preview->iconSize().height(),
+                 qPrintable(QString("%1x%2").arg(shown.width()).arg(shown.height())));
+
+        // A refill keeps the thumbnails until the new ones land.
+        QTest::mouseClick(child<QWidget>(&page, "reloadThemesButton"), Qt::LeftButton);
+        QVERIFY(!cats->itemIcon(cats->findData("zeta")).isNull());
     }
 
     void halloweenErrorLine()

@@ -1,9 +1,14 @@
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
+#include "TestFiles.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "settings/INISettingsObject.h"
 #include "ui/themes/CatPainter.h"
 
@@ -15,14 +20,28 @@ struct PainterFixture
         settings.registerSetting("CatFit", "fit");
         settings.registerSetting("CatOpacity", 100);
         picture = dir.filePath("cat.png");
-        QImage image(20, 10, QImage::Format_ARGB32);
-        image.fill(Qt::red);
-        image.save(picture, "PNG");
+        writePicture(QSize(20, 10));
     }
-    // Paints into a transparent 100 x 100 canvas and returns it.
+    void writePicture(QSize size)
+    {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        image.save(&buffer, "PNG");
+        writeFixtureFile(picture, png);
+    }
+    // Paints into a transparent 100 x 100 canvas, once the picture has landed, and returns it.
     QImage paint(const QString& path, double opacityBefore = 1.0)
     {
         CatPainter cat(path, &settings);
+        QSignalSpy landed(&cat, &CatPainter::updateFrame);
+        if (!landed.wait(10000))
+            return {};
+        return paintWith(cat, opacityBefore);
+    }
+    QImage paintWith(CatPainter& cat, double opacityBefore = 1.0)
+    {
         QImage canvas(100, 100, QImage::Format_ARGB32);
         canvas.fill(Qt::transparent);
         QPainter painter(&canvas);
@@ -79,9 +98,7 @@ private Q_SLOTS:
     void fitShrinksLargePictures()
     {
         PainterFixture f;
-        QImage big(400, 100, QImage::Format_ARGB32);
-        big.fill(Qt::red);
-        big.save(f.picture, "PNG");
+        f.writePicture(QSize(400, 100));
         const QImage canvas = f.paint(f.picture);
         QVERIFY(isRed(canvas, 1, 99));
         QVERIFY(isRed(canvas, 1, 76));
@@ -110,11 +127,9 @@ private Q_SLOTS:
     void undecodablePicturePaintsNothing()
     {
         PainterFixture f;
-        QFile broken(f.dir.filePath("broken.png"));
-        QVERIFY(broken.open(QIODevice::WriteOnly));
-        broken.write("not a picture");
-        broken.close();
-        const QImage canvas = f.paint(broken.fileName());
+        const QString broken = f.dir.filePath("broken.png");
+        writeFixtureFile(broken, "not a picture");
+        const QImage canvas = f.paint(broken);
         QCOMPARE(qAlpha(canvas.pixel(99, 99)), 0);
         QCOMPARE(f.opacityAfter, 1.0);
         QCOMPARE(qAlpha(f.paint(f.dir.filePath("missing.png")).pixel(99, 99)), 0);
@@ -124,6 +139,8 @@ private Q_SLOTS:
     {
         PainterFixture f;
         CatPainter cat(f.picture, nullptr);
+        QSignalSpy landed(&cat, &CatPainter::updateFrame);
+        QVERIFY(landed.wait(10000));
         QImage canvas(100, 100, QImage::Format_ARGB32);
         canvas.fill(Qt::transparent);
         QPainter painter(&canvas);
@@ -131,6 +148,43 @@ private Q_SLOTS:
         painter.end();
         QVERIFY(isRed(canvas, 85, 95));
         QCOMPARE(qAlpha(canvas.pixel(70, 95)), 0);
+    }
+
+    // The picture is read on the pool: nothing is painted until it lands, then a repaint is asked for.
+    void nothingIsPaintedUntilThePictureLands()
+    {
+        PainterFixture f;
+        std::optional<ThreadPoolBlocker> blocker(std::in_place);
+        QVERIFY(blocker->isBlocking());
+        CatPainter cat(f.picture, &f.settings);
+        QSignalSpy landed(&cat, &CatPainter::updateFrame);
+        QCoreApplication::processEvents();
+        QCOMPARE(qAlpha(f.paintWith(cat).pixel(99, 99)), 0);
+        QCOMPARE(landed.size(), 0);
+        blocker.reset();
+        QVERIFY(landed.wait(10000));
+        QVERIFY(isRed(f.paintWith(cat), 99, 99));
+    }
+
+    // An animated cat plays from memory, frame after frame.
+    void animatedPicturesPlay()
+    {
+        PainterFixture f;
+        f.settings.set("CatFit", "strech");
+        // Two 1 x 1 frames, red then blue, 100 ms each, looping.
+        const QByteArray header = QByteArray::fromHex(
+            "4749463839610100010080000"
+            "0ff00000000ff21ff0b4e45545343415045322e300301000000");
+        const QByteArray frame = QByteArray::fromHex("21f904000a0000002c00000000010001000002");
+        const QByteArray gif =
+            header + frame + QByteArray::fromHex("02440100") + frame + QByteArray::fromHex("024c0100") + "\x3b";
+        const QString path = f.dir.filePath("cat.gif");
+        writeFixtureFile(path, gif);
+        CatPainter cat(path, &f.settings);
+        QSignalSpy frames(&cat, &CatPainter::updateFrame);
+        QVERIFY(QTest::qWaitFor([&] { return isRed(f.paintWith(cat), 50, 50); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return f.paintWith(cat).pixel(50, 50) == qRgba(0, 0, 255, 255); }, 10000));
+        QVERIFY(frames.size() >= 2);
     }
 };
 

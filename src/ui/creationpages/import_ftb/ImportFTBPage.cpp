@@ -1,7 +1,6 @@
 #include "ImportFTBPage.h"
 
 #include <QFileDialog>
-#include <QFileInfo>
 
 #include "filesystem/PathUtils.h"
 #include "modpacks/ftbapp/FTBAppFilterModel.h"
@@ -77,14 +76,13 @@ void ImportFTBPage::suggestCurrent()
     }
     m_dialog->setSuggestedPack(m_selected.name, new PackInstallTask(m_services, m_selected));
 
-    // Icon keys are file names: a separator in the pack's name must not cost it its icon.
-    const QString iconKey =
-        QString("ftb_%1_%2.jpg").arg(FS::RemoveInvalidFilenameChars(m_selected.name, '-')).arg(m_selected.id);
-    QString iconFile = FS::PathCombine(m_selected.path, "folder.jpg");
-    if (!QFileInfo::exists(iconFile))
-        iconFile = saveIconToTempFile(m_selected.icon);
-    if (!iconFile.isEmpty() && QFileInfo::exists(iconFile))
-        m_dialog->setSuggestedIconFromFile(iconFile, iconKey);
+    // Icon keys are file names: a separator in the pack's name must not cost it its icon. The picture was
+    // decoded with the scan; its file is written only once the player creates the instance.
+    if (!m_selected.icon.isNull()) {
+        const QString iconName =
+            QString("ftb_%1_%2.png").arg(FS::RemoveInvalidFilenameChars(m_selected.name, '-')).arg(m_selected.id);
+        m_dialog->setSuggestedIconImage(m_selected.icon, iconName);
+    }
 }
 
 void ImportFTBPage::chooseFolder()

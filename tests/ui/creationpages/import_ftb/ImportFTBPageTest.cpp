@@ -3,8 +3,10 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTreeView>
 
 #include "InstanceFixture.h"
@@ -12,6 +14,7 @@
 #include "ScopedEnvironment.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "instances/IconList.h"
 #include "meta/MetaContext.h"
 #include "modpacks/ftbapp/FTBAppImportTask.h"
@@ -22,14 +25,35 @@
 #include "ui/newinstance/NewInstanceDialog.h"
 
 namespace {
-QByteArray ftbImportImage(const char* format)
+QByteArray ftbImportImage(const char* format, QSize size = QSize(5, 5))
 {
-    QImage image(5, 5, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::yellow);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     image.save(&buffer, format);
     return bytes;
+}
+
+QByteArray ftbInstanceJson(const QString& name, int id)
+{
+    return QJsonDocument(QJsonObject{{"uuid", "u"},
+                                     {"id", id},
+                                     {"versionId", 2},
+                                     {"name", name},
+                                     {"version", "1"},
+                                     {"mcVersion", "1.20.1"},
+                                     {"totalPlayTime", 0},
+                                     {"modLoader", ""}})
+        .toJson();
+}
+
+// Lets every scan asked for so far land or be dropped: the pool's runs, then their queued hand-backs.
+bool ftbScansSettled()
+{
+    const bool done = QThreadPool::globalInstance()->waitForDone(10000);
+    QCoreApplication::processEvents();
+    return done;
 }
 }  // namespace
 
@@ -64,7 +88,8 @@ class ImportFTBPageTest : public QObject
     {
         m_dialog->container()->selectPage("import_ftb");
         auto* view = page()->findChild<QTreeView*>("modpackList");
-        if (view->model()->rowCount() < 1)
+        // The folders are read on the pool.
+        if (!QTest::qWaitFor([view] { return view->model()->rowCount() > 0; }, 10000))
             return false;
         view->setCurrentIndex(view->model()->index(0, 0));
         return true;
@@ -80,15 +105,7 @@ private Q_SLOTS:
             {"HOME", m_home->path().toLocal8Bit()}, {"TMPDIR", m_temp->path().toLocal8Bit()}});
         writeFile(m_home->filePath(".ftba/storage/settings.json"),
                   QJsonDocument(QJsonObject{{"instanceLocation", m_home->filePath("ftb/instances")}}).toJson());
-        writeFile(instanceFolder() + "/instance.json", QJsonDocument(QJsonObject{{"uuid", "u"},
-                                                                                 {"id", 7},
-                                                                                 {"versionId", 2},
-                                                                                 {"name", "a/b"},
-                                                                                 {"version", "1"},
-                                                                                 {"mcVersion", "1.20.1"},
-                                                                                 {"totalPlayTime", 0},
-                                                                                 {"modLoader", ""}})
-                                                           .toJson());
+        writeFile(instanceFolder() + "/instance.json", ftbInstanceJson("a/b", 7));
         m_net = std::make_unique<NetTestFixture>();
         m_data = std::make_unique<InstanceFixture>();
         SettingsObject* settings = m_data->globalSettings();
@@ -118,6 +135,8 @@ private Q_SLOTS:
         QTest::newRow("folder.jpg") << "folder.jpg" << ftbImportImage("JPG") << "ftb_a-b_7";
         QTest::newRow("the FTB App's logo")
             << ".ftbapp/logo" << QByteArray(1, 0) + ftbImportImage("PNG") << "ftb_a-b_7";
+        QTest::newRow("a large picture is kept at icon size")
+            << "folder.jpg" << ftbImportImage("JPG", QSize(1024, 512)) << "ftb_a-b_7";
         QTest::newRow("no picture") << QString() << QByteArray() << "default";
     }
     void theSelectedInstanceIsSuggestedWithItsPicture()
@@ -132,8 +151,18 @@ private Q_SLOTS:
         QCOMPARE(m_dialog->instName(), QString("a/b"));
         m_dialog->accept();
         QCOMPARE(m_dialog->iconKey(), iconKey);
-        if (iconKey != "default")
-            QVERIFY(QFile::exists(m_iconsDir->filePath("icons/ftb_a-b_7.jpg")));
+        // Written on the pool once the player accepted.
+        const QString installed = m_iconsDir->filePath("icons/ftb_a-b_7.png");
+        if (iconKey != "default") {
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(installed), 10000);
+            const QImage icon(installed, "PNG");
+            QVERIFY(!icon.isNull());
+            QVERIFY2(icon.width() <= 128 && icon.height() <= 128, qPrintable(QString::number(icon.width())));
+            QCOMPARE(QColor(icon.pixel(0, 0)).name(), QColor(Qt::yellow).name());
+        } else {
+            QVERIFY(ftbScansSettled());
+            QVERIFY(!QFile::exists(installed));
+        }
         std::unique_ptr<InstanceTask> task(m_dialog->extractTask());
         auto* import = dynamic_cast<FTBImportAPP::PackInstallTask*>(task.get());
         QVERIFY(import);
@@ -145,14 +174,76 @@ private Q_SLOTS:
         openDialog();
         m_dialog->container()->selectPage("import_ftb");
         auto* view = page()->findChild<QTreeView*>("modpackList");
-        QCOMPARE(view->model()->rowCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), 1, 10000);
         writeFile(m_home->filePath("ftb/instances/two/instance.json"), readFile(instanceFolder() + "/instance.json"));
         m_dialog->container()->selectPage("import");
         m_dialog->container()->selectPage("import_ftb");
+        QVERIFY(ftbScansSettled());
         QCOMPARE(view->model()->rowCount(), 1);
         // A folder choice always rescans.
         page()->listModel()->setPath(m_home->filePath("ftb/instances"));
-        QCOMPARE(view->model()->rowCount(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), 2, 10000);
+    }
+
+    // The pictures come with the rows, decoded at icon size off the window's thread; a folder whose
+    // instance.json is broken is no instance and shows no row.
+    void theRowsArriveWithTheirPictures()
+    {
+        writeFile(instanceFolder() + "/folder.jpg", ftbImportImage("JPG", QSize(600, 300)));
+        const QString instances = m_home->filePath("ftb/instances/");
+        writeFile(instances + "logo/instance.json", ftbInstanceJson("logo", 8));
+        writeFile(instances + "logo/.ftbapp/logo", QByteArray(1, 0) + ftbImportImage("PNG"));
+        writeFile(instances + "plain/instance.json", ftbInstanceJson("plain", 9));
+        writeFile(instances + "broken/instance.json", "{");
+        writeFile(instances + "broken/folder.jpg", ftbImportImage("JPG"));
+        openDialog();
+        m_dialog->show();
+        m_dialog->container()->selectPage("import_ftb");
+        FTBImportAPP::ListModel* model = page()->listModel();
+        QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 3, 10000);
+        QMap<QString, QSize> pictures;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row);
+            const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+            pictures.insert(index.data(Qt::DisplayRole).toString(), icon.availableSizes().value(0));
+        }
+        const QMap<QString, QSize> expected{{"a/b", QSize(128, 64)}, {"logo", QSize(5, 5)}, {"plain", QSize()}};
+        QCOMPARE(pictures, expected);
+        // Painting the rows reads nothing.
+        auto* view = page()->findChild<QTreeView*>("modpackList");
+        view->viewport()->repaint();
+    }
+
+    // While a folder is read the rows shown stay; of two folder choices in a row only the later one lands,
+    // whichever scan ends last.
+    void theLastFolderChoiceWins()
+    {
+        const QString first = m_home->filePath("first");
+        const QString second = m_home->filePath("second");
+        for (int i = 0; i < 40; ++i)
+            writeFile(QString("%1/%2/instance.json").arg(first).arg(i), ftbInstanceJson(QString("first %1").arg(i), i));
+        writeFile(second + "/only/instance.json", ftbInstanceJson("second", 1));
+        openDialog();
+        m_dialog->container()->selectPage("import_ftb");
+        FTBImportAPP::ListModel* model = page()->listModel();
+        QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 1, 10000);
+        QSignalSpy scans(model, &FTBImportAPP::ListModel::scanned);
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            model->setPath(first);
+            model->setPath(second);
+            QCoreApplication::processEvents();
+            QCOMPARE(model->rowCount(), 1);
+            QCOMPARE(model->index(0).data(Qt::DisplayRole).toString(), QString("a/b"));
+        }
+        QVERIFY(ftbScansSettled());
+        QCOMPARE(scans.size(), 1);
+        QStringList names;
+        for (int row = 0; row < model->rowCount(); ++row)
+            names.append(model->index(row).data(Qt::DisplayRole).toString());
+        // The FTB App's own folder follows the chosen one.
+        QCOMPARE(names, QStringList({"second", "a/b"}));
     }
 };
 
