@@ -1,8 +1,10 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 #include "PackListFixtures.h"
 #include "ScopedEnvironment.h"
@@ -39,6 +41,18 @@ class FTBAppListModelTest : public QObject
                                                                        {"modLoader", ""}})
                                                  .toJson());
     }
+    // Scans on the pool and waits for the rows.
+    static bool scanned(FTBImportAPP::ListModel& model, const std::function<void()>& ask)
+    {
+        QSignalSpy landed(&model, &FTBImportAPP::ListModel::scanned);
+        ask();
+        return landed.wait(10000);
+    }
+    static bool scanned(FTBImportAPP::ListModel& model)
+    {
+        return scanned(model, [&model] { model.update(); });
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -68,7 +82,7 @@ private Q_SLOTS:
 
         FTBImportAPP::ListModel model(m_settings.get());
         QCOMPARE(model.rowCount(), 0);
-        model.update();
+        QVERIFY(scanned(model));
         QStringList found = PackListFixtures::shownNames(model);
         QCOMPARE(found.takeFirst(), QString("Chosen"));
         found.sort();
@@ -90,7 +104,7 @@ private Q_SLOTS:
         addInstance(ftbAppFolder() + "/a", "Own");
         FTBImportAPP::instancesPathSetting.set(*m_settings, ftbAppFolder());
         FTBImportAPP::ListModel model(m_settings.get());
-        model.update();
+        QVERIFY(scanned(model));
         QCOMPARE(PackListFixtures::shownNames(model), QStringList{"Own"});
     }
 
@@ -115,7 +129,7 @@ private Q_SLOTS:
         if (!chosen.isEmpty())
             FTBImportAPP::instancesPathSetting.set(*m_settings, m_home->filePath(chosen));
         FTBImportAPP::ListModel model(m_settings.get());
-        model.update();
+        QVERIFY(scanned(model));
         QDir::setCurrent(previous);
         QCOMPARE(PackListFixtures::shownNames(model), location.contains('\\') ? QStringList() : QStringList{"Listed"});
     }
@@ -124,14 +138,16 @@ private Q_SLOTS:
     {
         ftbAppLocation(ftbAppFolder());
         FTBImportAPP::ListModel model(m_settings.get());
+        // The FTB App's own folder is known once its settings were read on the pool.
+        QVERIFY(scanned(model));
         QCOMPARE(model.getUserPath(), ftbAppFolder());
         const QString chosen = m_home->filePath("chosen");
         QDir().mkpath(chosen);
-        model.setPath(chosen);
+        QVERIFY(scanned(model, [&] { model.setPath(chosen); }));
         QCOMPARE(FTBImportAPP::instancesPathSetting.get(*m_settings), chosen);
         QCOMPARE(model.getUserPath(), chosen);
         addInstance(chosen + "/x", "Later");
-        model.setPath(chosen);
+        QVERIFY(scanned(model, [&] { model.setPath(chosen); }));
         QCOMPARE(PackListFixtures::shownNames(model), QStringList{"Later"});
     }
 
@@ -155,7 +171,7 @@ private Q_SLOTS:
         addInstance(ftbAppFolder() + "/2", "pack10", "1.20.1");
         addInstance(ftbAppFolder() + "/3", "Sky Pack", "1.19.4");
         FTBImportAPP::ListModel model(m_settings.get());
-        model.update();
+        QVERIFY(scanned(model));
         FTBImportAPP::FilterModel filter;
         filter.setSourceModel(&model);
         filter.sort(0, Qt::DescendingOrder);
