@@ -1,5 +1,7 @@
 #include "LogoDecoder.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QThreadPool>
 
 #include "filesystem/ImageFile.h"
@@ -9,18 +11,17 @@ namespace Modpacks {
 
 LogoDecoder::LogoDecoder(QObject* receiver, QSize bound) : m_receiver(receiver), m_bound(bound) {}
 
-LogoDecoder::~LogoDecoder()
-{
-    for (QFuture<void>& decode : m_decodes)
-        decode.waitForFinished();
-}
-
 void LogoDecoder::decode(const QString& path, std::function<void(QImage)> done)
 {
-    m_decodes.removeIf([](const QFuture<void>& decode) { return decode.isFinished(); });
-    m_decodes.append(runOnPool(
-        QThreadPool::globalInstance(), m_receiver, [path, bound = m_bound] { return read(path, bound); },
-        [done = std::move(done)](QImage image) { done(std::move(image)); }));
+    // Handed back through the application, which outlives the list: closing it never waits for a decode, and a
+    // logo that lands after the receiver went is dropped.
+    runOnPool(
+        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        [path, bound = m_bound] { return read(path, bound); },
+        [receiver = QPointer<QObject>(m_receiver), done = std::move(done)](QImage image) {
+            if (receiver)
+                done(std::move(image));
+        });
 }
 
 QImage LogoDecoder::read(const QString& path, QSize bound)

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QFuture>
 #include <QImage>
-#include <QList>
 #include <QSize>
 #include <QString>
 #include <functional>
@@ -11,15 +9,14 @@ class QObject;
 
 namespace Modpacks {
 
-// Reads downloaded logos on the pool, scaled down to the size a list paints them, and hands each image to
-// the receiver's thread, so that neither the arrival of a logo nor its first paint waits for the disk.
+// Reads downloaded logos on the pool, scaled down to the size a list paints them, and hands each image back
+// to the GUI thread, so that neither the arrival of a logo nor its first paint waits for the disk.
 class LogoDecoder final
 {
 public:
-    // Logos larger than `bound` are scaled down to fit it, keeping their shape. `receiver` outlives the decoder.
+    // Logos larger than `bound` are scaled down to fit it, keeping their shape. `receiver` lives on the GUI
+    // thread; answers reach it while it lives, and nobody waits for a decode still running when it goes.
     LogoDecoder(QObject* receiver, QSize bound);
-    // Waits for the decodes still running: their answers are queued to the receiver.
-    ~LogoDecoder();
     LogoDecoder(const LogoDecoder&) = delete;
     LogoDecoder& operator=(const LogoDecoder&) = delete;
 
@@ -32,7 +29,6 @@ public:
 private:
     QObject* const m_receiver;
     const QSize m_bound;
-    QList<QFuture<void>> m_decodes;
 };
 
 }  // namespace Modpacks

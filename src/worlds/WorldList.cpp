@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QMimeData>
+#include <QPixmap>
 #include <QSet>
 #include <QThreadPool>
 #include <QUrl>
@@ -15,6 +16,7 @@
 #include "filesystem/FileIO.h"
 #include "tasks/PoolWork.h"
 #include "util/RowMerge.h"
+#include "worlds/WorldIcon.h"
 
 qint64 calculateWorldSize(const QFileInfo& file)
 {
@@ -30,6 +32,14 @@ qint64 calculateWorldSize(const QFileInfo& file)
     }
     return total;
 }
+
+namespace {
+// Pixmaps belong to the GUI thread, so the pool hands images over.
+QIcon iconOf(const QImage& image)
+{
+    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+}
+}  // namespace
 
 WorldList::WorldList(const QString& dir, const QString& instanceRoot, QObject* parent)
     : QAbstractListModel(parent), m_instanceRoot(instanceRoot), m_dir(dir), m_diskChanges(m_dir.absolutePath())
@@ -71,6 +81,7 @@ WorldList::Scan WorldList::scanFolder(const QString& folder, const QString& inst
         else
             note.hardLinked = world.isMoreThanOneHardLink();
         scan.notes.append(std::move(note));
+        scan.icons.append(world.iconFile().isNull() ? QImage() : WorldIcon::read(world.iconFile()));
         scan.worlds.append(std::move(world));
     }
     return scan;
@@ -154,6 +165,7 @@ void WorldList::showRows(Scan scan)
             beginRemoveRows(QModelIndex(), first, last);
             m_worlds.remove(first, last - first + 1);
             m_linkNotes.remove(first, last - first + 1);
+            m_icons.remove(first, last - first + 1);
             endRemoveRows();
         },
         [this, &scan](int row, int from, int to) {
@@ -161,6 +173,7 @@ void WorldList::showRows(Scan scan)
             for (int i = from; i <= to; ++i) {
                 m_worlds.insert(row + i - from, scan.worlds.at(i));
                 m_linkNotes.insert(row + i - from, scan.notes.at(i));
+                m_icons.insert(row + i - from, iconOf(scan.icons.at(i)));
             }
             endInsertRows();
         },
@@ -170,6 +183,7 @@ void WorldList::showRows(Scan scan)
             m_worlds[row] = scan.worlds.at(from);
             m_worlds[row].setSize(size);
             m_linkNotes[row] = scan.notes.at(from);
+            m_icons[row] = iconOf(scan.icons.at(from));
             emit dataChanged(index(row, NameColumn), index(row, InfoColumn));
         });
     if (merged)
@@ -177,6 +191,9 @@ void WorldList::showRows(Scan scan)
     beginResetModel();
     m_worlds = std::move(scan.worlds);
     m_linkNotes = std::move(scan.notes);
+    m_icons.clear();
+    for (const QImage& image : std::as_const(scan.icons))
+        m_icons.append(iconOf(image));
     endResetModel();
 }
 
@@ -312,6 +329,8 @@ QVariant WorldList::data(const QModelIndex& index, int role) const
             return world.size();
         case IconFileRole:
             return world.iconFile();
+        case IconRole:
+            return m_icons.at(index.row());
     }
     return {};
 }
@@ -517,6 +536,7 @@ void WorldList::dropRow(int row)
     beginRemoveRows(QModelIndex(), row, row);
     m_worlds.removeAt(row);
     m_linkNotes.removeAt(row);
+    m_icons.removeAt(row);
     endRemoveRows();
 }
 
@@ -528,8 +548,9 @@ bool WorldList::resetIcon(int row)
     if (icon.isNull())
         return false;
     m_worlds[row].forgetIcon();
+    m_icons[row] = QIcon();
     const QModelIndex cell = index(row, NameColumn);
-    emit dataChanged(cell, cell, {IconFileRole});
+    emit dataChanged(cell, cell, {IconFileRole, IconRole, Qt::DecorationRole});
     // A read under way found it still there.
     ++m_generation;
     // An icon that could not go is back after the rebuild.

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileSystemWatcher>
 #include <QFuture>
+#include <QIcon>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 
@@ -15,8 +17,8 @@
 #include "worlds/World.h"
 
 // The worlds folder of one instance as a list model: one row per readable world folder, rebuilt when
-// entries come and go while watched. The folder is read and the sizes measured on the global thread pool;
-// the rows shown stay until the new ones land.
+// entries come and go while watched. The folder is read (with each world's icon) and the sizes measured on the
+// global thread pool; the rows shown stay until the new ones land.
 class WorldList : public QAbstractListModel
 {
     Q_OBJECT
@@ -32,6 +34,8 @@ public:
         LastPlayedRole = Qt::UserRole + 6,
         SizeRole,
         IconFileRole,
+        // The world's icon as read with the rows; null when it has none.
+        IconRole,
     };
 
     // `instanceRoot` is the instance folder the link notes are told against.
@@ -112,6 +116,7 @@ private:
     {
         QList<World> worlds;
         QList<LinkNote> notes;
+        QList<QImage> icons;
     };
     using Waiters = QList<std::pair<QPointer<QObject>, std::function<void()>>>;
     static Scan scanFolder(const QString& folder, const QString& instanceRoot);
@@ -133,6 +138,8 @@ private:
     QList<World> m_worlds;
     // One per world, in the same order.
     QList<LinkNote> m_linkNotes;
+    // One per world, in the same order: decoded with the rows, so a paint never reads the disk.
+    QList<QIcon> m_icons;
     // Measurements still queued stop early once the list is going.
     std::shared_ptr<std::atomic_bool> m_closing = std::make_shared<std::atomic_bool>(false);
     QList<QFuture<void>> m_measurements;

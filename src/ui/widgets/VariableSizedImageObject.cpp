@@ -1,6 +1,7 @@
 #include "VariableSizedImageObject.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include "net/Validator.h"
 #include "net/WebAddress.h"
 #include "tasks/PoolWork.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 constexpr int g_loadedImageProperty = QTextFormat::UserProperty + 1;
@@ -45,6 +47,7 @@ private:
 // Checks the size the file announces before anything is decoded; null when the file is no image or too big.
 QImage readDescriptionImage(const QString& path)
 {
+    MainThreadCheck::warnIfMain("decoding a description image");
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > VariableSizedImageObject::maxImageBytes)
         return {};
@@ -70,9 +73,6 @@ VariableSizedImageObject::~VariableSizedImageObject()
         disconnect(job.get(), nullptr, this, nullptr);
         job->abort();
     }
-    // The decoding work queues its result to this object.
-    for (QFuture<void>& decode : m_decodes)
-        decode.waitForFinished();
 }
 
 QString VariableSizedImageObject::cacheKey(const QUrl& url)
@@ -176,13 +176,14 @@ void VariableSizedImageObject::decodeAndApply(const QPointer<QTextDocument>& doc
                                               const std::shared_ptr<ImageMetadata>& meta,
                                               const QString& path)
 {
-    m_decodes.removeIf([](const QFuture<void>& decode) { return decode.isFinished(); });
-    m_decodes.append(runOnPool(
-        QThreadPool::globalInstance(), this, [path] { return readDescriptionImage(path); },
-        [this, doc, meta](QImage image) {
-            if (isCurrent(doc, *meta))
-                applyResult(doc, meta, image);
-        }));
+    // Handed back through the application, which outlives the view: closing a description never waits for a
+    // decode off a slow disk, and an image that lands after the view went is dropped.
+    runOnPool(
+        QThreadPool::globalInstance(), QCoreApplication::instance(), [path] { return readDescriptionImage(path); },
+        [self = QPointer<VariableSizedImageObject>(this), doc, meta](QImage image) {
+            if (self && self->isCurrent(doc, *meta))
+                self->applyResult(doc, meta, image);
+        });
 }
 
 void VariableSizedImageObject::applyResult(const QPointer<QTextDocument>& doc,

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QFuture>
 #include <QHash>
 #include <QImage>
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -82,5 +80,4 @@ private:
     quint64 m_generation = 0;
     const Net::Context* m_net = nullptr;
     QHash<NetJob*, NetJob::Ptr> m_jobs;
-    QList<QFuture<void>> m_decodes;
 };

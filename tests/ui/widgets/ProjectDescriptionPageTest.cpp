@@ -1,17 +1,22 @@
 #include <zlib.h>
+#include <QApplication>
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QThread>
+#include <QThreadPool>
 #include <QtEndian>
 
 #include "LogCapture.h"
 #include "NetTestFixture.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "ui/widgets/ProjectDescriptionPage.h"
 #include "ui/widgets/VariableSizedImageObject.h"
 
@@ -50,6 +55,56 @@ QByteArray pngHeaderOnly(quint32 width, quint32 height)
     const QByteArray data = qCompress(QByteArray(16, '\0')).mid(4);
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", data) + chunk("IEND", {});
 }
+
+// Takes every pool thread the moment a line holding `part` is logged on the GUI thread, before the code that
+// logged it goes on: work it queues next has provably not started until the pool is released.
+class PoolTakenAtLogLine
+{
+public:
+    explicit PoolTakenAtLogLine(const QString& part)
+    {
+        state().part = part;
+        state().previousFilter = QLoggingCategory::installFilter(&enableDebug);
+        state().previousHandler = qInstallMessageHandler(&handle);
+    }
+    ~PoolTakenAtLogLine()
+    {
+        qInstallMessageHandler(state().previousHandler);
+        QLoggingCategory::installFilter(state().previousFilter);
+        state().blocker.reset();
+    }
+    Q_DISABLE_COPY_MOVE(PoolTakenAtLogLine)
+
+    ThreadPoolBlocker* blocker() const { return state().blocker.get(); }
+
+private:
+    struct State
+    {
+        QString part;
+        QtMessageHandler previousHandler = nullptr;
+        QLoggingCategory::CategoryFilter previousFilter = nullptr;
+        std::unique_ptr<ThreadPoolBlocker> blocker;
+    };
+    static State& state()
+    {
+        static State shared;
+        return shared;
+    }
+    static void enableDebug(QLoggingCategory* category)
+    {
+        if (state().previousFilter)
+            state().previousFilter(category);
+        if (qstrcmp(category->categoryName(), "default") == 0)
+            category->setEnabled(QtDebugMsg, true);
+    }
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (!state().blocker && QThread::currentThread() == qApp->thread() && message.contains(state().part))
+            state().blocker = std::make_unique<ThreadPoolBlocker>();
+        if (state().previousHandler)
+            state().previousHandler(type, context, message);
+    }
+};
 
 struct ImageObjectAt
 {
@@ -338,6 +393,30 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(net.server()->requestCount("/late.png"), 1, 5000);
         delete page;
         QTest::qWait(400);
+    }
+
+    // A decode still queued when the view closes is neither waited for nor taken onto the GUI thread; it lands
+    // later, finds no view and is dropped.
+    void closingNeverWaitsForAPendingDecode()
+    {
+        NetTestFixture net;
+        QVERIFY(net.start());
+        net.useCache()->addBase("FlameMods", net.dir()->filePath("flame"));
+        net.server()->route("GET", "/queued.png", Response::ok(pngBytes(20, 20)));
+        auto page = std::make_unique<ProjectDescriptionPage>();
+        page->setNetContext(net.context());
+        page->setMetaEntry("FlameMods");
+        page->setHtml(QString("<img src=\"%1\">").arg(net.server()->url("/queued.png").toString()));
+
+        // The decode is queued right after the download is told landed.
+        PoolTakenAtLogLine pool("Loaded resource at:");
+        page->grab();
+        QTRY_VERIFY_WITH_TIMEOUT(pool.blocker(), 5000);
+        QVERIFY(pool.blocker()->isBlocking());
+        QVERIFY(pool.blocker()->endsWithoutThePool([&] { page.reset(); }, 2000));
+        pool.blocker()->release();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        QTest::qWait(20);
     }
 };
 

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QPixmap>
 #include <QPointer>
@@ -26,10 +25,66 @@ FilterModel::FilterModel(QObject* parent)
     : QIdentityProxyModel(parent), m_thumbnailCache(std::make_shared<RWStorage<QString, QIcon>>())
 {
     m_thumbnailCache->add("placeholder", QIcon::fromTheme("screenshot-placeholder"));
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &FilterModel::fileChanged);
+    connect(&m_writes, &Platform::FolderWrites::fileWritten, this, &FilterModel::fileChanged);
 }
 
 FilterModel::~FilterModel() = default;
+
+void FilterModel::setSourceModel(QAbstractItemModel* source)
+{
+    for (const QMetaObject::Connection& connection : std::as_const(m_sourceConnections))
+        disconnect(connection);
+    m_sourceConnections.clear();
+    QIdentityProxyModel::setSourceModel(source);
+    if (!source)
+        return;
+    // The folder's model reads the folder again when entries come, go or are replaced, and tells the rows
+    // whose size or time changed.
+    m_sourceConnections = {
+        connect(source, &QAbstractItemModel::dataChanged, this, &FilterModel::sourceRowsChanged),
+        connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, &FilterModel::sourceRowsGoing)};
+    if (auto* files = qobject_cast<QFileSystemModel*>(source)) {
+        m_sourceConnections.append(
+            connect(files, &QFileSystemModel::rootPathChanged, &m_writes, &Platform::FolderWrites::watch));
+        if (!files->rootPath().isEmpty())
+            m_writes.watch(files->rootPath());
+    }
+}
+
+FilterModel::Stamp FilterModel::stampOf(const QModelIndex& sourceIndex) const
+{
+    // What the folder's model read on its own thread; asking it reads nothing.
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (!files || !sourceIndex.isValid())
+        return {};
+    return {files->size(sourceIndex), files->lastModified(sourceIndex)};
+}
+
+void FilterModel::sourceRowsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    const QAbstractItemModel* source = sourceModel();
+    if (!source || !topLeft.isValid())
+        return;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        const QModelIndex sourceIndex = source->index(row, 0, topLeft.parent());
+        const QString path = source->data(sourceIndex, QFileSystemModel::FilePathRole).toString();
+        const auto made = m_madeFor.constFind(path);
+        if (made != m_madeFor.cend() && *made != stampOf(sourceIndex))
+            fileChanged(path);
+    }
+}
+
+void FilterModel::sourceRowsGoing(const QModelIndex& parent, int first, int last)
+{
+    const QAbstractItemModel* source = sourceModel();
+    // A file that comes back under the name gets a thumbnail of its own.
+    for (int row = first; row <= last; ++row) {
+        const QString path = source->data(source->index(row, 0, parent), QFileSystemModel::FilePathRole).toString();
+        m_thumbnailCache->setStale(path);
+        m_failedPaths.remove(path);
+        m_madeFor.remove(path);
+    }
+}
 
 QVariant FilterModel::data(const QModelIndex& proxyIndex, int role) const
 {
@@ -43,18 +98,15 @@ QVariant FilterModel::data(const QModelIndex& proxyIndex, int role) const
     }
     if (role == Qt::DecorationRole) {
         const QString path = source->data(sourceIndex, QFileSystemModel::FilePathRole).toString();
-        // Scheduling and watching change only caching state, not what the model answers.
+        // Scheduling changes only caching state, not what the model answers.
         auto* self = const_cast<FilterModel*>(this);
-        if (!m_watchedPaths.contains(path)) {
-            self->m_watcher.addPath(path);
-            self->m_watchedPaths.insert(path);
-        }
         QIcon icon;
-        if (m_thumbnailCache->get(path, icon))
-            return icon;
-        if (!m_failedPaths.contains(path))
+        const bool made = m_thumbnailCache->get(path, icon);
+        if ((!made || m_thumbnailCache->stale(path)) && !m_failedPaths.contains(path)) {
+            self->m_madeFor.insert(path, stampOf(sourceIndex));
             self->thumbnailImage(path);
-        return m_thumbnailCache->get("placeholder");
+        }
+        return made ? icon : m_thumbnailCache->get("placeholder");
     }
     return source->data(sourceIndex, role);
 }
@@ -135,18 +187,21 @@ void FilterModel::jobEnded(const QString& path)
 {
     m_pendingPaths.remove(path);
     // The file changed while its job ran, so the job may have read the old contents.
-    if (m_rerunPaths.remove(path) && QFileInfo::exists(path)) {
+    if (m_rerunPaths.remove(path)) {
         m_failedPaths.remove(path);
         thumbnailImage(path);
     }
 }
 
+QModelIndex FilterModel::sourceIndexOf(const QString& path) const
+{
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    return files ? files->index(path) : QModelIndex();
+}
+
 void FilterModel::emitRowChanged(const QString& path)
 {
-    auto* source = qobject_cast<QFileSystemModel*>(sourceModel());
-    if (!source)
-        return;
-    const QModelIndex sourceIndex = source->index(path);
+    const QModelIndex sourceIndex = sourceIndexOf(path);
     if (!sourceIndex.isValid())
         return;
     const QModelIndex proxyIndex = mapFromSource(sourceIndex);
@@ -155,11 +210,12 @@ void FilterModel::emitRowChanged(const QString& path)
 
 void FilterModel::fileChanged(const QString& path)
 {
-    m_thumbnailCache->setStale(path);
-    m_watcher.removePath(path);
-    if (!QFileInfo::exists(path))
+    // A file never shown gets its thumbnail when it is.
+    if (!m_madeFor.contains(path))
         return;
-    m_watcher.addPath(path);
+    m_thumbnailCache->setStale(path);
+    if (const QModelIndex sourceIndex = sourceIndexOf(path); sourceIndex.isValid())
+        m_madeFor.insert(path, stampOf(sourceIndex));
     if (m_pendingPaths.contains(path)) {
         m_rerunPaths.insert(path);
         return;

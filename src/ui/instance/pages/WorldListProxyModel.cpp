@@ -7,8 +7,8 @@
 QVariant WorldListProxyModel::data(const QModelIndex& index, int role) const
 {
     if (role == Qt::DecorationRole && index.column() == WorldList::NameColumn) {
-        const QString iconFile = QSortFilterProxyModel::data(index, WorldList::IconFileRole).toString();
-        return iconFile.isNull() ? QIcon::fromTheme("unknown_server") : QIcon(iconFile);
+        const QIcon icon = QSortFilterProxyModel::data(index, WorldList::IconRole).value<QIcon>();
+        return icon.isNull() ? QIcon::fromTheme("unknown_server") : icon;
     }
     return QSortFilterProxyModel::data(index, role);
 }

@@ -69,6 +69,13 @@ bool writeSolidPng(const QString& path, int width, int height)
     return image.save(path, "PNG");
 }
 
+// The colour in the middle of the thumbnail shown for the row.
+QColor shownColor(const QAbstractItemModel& model, const QModelIndex& index)
+{
+    const QImage shown = model.data(index, Qt::DecorationRole).value<QIcon>().pixmap(256, 256).toImage();
+    return shown.isNull() ? QColor() : shown.pixelColor(128, 128);
+}
+
 // A screenshots folder shown through the thumbnail model.
 struct ThumbnailFolder
 {
@@ -207,6 +214,30 @@ private slots:
         QVERIFY(writeSolidPng(folder.path("broken.png"), 640, 480));
         QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 5000);
         QVERIFY(!folder.model.data(broken, Qt::DecorationRole).value<QIcon>().isNull());
+    }
+
+    // A change the folder's model sees (here the file's new contents come through a link from elsewhere, and
+    // only its changed permissions reach the folder) renews the thumbnail too.
+    void aChangeTheFolderModelSeesRenewsTheThumbnail()
+    {
+        ThumbnailFolder folder;
+        QTemporaryDir elsewhere;
+        QVERIFY(writeSolidPng(folder.path("shot.png"), 64, 36));
+        QCOMPARE(::link(QFile::encodeName(folder.path("shot.png")).constData(),
+                        QFile::encodeName(elsewhere.filePath("same.png")).constData()),
+                 0);
+        QVERIFY(folder.load());
+        const QPersistentModelIndex shot = folder.indexOf("shot.png");
+        QSignalSpy changed(&folder.model, &QAbstractItemModel::dataChanged);
+        folder.model.data(shot, Qt::DecorationRole);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 5000);
+        QCOMPARE(shownColor(folder.model, shot), QColor(Qt::red));
+
+        QImage blue(96, 54, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        QVERIFY(blue.save(elsewhere.filePath("same.png"), "PNG"));
+        QVERIFY(QFile::setPermissions(folder.path("shot.png"), QFile::ReadOwner | QFile::WriteOwner));
+        QTRY_COMPARE_WITH_TIMEOUT(shownColor(folder.model, shot), QColor(Qt::blue), 5000);
     }
 
     void makingNeedsAReadablePng_data()

@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 
 #include "CountingRetryPrompt.h"
 #include "LogCapture.h"
@@ -29,6 +30,27 @@ bool writeScreenshotPng(const QString& path)
     QImage image(64, 36, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
     return image.save(path, "PNG");
+}
+
+// The inotify watches this process holds now, as the kernel lists them.
+int inotifyWatches()
+{
+    int watches = 0;
+    // Only an inotify descriptor's record lists watches.
+    for (const QString& fd : QDir("/proc/self/fdinfo").entryList(QDir::Files | QDir::System)) {
+        QFile info("/proc/self/fdinfo/" + fd);
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        watches += int(info.readAll().count("inotify wd:"));
+    }
+    return watches;
+}
+
+// The colour in the middle of the picture the view shows for the row.
+QColor shownColor(const QModelIndex& index)
+{
+    const QImage shown = index.data(Qt::DecorationRole).value<QIcon>().pixmap(256, 256).toImage();
+    return shown.isNull() ? QColor() : shown.pixelColor(shown.width() / 2, shown.height() / 2);
 }
 
 using Response = LoopbackHttpServer::Response;
@@ -131,6 +153,47 @@ private slots:
         QCOMPARE(QDir(home.filePath("share/Trash/files")).entryList(QDir::Files, QDir::Name),
                  (QStringList{"a.png", "c.png"}));
         QVERIFY2(!log.contains(MainThreadCheck::warning), qPrintable(log.text()));
+    }
+
+    // However many screenshots the folder holds, it takes one watch or two, not one per file; a screenshot
+    // replaced on disk still gets a fresh thumbnail.
+    void aFolderOfScreenshotsTakesNoWatchPerFile()
+    {
+        PageFixture f;
+        const int before = inotifyWatches();
+        QStringList names;
+        for (int i = 0; i < 40; ++i)
+            names.append(QString("shot-%1.png").arg(i, 2, 10, QChar('0')));
+        QVERIFY(f.open(names));
+        f.page.resize(800, 600);
+        f.page.grab();
+        const QAbstractItemModel* model = f.list->model();
+        const auto rowOf = [&](const QString& name) {
+            for (int row = 0; row < model->rowCount(f.list->rootIndex()); ++row) {
+                const QModelIndex index = model->index(row, 0, f.list->rootIndex());
+                if (index.data().toString() == name)
+                    return index;
+            }
+            return QModelIndex();
+        };
+        // Every row asked, as a layout of unequal items does.
+        for (int row = 0; row < model->rowCount(f.list->rootIndex()); ++row)
+            model->index(row, 0, f.list->rootIndex()).data(Qt::DecorationRole);
+        QVERIFY(rowOf("shot-07").isValid());
+        QTRY_COMPARE_WITH_TIMEOUT(shownColor(rowOf("shot-07")), QColor(Qt::darkGreen), 5000);
+        QVERIFY2(inotifyWatches() - before <= 2, qPrintable(QString::number(inotifyWatches() - before)));
+
+        {
+            QImage image(64, 36, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            const QString part = f.dir.filePath("screenshots/shot-07.part");
+            QVERIFY(image.save(part, "PNG"));
+            QCOMPARE(std::rename(QFile::encodeName(part).constData(),
+                                 QFile::encodeName(f.dir.filePath("screenshots/shot-07.png")).constData()),
+                     0);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(shownColor(rowOf("shot-07")), QColor(Qt::red), 5000);
+        QCOMPARE(shownColor(rowOf("shot-08")), QColor(Qt::darkGreen));
     }
 
     void copyFilesPutsEncodedFileAddresses()

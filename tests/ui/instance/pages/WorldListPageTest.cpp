@@ -78,6 +78,26 @@ QAction* barEntryOf(WideBar* bar, const QString& text)
 }  // namespace
 
 namespace {
+// A world icon of one colour, as the game writes it.
+bool writeIcon(const QString& path, QColor color)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(color);
+    return image.save(path, "PNG");
+}
+
+// The colour in the middle of the icon the view paints for the world of that level name.
+QColor shownIconColor(const QAbstractItemModel* model, const QString& name)
+{
+    const QModelIndexList rows =
+        model->match(model->index(0, WorldList::NameColumn), Qt::DisplayRole, name, 1, Qt::MatchExactly);
+    if (rows.isEmpty())
+        return {};
+    const QIcon icon = rows.first().data(Qt::DecorationRole).value<QIcon>();
+    const QImage painted = icon.pixmap(QSize(16, 16)).toImage();
+    return painted.isNull() ? QColor() : painted.pixelColor(8, 8);
+}
+
 // The name a world's level.dat holds now, read by the test itself.
 QString worldNameOnDisk(const QString& folder)
 {
@@ -397,6 +417,33 @@ private slots:
         f.action("actionReset_Icon")->trigger();
         QVERIFY(!f.action("actionReset_Icon")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(f.saves + "/folder-b/icon.png"), 5000);
+    }
+
+    // The icons come with the rows: painting the page shows them without reading a file, so an icon changed on
+    // disk shows once the folder is read again, never at a repaint.
+    void iconsFollowARereadNotAPaint()
+    {
+        Fixture f;
+        QVERIFY(writeIcon(f.saves + "/folder-a/icon.png", Qt::red));
+        QVERIFY(f.rebuild());
+        f.view->resize(400, 300);
+        f.view->grab();
+        const QString alpha = "Alpha";
+        QCOMPARE(shownIconColor(f.view->model(), alpha), QColor(Qt::red));
+
+        QVERIFY(writeIcon(f.saves + "/folder-a/icon.png", Qt::blue));
+        f.view->grab();
+        QCOMPARE(shownIconColor(f.view->model(), alpha), QColor(Qt::red));
+
+        QVERIFY(f.rebuild());
+        f.view->grab();
+        QCOMPARE(shownIconColor(f.view->model(), alpha), QColor(Qt::blue));
+
+        // A reset icon leaves the row at once.
+        f.select("Alpha");
+        f.action("actionReset_Icon")->trigger();
+        QVERIFY(shownIconColor(f.view->model(), alpha) != QColor(Qt::blue));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(f.saves + "/folder-a/icon.png"), 5000);
     }
 
     void copiesTheSeed()
