@@ -11,6 +11,7 @@
 #include "base/BuildConfig.h"
 #include "util/Commandline.h"
 #include "util/Json.h"
+#include "util/MainThreadCheck.h"
 #include "util/SysInfo.h"
 
 namespace {
@@ -434,11 +435,12 @@ void BaseInstance::releaseWrites(bool replaced)
         emit propertiesChanged(this);
 }
 
-bool BaseInstance::syncInstanceDirName(const QString& newRoot) const
+bool BaseInstance::renameFolder(const QString& root, const QString& newRoot)
 {
-    if (newRoot == m_rootDir)
+    if (newRoot == root)
         return true;
-    return QDir().rename(m_rootDir, newRoot);
+    MainThreadCheck::warnIfMain("renaming an instance folder");
+    return QDir().rename(root, newRoot);
 }
 
 void BaseInstance::invalidate()

@@ -96,8 +96,9 @@ public:
     shared_qobject_ptr<LaunchTask> getLaunchTask() const { return m_launchTask; }
     // False when the settings file could not be read again; the values read before stay.
     bool reloadSettings();
-    // Renames the folder only; the instance keeps its root path and the list picks up the renamed folder.
-    bool syncInstanceDirName(const QString& newRoot) const;
+    // Renames an instance folder only; the instance keeps its root path and the list picks up the renamed
+    // folder. Disk work for the pool.
+    static bool renameFolder(const QString& root, const QString& newRoot);
 
     // Its folder went: from now on it writes nothing (its settings, components, records) and its models stop;
     // it stays readable for whoever still holds it until it is deleted.

@@ -687,6 +687,19 @@ void InstanceList::undoTrashInstance(QObject* receiver, std::function<void(bool 
         });
 }
 
+void InstanceList::renameInstanceFolder(const QString& root,
+                                        const QString& newRoot,
+                                        QObject* receiver,
+                                        std::function<void(bool renamed)> done)
+{
+    m_diskChanges.run(
+        this, [root, newRoot] { return BaseInstance::renameFolder(root, newRoot); },
+        [receiver = QPointer<QObject>(receiver), done = std::move(done)](bool renamed) {
+            if (receiver)
+                done(renamed);
+        });
+}
+
 void InstanceList::deleteInstance(const QString& id)
 {
     BaseInstance* instance = getInstanceById(id);

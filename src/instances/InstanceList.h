@@ -96,6 +96,12 @@ public:
     // Brings back the most recently trashed instance on the pool; `done` runs on the receiver's thread, unless it
     // is gone, and says whether all of it came back or nothing was trashed.
     void undoTrashInstance(QObject* receiver, std::function<void(bool restored)> done);
+    // Renames an instance folder on the queue of the instances folder's changes; `done` says whether it was
+    // renamed, on the receiver's thread unless the receiver went first.
+    void renameInstanceFolder(const QString& root,
+                              const QString& newRoot,
+                              QObject* receiver,
+                              std::function<void(bool renamed)> done);
     // Deletes the instance folder and its shortcut files on the pool; instanceDeleted follows.
     void deleteInstance(const QString& id);
 

@@ -14,6 +14,7 @@
 #include "instances/PendingGameInstance.h"
 #include "settings/INISettingsObject.h"
 #include "tasks/DurableWrites.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 // A game-like instance that registers the Java keys the managed-pack copy looks at.
@@ -241,16 +242,18 @@ private Q_SLOTS:
         QCOMPARE(instance->getLinkedInstances(), QStringList());
     }
 
-    void syncInstanceDirName()
+    void renameFolder()
     {
         InstanceFixture fixture;
         const QString root = fixture.makeInstance("a");
         fixture.makeInstance("taken");
         auto instance = fixture.loadInstance("a");
-        QVERIFY(instance->syncInstanceDirName(root));
-        QVERIFY(!instance->syncInstanceDirName(fixture.instancesPath() + "/taken"));
+        // The rename runs on the pool in the launcher; here it is driven directly.
+        const MainThreadCheck::AllowedHere direct;
+        QVERIFY(BaseInstance::renameFolder(root, root));
+        QVERIFY(!BaseInstance::renameFolder(root, fixture.instancesPath() + "/taken"));
         QVERIFY(QFileInfo::exists(root));
-        QVERIFY(instance->syncInstanceDirName(fixture.instancesPath() + "/renamed"));
+        QVERIFY(BaseInstance::renameFolder(root, fixture.instancesPath() + "/renamed"));
         QVERIFY(!QFileInfo::exists(root));
         QVERIFY(QFileInfo::exists(fixture.instancesPath() + "/renamed/instance.cfg"));
         QCOMPARE(instance->instanceRoot(), root);

@@ -18,13 +18,13 @@ QString renamingText(const char* text, const char* comment = nullptr, int n = -1
 {
     return QCoreApplication::translate("InstanceRenaming", text, comment, n);
 }
-}  // namespace
 
-QString askToUpdateInstanceDirName(BaseInstance* instance,
-                                   const QString& oldName,
-                                   const QString& newName,
-                                   QWidget* parent,
-                                   const InstanceList& instances)
+// Asks what is to be asked: the folder the instance's folder is to be renamed to, or empty.
+QString folderToRenameTo(BaseInstance* instance,
+                         const QString& oldName,
+                         const QString& newName,
+                         QWidget* parent,
+                         const InstanceList& instances)
 {
     if (oldName == newName)
         return {};
@@ -83,17 +83,36 @@ QString askToUpdateInstanceDirName(BaseInstance* instance,
     // The game may have started while a question was open: its folder keeps its name then.
     if (instance->isRunning())
         return {};
-
-    if (!instance->syncInstanceDirName(newRoot)) {
-        QMessageBox::warning(parent, renamingText("Cannot rename instance"),
-                             renamingText("An error occurred when performing the following renaming operation: "
-                                          "<br/> - Old instance root: %1<br/> - New instance root: %2<br/>Only the "
-                                          "metadata is renamed.")
-                                 .arg(oldRoot, newRoot),
-                             QMessageBox::Ok);
-        return {};
-    }
     return newRoot;
+}
+}  // namespace
+
+void askToUpdateInstanceDirName(BaseInstance* instance,
+                                const QString& oldName,
+                                const QString& newName,
+                                QWidget* parent,
+                                InstanceList& instances,
+                                QObject* receiver,
+                                std::function<void(const QString& newRoot)> done)
+{
+    const QString newRoot = folderToRenameTo(instance, oldName, newName, parent, instances);
+    if (newRoot.isEmpty()) {
+        done({});
+        return;
+    }
+    const QString oldRoot = instance->instanceRoot();
+    instances.renameInstanceFolder(
+        oldRoot, newRoot, receiver,
+        [oldRoot, newRoot, parent = QPointer<QWidget>(parent), done = std::move(done)](bool renamed) {
+            if (!renamed)
+                QMessageBox::warning(parent, renamingText("Cannot rename instance"),
+                                     renamingText("An error occurred when performing the following renaming "
+                                                  "operation: <br/> - Old instance root: %1<br/> - New instance root: "
+                                                  "%2<br/>Only the metadata is renamed.")
+                                         .arg(oldRoot, newRoot),
+                                     QMessageBox::Ok);
+            done(renamed ? newRoot : QString());
+        });
 }
 
 bool checkLinkedInstances(const QString& id, QWidget* parent, const QString& verb, const InstanceList& instances)

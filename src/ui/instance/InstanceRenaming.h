@@ -1,19 +1,25 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class BaseInstance;
 class InstanceList;
+class QObject;
 class QWidget;
 
 // Renames the instance's folder along with its name when the setting "InstRenamingMode" (read from the
-// instance's global settings) says so or the user agrees. Returns the new root path when the folder was
-// renamed, else an empty string; the name itself is left to the caller.
-QString askToUpdateInstanceDirName(BaseInstance* instance,
-                                   const QString& oldName,
-                                   const QString& newName,
-                                   QWidget* parent,
-                                   const InstanceList& instances);
+// instance's global settings) says so or the user agrees; the name itself is left to the caller. The folder is
+// renamed on the instances folder's queue; `done` gets the new root path, or an empty one when the folder keeps
+// its name (at once when there is nothing to rename, after a warning when the rename failed). Nothing runs once
+// the receiver is gone.
+void askToUpdateInstanceDirName(BaseInstance* instance,
+                                const QString& oldName,
+                                const QString& newName,
+                                QWidget* parent,
+                                InstanceList& instances,
+                                QObject* receiver,
+                                std::function<void(const QString& newRoot)> done);
 
 // Warns when other instances link to the instance; true when the operation named by `verb` may go on.
 bool checkLinkedInstances(const QString& id, QWidget* parent, const QString& verb, const InstanceList& instances);

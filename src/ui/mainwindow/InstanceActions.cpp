@@ -224,20 +224,23 @@ void InstanceActions::renameInstanceFolder(BaseInstance* instance, const QString
     InstanceList* instances = m_host->instances();
     // Read before the questions: the list may drop the instance while they are open.
     const QString oldId = instance->id();
-    const QString newRoot = askToUpdateInstanceDirName(instance, before, after, m_window, *instances);
-    if (newRoot.isEmpty())
-        return;
-    const QString newId = QFileInfo(newRoot).fileName();
-    const QString group = instances->getInstanceGroup(oldId);
-    const bool moveGroup = !group.isEmpty() && oldId != newId;
-    if (moveGroup)
-        instances->setInstanceGroup(oldId, QString());
-    // The folder is scanned on the pool; the renamed instance is selected once the list shows it.
-    instances->rescan(this, [this, instances, newId, group, moveGroup] {
-        emit selectRequested(newId);
-        if (moveGroup)
-            instances->setInstanceGroup(newId, group);
-    });
+    askToUpdateInstanceDirName(instance, before, after, m_window, *instances, this,
+                               [this, instances, oldId](const QString& newRoot) {
+                                   if (newRoot.isEmpty())
+                                       return;
+                                   const QString newId = QFileInfo(newRoot).fileName();
+                                   const QString group = instances->getInstanceGroup(oldId);
+                                   const bool moveGroup = !group.isEmpty() && oldId != newId;
+                                   if (moveGroup)
+                                       instances->setInstanceGroup(oldId, QString());
+                                   // The folder is scanned on the pool; the renamed instance is selected once the
+                                   // list shows it.
+                                   instances->rescan(this, [this, instances, newId, group, moveGroup] {
+                                       emit selectRequested(newId);
+                                       if (moveGroup)
+                                           instances->setInstanceGroup(newId, group);
+                                   });
+                               });
 }
 
 void InstanceActions::changeIcon()

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "InstanceFixture.h"
 #include "TestRegistry.h"
@@ -65,6 +66,17 @@ private:
     BaseInstance* pack() const { return m_list->getInstanceById("Pack"); }
     QString instancePath(const QString& id) const { return m_fixture->instancesPath() + "/" + id; }
     QString renamingMode() const { return m_fixture->globalSettings()->get("InstRenamingMode").toString(); }
+    // Asks, and waits for the rename the queue makes.
+    QString renameFolderTo(const QString& oldName, const QString& newName)
+    {
+        std::optional<QString> newRoot;
+        QObject receiver;
+        askToUpdateInstanceDirName(pack(), oldName, newName, nullptr, *m_list, &receiver,
+                                   [&newRoot](const QString& root) { newRoot = root; });
+        if (!QTest::qWaitFor([&] { return newRoot.has_value(); }, 10000))
+            return "<no answer>";
+        return *newRoot;
+    }
 
 private Q_SLOTS:
     void init()
@@ -87,7 +99,7 @@ private Q_SLOTS:
     {
         m_fixture->globalSettings()->set("InstRenamingMode", "PhysicalDir");
         RenameBoxAnswers answerer({});
-        const QString newRoot = askToUpdateInstanceDirName(pack(), "Pack", "My:Pack", nullptr, *m_list);
+        const QString newRoot = renameFolderTo("Pack", "My:Pack");
         QCOMPARE(newRoot, instancePath("My-Pack"));
         QVERIFY(QFileInfo(instancePath("My-Pack") + "/instance.cfg").isFile());
         QVERIFY(!QFileInfo::exists(instancePath("Pack")));
@@ -109,7 +121,7 @@ private Q_SLOTS:
         QFETCH(QString, newName);
         m_fixture->globalSettings()->set("InstRenamingMode", mode);
         RenameBoxAnswers answerer({});
-        QCOMPARE(askToUpdateInstanceDirName(pack(), "Pack", newName, nullptr, *m_list), QString());
+        QCOMPARE(renameFolderTo("Pack", newName), QString());
         QVERIFY(QFileInfo::exists(instancePath("Pack")));
         QCOMPARE(answerer.titles, QStringList());
     }
@@ -117,7 +129,7 @@ private Q_SLOTS:
     void aTakenFolderNameGetsANumber()
     {
         m_fixture->globalSettings()->set("InstRenamingMode", "PhysicalDir");
-        QCOMPARE(askToUpdateInstanceDirName(pack(), "Pack", "Taken", nullptr, *m_list), instancePath("Taken(1)"));
+        QCOMPARE(renameFolderTo("Pack", "Taken"), instancePath("Taken(1)"));
         QVERIFY(QFileInfo::exists(instancePath("Taken(1)")));
     }
 
@@ -125,7 +137,7 @@ private Q_SLOTS:
     {
         pack()->setRunning(true);
         RenameBoxAnswers answerer({QMessageBox::Ok});
-        QCOMPARE(askToUpdateInstanceDirName(pack(), "Pack", "Renamed", nullptr, *m_list), QString());
+        QCOMPARE(renameFolderTo("Pack", "Renamed"), QString());
         QCOMPARE(answerer.titles, QStringList{"Cannot rename instance folder"});
         QVERIFY(QFileInfo::exists(instancePath("Pack")));
         pack()->setRunning(false);
@@ -145,7 +157,7 @@ private Q_SLOTS:
         QFETCH(QString, storedMode);
         QFETCH(bool, renamed);
         RenameBoxAnswers answerer({QMessageBox::StandardButton(answer)}, true);
-        const QString newRoot = askToUpdateInstanceDirName(pack(), "Pack", "Renamed", nullptr, *m_list);
+        const QString newRoot = renameFolderTo("Pack", "Renamed");
         QCOMPARE(answerer.texts.value(0),
                  QString("Would you also like to rename the instance folder?\n\nOld name: Pack\nNew name: Renamed"));
         QCOMPARE(renamingMode(), storedMode);
@@ -156,7 +168,7 @@ private Q_SLOTS:
     void anUnrememberedAnswerLeavesTheModeAlone()
     {
         RenameBoxAnswers answerer({QMessageBox::No});
-        QCOMPARE(askToUpdateInstanceDirName(pack(), "Pack", "Renamed", nullptr, *m_list), QString());
+        QCOMPARE(renameFolderTo("Pack", "Renamed"), QString());
         QCOMPARE(renamingMode(), QString("AskEverytime"));
     }
 
@@ -179,11 +191,11 @@ private Q_SLOTS:
         m_fixture->globalSettings()->set("InstRenamingMode", "PhysicalDir");
         {
             RenameBoxAnswers refuse({QMessageBox::No});
-            QCOMPARE(askToUpdateInstanceDirName(pack(), "Pack", "Renamed", nullptr, *m_list), QString());
+            QCOMPARE(renameFolderTo("Pack", "Renamed"), QString());
             QVERIFY(QFileInfo::exists(instancePath("Pack")));
         }
         RenameBoxAnswers agree({QMessageBox::Yes});
-        QCOMPARE(askToUpdateInstanceDirName(pack(), "Pack", "Renamed", nullptr, *m_list), instancePath("Renamed"));
+        QCOMPARE(renameFolderTo("Pack", "Renamed"), instancePath("Renamed"));
     }
 };
 
