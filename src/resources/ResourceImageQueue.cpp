@@ -23,7 +23,7 @@ void ResourceImageQueue::request(const Resource& resource, Read read)
     if (!read || m_pending.contains(id))
         return;
     m_pending.insert(id);
-    m_queued.append({id, QPointer<const Resource>(&resource), std::move(read)});
+    m_queued.append({id, resource.fileinfo().filePath(), QPointer<const Resource>(&resource), std::move(read)});
     startQueued();
 }
 
@@ -48,7 +48,8 @@ void ResourceImageQueue::landed(const Job& job, const QImage& image)
 {
     m_pending.remove(job.id);
     const Resource* resource = job.resource.data();
-    if (resource && m_shown(*resource))
+    // A moved file was read, if at all, where it no longer is; the row asks again.
+    if (resource && m_shown(*resource) && resource->fileinfo().filePath() == job.path)
         emit imageRead(resource, image);
     emit readEnded(resource ? resource->internalId() : job.id);
 }

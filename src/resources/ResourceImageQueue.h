@@ -12,7 +12,7 @@ class Resource;
 
 // Reads the images of a folder model's rows on the pool, a few at a time and never two for one row at once, and
 // hands each back on the model's thread, so painting a row never waits for its file. An image whose resource
-// left the rows meanwhile is dropped.
+// left the rows or was moved (enabled, disabled) meanwhile is dropped.
 class ResourceImageQueue final : public QObject
 {
     Q_OBJECT
@@ -34,7 +34,7 @@ public:
     static QImage cachedForm(const QImage& image);
 
 signals:
-    // For a resource that is still a row.
+    // For a resource that is still a row, at the file the read was asked for.
     void imageRead(const Resource* resource, const QImage& image);
     // A read ended, stored or dropped; the id is the resource's own now, or the asked one when it is gone. The row
     // may ask again.
@@ -44,6 +44,7 @@ private:
     struct Job
     {
         QString id;
+        QString path;
         QPointer<const Resource> resource;
         Read read;
     };

@@ -33,6 +33,13 @@ struct GatedRead
     }
 };
 
+void moveFile(Resource& resource, const QString& to)
+{
+    const MainThreadCheck::AllowedHere allowed;
+    QVERIFY(QFile::rename(resource.fileinfo().filePath(), to));
+    resource.setFile(QFileInfo(to));
+}
+
 std::unique_ptr<Resource> resourceAt(const QString& path)
 {
     writeFixtureFile(path, "x");
@@ -54,6 +61,7 @@ private Q_SLOTS:
         QTest::newRow("still a row") << "nothing" << true;
         QTest::newRow("left the rows") << "left" << false;
         QTest::newRow("deleted") << "deleted" << false;
+        QTest::newRow("moved") << "moved" << false;
     }
     void anImageReachesOnlyAResourceStillShown()
     {
@@ -75,9 +83,11 @@ private Q_SLOTS:
             shown = false;
         else if (meanwhile == "deleted")
             resource.reset();
+        else if (meanwhile == "moved")
+            moveFile(*resource, m_dir->filePath("a.zip.disabled"));
         gated.gate->release(2);
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 10000);
-        QCOMPARE(ended.first().first().toString(), id);
+        QCOMPARE(ended.first().first().toString(), meanwhile == "moved" ? QString("a.zip.disabled") : id);
         QCOMPARE(read.count(), delivered ? 1 : 0);
         if (delivered) {
             QCOMPARE(read.first().first().value<const Resource*>(), resource.get());
