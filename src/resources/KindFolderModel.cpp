@@ -74,8 +74,7 @@ KindFolderModel::KindFolderModel(const ResourceKind& kind,
 
 void KindFolderModel::setUpImageReads()
 {
-    m_images = new ResourceImageQueue(
-        [this](const Resource& resource) { return find(resource.internalId()).get() == &resource; }, this);
+    m_images = new ResourceImageQueue([this](const Resource& resource) { return holds(resource); }, this);
     connect(m_images, &ResourceImageQueue::imageRead, this,
             [this](const Resource* resource, const QImage& image) { m_kind.columns.storeImage(*resource, image); });
     const int imageColumn = int(m_kind.columns.shown.indexOf(Column::Image));

@@ -49,8 +49,8 @@ public:
     int compare(const Resource& other, SortType type) const override;
     bool applyFilter(const QRegularExpression& filter) const override;
 
-    // The icon parts run on the GUI thread, as the cache does.
-    // Takes what a read of the icon found: scaled to 64 x 64 and cached, the cached pixmap; a null image: none.
+    // The icon calls run on the GUI thread, as the cache does. setIcon takes what a read of the icon found:
+    // scaled to 64 x 64 and cached, the cached pixmap; a null image: none.
     QPixmap setIcon(const QImage& image) const;
     // The cached icon, null until a read of it has been taken; one the cache dropped is wanted again. An empty
     // size gives it unscaled. It never reads the mod.

@@ -52,8 +52,7 @@ ModFolderModel::ModFolderModel(const QDir& folder,
                                bool createFolder,
                                QObject* parent)
     : ResourceFolderModel(folder, instance, isIndexed, createFolder, parent)
-    , m_icons(
-          new ResourceImageQueue([this](const Resource& mod) { return find(mod.internalId()).get() == &mod; }, this))
+    , m_icons(new ResourceImageQueue([this](const Resource& mod) { return holds(mod); }, this))
 {
     m_columnNames = {"Enable",       "Image",    "Name",       "Version", "Last Modified",
                      "Provider",     "Size",     "Side",       "Loaders", "Minecraft Versions",
