@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         succeeded = true;
     });
     QObject::connect(&processor, &Technic::TechnicPackProcessor::failed, [&](const QString&) { ++ends; });
-    processor.run(nullptr, "fuzz", "default", staging, QString(), false);
+    processor.run(nullptr, "fuzz", "default", staging, Technic::TechnicPackProcessor::readFiles(staging), QString(),
+                  false);
     FUZZ_CHECK(ends == 1, QString::number(ends));
     if (succeeded) {
         // The component list is written on the pool.

@@ -9,6 +9,7 @@
 #include "archive/LibArchive.h"
 #include "filesystem/ConfinedPath.h"
 #include "platform/ConfinedFolder.h"
+#include "util/MainThreadCheck.h"
 
 namespace OvxZip {
 namespace {
@@ -330,6 +331,7 @@ ArchiveReader::ArchiveReader(QString archivePath, size_t blockSize, Reading read
 
 std::unique_ptr<ArchiveReader::File> ArchiveReader::openWalk()
 {
+    MainThreadCheck::warnIfMain("archive read");
     if (!LibArchive::functions()) {
         qCritical() << "Failed to open archive file:" << m_archivePath << "- libarchive is not available";
         return nullptr;

@@ -9,6 +9,7 @@
 
 #include "archive/ArchiveReader.h"
 #include "filesystem/PathUtils.h"
+#include "resources/ResourceImageQueue.h"
 #include "resources/packs/ResourcePack.h"
 #include "util/Json.h"
 
@@ -76,7 +77,7 @@ bool readPackImage(QByteArray&& raw, QImage* image)
         qWarning() << "Failed to parse pack.png.";
         return false;
     }
-    *image = decoded;
+    *image = ResourceImageQueue::cachedForm(decoded);
     return true;
 }
 
@@ -325,11 +326,10 @@ bool processPackPNG(const DataPack* pack, QByteArray&& raw)
     return true;
 }
 
-void processPackPNG(const DataPack* pack)
+QImage readImage(const QString& path, ResourceType type)
 {
-    const QString path = pack->fileinfo().filePath();
     std::optional<QByteArray> raw;
-    switch (pack->type()) {
+    switch (type) {
         case ResourceType::ZIPFILE: {
             OvxZip::ArchiveReader archive(path);
             if (const auto entry = archive.goToFile("pack.png"))
@@ -344,10 +344,12 @@ void processPackPNG(const DataPack* pack)
         }
         default:
             qWarning() << "Invalid type for data pack parse task!";
-            return;
+            return {};
     }
-    if (!raw || !processPackPNG(pack, std::move(*raw)))
+    QImage image;
+    if (!raw || !readPackImage(std::move(*raw), &image))
         warnNoImage(path);
+    return image;
 }
 
 bool validate(const QFileInfo& file)

@@ -51,8 +51,9 @@ QString processComponent(const QJsonObject& value, bool strikethrough = false, b
 QString buildStyle(const QJsonObject& obj);
 
 bool processPackPNG(const DataPack* pack, QByteArray&& raw);
-// Reads the image again from the pack's file, for a pack whose cached image was evicted.
-void processPackPNG(const DataPack* pack);
+// The image of the pack at `path` of kind `type`, in the form the rows cache, for a pack whose cached image was
+// evicted; null when it has none. It touches no pack and no pixmap, so the pool runs it.
+QImage readImage(const QString& path, ResourceType type);
 
 bool validate(const QFileInfo& file);
 bool validateResourcePack(const QFileInfo& file);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "resources/ResourceImageQueue.h"
 #include "resources/ShaderPackIndexMigrateTask.h"
 
 namespace {
@@ -52,6 +53,8 @@ KindFolderModel::KindFolderModel(const ResourceKind& kind,
 {
     if (m_kind.columns.shown.isEmpty())
         return;
+    if (m_kind.columns.imageRead)
+        setUpImageReads();
     m_columnNames.clear();
     m_columnNamesTranslated.clear();
     m_columnToolTips.clear();
@@ -67,6 +70,19 @@ KindFolderModel::KindFolderModel(const ResourceKind& kind,
         m_columnResizeModes.append(traits.resizeMode);
         m_columnsHideable.append(traits.hideable);
     }
+}
+
+void KindFolderModel::setUpImageReads()
+{
+    m_images = new ResourceImageQueue([this](const Resource& resource) { return holds(resource); }, this);
+    connect(m_images, &ResourceImageQueue::imageRead, this,
+            [this](const Resource* resource, const QImage& image) { m_kind.columns.storeImage(*resource, image); });
+    const int imageColumn = int(m_kind.columns.shown.indexOf(Column::Image));
+    connect(m_images, &ResourceImageQueue::readEnded, this, [this, imageColumn](const QString& id) {
+        const auto row = m_resourcesIndex.constFind(id);
+        if (row != m_resourcesIndex.constEnd())
+            emit dataChanged(index(row.value(), imageColumn), index(row.value(), imageColumn), {Qt::DecorationRole});
+    });
 }
 
 bool KindFolderModel::startWatching()
@@ -99,8 +115,12 @@ QVariant KindFolderModel::data(const QModelIndex& index, int role) const
     const Resource& resource = at(row);
     if (role == Qt::DisplayRole && column == Column::PackFormat && m_kind.columns.packFormat)
         return m_kind.columns.packFormat(resource);
-    if (role == Qt::DecorationRole && column == Column::Image && m_kind.columns.image)
-        return m_kind.columns.image(resource, s_imageSize, Qt::KeepAspectRatioByExpanding);
+    if (role == Qt::DecorationRole && column == Column::Image && m_kind.columns.image) {
+        const QPixmap image = m_kind.columns.image(resource, s_imageSize, Qt::KeepAspectRatioByExpanding);
+        if (image.isNull() && m_images)
+            m_images->request(resource, m_kind.columns.imageRead(resource));
+        return image;
+    }
     if (role == Qt::ToolTipRole && column == Column::PackFormat)
         return m_columnToolTips.at(index.column());
     if (role == Qt::BackgroundRole)

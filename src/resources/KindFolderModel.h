@@ -3,6 +3,8 @@
 #include "resources/ResourceFolderModel.h"
 #include "resources/ResourceKind.h"
 
+class ResourceImageQueue;
+
 // The folder model of one kind of resource folder, laid out by the kind's row: its id, its columns and their
 // texts, the image and pack format cells, the resource each file becomes and the task that parses it, and where
 // its packwiz metadata lies.
@@ -44,7 +46,10 @@ protected:
     }
 
 private:
+    void setUpImageReads();
     ResourceKind::Column columnAt(int column) const { return m_kind.columns.shown.at(column); }
 
     const ResourceKind m_kind;
+    // Reads the images the rows ask for; null for a kind without an image column.
+    ResourceImageQueue* m_images = nullptr;
 };

@@ -1,7 +1,6 @@
 #include "Mod.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 
 #include "resources/ModUtils.h"
 #include "resources/PixmapCache.h"
@@ -18,7 +17,7 @@ void Mod::finishResolvingWithDetails(ModDetails&& details)
     m_isResolved = true;
     m_details = std::move(details);
     if (!m_details.iconFile.isEmpty())
-        m_iconReadAttempted = false;
+        m_iconWanted = true;
 }
 
 QString Mod::mod_id() const
@@ -102,34 +101,40 @@ bool Mod::applyFilter(const QRegularExpression& filter) const
 
 QPixmap Mod::setIcon(const QImage& image) const
 {
-    QMutexLocker lock(&m_iconLock);
+    m_iconWanted = false;
     if (m_iconKey.isValid())
         PixmapCache::remove(m_iconKey);
+    m_iconKey = QPixmapCache::Key();
+    m_iconCached = false;
+    if (image.isNull())
+        return {};
     const QPixmap pixmap =
         QPixmap::fromImage(image.scaled(64, 64, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
     m_iconKey = PixmapCache::insert(pixmap);
-    m_iconEverCached = true;
-    m_iconReadAttempted = true;
+    m_iconCached = m_iconKey.isValid();
     return pixmap;
 }
 
 QPixmap Mod::icon(QSize size, Qt::AspectRatioMode mode) const
 {
-    const auto scaled = [&](const QPixmap& pixmap) {
-        return size.isEmpty() ? pixmap : pixmap.scaled(size, mode, Qt::SmoothTransformation);
-    };
     QPixmap cached;
     if (PixmapCache::find(m_iconKey, &cached))
-        return scaled(cached);
-    if ((m_iconEverCached || !m_iconReadAttempted) && !m_details.iconFile.isEmpty()) {
-        if (m_iconEverCached) {
-            qDebug() << "Mod" << name() << "Had it's icon evicted from the cache. reloading...";
-            PixmapCache::markCacheMissByEviciton();
-        }
-        m_iconReadAttempted = true;
-        QPixmap loaded;
-        if (ModUtils::loadIconFile(*this, &loaded))
-            return scaled(loaded);
+        return size.isEmpty() ? cached : cached.scaled(size, mode, Qt::SmoothTransformation);
+    // The cache's eviction also invalidates the key, so the flag tells a dropped icon from none.
+    if (m_iconCached) {
+        qDebug() << "Mod" << name() << "Had it's icon evicted from the cache. reloading...";
+        PixmapCache::markCacheMissByEviciton();
+        m_iconCached = false;
+        m_iconWanted = true;
     }
     return {};
+}
+
+std::function<QImage()> Mod::iconRead() const
+{
+    if (!m_iconWanted || m_details.iconFile.isEmpty())
+        return {};
+    return [path = fileinfo().filePath(), type = type(), iconFile = m_details.iconFile] {
+        return ModUtils::readIcon(path, type, iconFile);
+    };
 }

@@ -1,15 +1,15 @@
 #pragma once
 
 #include <QImage>
-#include <QMutex>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <functional>
 
 #include "resources/ModDetails.h"
 #include "resources/Resource.h"
 
 // The resource of one entry of a mod folder: what its descriptor files say, the values the mod columns show, its
-// icon in the shared pixmap cache (loaded from the mod on demand and again after an eviction) and the two
+// icon in the shared pixmap cache (read on the pool when first wanted and again after an eviction) and the two
 // dependency counts the folder model computes.
 class Mod : public Resource
 {
@@ -49,18 +49,21 @@ public:
     int compare(const Resource& other, SortType type) const override;
     bool applyFilter(const QRegularExpression& filter) const override;
 
-    // Scaled to 64 x 64 and cached; the cached pixmap. Only on the GUI thread or with it free to run the cache.
+    // The icon calls run on the GUI thread, as the cache does. setIcon takes what a read of the icon found:
+    // scaled to 64 x 64 and cached, the cached pixmap; a null image: none.
     QPixmap setIcon(const QImage& image) const;
-    // The cached icon, loaded from the mod when it was never tried or has been evicted; null without one. An empty
-    // size gives it unscaled.
+    // The cached icon, null until a read of it has been taken; one the cache dropped is wanted again. An empty
+    // size gives it unscaled. It never reads the mod.
     QPixmap icon(QSize size, Qt::AspectRatioMode mode = Qt::KeepAspectRatio) const;
+    // The read of the icon while one is wanted (the details name an icon not read since, or the cache dropped
+    // it); empty otherwise. It runs on the pool with copies of the mod's file and details.
+    std::function<QImage()> iconRead() const;
 
 private:
     ModDetails m_details;
-    mutable QMutex m_iconLock;
     mutable QPixmapCache::Key m_iconKey;
-    mutable bool m_iconEverCached = false;
-    mutable bool m_iconReadAttempted = false;
+    mutable bool m_iconCached = false;
+    mutable bool m_iconWanted = true;
     int m_requiredByCount = 0;
     int m_requiresCount = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "modplatform/packwiz/Packwiz.h"
 #include "resources/LocalModParseTask.h"
+#include "resources/ResourceImageQueue.h"
 #include "resources/ResourceKinds.h"
 #include "resources/ResourceQuestions.h"
 
@@ -51,6 +52,7 @@ ModFolderModel::ModFolderModel(const QDir& folder,
                                bool createFolder,
                                QObject* parent)
     : ResourceFolderModel(folder, instance, isIndexed, createFolder, parent)
+    , m_icons(new ResourceImageQueue([this](const Resource& mod) { return holds(mod); }, this))
 {
     m_columnNames = {"Enable",       "Image",    "Name",       "Version", "Last Modified",
                      "Provider",     "Size",     "Side",       "Loaders", "Minecraft Versions",
@@ -83,6 +85,13 @@ ModFolderModel::ModFolderModel(const QDir& folder,
     m_columnsHideable[2] = false;
 
     connect(this, &ResourceFolderModel::parseFinished, this, &ModFolderModel::onParseFinished);
+    connect(m_icons, &ResourceImageQueue::imageRead, this,
+            [](const Resource* mod, const QImage& icon) { static_cast<const Mod*>(mod)->setIcon(icon); });
+    connect(m_icons, &ResourceImageQueue::readEnded, this, [this](const QString& id) {
+        const auto row = m_resourcesIndex.constFind(id);
+        if (row != m_resourcesIndex.constEnd())
+            emit dataChanged(index(row.value(), 1), index(row.value(), 1), {Qt::DecorationRole});
+    });
     connect(this, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex&, int first, int last) {
         for (int row = first; row <= last; ++row)
             forget(static_cast<const Mod*>(&at(row)));
@@ -127,8 +136,12 @@ QVariant ModFolderModel::data(const QModelIndex& index, int role) const
                 break;
         }
     }
-    if (role == Qt::DecorationRole && column == 1)
-        return mod.icon(QSize(32, 32), Qt::KeepAspectRatioByExpanding);
+    if (role == Qt::DecorationRole && column == 1) {
+        const QPixmap icon = mod.icon(QSize(32, 32), Qt::KeepAspectRatioByExpanding);
+        if (icon.isNull())
+            m_icons->request(mod, mod.iconRead());
+        return icon;
+    }
     if (role == Qt::SizeHintRole && column == 1)
         return QSize(32, 32);
     if (role == Qt::BackgroundRole)

@@ -6,6 +6,8 @@
 #include "resources/Mod.h"
 #include "resources/ResourceFolderModel.h"
 
+class ResourceImageQueue;
+
 // The folder model of an instance's mods, core mods or nil mods. It parses every entry into a Mod and links the
 // mods of the folder by what they require (their descriptors' ids and their metadata's required projects), so
 // enabling a mod can offer to enable what it needs and disabling one what needs it.
@@ -67,6 +69,8 @@ private:
     QModelIndexList indexesOf(const QSet<Mod*>& mods) const;
     QList<Resource::Ptr> held(const QSet<Mod*>& mods) const;
 
+    // Reads the icons the rows ask for.
+    ResourceImageQueue* m_icons;
     Relation m_requiredByMap;
     Relation m_requiresMap;
 };

@@ -12,64 +12,70 @@
 #include "resources/ForgeModInfo.h"
 #include "resources/LiteModInfo.h"
 #include "resources/Mod.h"
+#include "resources/ResourceImageQueue.h"
 
 namespace ModUtils {
 
-bool processIconPNG(const Mod& mod, QByteArray&& bytes, QPixmap* pixmap)
+namespace {
+QImage decodeIcon(const QByteArray& bytes, QString& reason)
 {
     const QImage image = QImage::fromData(bytes);
-    if (image.isNull()) {
-        qWarning() << "Failed to parse mod logo:" << mod.details().iconFile << "from" << mod.name();
-        return false;
-    }
-    *pixmap = mod.setIcon(image);
-    return true;
+    if (image.isNull())
+        reason = "invalid png image";
+    return ResourceImageQueue::cachedForm(image);
 }
 
-bool loadIconFile(const Mod& mod, QPixmap* pixmap)
+QImage readArchiveIcon(const QString& path, const QString& iconPath, QString& reason)
 {
-    const QString iconPath = mod.details().iconFile;
-    if (iconPath.isEmpty()) {
-        qWarning() << "No Iconfile set, be sure to parse the mod first";
-        return false;
+    OvxZip::ArchiveReader archive(path);
+    const std::unique_ptr<OvxZip::ArchiveReader::File> entry = archive.goToFile(iconPath);
+    if (!entry) {
+        reason = "Failed to set '" + iconPath + "' as current file in zip archive";
+        return {};
     }
+    const std::optional<QByteArray> bytes = entry->readAtMost(maxIconBytes);
+    if (!bytes) {
+        reason = "the icon cannot be read or is too large";
+        return {};
+    }
+    return decodeIcon(*bytes, reason);
+}
+
+QImage readFolderIcon(const QString& path, const QString& iconPath, QString& reason)
+{
+    // The icon must lie inside the mod folder, links resolved.
+    const FS::ConfinedPath confined(path, iconPath, FS::ConfinedPath::ResolveLinks);
+    if (!confined.isValid() || !QFileInfo(confined.path()).isFile()) {
+        reason = "file '" + iconPath + "' does not exists or is not a file";
+        return {};
+    }
+    QFile file(confined.path());
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = "failed to open file " + confined.path() + " " + file.errorString();
+        return {};
+    }
+    const QByteArray bytes = file.read(maxIconBytes + 1);
+    if (bytes.size() > maxIconBytes) {
+        reason = "the icon is too large";
+        return {};
+    }
+    return decodeIcon(bytes, reason);
+}
+}  // namespace
+
+QImage readIcon(const QString& path, ResourceType type, const QString& iconFile)
+{
+    if (iconFile.isEmpty())
+        return {};
     QString reason;
-    switch (mod.type()) {
-        case ResourceType::ZIPFILE: {
-            OvxZip::ArchiveReader archive(mod.fileinfo().filePath());
-            std::unique_ptr<OvxZip::ArchiveReader::File> entry = archive.goToFile(iconPath);
-            if (!entry) {
-                reason = "Failed to set '" + iconPath + "' as current file in zip archive";
-                break;
-            }
-            std::optional<QByteArray> bytes = entry->readAtMost(maxIconBytes);
-            if (bytes && processIconPNG(mod, std::move(*bytes), pixmap))
-                return true;
-            reason = bytes ? "invalid png image" : "the icon cannot be read or is too large";
+    QImage image;
+    switch (type) {
+        case ResourceType::ZIPFILE:
+            image = readArchiveIcon(path, iconFile, reason);
             break;
-        }
-        case ResourceType::FOLDER: {
-            // The icon must lie inside the mod folder, links resolved.
-            const FS::ConfinedPath path(mod.fileinfo().filePath(), iconPath, FS::ConfinedPath::ResolveLinks);
-            if (!path.isValid() || !QFileInfo(path.path()).isFile()) {
-                reason = "file '" + iconPath + "' does not exists or is not a file";
-                break;
-            }
-            QFile file(path.path());
-            if (!file.open(QIODevice::ReadOnly)) {
-                reason = "failed to open file " + path.path() + " " + file.errorString();
-                break;
-            }
-            QByteArray bytes = file.read(maxIconBytes + 1);
-            if (bytes.size() > maxIconBytes) {
-                reason = "the icon is too large";
-                break;
-            }
-            if (processIconPNG(mod, std::move(bytes), pixmap))
-                return true;
-            reason = "invalid png image";
+        case ResourceType::FOLDER:
+            image = readFolderIcon(path, iconFile, reason);
             break;
-        }
         case ResourceType::LITEMOD:
             reason = "litemods do not have icons";
             break;
@@ -77,8 +83,9 @@ bool loadIconFile(const Mod& mod, QPixmap* pixmap)
             reason = "Invalid type for mod, can not load icon.";
             break;
     }
-    qWarning() << "Mod at" << mod.fileinfo().filePath() << "does not have a valid icon:" << reason;
-    return false;
+    if (image.isNull())
+        qWarning() << "Mod at" << path << "does not have a valid icon:" << reason;
+    return image;
 }
 
 }  // namespace ModUtils

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QFileInfo>
-#include <QPixmap>
+#include <QImage>
+
+#include "resources/Resource.h"
 
 class Mod;
 
@@ -27,7 +29,7 @@ bool processLitemod(Mod& mod, ProcessingLevel level);
 // Whether the file is a mod: its processing recognises details with a mod id.
 bool validate(const QFileInfo& file);
 
-// Reads the details' icon from the mod file or folder into the mod's cache entry and `pixmap`.
-bool loadIconFile(const Mod& mod, QPixmap* pixmap);
-bool processIconPNG(const Mod& mod, QByteArray&& bytes, QPixmap* pixmap);
+// The icon `iconFile` of the mod file or folder at `path`, decoded and in the form the rows cache; null (and a
+// line in the log) when it cannot be read. It touches no mod and no pixmap, so the pool runs it.
+QImage readIcon(const QString& path, ResourceType type, const QString& iconFile);
 }  // namespace ModUtils

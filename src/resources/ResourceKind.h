@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QPixmap>
 #include <QSize>
@@ -97,8 +98,12 @@ struct ResourceKind
         const char* context = "ResourceFolderModel";
         // One per entry of `shown`; empty texts give no header tooltip.
         QList<KindText> toolTips;
-        // The image of a row's resource at a size; set when `shown` has Image.
+        // The cached image of a row's resource at a size, never read from its file; set when `shown` has Image.
         std::function<QPixmap(const Resource&, QSize, Qt::AspectRatioMode)> image;
+        // The pool's read of a row's image while one is wanted, else empty; and the setter that takes what it found
+        // (a null image: none). Set with `image`.
+        std::function<std::function<QImage()>(const Resource&)> imageRead;
+        std::function<void(const Resource&, const QImage&)> storeImage;
         // The pack format text of a row's resource; set when `shown` has PackFormat.
         std::function<QString(const Resource&)> packFormat;
         // The Image header asks for a 64-wide section.

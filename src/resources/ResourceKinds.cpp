@@ -54,9 +54,17 @@ std::function<Task*(int, const Resource::Ptr&)> packParser()
     };
 }
 
-QPixmap dataPackImage(const Resource& resource, QSize size, Qt::AspectRatioMode mode)
+// The image cells of a pack class with image(), imageRead() and setImage().
+template <typename Pack>
+void showImage(ResourceKind::Columns& columns)
 {
-    return static_cast<const DataPack&>(resource).image(size, mode);
+    columns.image = [](const Resource& resource, QSize size, Qt::AspectRatioMode mode) {
+        return static_cast<const Pack&>(resource).image(size, mode);
+    };
+    columns.imageRead = [](const Resource& resource) { return static_cast<const Pack&>(resource).imageRead(); };
+    columns.storeImage = [](const Resource& resource, const QImage& image) {
+        static_cast<const Pack&>(resource).setImage(image);
+    };
 }
 
 QString dataPackFormat(const Resource& resource)
@@ -101,7 +109,7 @@ bool isPackMeta(const QString& name)
 // The columns of packs that show their image wide and their pack format.
 void showPackFormat(ResourceKind::Columns& columns)
 {
-    columns.image = dataPackImage;
+    showImage<DataPack>(columns);
     columns.packFormat = dataPackFormat;
     columns.wideImageHeader = true;
 }
@@ -334,9 +342,7 @@ ResourceKind makeTexturePacks()
                              {m, "The date and time this texture pack was last changed (or added)."},
                              {m, "The source provider of the texture pack."},
                              {m, "The size of the texture pack."}};
-    kind.columns.image = [](const Resource& resource, QSize size, Qt::AspectRatioMode mode) {
-        return static_cast<const TexturePack&>(resource).image(size, mode);
-    };
+    showImage<TexturePack>(kind.columns);
     constexpr const char* c = "TexturePackPage";
     kind.page.displayName = {c, "Texture packs"};
     kind.page.icon = "resourcepacks";

@@ -5,6 +5,7 @@
 #include "archive/ArchiveReader.h"
 #include "filesystem/PathUtils.h"
 #include "resources/DataPackUtils.h"
+#include "resources/ResourceImageQueue.h"
 
 namespace {
 constexpr qint64 maxTextBytes = DataPackUtils::maxMetadataBytes;
@@ -17,7 +18,7 @@ bool decodeTextureImage(QByteArray&& raw, QImage* image)
         qWarning() << "Failed to parse pack.png.";
         return false;
     }
-    *image = decoded;
+    *image = ResourceImageQueue::cachedForm(decoded);
     return true;
 }
 
@@ -157,11 +158,10 @@ bool processPackPNG(const TexturePack& pack, QByteArray&& raw)
     return true;
 }
 
-void processPackPNG(const TexturePack& pack)
+QImage readImage(const QString& path, ResourceType type)
 {
-    const QString path = pack.fileinfo().filePath();
     std::optional<QByteArray> raw;
-    switch (pack.type()) {
+    switch (type) {
         case ResourceType::ZIPFILE: {
             OvxZip::ArchiveReader archive(path);
             if (const auto entry = archive.goToFile("pack.png"))
@@ -176,10 +176,12 @@ void processPackPNG(const TexturePack& pack)
         }
         default:
             qWarning() << "Invalid type for resource pack parse task!";
-            return;
+            return {};
     }
-    if (!raw || !processPackPNG(pack, std::move(*raw)))
+    QImage image;
+    if (!raw || !decodeTextureImage(std::move(*raw), &image))
         qWarning() << "Texture pack at" << path << "does not have a valid pack.png";
+    return image;
 }
 
 bool validate(const QFileInfo& file)

@@ -27,8 +27,9 @@ bool processFolder(TexturePack& pack, ProcessingLevel level);
 bool processZIP(TexturePack& pack, ProcessingLevel level);
 bool processPackTXT(TexturePack& pack, QByteArray&& raw);
 bool processPackPNG(const TexturePack& pack, QByteArray&& raw);
-// Reads the image again from the pack's file, for a pack whose cached image was evicted.
-void processPackPNG(const TexturePack& pack);
+// The image of the pack at `path` of kind `type`, in the form the rows cache, for a pack whose cached image was
+// evicted; null when it has none. It touches no pack and no pixmap, so the pool runs it.
+QImage readImage(const QString& path, ResourceType type);
 
 // Whether the file is a texture pack; it touches neither a pack nor the pixmap cache, so any thread may ask.
 bool validate(const QFileInfo& file);

@@ -1,10 +1,12 @@
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "ArchiveFixture.h"
 #include "TestRegistry.h"
 #include "archive/ArchiveReader.h"
 #include "archive/ArchiveWriter.h"
+#include "util/MainThreadCheck.h"
 
 using ArchiveFixture::Entry;
 using OvxZip::ArchiveReader;
@@ -28,6 +30,13 @@ private:
     }
 
 private Q_SLOTS:
+    void init()
+    {
+        // These tests run the readers themselves, on the test thread, as the pool would.
+        m_readersRunHere.emplace();
+    }
+    void cleanup() { m_readersRunHere.reset(); }
+
     void readsEveryFormat_data()
     {
         QTest::addColumn<QString>("format");
@@ -218,6 +227,9 @@ private Q_SLOTS:
         if (kind == int(Entry::Kind::Hardlink) && accepted)
             QCOMPARE(QFileInfo(root + '/' + name).size(), qint64(7));
     }
+
+private:
+    std::optional<MainThreadCheck::AllowedHere> m_readersRunHere;
 };
 
 QUILL_TEST(ArchiveReaderTest)

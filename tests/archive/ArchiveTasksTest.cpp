@@ -27,6 +27,8 @@ void writeText(const QString& path, const QByteArray& data)
 
 QMap<QString, QByteArray> zipContents(const QString& path)
 {
+    // The test reads what was written itself, on the test thread.
+    const MainThreadCheck::AllowedHere allowed;
     QMap<QString, QByteArray> contents;
     ArchiveReader reader(path);
     reader.parse([&](ArchiveReader::File* f) {

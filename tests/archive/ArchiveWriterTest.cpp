@@ -6,6 +6,7 @@
 #include "TestRegistry.h"
 #include "archive/ArchiveReader.h"
 #include "archive/ArchiveWriter.h"
+#include "util/MainThreadCheck.h"
 
 using OvxZip::ArchiveReader;
 using OvxZip::ArchiveWriter;
@@ -40,6 +41,8 @@ struct ZipEntryFacts
 
 QList<ZipEntryFacts> readBack(const QString& path)
 {
+    // The test reads what was written itself, on the test thread.
+    const MainThreadCheck::AllowedHere allowed;
     QList<ZipEntryFacts> entries;
     ArchiveReader reader(path);
     reader.parse([&](ArchiveReader::File* f) {
@@ -121,6 +124,7 @@ private Q_SLOTS:
         QVERIFY(!writer.addFile(src, QStringLiteral("folder")));
         QVERIFY(writer.close());
 
+        const MainThreadCheck::AllowedHere allowed;
         ArchiveReader reader(zip);
         auto file = reader.goToFile("link.txt");
         QVERIFY(file);
@@ -143,7 +147,10 @@ private Q_SLOTS:
         ArchiveWriter writer(copy);
         QVERIFY(writer.open());
         ArchiveReader reader(first);
-        QVERIFY(reader.parse([&](ArchiveReader::File* f) { return writer.addFile(f); }));
+        {
+            const MainThreadCheck::AllowedHere allowed;
+            QVERIFY(reader.parse([&](ArchiveReader::File* f) { return writer.addFile(f); }));
+        }
         QVERIFY(writer.close());
         const auto entries = readBack(copy);
         QCOMPARE(entries.size(), 2);

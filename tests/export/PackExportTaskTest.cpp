@@ -24,12 +24,15 @@
 #include "modplatform/PlatformRegistry.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "modplatform/packwiz/Packwiz.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 using Response = LoopbackHttpServer::Response;
 
 QMap<QString, QByteArray> zipEntries(const QString& path)
 {
+    // The test reads what was written itself, on the test thread.
+    const MainThreadCheck::AllowedHere allowed;
     QMap<QString, QByteArray> entries;
     OvxZip::ArchiveReader reader(path);
     reader.parse([&entries](OvxZip::ArchiveReader::File* file) {

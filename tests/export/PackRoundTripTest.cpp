@@ -29,6 +29,7 @@
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "settings/INISettingsObject.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 using Response = LoopbackHttpServer::Response;
@@ -348,7 +349,10 @@ private Q_SLOTS:
 
         const QString archive = m_work.filePath(modrinth ? "pack.mrpack" : "pack.zip");
         OvxZip::ArchiveReader reader(archive);
-        QVERIFY(reader.collectFiles());
+        {
+            const MainThreadCheck::AllowedHere allowed;
+            QVERIFY(reader.collectFiles());
+        }
         QStringList overrides = reader.getFiles().filter(QRegularExpression("^overrides/"));
         overrides.sort();
         QCOMPARE(overrides, (QStringList{"overrides/config/inside.cfg", "overrides/config/x.cfg",

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <optional>
 
 #include "ArchiveFixture.h"
@@ -11,7 +12,9 @@
 #include "TestRegistry.h"
 #include "base/Installed.h"
 #include "resources/Mod.h"
+#include "resources/ModUtils.h"
 #include "resources/PixmapCache.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 QByteArray png(int size)
@@ -23,6 +26,13 @@ QByteArray png(int size)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// The test's own run of a read the pool would run.
+QImage runRead(const std::function<QImage()>& read)
+{
+    const MainThreadCheck::AllowedHere allowed;
+    return read ? read() : QImage();
 }
 
 ModDetails withIcon(const QString& iconFile)
@@ -115,16 +125,26 @@ private Q_SLOTS:
         const QString jar = m_dir->filePath("icon.jar");
         QVERIFY(ArchiveFixture::write(jar, {ArchiveFixture::file("assets/icon.png", png(128))}, "zip"));
         Mod mod{QFileInfo(jar)};
+        QVERIFY(!mod.iconRead());
         mod.finishResolvingWithDetails(withIcon("assets/icon.png"));
-        const QPixmap icon = mod.icon({32, 32});
-        QCOMPARE(icon.size(), QSize(32, 32));
+        // Asking for the icon never reads the jar; the read is handed out for the pool.
+        QVERIFY(mod.icon({32, 32}).isNull());
+        const QImage image = runRead(mod.iconRead());
+        QCOMPARE(image.size(), QSize(64, 64));
+        mod.setIcon(image);
+        QVERIFY(!mod.iconRead());
+        QCOMPARE(mod.icon({32, 32}).size(), QSize(32, 32));
         QCOMPARE(mod.icon({}).size(), QSize(64, 64));
 
-        // Evicted: read again from the jar, and the miss is reported.
+        // Evicted: reported once, and wanted again until a read lands.
         QPixmapCache::clear();
         LogCapture log(true);
+        QVERIFY(mod.icon({16, 16}).isNull());
+        QVERIFY(mod.icon({16, 16}).isNull());
+        QCOMPARE(log.lines().filter("Had it's icon evicted from the cache. reloading...").size(), 1);
+        QVERIFY(mod.iconRead());
+        mod.setIcon(runRead(mod.iconRead()));
         QCOMPARE(mod.icon({16, 16}).size(), QSize(16, 16));
-        QVERIFY(log.contains("Had it's icon evicted from the cache. reloading..."));
     }
 
     void aMissingIconIsReadOnce()
@@ -134,13 +154,15 @@ private Q_SLOTS:
         Mod mod{QFileInfo(jar)};
         mod.finishResolvingWithDetails(withIcon("icon.png"));
         LogCapture log;
-        QVERIFY(mod.icon({32, 32}).isNull());
-        QVERIFY(mod.icon({32, 32}).isNull());
+        const QImage image = runRead(mod.iconRead());
+        QVERIFY(image.isNull());
         QCOMPARE(log.lines().filter("does not have a valid icon").size(), 1);
+        mod.setIcon(image);
+        QVERIFY(!mod.iconRead());
+        QVERIFY(mod.icon({32, 32}).isNull());
         // New details with an icon path try again.
         mod.finishResolvingWithDetails(withIcon("icon.png"));
-        QVERIFY(mod.icon({32, 32}).isNull());
-        QCOMPARE(log.lines().filter("does not have a valid icon").size(), 2);
+        QVERIFY(mod.iconRead());
     }
 
     void anIconOverTheLimitIsNotRead()
@@ -148,10 +170,8 @@ private Q_SLOTS:
         const QString jar = m_dir->filePath("bomb.jar");
         QVERIFY(
             ArchiveFixture::write(jar, {ArchiveFixture::file("icon.png", QByteArray(33 * 1024 * 1024, '\0'))}, "zip"));
-        Mod mod{QFileInfo(jar)};
-        mod.finishResolvingWithDetails(withIcon("icon.png"));
         LogCapture log;
-        QVERIFY(mod.icon({32, 32}).isNull());
+        QVERIFY(runRead([&] { return ModUtils::readIcon(jar, ResourceType::ZIPFILE, "icon.png"); }).isNull());
         QVERIFY(log.contains("too large"));
     }
 
@@ -172,9 +192,8 @@ private Q_SLOTS:
         writeFile(folder + "/logo.png", png(16));
         writeFile(m_dir->filePath("x.png"), png(16));
         QVERIFY(QFile::link(m_dir->path(), folder + "/linked"));
-        Mod mod{QFileInfo(folder)};
-        mod.finishResolvingWithDetails(withIcon(iconFile));
-        QCOMPARE(!mod.icon({16, 16}).isNull(), shown);
+        const QImage icon = runRead([&] { return ModUtils::readIcon(folder, ResourceType::FOLDER, iconFile); });
+        QCOMPARE(!icon.isNull(), shown);
     }
 
 private:

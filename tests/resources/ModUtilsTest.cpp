@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "ArchiveFixture.h"
 #include "LogCapture.h"
@@ -10,6 +11,7 @@
 #include "resources/LocalModParseTask.h"
 #include "resources/Mod.h"
 #include "resources/ModUtils.h"
+#include "util/MainThreadCheck.h"
 
 using ArchiveFixture::file;
 using Entries = QList<ArchiveFixture::Entry>;
@@ -34,6 +36,13 @@ class ModUtilsTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void init()
+    {
+        // These tests run the readers themselves, on the test thread, as the pool would.
+        m_readersRunHere.emplace();
+    }
+    void cleanup() { m_readersRunHere.reset(); }
+
     void archive_data()
     {
         QTest::addColumn<Entries>("entries");
@@ -226,6 +235,9 @@ private Q_SLOTS:
         QVERIFY(succeeded.wait(10000));
         QVERIFY(task.result()->details.mod_id.isEmpty());
     }
+
+private:
+    std::optional<MainThreadCheck::AllowedHere> m_readersRunHere;
 };
 
 QUILL_TEST(ModUtilsTest)

@@ -24,6 +24,7 @@
 #include "resources/TexturePackUtils.h"
 #include "resources/WorldSaveUtils.h"
 #include "tasks/PoolWork.h"
+#include "util/MainThreadCheck.h"
 
 using ArchiveFixture::Entry;
 using Entries = QList<ArchiveFixture::Entry>;
@@ -59,9 +60,12 @@ private Q_SLOTS:
         m_cache.emplace();
         m_installed.emplace(&*m_cache);
         QPixmapCache::clear();
+        // These tests run the readers themselves, on the test thread, as the pool would.
+        m_readersRunHere.emplace();
     }
     void cleanup()
     {
+        m_readersRunHere.reset();
         m_installed.reset();
         m_cache.reset();
     }
@@ -455,6 +459,7 @@ private:
     std::optional<QTemporaryDir> m_dir;
     std::optional<PixmapCache> m_cache;
     std::optional<Installed<PixmapCache>::Scope> m_installed;
+    std::optional<MainThreadCheck::AllowedHere> m_readersRunHere;
 };
 
 QUILL_GUI_TEST(PackReadersTest)

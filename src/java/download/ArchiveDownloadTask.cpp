@@ -9,6 +9,7 @@
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "net/NetJob.h"
+#include "tasks/GuardedPoolRun.h"
 
 namespace Java {
 
@@ -22,6 +23,27 @@ QStringList placedNames(const QStringList& names)
     for (const QString& name : names)
         placed << FS::ConfinedPath::cleanedRelative(name).value_or(name);
     return placed;
+}
+
+// What the extraction needs to know of an archive: the folder to drop, or why it cannot be unpacked.
+struct ArchiveListing
+{
+    QString prefix;
+    QString failure;
+};
+
+ArchiveListing listArchive(const QString& archivePath)
+{
+    OvxZip::ArchiveReader reader(archivePath);
+    if (!reader.collectFiles(true))
+        return {{}, ArchiveDownloadTask::tr("Unable to open supplied zip file.")};
+    const QStringList files = reader.getFiles();
+    if (files.isEmpty())
+        return {{}, ArchiveDownloadTask::tr("No files were found in the supplied zip file.")};
+    // The second walk adds the folder entries to the files.
+    if (!reader.collectFiles(false))
+        return {{}, ArchiveDownloadTask::tr("Unable to open supplied zip file.")};
+    return {sharedTopFolder(reader.getFiles(), files), {}};
 }
 }  // namespace
 
@@ -64,24 +86,27 @@ void ArchiveDownloadTask::startDownload()
     runInner(job, [this, entry] { extract(entry->getFullPath()); });
 }
 
+bool ArchiveDownloadTask::abort()
+{
+    m_stopped = true;
+    return RuntimeDownloadTask::abort();
+}
+
 void ArchiveDownloadTask::extract(const QString& archivePath)
 {
     setStatus(tr("Extracting Java"));
-    OvxZip::ArchiveReader reader(archivePath);
-    if (!reader.collectFiles(true)) {
-        emitFailed(tr("Unable to open supplied zip file."));
-        return;
-    }
-    const QStringList files = reader.getFiles();
-    if (files.isEmpty()) {
-        emitFailed(tr("No files were found in the supplied zip file."));
-        return;
-    }
-    if (!reader.collectFiles(false)) {
-        emitFailed(tr("Unable to open supplied zip file."));
-        return;
-    }
-    const QString prefix = sharedTopFolder(reader.getFiles(), files);
-    runInner(makeShared<OvxZip::ExtractZipTask>(archivePath, QDir(stagingPath()), prefix), [this] { install(); });
+    // Listing a packed runtime unpacks all of it, so it runs on the pool.
+    runOnPoolFor(
+        this, [archivePath] { return listArchive(archivePath); },
+        [this, archivePath](const ArchiveListing& listing) {
+            if (m_stopped || !isRunning())
+                return;
+            if (!listing.failure.isEmpty()) {
+                emitFailed(listing.failure);
+                return;
+            }
+            runInner(makeShared<OvxZip::ExtractZipTask>(archivePath, QDir(stagingPath()), listing.prefix),
+                     [this] { install(); });
+        });
 }
 }  // namespace Java

@@ -575,10 +575,8 @@ void InstanceImportTask::processTechnic(FunctionStep& step)
         step.fail(tr("The launcher's services are missing for a Technic pack."));
         return;
     }
-    Technic::TechnicPackProcessor processor(*m_services.net, *m_services.metadata);
-    connect(&processor, &Technic::TechnicPackProcessor::succeeded, &step, &FunctionStep::succeed);
-    connect(&processor, &Technic::TechnicPackProcessor::failed, &step, &FunctionStep::fail);
-    processor.run(m_globalSettings, name(), iconKey(), stagingPath(), QString(), false);
+    Technic::TechnicPackProcessor::runAsStep(step, *m_services.net, *m_services.metadata, m_globalSettings, name(),
+                                             iconKey(), stagingPath(), QString(), false);
 }
 
 Task::Ptr InstanceImportTask::startCreation(InstanceCreationTask* task, const QString& iconPrefix)

@@ -127,10 +127,8 @@ void SingleZipPackInstallTask::syncExtracted(FunctionStep& step)
 
 void SingleZipPackInstallTask::processExtracted(FunctionStep& step)
 {
-    TechnicPackProcessor processor(m_net, m_metadata);
-    connect(&processor, &TechnicPackProcessor::succeeded, &step, &FunctionStep::succeed);
-    connect(&processor, &TechnicPackProcessor::failed, &step, &FunctionStep::fail);
-    processor.run(m_globalSettings, name(), iconKey(), stagingPath(), m_minecraftVersion, false);
+    TechnicPackProcessor::runAsStep(step, m_net, m_metadata, m_globalSettings, name(), iconKey(), stagingPath(),
+                                    m_minecraftVersion, false);
 }
 
 }  // namespace Technic

@@ -194,10 +194,8 @@ void SolderPackInstallTask::syncExtracted(FunctionStep& step)
 
 void SolderPackInstallTask::processExtracted(FunctionStep& step)
 {
-    TechnicPackProcessor processor(m_net, m_metadata);
-    connect(&processor, &TechnicPackProcessor::succeeded, &step, &FunctionStep::succeed);
-    connect(&processor, &TechnicPackProcessor::failed, &step, &FunctionStep::fail);
-    processor.run(m_globalSettings, name(), iconKey(), stagingPath(), m_minecraftVersion, true);
+    TechnicPackProcessor::runAsStep(step, m_net, m_metadata, m_globalSettings, name(), iconKey(), stagingPath(),
+                                    m_minecraftVersion, true);
 }
 
 }  // namespace Technic

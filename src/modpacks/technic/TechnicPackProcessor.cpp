@@ -12,6 +12,8 @@
 #include "minecraft/MinecraftInstance.h"
 #include "settings/INIFile.h"
 #include "settings/INISettingsObject.h"
+#include "tasks/FunctionStep.h"
+#include "tasks/GuardedPoolRun.h"
 #include "util/Json.h"
 #include "util/StringUtils.h"
 #include "versionmodel/PackProfile.h"
@@ -67,10 +69,65 @@ TechnicPackProcessor::TechnicPackProcessor(const Net::Context& net, Meta::Contex
     : QObject(parent), m_net(net), m_metadata(metadata)
 {}
 
+BinFiles TechnicPackProcessor::readFiles(const QString& stagingPath)
+{
+    const QString gameFolder = FS::PathCombine(stagingPath, "minecraft");
+    const QString modpackJar = FS::PathCombine(gameFolder, "bin", "modpack.jar");
+    const QString versionJson = FS::PathCombine(gameFolder, "bin", "version.json");
+    BinFiles files;
+    // An entry of the jar, or nothing with the failure set.
+    const auto jarEntry = [](OvxZip::ArchiveReader& jar, const QString& name, qint64 maxSize, const QString& missing,
+                             QString& failure) -> std::optional<QByteArray> {
+        const auto entry = jar.goToFile(name);
+        if (!entry) {
+            failure = missing;
+            return std::nullopt;
+        }
+        return technicJarEntry(*entry, maxSize, failure);
+    };
+
+    if (QFile::exists(modpackJar)) {
+        files.source = BinFiles::Source::Jar;
+        OvxZip::ArchiveReader jar(modpackJar);
+        if (!jar.collectFiles(true)) {
+            files.failure = tr("Unable to open \"bin/modpack.jar\" file!");
+            return files;
+        }
+        if (jar.exists("/version.json")) {
+            files.jarDescribes = true;
+            if (jar.exists("/fmlversion.properties")) {
+                files.fmlProperties = jarEntry(jar, "fmlversion.properties", INIFile::maxFileSize,
+                                               tr("Unable to open \"fmlversion.properties\"!"), files.failure);
+                if (!files.fmlProperties)
+                    return files;
+            }
+            if (const auto description = jarEntry(jar, "version.json", technicMaxVersionFileBytes,
+                                                  tr("Unable to open \"version.json\"!"), files.failure))
+                files.description = *description;
+            return files;
+        }
+        if (jar.exists("/forgeversion.properties"))
+            files.forgeProperties = jarEntry(jar, "forgeversion.properties", INIFile::maxFileSize,
+                                             tr("Unable to open \"forgeversion.properties\""), files.forgeFailure);
+        return files;
+    }
+
+    if (QFile::exists(versionJson)) {
+        files.source = BinFiles::Source::DescriptionFile;
+        try {
+            files.description = FS::readAtMost(versionJson, technicMaxVersionFileBytes);
+        } catch (const FS::FileSystemException& e) {
+            files.failure = tr("Unable to open \"version.json\": %1").arg(e.cause());
+        }
+    }
+    return files;
+}
+
 void TechnicPackProcessor::run(SettingsObject* globalSettings,
                                const QString& instName,
                                const QString& instIcon,
                                const QString& stagingPath,
+                               const BinFiles& files,
                                const QString& minecraftVersion,
                                bool /*isSolder*/)
 {
@@ -86,7 +143,7 @@ void TechnicPackProcessor::run(SettingsObject* globalSettings,
 
     PackProfile* components = instance.getPackProfile();
     components->buildingFromScratch();
-    if (const auto reason = readPack(*components, gameFolder, minecraftVersion)) {
+    if (const auto reason = readPack(*components, files, gameFolder, minecraftVersion)) {
         emit failed(*reason);
         return;
     }
@@ -94,77 +151,73 @@ void TechnicPackProcessor::run(SettingsObject* globalSettings,
     emit succeeded();
 }
 
+void TechnicPackProcessor::runAsStep(FunctionStep& step,
+                                     const Net::Context& net,
+                                     Meta::Context& metadata,
+                                     SettingsObject* globalSettings,
+                                     const QString& instName,
+                                     const QString& instIcon,
+                                     const QString& stagingPath,
+                                     const QString& minecraftVersion,
+                                     bool isSolder)
+{
+    runOnPoolFor(
+        &step, [stagingPath] { return readFiles(stagingPath); },
+        [&step, &net, &metadata, globalSettings, instName, instIcon, stagingPath, minecraftVersion,
+         isSolder](const BinFiles& files) {
+            if (!step.isRunning())
+                return;
+            TechnicPackProcessor processor(net, metadata);
+            connect(&processor, &TechnicPackProcessor::succeeded, &step, &FunctionStep::succeed);
+            connect(&processor, &TechnicPackProcessor::failed, &step, &FunctionStep::fail);
+            processor.run(globalSettings, instName, instIcon, stagingPath, files, minecraftVersion, isSolder);
+        });
+}
+
 std::optional<QString> TechnicPackProcessor::readPack(PackProfile& components,
+                                                      const BinFiles& files,
                                                       const QString& gameFolder,
                                                       const QString& minecraftVersion) const
 {
-    const QString modpackJar = FS::PathCombine(gameFolder, "bin", "modpack.jar");
-    const QString versionJson = FS::PathCombine(gameFolder, "bin", "version.json");
-
-    if (QFile::exists(modpackJar)) {
-        OvxZip::ArchiveReader jar(modpackJar);
-        if (!jar.collectFiles(true))
-            return tr("Unable to open \"bin/modpack.jar\" file!");
-        if (jar.exists("/version.json")) {
-            QString fmlMinecraftVersion;
-            if (jar.exists("/fmlversion.properties")) {
-                const auto entry = jar.goToFile("fmlversion.properties");
-                if (!entry)
-                    return tr("Unable to open \"fmlversion.properties\"!");
-                QString failure;
-                const std::optional<QByteArray> bytes = technicJarEntry(*entry, INIFile::maxFileSize, failure);
-                if (!bytes)
-                    return failure;
-                INIFile properties;
-                properties.loadFile(*bytes);
-                fmlMinecraftVersion = properties.get("fmlbuild.mcversion", QString()).toString();
+    if (!files.failure.isEmpty())
+        return files.failure;
+    switch (files.source) {
+        case BinFiles::Source::Jar: {
+            if (files.jarDescribes) {
+                QString fmlMinecraftVersion;
+                if (files.fmlProperties) {
+                    INIFile properties;
+                    properties.loadFile(*files.fmlProperties);
+                    fmlMinecraftVersion = properties.get("fmlbuild.mcversion", QString()).toString();
+                }
+                return readLaunchDescription(components, files.description, fmlMinecraftVersion);
             }
-            const auto entry = jar.goToFile("version.json");
-            if (!entry)
-                return tr("Unable to open \"version.json\"!");
-            QString failure;
-            const std::optional<QByteArray> bytes = technicJarEntry(*entry, technicMaxVersionFileBytes, failure);
-            if (!bytes)
-                return failure;
-            return readLaunchDescription(components, *bytes, fmlMinecraftVersion);
+            // An old pack: the jar is the modified game jar itself.
+            if (minecraftVersion.isEmpty())
+                return tr(
+                    "Could not find \"version.json\" inside \"bin/modpack.jar\", but Minecraft version is unknown");
+            components.setComponentVersion("net.minecraft", minecraftVersion, true);
+            components.installJarMods({FS::PathCombine(gameFolder, "bin", "modpack.jar")});
+            if (!files.forgeFailure.isEmpty())
+                return files.forgeFailure;
+            if (files.forgeProperties) {
+                INIFile properties;
+                properties.loadFile(*files.forgeProperties);
+                QStringList numbers;
+                for (const char* key :
+                     {"forge.major.number", "forge.minor.number", "forge.revision.number", "forge.build.number"})
+                    numbers.append(properties.get(key, QString()).toString());
+                if (numbers.contains(QString()))
+                    return tr("Invalid \"forgeversion.properties\"!");
+                components.setComponentVersion("net.minecraftforge", numbers.join('.'));
+            }
+            return std::nullopt;
         }
-
-        // An old pack: the jar is the modified game jar itself.
-        if (minecraftVersion.isEmpty())
-            return tr("Could not find \"version.json\" inside \"bin/modpack.jar\", but Minecraft version is unknown");
-        components.setComponentVersion("net.minecraft", minecraftVersion, true);
-        components.installJarMods({modpackJar});
-        if (jar.exists("/forgeversion.properties")) {
-            const auto entry = jar.goToFile("forgeversion.properties");
-            if (!entry)
-                return tr("Unable to open \"forgeversion.properties\"");
-            QString failure;
-            const std::optional<QByteArray> bytes = technicJarEntry(*entry, INIFile::maxFileSize, failure);
-            if (!bytes)
-                return failure;
-            INIFile properties;
-            properties.loadFile(*bytes);
-            QStringList numbers;
-            for (const char* key :
-                 {"forge.major.number", "forge.minor.number", "forge.revision.number", "forge.build.number"})
-                numbers.append(properties.get(key, QString()).toString());
-            if (numbers.contains(QString()))
-                return tr("Invalid \"forgeversion.properties\"!");
-            components.setComponentVersion("net.minecraftforge", numbers.join('.'));
-        }
-        return std::nullopt;
+        case BinFiles::Source::DescriptionFile:
+            return readLaunchDescription(components, files.description, QString());
+        case BinFiles::Source::None:
+            break;
     }
-
-    if (QFile::exists(versionJson)) {
-        QByteArray bytes;
-        try {
-            bytes = FS::readAtMost(versionJson, technicMaxVersionFileBytes);
-        } catch (const FS::FileSystemException& e) {
-            return tr("Unable to open \"version.json\": %1").arg(e.cause());
-        }
-        return readLaunchDescription(components, bytes, QString());
-    }
-
     // A pack that is only the game: without a version there is nothing to build an instance from.
     if (minecraftVersion.isEmpty())
         return tr(

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include <optional>
 
+class FunctionStep;
 class PackProfile;
 class SettingsObject;
 namespace Meta {
@@ -15,6 +17,22 @@ class Context;
 }  // namespace Net
 
 namespace Technic {
+
+// What the "bin" files of an extracted Technic pack hold, read on the pool before the instance is built.
+struct BinFiles
+{
+    enum class Source { None, Jar, DescriptionFile };
+    Source source = Source::None;
+    // Why the jar or the description file could not be read.
+    QString failure;
+    // The jar holds a launch description ("version.json"); without one it is an old pack's modified game jar.
+    bool jarDescribes = false;
+    QByteArray description;
+    std::optional<QByteArray> fmlProperties;
+    std::optional<QByteArray> forgeProperties;
+    // Why an old pack's forge properties could not be read.
+    QString forgeFailure;
+};
 
 // Turns an extracted Technic pack (the staging folder's "minecraft" game folder) into an instance: writes its
 // name and icon, works out the game, loader and jar-mod components from the pack's "bin" files and saves
@@ -27,14 +45,30 @@ public:
     // The instance it builds downloads and resolves through these; both must outlive the run.
     TechnicPackProcessor(const Net::Context& net, Meta::Context& metadata, QObject* parent = nullptr);
 
-    // Emits exactly one of succeeded() or failed() before it returns. `minecraftVersion` is what the caller
-    // knows from the platform, empty when it knows nothing.
+    // Reads the pack's "bin" files; it touches nothing else, so the pool runs it.
+    static BinFiles readFiles(const QString& stagingPath);
+
+    // Emits exactly one of succeeded() or failed() before it returns. `files` are readFiles()'s of the staging
+    // folder. `minecraftVersion` is what the caller knows from the platform, empty when it knows nothing.
     void run(SettingsObject* globalSettings,
              const QString& instName,
              const QString& instIcon,
              const QString& stagingPath,
+             const BinFiles& files,
              const QString& minecraftVersion = QString(),
              bool isSolder = false);
+
+    // The run as the step of an install: the files are read on the pool, then the step ends as the run does.
+    // Nothing is built once the step has ended or gone; `net`, `metadata` and `globalSettings` outlive it.
+    static void runAsStep(FunctionStep& step,
+                          const Net::Context& net,
+                          Meta::Context& metadata,
+                          SettingsObject* globalSettings,
+                          const QString& instName,
+                          const QString& instIcon,
+                          const QString& stagingPath,
+                          const QString& minecraftVersion,
+                          bool isSolder);
 
 Q_SIGNALS:
     void succeeded();
@@ -43,6 +77,7 @@ Q_SIGNALS:
 private:
     // The reason of a failure, or nothing when the components are set.
     std::optional<QString> readPack(PackProfile& components,
+                                    const BinFiles& files,
                                     const QString& gameFolder,
                                     const QString& minecraftVersion) const;
     std::optional<QString> readLaunchDescription(PackProfile& components,

@@ -160,14 +160,19 @@ void DataPack::setImage(const QImage& image) const
 QPixmap DataPack::image(QSize size, Qt::AspectRatioMode mode) const
 {
     QPixmap pixmap;
-    PackImage::Lookup lookup = m_image.find(&pixmap);
+    const PackImage::Lookup lookup = m_image.find(&pixmap);
     if (lookup == PackImage::Lookup::Evicted) {
         qDebug() << "Data Pack" << name() << "Had it's image evicted from the cache. reloading...";
         PixmapCache::markCacheMissByEviciton();
-        DataPackUtils::processPackPNG(this);
-        lookup = m_image.find(&pixmap);
     }
     return lookup == PackImage::Lookup::Found ? PackImage::scaled(pixmap, size, mode) : QPixmap();
+}
+
+std::function<QImage()> DataPack::imageRead() const
+{
+    if (!m_image.wanted())
+        return {};
+    return [path = fileinfo().filePath(), type = type()] { return DataPackUtils::readImage(path, type); };
 }
 
 DataPack::Formats DataPack::formats() const

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QPixmap>
+#include <functional>
 #include <utility>
 
 #include "resources/Resource.h"
@@ -30,8 +31,12 @@ public:
     void setPackFormat(int packFormat, PackFormat minFormat, PackFormat maxFormat);
     void setDescription(const QString& description);
     void setImage(const QImage& image) const;
-    // The cached image at `size` (0 by 0: as stored), reloaded from the pack once when the cache dropped it.
+    // The cached image at `size` (0 by 0: as stored), or null; it never reads the pack. One the cache dropped stays
+    // null until imageRead's read is stored.
     QPixmap image(QSize size, Qt::AspectRatioMode mode = Qt::KeepAspectRatio) const;
+    // The read that brings back the image the cache was found to have dropped, for the pool, with copies of the
+    // pack's file; empty while none is wanted.
+    std::function<QImage()> imageRead() const;
 
     int packFormat() const;
     PackFormat minFormat() const;

@@ -4,37 +4,52 @@
 #include <QMutexLocker>
 
 #include "resources/PixmapCache.h"
+#include "resources/ResourceImageQueue.h"
 
 void PackImage::store(const QImage& image)
 {
-    const QPixmap pixmap =
-        QPixmap::fromImage(image.scaled(64, 64, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-    const QPixmapCache::Key key = PixmapCache::insert(pixmap);
+    QPixmapCache::Key key;
+    if (!image.isNull()) {
+        key = PixmapCache::insert(QPixmap::fromImage(ResourceImageQueue::cachedForm(image)));
+        if (!key.isValid())
+            qWarning() << "Could not insert a image cache entry! Ignoring it.";
+    }
     QPixmapCache::Key old;
     {
         QMutexLocker lock(&m_lock);
         old = m_key;
         m_key = key;
-        m_wasCached = key.isValid();
+        m_cached = key.isValid();
+        m_wanted = false;
     }
     if (old.isValid())
         PixmapCache::remove(old);
-    if (!key.isValid())
-        qWarning() << "Could not insert a image cache entry! Ignoring it.";
 }
 
 PackImage::Lookup PackImage::find(QPixmap* pixmap) const
 {
     QPixmapCache::Key key;
-    bool wasCached = false;
     {
         QMutexLocker lock(&m_lock);
+        if (!m_cached)
+            return m_wanted ? Lookup::Wanted : Lookup::None;
         key = m_key;
-        wasCached = m_wasCached;
     }
-    if (key.isValid() && PixmapCache::find(key, pixmap))
+    if (PixmapCache::find(key, pixmap))
         return Lookup::Found;
-    return wasCached ? Lookup::Evicted : Lookup::None;
+    // The cache's eviction also invalidates the key, so the flag tells a dropped image from none.
+    QMutexLocker lock(&m_lock);
+    if (!m_cached)
+        return m_wanted ? Lookup::Wanted : Lookup::None;
+    m_cached = false;
+    m_wanted = true;
+    return Lookup::Evicted;
+}
+
+bool PackImage::wanted() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_wanted;
 }
 
 QPixmap PackImage::scaled(const QPixmap& pixmap, QSize size, Qt::AspectRatioMode mode)

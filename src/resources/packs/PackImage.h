@@ -7,19 +7,22 @@
 #include <QSize>
 
 // A pack's image, kept as one 64 by 64 (expanding) entry of the shared pixmap cache. The lock guards only the
-// swap of the key and the flag: no cache call runs under it, since the cache runs every call on the GUI thread.
+// swap of the key and the flags: no cache call runs under it, since the cache runs every call on the GUI thread.
 class PackImage final
 {
 public:
-    enum class Lookup { Found, Evicted, None };
+    // Evicted: the cache dropped the image, found now; Wanted: found so before, and not stored again since.
+    enum class Lookup { Found, Evicted, Wanted, None };
 
     PackImage() = default;
     Q_DISABLE_COPY_MOVE(PackImage)
 
-    // Replaces the cached entry; a refused insertion leaves no image.
+    // Replaces the cached entry; a null image, or a refused insertion, leaves none.
     void store(const QImage& image);
-    // Found: `pixmap` holds the cached image. Evicted: an image was cached but the cache dropped it.
+    // Found: `pixmap` holds the cached image.
     Lookup find(QPixmap* pixmap) const;
+    // Whether a find saw the image dropped and none has been stored since.
+    bool wanted() const;
 
     // The pixmap at `size` with `mode`; a 0 by 0 size leaves it as it is.
     static QPixmap scaled(const QPixmap& pixmap, QSize size, Qt::AspectRatioMode mode);
@@ -27,5 +30,6 @@ public:
 private:
     mutable QMutex m_lock;
     QPixmapCache::Key m_key;
-    bool m_wasCached = false;
+    mutable bool m_cached = false;
+    mutable bool m_wanted = false;
 };

@@ -30,14 +30,19 @@ void TexturePack::setImage(const QImage& image) const
 QPixmap TexturePack::image(QSize size, Qt::AspectRatioMode mode) const
 {
     QPixmap pixmap;
-    PackImage::Lookup lookup = m_image.find(&pixmap);
+    const PackImage::Lookup lookup = m_image.find(&pixmap);
     if (lookup == PackImage::Lookup::Evicted) {
         qDebug() << "Texture Pack" << name() << "Had it's image evicted from the cache. reloading...";
         PixmapCache::markCacheMissByEviciton();
-        TexturePackUtils::processPackPNG(*this);
-        lookup = m_image.find(&pixmap);
     }
     return lookup == PackImage::Lookup::Found ? PackImage::scaled(pixmap, size, mode) : QPixmap();
+}
+
+std::function<QImage()> TexturePack::imageRead() const
+{
+    if (!m_image.wanted())
+        return {};
+    return [path = fileinfo().filePath(), type = type()] { return TexturePackUtils::readImage(path, type); };
 }
 
 bool TexturePack::valid() const

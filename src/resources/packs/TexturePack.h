@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QMutex>
 #include <QPixmap>
+#include <functional>
 
 #include "resources/Resource.h"
 #include "resources/packs/PackImage.h"
@@ -21,8 +22,12 @@ public:
 
     void setDescription(const QString& description);
     void setImage(const QImage& image) const;
-    // The cached image at `size` (0 by 0: as stored), reloaded from the pack once when the cache dropped it.
+    // The cached image at `size` (0 by 0: as stored), or null; it never reads the pack. One the cache dropped stays
+    // null until imageRead's read is stored.
     QPixmap image(QSize size, Qt::AspectRatioMode mode = Qt::KeepAspectRatio) const;
+    // The read that brings back the image the cache was found to have dropped, for the pool, with copies of the
+    // pack's file; empty while none is wanted.
+    std::function<QImage()> imageRead() const;
     QString description() const;
 
     bool valid() const override;

@@ -63,6 +63,16 @@ ExternalResourcesPage::ExternalResourcesPage(BaseInstance* instance, ResourceFol
                 else
                     m_frame->clear();
             });
+    // A row's image is read on the pool and may land after the row was chosen.
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this, selection](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+                if (!roles.contains(Qt::DecorationRole))
+                    return;
+                const QModelIndex current = selection->currentIndex();
+                const int row = m_proxyModel->mapToSource(current).row();
+                if (current.isValid() && row >= first.row() && row <= last.row())
+                    updateFrame(current, current);
+            });
     connect(selection, &QItemSelectionModel::selectionChanged, this, &ExternalResourcesPage::reportHeader);
     connect(m_model, &ResourceFolderModel::updateFinished, this, &ExternalResourcesPage::reportHeader);
     connect(m_model, &ResourceFolderModel::parseFinished, this, &ExternalResourcesPage::reportHeader);

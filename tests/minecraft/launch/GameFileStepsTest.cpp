@@ -22,6 +22,7 @@
 #include "minecraft/launch/ReconstructAssets.h"
 #include "settings/SettingsObject.h"
 #include "tasks/DurableWrites.h"
+#include "util/MainThreadCheck.h"
 #include "versionfiles/MojangDownloadInfo.h"
 
 Q_DECLARE_METATYPE(ArchiveFixture::Entry)
@@ -85,8 +86,10 @@ struct Game
     QString javaVersion = "17.0.8";
 };
 
+// Both read what a step built, on the test thread.
 QByteArray entryOf(const QString& archive, const QString& name)
 {
+    const MainThreadCheck::AllowedHere allowed;
     OvxZip::ArchiveReader reader(archive);
     auto file = reader.goToFile(name);
     return file ? file->readAll() : QByteArray("<missing>");
@@ -94,6 +97,7 @@ QByteArray entryOf(const QString& archive, const QString& name)
 
 QStringList entriesOf(const QString& archive)
 {
+    const MainThreadCheck::AllowedHere allowed;
     OvxZip::ArchiveReader reader(archive);
     reader.collectFiles();
     QStringList names = reader.getFiles();

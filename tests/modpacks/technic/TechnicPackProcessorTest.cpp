@@ -64,7 +64,13 @@ class TechnicPackProcessorTest : public QObject
         Technic::TechnicPackProcessor processor(m_games->net(), m_games->metadata());
         QSignalSpy succeeded(&processor, &Technic::TechnicPackProcessor::succeeded);
         QSignalSpy failed(&processor, &Technic::TechnicPackProcessor::failed);
-        processor.run(m_games->globalSettings(), "My Pack", icon, m_staging->path(), minecraftVersion, false);
+        Technic::BinFiles files;
+        {
+            // The pool's read, run here.
+            const MainThreadCheck::AllowedHere allowed;
+            files = Technic::TechnicPackProcessor::readFiles(m_staging->path());
+        }
+        processor.run(m_games->globalSettings(), "My Pack", icon, m_staging->path(), files, minecraftVersion, false);
         // The instance's settings land on the pool.
         if (!DurableWrites::waitForAll(10000))
             return "settings still being written";

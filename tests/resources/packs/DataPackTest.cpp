@@ -3,6 +3,8 @@
 #include <QPixmapCache>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "LogCapture.h"
@@ -15,6 +17,7 @@
 #include "resources/packs/ShaderPack.h"
 #include "resources/packs/TexturePack.h"
 #include "resources/packs/WorldSave.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 QByteArray pngOf(int width, int height)
@@ -200,13 +203,13 @@ private Q_SLOTS:
         QVERIFY(DataPack().image(QSize(32, 32)).isNull());
     }
 
-    void reloadsAnEvictedImageOnce_data()
+    void readsAnEvictedImageAgainOnThePool_data()
     {
         QTest::addColumn<bool>("texture");
         QTest::newRow("data pack") << false;
         QTest::newRow("texture pack") << true;
     }
-    void reloadsAnEvictedImageOnce()
+    void readsAnEvictedImageAgainOnThePool()
     {
         QFETCH(bool, texture);
         QTemporaryDir dir;
@@ -218,6 +221,26 @@ private Q_SLOTS:
             return texture ? static_cast<TexturePack&>(*resource).image(size)
                            : static_cast<DataPack&>(*resource).image(size);
         };
+        const auto imageRead = [&] {
+            return texture ? static_cast<TexturePack&>(*resource).imageRead()
+                           : static_cast<DataPack&>(*resource).imageRead();
+        };
+        // What the pool runs, run here; its image goes to the pack as the model's queue hands it over.
+        const auto runRead = [&] {
+            const std::function<QImage()> read = imageRead();
+            if (!read)
+                return false;
+            QImage found;
+            {
+                const MainThreadCheck::AllowedHere allowed;
+                found = read();
+            }
+            if (texture)
+                static_cast<TexturePack&>(*resource).setImage(found);
+            else
+                static_cast<DataPack&>(*resource).setImage(found);
+            return true;
+        };
         if (texture) {
             auto* pack = new TexturePack(QFileInfo(folder));
             pack->setImage(QImage(8, 8, QImage::Format_ARGB32));
@@ -227,25 +250,29 @@ private Q_SLOTS:
             pack->setImage(QImage(8, 8, QImage::Format_ARGB32));
             resource.reset(pack);
         }
+        QVERIFY(!imageRead());
         QPixmapCache::clear();
         {
             LogCapture log(true);
-            QCOMPARE(image(QSize(0, 0)).size(), QSize(64, 64));
+            // Dropped: the pack is not read here, and the eviction is told once.
+            QVERIFY(image(QSize(0, 0)).isNull());
+            QVERIFY(image(QSize(0, 0)).isNull());
             const QString kind = texture ? "Texture Pack" : "Data Pack";
-            QVERIFY2(log.contains(kind + " \"pack\" Had it's image evicted from the cache. reloading...", QtDebugMsg),
-                     qPrintable(log.text()));
+            QCOMPARE(log.lines().filter(kind + " \"pack\" Had it's image evicted from the cache. reloading...").size(),
+                     1);
+            QVERIFY(runRead());
+            QCOMPARE(image(QSize(0, 0)).size(), QSize(64, 64));
+            QVERIFY(!imageRead());
         }
-        {
-            LogCapture log(true);
-            QVERIFY(!image(QSize(32, 32)).isNull());
-            QVERIFY(!log.contains("evicted"));
-        }
-        // The file lost its image: one reload per call, then nothing.
+        // The file lost its image: one read, then none wanted.
         QFile::remove(folder + "/pack.png");
         QPixmapCache::clear();
         LogCapture log(true);
         QVERIFY(image(QSize(32, 32)).isNull());
+        QVERIFY(runRead());
         QVERIFY(log.contains("does not have a valid pack.png"));
+        QVERIFY(image(QSize(32, 32)).isNull());
+        QVERIFY(!imageRead());
         QCOMPARE(log.text().count("reloading..."), 1);
     }
 

@@ -22,6 +22,7 @@
 #include "resources/ResourceKind.h"
 #include "tasks/DurableWrites.h"
 #include "ui/dialogs/ExportPackDialog.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 struct DialogFixture
@@ -59,6 +60,8 @@ QPushButton* okButton(ExportPackDialog& dialog)
 
 QStringList zipNames(const QString& path)
 {
+    // The test reads what was written itself, on the test thread.
+    const MainThreadCheck::AllowedHere allowed;
     QStringList names;
     OvxZip::ArchiveReader reader(path);
     reader.parse([&names](OvxZip::ArchiveReader::File* file) {

@@ -22,6 +22,7 @@
 #include "tasks/DurableWrites.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/newinstance/NewInstanceDialog.h"
+#include "util/MainThreadCheck.h"
 
 using Response = LoopbackHttpServer::Response;
 
@@ -168,6 +169,7 @@ private Q_SLOTS:
         QVERIFY(imported.first() != imported.last());
         QCOMPARE(m_net->server()->requests().last().hasHeader("If-None-Match"), false);
         QTemporaryDir unpacked;
+        const MainThreadCheck::AllowedHere allowed;
         QVERIFY(OvxZip::extractFile(QDir::fromNativeSeparators(imported.last()), "modrinth.index.json",
                                     unpacked.filePath("index.json")));
         QCOMPARE(readFile(unpacked.filePath("index.json")), QByteArray("id=2"));

@@ -1,9 +1,11 @@
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -22,10 +24,12 @@
 #include "SettingsPagesFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "base/Installed.h"
 #include "modplatform/PlatformRegistry.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "resources/DataPackFolderModel.h"
 #include "resources/ModFolderModel.h"
+#include "resources/PixmapCache.h"
 #include "resources/ResourceDownloadTask.h"
 #include "resources/ResourcePackFolderModel.h"
 #include "settings/Setting.h"
@@ -280,6 +284,37 @@ private Q_SLOTS:
         QCOMPARE(!now.contains("base.jar"), deleted);
         QCOMPARE(now.contains("one.jar.disabled") && now.contains("two.jar.disabled"), dependantsDisabled);
         QCOMPARE(now.contains("one.jar") && now.contains("two.jar"), !dependantsDisabled);
+    }
+
+    // The icon is read on the pool after the row was chosen; the info panel shows it once it lands.
+    void theChosenModsIconReachesThePanel()
+    {
+        PixmapCache cache;
+        const Installed<PixmapCache>::Scope installed(&cache);
+        GameFixture fixture;
+        auto instance = fixture.open("one");
+        ModFolderModel* model = instance->loaderModList();
+        QImage icon(16, 16, QImage::Format_ARGB32);
+        icon.fill(Qt::cyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        icon.save(&buffer, "PNG");
+        QVERIFY(ArchiveFixture::write(
+            model->dir().filePath("iconic.jar"),
+            {ArchiveFixture::file("fabric.mod.json", R"({"schemaVersion":1,"id":"iconic","icon":"i.png"})"),
+             ArchiveFixture::file("i.png", png)},
+            "zip"));
+        QVERIFY(loadAll(*model));
+        ModFolderPage page(instance.get(), model);
+        page.treeView()->setCurrentIndex(page.proxyModel()->mapFromSource(model->index(0, 0)));
+        auto* label = page.findChild<QLabel*>("iconLabel");
+        QVERIFY(label);
+        QVERIFY(label->pixmap().isNull() || label->isHidden());
+        // As the row's paint asks.
+        QVERIFY(model->data(model->index(0, 1), Qt::DecorationRole).value<QPixmap>().isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!label->isHidden() && !label->pixmap().isNull(), 10000);
+        QCOMPARE(label->pixmap().size(), QSize(64, 64));
     }
 
     // The rows shift under the open question when an earlier file goes; the answer still acts on the mods
