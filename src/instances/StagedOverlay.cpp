@@ -238,7 +238,11 @@ QStringList freeAsideNames(const QString& aside, const QList<OldFilesAside::Move
 }  // namespace
 
 namespace StagedOverlay {
-Result apply(const QString& staging, const QString& destination, const QString& aside, const DiskSync& sync)
+Result apply(const QString& staging,
+             const QString& destination,
+             const QString& aside,
+             const QStringList& unsynced,
+             const DiskSync& sync)
 {
     Result result;
     const fs::path from = FS::toStdPath(staging);
@@ -320,6 +324,8 @@ Result apply(const QString& staging, const QString& destination, const QString& 
         }
         if (placement.entered)
             written.folders.insert(FS::fromStdPath(target.parent_path()));
+        if (placement.renamed && unsynced.contains(FS::fromStdPath(source)))
+            written.copies << move.original;
         if (!placement.whole)
             failure = step.relative + ": " + FS::systemErrorText(error);
     }

@@ -27,6 +27,11 @@ using DiskSync = std::function<bool(const QStringList& folders, const QStringLis
 // back into `staging`, so that the commit can be tried again, and what was replaced comes back. Staged entries
 // are renamed into place, their data on disk since they were staged; only across file systems are they copied.
 // Once the new names (and any copies) are on disk through `sync` (a sync of the folders, or of the whole file
-// system when little else waits), the record goes: the update is final.
-Result apply(const QString& staging, const QString& destination, const QString& aside, const DiskSync& sync = {});
+// system when little else waits), the record goes: the update is final. The staged files in `unsynced` were
+// written without a sync of their own: their data goes to disk with the names.
+Result apply(const QString& staging,
+             const QString& destination,
+             const QString& aside,
+             const QStringList& unsynced = {},
+             const DiskSync& sync = {});
 }  // namespace StagedOverlay

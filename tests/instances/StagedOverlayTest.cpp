@@ -187,7 +187,9 @@ private Q_SLOTS:
             return during != "sync fails" && FS::syncFoldersAndFiles(folders, files);
         };
 
-        const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside, sync);
+        // The settings are written again just before the commit, without a sync of their own.
+        const StagedOverlay::Result result =
+            StagedOverlay::apply(m_staging, m_instance, m_aside, {m_staging + "/instance.cfg"}, sync);
         UpdateFaults::setRenameSeam({});
         faults.reset();
 
@@ -215,10 +217,10 @@ private Q_SLOTS:
             for (auto it = stagedInodes.cbegin(); it != stagedInodes.cend(); ++it) {
                 const bool sameFile = inodesAfter.value(it.key()) == it.value();
                 QCOMPARE(sameFile, outcome == "renamed");
-                if (outcome == "copied")
+                if (outcome == "copied" || it.key() == "instance.cfg")
                     copies << m_instance + "/" + it.key();
             }
-            // What was renamed was on disk since it was staged: only the copies' data waits.
+            // What was renamed was on disk since it was staged: only the copies' and the settings' data wait.
             copies.sort();
             syncedFiles.sort();
             QCOMPARE(syncedFiles, copies);
