@@ -293,6 +293,9 @@ Result apply(const QString& staging,
         return result;
     }
 
+    QSet<QString> unsyncedStaged;
+    for (const QString& path : unsynced)
+        unsyncedStaged.insert(QDir::cleanPath(path));
     QList<OldFilesAside::Move> done;
     // For each of `done`, the staged entry renamed into its place; empty for a copy, or where nothing was placed.
     QStringList renamedFrom;
@@ -324,7 +327,7 @@ Result apply(const QString& staging,
         }
         if (placement.entered)
             written.folders.insert(FS::fromStdPath(target.parent_path()));
-        if (placement.renamed && unsynced.contains(FS::fromStdPath(source)))
+        if (placement.renamed && unsyncedStaged.contains(QDir::cleanPath(FS::fromStdPath(source))))
             written.copies << move.original;
         if (!placement.whole)
             failure = step.relative + ": " + FS::systemErrorText(error);
