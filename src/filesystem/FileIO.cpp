@@ -40,22 +40,38 @@ public:
         return true;
     }
 
+    // False when there is no folder at `path`. Its file system is synced through it when no file is on it.
+    bool takeFolder(const QString& path)
+    {
+        const std::optional<Platform::FileFacts> facts = Platform::fileFacts(path);
+        if (!facts || facts->kind != Platform::FileFacts::Kind::Directory)
+            return false;
+        m_everyFileSystemKnown = m_everyFileSystemKnown && facts->fileSystem != 0;
+        m_folderFileSystems.try_emplace(facts->fileSystem, path);
+        return true;
+    }
+
     // One sync of each file system puts the files' data and names on disk in one wait, where each file's own
     // sync pays a flush of the disk (and on a journal a commit) of its own; worth it only while little of other
-    // writers waits with them. True when it did so for `files` files.
-    bool syncWholeFileSystems(qsizetype files, std::optional<qint64> unwritten) const
+    // writers waits with them. True when it did so for `entries` files and folders.
+    bool syncWholeFileSystems(qsizetype entries, std::optional<qint64> unwritten) const
     {
-        if (files < 2 || !m_everyFileSystemKnown || !StagedBatch::syncWholeFileSystem(files, m_bytes, unwritten))
+        if (entries < 2 || !m_everyFileSystemKnown || !StagedBatch::syncWholeFileSystem(entries, m_bytes, unwritten))
             return false;
-        return std::all_of(m_fileSystems.cbegin(), m_fileSystems.cend(), [](const auto& fileSystem) {
+        const bool filesSynced = std::all_of(m_fileSystems.cbegin(), m_fileSystems.cend(), [](const auto& fileSystem) {
             return Platform::syncFileSystemOf(fileSystem.second->handle());
         });
+        return filesSynced &&
+               std::all_of(m_folderFileSystems.cbegin(), m_folderFileSystems.cend(), [this](const auto& fileSystem) {
+                   return m_fileSystems.contains(fileSystem.first) || Platform::syncFileSystemOf(fileSystem.second);
+               });
     }
 
 private:
     // What the process's own staged files hold is no other writer's either.
     qint64 m_bytes = StagedFile::unsyncedBytes();
     std::map<quint64, std::unique_ptr<QFile>> m_fileSystems;
+    std::map<quint64, QString> m_folderFileSystems;
     bool m_everyFileSystemKnown = true;
 };
 
@@ -89,6 +105,31 @@ void startWritingEach(const QStringList& paths)
         if (file.open(QIODevice::ReadOnly))
             Platform::startWritingData(file.handle());
     }
+}
+
+// The data of each of `files` and the names in each of `folders`, one by one, in parts side by side when
+// `sideBySide` is given. A file gone since has nothing left to vouch for.
+bool syncEach(const QStringList& files, const QStringList& folders, const StagedBatch::SideBySide& sideBySide)
+{
+    const qsizetype fileCount = files.size();
+    const std::vector<bool> synced = StagedBatch::syncSideBySide(
+        fileCount + folders.size(),
+        [&](qsizetype i) {
+            if (i >= fileCount) {
+                const QString& folder = folders[i - fileCount];
+                if (!QFileInfo(folder).isDir() || Platform::syncFolder(folder))
+                    return true;
+                qWarning() << "Could not put the names in" << folder << "on disk";
+                return false;
+            }
+            QFile file(files[i]);
+            if (!file.open(QIODevice::ReadOnly) || Platform::syncFileData(file.handle()))
+                return true;
+            qWarning() << "Could not put" << files[i] << "on disk";
+            return false;
+        },
+        sideBySide);
+    return std::all_of(synced.cbegin(), synced.cend(), [](bool ok) { return ok; });
 }
 }  // namespace
 
@@ -262,26 +303,45 @@ bool syncFilesThatExist(const QStringList& paths,
         return true;
     startWritingEach(files);
     // New files' names live in their folders, which wait beside the files.
-    const qsizetype fileCount = files.size();
-    files.append(QStringList(folders.cbegin(), folders.cend()));
-    const std::vector<bool> synced = StagedBatch::syncSideBySide(
-        files.size(),
-        [&files, fileCount](qsizetype i) {
-            const QString& path = files[i];
-            if (i >= fileCount) {
-                if (!QFileInfo(path).isDir() || Platform::syncFolder(path))
-                    return true;
-                qWarning() << "Could not put the names in" << path << "on disk";
-                return false;
-            }
-            QFile file(path);
-            // Gone since: nothing left to vouch for.
-            if (!file.open(QIODevice::ReadOnly) || Platform::syncFileData(file.handle()))
-                return true;
+    return syncEach(files, QStringList(folders.cbegin(), folders.cend()), sideBySide);
+}
+
+bool syncFoldersAndFiles(const QStringList& folders,
+                         const QStringList& files,
+                         const StagedBatch::SideBySide& sideBySide)
+{
+    return syncFoldersAndFiles(folders, files, Platform::unwrittenFileData(), sideBySide);
+}
+
+bool syncFoldersAndFiles(const QStringList& folders,
+                         const QStringList& files,
+                         std::optional<qint64> unwritten,
+                         const StagedBatch::SideBySide& sideBySide)
+{
+    MainThreadCheck::warnIfMain("a sync of folders");
+    FileSurvey survey;
+    QStringList presentFiles;
+    QStringList presentFolders;
+    bool allThere = true;
+    for (const QString& path : files) {
+        if (survey.take(path)) {
+            presentFiles.append(path);
+        } else {
             qWarning() << "Could not put" << path << "on disk";
-            return false;
-        },
-        sideBySide);
-    return std::all_of(synced.cbegin(), synced.cend(), [](bool ok) { return ok; });
+            allThere = false;
+        }
+    }
+    for (const QString& path : folders) {
+        if (survey.takeFolder(path)) {
+            presentFolders.append(path);
+        } else {
+            qWarning() << "Could not put the names in" << path << "on disk";
+            allThere = false;
+        }
+    }
+    if (survey.syncWholeFileSystems(presentFiles.size() + presentFolders.size(), unwritten))
+        return allThere;
+    startWritingEach(presentFiles);
+    return syncEach(presentFiles, presentFolders, sideBySide) && allThere;
 }
 }  // namespace FS

@@ -44,4 +44,16 @@ bool syncFilesThatExist(const QStringList& paths, const StagedBatch::SideBySide&
 bool syncFilesThatExist(const QStringList& paths,
                         std::optional<qint64> unwritten,
                         const StagedBatch::SideBySide& sideBySide);
+// Puts on disk the names given, changed or removed in each of `folders` and the data of each of `files`: for
+// entries renamed into place whose data is on disk already, beside copies that are not. With little of other
+// writers waiting, one sync of each file system they are on does it all; else each is synced on its own, in a
+// few parts side by side when `sideBySide` is given. False when one is missing or could not be synced.
+bool syncFoldersAndFiles(const QStringList& folders,
+                         const QStringList& files,
+                         const StagedBatch::SideBySide& sideBySide = {});
+// The same, given what the machine holds unwritten (nothing: unknown).
+bool syncFoldersAndFiles(const QStringList& folders,
+                         const QStringList& files,
+                         std::optional<qint64> unwritten,
+                         const StagedBatch::SideBySide& sideBySide);
 }  // namespace FS

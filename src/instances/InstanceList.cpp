@@ -15,6 +15,7 @@
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
+#include "filesystem/StagedFile.h"
 #include "instances/InstanceFactory.h"
 #include "instances/InstanceFolderScan.h"
 #include "instances/InstanceGroupFile.h"
@@ -771,8 +772,9 @@ QString InstanceList::getStagedInstancePath()
 
 namespace {
 // A pack update writes only the settings it owns (name, icon, pack keys, memory); the player's own ones (Java,
-// notes, window size, …) stay, so the staged settings are laid over the instance's before the copy replaces them.
-bool keepPlayerSettings(const QString& destination, const QString& stagingPath)
+// notes, window size, …) stay, so the staged settings are laid over the instance's before the commit renames them
+// in. Unsynced: the commit puts them on disk with the new names. True with the path written, or none.
+bool keepPlayerSettings(const QString& destination, const QString& stagingPath, QStringList& unsynced)
 {
     const QString current = FS::PathCombine(destination, "instance.cfg");
     const QString staged = FS::PathCombine(stagingPath, "instance.cfg");
@@ -782,10 +784,14 @@ bool keepPlayerSettings(const QString& destination, const QString& stagingPath)
     // Unreadable old settings have nothing to keep; the staged ones stand alone.
     if (!merged.loadFile(current))
         return true;
-    if (!merged.loadFile(staged) || !merged.saveFile(staged)) {
+    StagedFile file(staged, StagedFile::Sync::Never);
+    const QByteArray content = merged.loadFile(staged) ? merged.fileContent() : QByteArray();
+    if (content.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
+        !file.commit()) {
         qWarning() << "Failed to carry the settings of" << destination << "into" << stagingPath;
         return false;
     }
+    unsynced << staged;
     return true;
 }
 }  // namespace
@@ -821,9 +827,10 @@ void InstanceList::commitStagedInstance(const QString& stagingPath,
     // An update lays the whole staged folder over the instance: seconds on a busy disk.
     auto place = [replaces, stagingPath, destination, aside, result, folder, instanceId, preloaded] {
         if (replaces) {
-            if (aside.isEmpty() || !keepPlayerSettings(destination, stagingPath))
+            QStringList unsynced;
+            if (aside.isEmpty() || !keepPlayerSettings(destination, stagingPath, unsynced))
                 return false;
-            const StagedOverlay::Result laid = StagedOverlay::apply(stagingPath, destination, aside);
+            const StagedOverlay::Result laid = StagedOverlay::apply(stagingPath, destination, aside, unsynced);
             result->clash = laid.clash;
             result->problem = laid.problem;
             result->keptIn = laid.keptIn;

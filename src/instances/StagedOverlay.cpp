@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QSet>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -15,6 +16,7 @@
 #include "instances/UpdateClaim.h"
 #include "instances/UpdateFaults.h"
 #include "platform/MoveWithoutReplacing.h"
+#include "tasks/PoolWork.h"
 
 namespace fs = std::filesystem;
 
@@ -108,25 +110,112 @@ bool copyBeside(const fs::path& from, const fs::path& to, fs::path& incoming, st
     return true;
 }
 
-// Never onto an entry at `to`: the step found the place free, and whatever came since is not the update's.
-bool placeNew(const fs::path& from, const fs::path& to, std::error_code& error)
+// What must be on disk before the record goes: the folders that got names, and the copies' data. What was
+// renamed into place was put on disk when it was staged.
+struct Written
 {
-    if (!UpdateFaults::allows(UpdateFaults::Step::Place, FS::fromStdPath(from), FS::fromStdPath(to))) {
-        error = std::make_error_code(std::errc::operation_not_permitted);
-        return false;
+    QSet<QString> folders;
+    QStringList copies;
+};
+
+// Notes every folder of the tree at `root` and, when it is a copy, every file in it.
+void noteTree(const fs::path& root, bool copied, Written& written, std::error_code& error)
+{
+    written.folders.insert(FS::fromStdPath(root));
+    for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+        const fs::file_status status = it->symlink_status(error);
+        if (error)
+            return;
+        if (fs::is_directory(status))
+            written.folders.insert(FS::fromStdPath(it->path()));
+        else if (copied && fs::is_regular_file(status))
+            written.copies << FS::fromStdPath(it->path());
+    }
+}
+
+struct Placement
+{
+    // Something of the update stands at the target now, for the undo to take away.
+    bool entered = false;
+    bool whole = false;
+    // Out of the staged folder, where the undo gives it back.
+    bool renamed = false;
+};
+
+Placement copyInPlace(const fs::path& from, const fs::path& to, bool folder, Written& written, std::error_code& error)
+{
+    Placement placement;
+    if (folder) {
+        // Made here, so all of it is the update's to take away again.
+        if (!fs::create_directory(to, error)) {
+            if (!error)
+                error = std::make_error_code(std::errc::file_exists);
+            return placement;
+        }
+        placement.entered = true;
+        fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+        if (!error)
+            noteTree(to, true, written, error);
+        placement.whole = !error;
+        return placement;
     }
     fs::path incoming;
     if (!copyBeside(from, to, incoming, error))
-        return false;
+        return placement;
     const Platform::MoveResult moved = Platform::moveWithoutReplacing(FS::fromStdPath(incoming), FS::fromStdPath(to));
     if (moved != Platform::MoveResult::Moved) {
         error = std::make_error_code(moved == Platform::MoveResult::TargetExists ? std::errc::file_exists
                                                                                  : std::errc::io_error);
         std::error_code ignored;
         fs::remove(incoming, ignored);
-        return false;
+        return placement;
     }
-    return true;
+    if (fs::is_regular_file(fs::symlink_status(to, error)))
+        written.copies << FS::fromStdPath(to);
+    placement.entered = true;
+    placement.whole = !error;
+    return placement;
+}
+
+// Puts the staged entry in place, never onto an entry at `to`: the step found the place free, and whatever came
+// since is not the update's. A rename, but across file systems, where a copy takes its place.
+Placement place(const fs::path& from, const fs::path& to, bool folder, Written& written, std::error_code& error)
+{
+    const QString source = FS::fromStdPath(from);
+    const QString target = FS::fromStdPath(to);
+    if (!UpdateFaults::allows(UpdateFaults::Step::Place, source, target)) {
+        error = std::make_error_code(std::errc::operation_not_permitted);
+        return {};
+    }
+    int systemError = UpdateFaults::renameFailure(source, target);
+    const Platform::MoveResult moved =
+        systemError != 0 ? Platform::MoveResult::Failed : Platform::moveWithoutReplacing(source, target, &systemError);
+    if (moved == Platform::MoveResult::Moved) {
+        // The names in a folder that moved whole were given in the staged folder.
+        if (folder)
+            noteTree(to, false, written, error);
+        return {true, !error, true};
+    }
+    if (moved == Platform::MoveResult::TargetExists) {
+        error = std::make_error_code(std::errc::file_exists);
+        return {};
+    }
+    // Where the system has no rename that refuses an existing target, the link that stands in takes no folder.
+    if (systemError != EXDEV && !(folder && systemError == EPERM)) {
+        error = std::error_code(systemError, std::generic_category());
+        return {};
+    }
+    return copyInPlace(from, to, folder, written, error);
+}
+
+// An entry renamed into place goes back where it was staged, so that the commit can be tried again whole.
+bool giveBack(const QString& placed, const QString& staged)
+{
+    if (UpdateFaults::allows(UpdateFaults::Step::Move, placed, staged) &&
+        Platform::moveWithoutReplacing(placed, staged) == Platform::MoveResult::Moved)
+        return true;
+    qCritical() << "Could not give" << placed << "back to" << staged;
+    return false;
 }
 
 // Names for the entries a commit sets aside that no earlier move in `aside` took, nor anything that stands there.
@@ -149,7 +238,11 @@ QStringList freeAsideNames(const QString& aside, const QList<OldFilesAside::Move
 }  // namespace
 
 namespace StagedOverlay {
-Result apply(const QString& staging, const QString& destination, const QString& aside)
+Result apply(const QString& staging,
+             const QString& destination,
+             const QString& aside,
+             const QStringList& unsynced,
+             const DiskSync& sync)
 {
     Result result;
     const fs::path from = FS::toStdPath(staging);
@@ -200,61 +293,76 @@ Result apply(const QString& staging, const QString& destination, const QString& 
         return result;
     }
 
+    QSet<QString> unsyncedStaged;
+    for (const QString& path : unsynced)
+        unsyncedStaged.insert(QDir::cleanPath(path));
     QList<OldFilesAside::Move> done;
+    // For each of `done`, the staged entry renamed into its place; empty for a copy, or where nothing was placed.
+    QStringList renamedFrom;
+    Written written;
     QString failure;
     for (qsizetype i = 0; i < plan.steps.size() && failure.isEmpty(); ++i) {
         const Step& step = plan.steps.at(i);
         const OldFilesAside::Move& move = moves.at(i);
         const fs::path source = from / FS::toStdPath(step.relative);
         const fs::path target = FS::toStdPath(move.original);
-        bool ok = false;
-        switch (step.kind) {
-            case Step::Kind::AddFolder:
-                // Made here, so all of it is the update's to take away again.
-                if (!fs::create_directory(target, error)) {
-                    if (!error)
-                        error = std::make_error_code(std::errc::file_exists);
-                    break;
-                }
+        error.clear();
+        Placement placement;
+        if (step.kind == Step::Kind::Replace) {
+            if (OldFilesAside::moveEntry(move.original, move.aside)) {
                 done.append(move);
-                if (!UpdateFaults::allows(UpdateFaults::Step::Place, FS::fromStdPath(source), move.original)) {
-                    error = std::make_error_code(std::errc::operation_not_permitted);
-                    break;
-                }
-                fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
-                ok = !error;
-                break;
-            case Step::Kind::AddFile:
-                ok = placeNew(source, target, error);
-                if (ok)
-                    done.append(move);
-                break;
-            case Step::Kind::Replace:
-                if (!OldFilesAside::moveEntry(move.original, move.aside)) {
-                    error = std::make_error_code(std::errc::io_error);
-                    break;
-                }
+                renamedFrom.append(QString());
+                placement = place(source, target, false, written, error);
+                if (placement.renamed)
+                    renamedFrom.last() = FS::fromStdPath(source);
+            } else {
+                error = std::make_error_code(std::errc::io_error);
+            }
+        } else {
+            placement = place(source, target, step.kind == Step::Kind::AddFolder, written, error);
+            if (placement.entered) {
                 done.append(move);
-                ok = placeNew(source, target, error);
-                break;
+                renamedFrom.append(placement.renamed ? FS::fromStdPath(source) : QString());
+            }
         }
-        if (!ok)
+        if (placement.entered)
+            written.folders.insert(FS::fromStdPath(target.parent_path()));
+        if (placement.renamed && unsyncedStaged.contains(QDir::cleanPath(FS::fromStdPath(source))))
+            written.copies << move.original;
+        if (!placement.whole)
             failure = step.relative + ": " + FS::systemErrorText(error);
     }
 
-    // The new files are on disk before the record that could take them back goes; while it stays, the next start
-    // would undo the update, so an update whose record cannot go is undone now.
+    // The new names are on disk before the record that could take them back goes; while it stays, the next
+    // start would undo the update, so an update whose record cannot go is undone now.
     if (failure.isEmpty()) {
-        FS::syncFileSystemOf(destination);
-        if (OldFilesAside::dropRecord(aside)) {
+        const QStringList folders(written.folders.cbegin(), written.folders.cend());
+        const bool onDisk = sync ? sync(folders, written.copies)
+                                 : FS::syncFoldersAndFiles(folders, written.copies, runInPartsOnGlobalPool);
+        if (!onDisk) {
+            failure = tr("its files could not be put on disk");
+        } else if (OldFilesAside::dropRecord(aside)) {
             result.placed = true;
             return result;
+        } else {
+            failure = tr("its record in %1 cannot be removed").arg(aside);
         }
-        failure = tr("its record in %1 cannot be removed").arg(aside);
     }
 
     qCritical() << "Could not lay" << staging << "over" << destination << ":" << failure;
-    if (OldFilesAside::putBack(aside, done, destination, OldFilesAside::Undo::JustDone).ok) {
+    // What could not go back to the staged folder stays in place, with the record that takes it out at the next
+    // start; so does what it replaced.
+    bool allGivenBack = true;
+    QList<OldFilesAside::Move> undone;
+    for (qsizetype i = done.size() - 1; i >= 0; --i) {
+        if (!renamedFrom.at(i).isEmpty() && !giveBack(done.at(i).original, renamedFrom.at(i))) {
+            allGivenBack = false;
+            continue;
+        }
+        undone.prepend(done.at(i));
+    }
+    const bool putBack = OldFilesAside::putBack(aside, undone, destination, OldFilesAside::Undo::JustDone).ok;
+    if (allGivenBack && putBack) {
         // The old files set aside before stay recorded until they are back too; a record that still names this
         // commit's moves finds nothing of them to undo.
         if (earlier.isEmpty())

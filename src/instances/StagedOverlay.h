@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 // Lays the staged folder of an update over the instance it updates, as one change: the instance ends with all
 // of the new version or, when anything fails, byte for byte as it was.
@@ -17,8 +19,19 @@ struct Result
     QString keptIn;
 };
 
+// Puts on disk the names given in `folders` and the data of `files`; false when it could not.
+using DiskSync = std::function<bool(const QStringList& folders, const QStringList& files)>;
+
 // Every clash is looked for before anything is written. Each entry that `staging` replaces in `destination` is
 // set aside in `aside`, in the record the old files' moves began there; when a write fails, what was added goes
-// and what was replaced comes back. Once everything is placed the record goes: the update is final.
-Result apply(const QString& staging, const QString& destination, const QString& aside);
+// back into `staging`, so that the commit can be tried again, and what was replaced comes back. Staged entries
+// are renamed into place, their data on disk since they were staged; only across file systems are they copied.
+// Once the new names (and any copies) are on disk through `sync` (a sync of the folders, or of the whole file
+// system when little else waits), the record goes: the update is final. The staged files in `unsynced` were
+// written without a sync of their own: their data goes to disk with the names.
+Result apply(const QString& staging,
+             const QString& destination,
+             const QString& aside,
+             const QStringList& unsynced = {},
+             const DiskSync& sync = {});
 }  // namespace StagedOverlay

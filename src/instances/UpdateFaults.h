@@ -22,4 +22,11 @@ using Seam = std::function<bool(Step step, const QString& from, const QString& t
 // An empty function lets every step go on again.
 void setSeam(Seam seam);
 bool allows(Step step, const QString& from, const QString& to = {});
+
+// The system error that the rename of a staged entry from `from` into its place at `to` fails with, 0 to let it
+// go on: EXDEV has the commit copy it as across file systems, on a machine with one file system.
+using RenameSeam = std::function<int(const QString& from, const QString& to)>;
+// An empty function lets every rename go on again.
+void setRenameSeam(RenameSeam seam);
+int renameFailure(const QString& from, const QString& to);
 }  // namespace UpdateFaults

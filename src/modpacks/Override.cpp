@@ -22,23 +22,19 @@ bool createOverrides(const QString& name, const QString& indexFolder, const QStr
         qCWarning(modpackLogC) << "Failed to make the folder of" << listPath;
         return false;
     }
-    QFile list(listPath);
-    if (!list.open(QIODevice::WriteOnly)) {
-        qCWarning(modpackLogC) << "Failed to open file" << list.fileName() << "for writing:" << list.errorString();
-        return false;
-    }
     const QDir base(overrideFolder);
+    QByteArray lines;
     QDirIterator it(overrideFolder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
-        if (!it.fileInfo().isFile())
-            continue;
-        const QByteArray line = base.relativeFilePath(it.filePath()).toUtf8() + '\n';
-        if (list.write(line) != line.size())
-            break;
+        if (it.fileInfo().isFile())
+            lines += base.relativeFilePath(it.filePath()).toUtf8() + '\n';
     }
-    if (!list.flush() || list.error() != QFileDevice::NoError) {
-        qCWarning(modpackLogC) << "Failed to write file" << list.fileName() << ":" << list.errorString();
+    // Synced: the update's commit renames the staged list into the instance without writing it again.
+    try {
+        FS::write(listPath, lines);
+    } catch (const FS::FileSystemException& e) {
+        qCWarning(modpackLogC) << "Failed to write file" << listPath << ":" << e.cause();
         return false;
     }
     return true;

@@ -7,7 +7,16 @@
 #include <cstdio>
 
 namespace Platform {
-MoveResult moveWithoutReplacing(const QString& from, const QString& to)
+namespace {
+MoveResult failed(int* systemError)
+{
+    if (systemError)
+        *systemError = errno;
+    return MoveResult::Failed;
+}
+}  // namespace
+
+MoveResult moveWithoutReplacing(const QString& from, const QString& to, int* systemError)
 {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
@@ -16,10 +25,10 @@ MoveResult moveWithoutReplacing(const QString& from, const QString& to)
     if (errno == EEXIST)
         return MoveResult::TargetExists;
     if (errno != EINVAL && errno != ENOSYS)
-        return MoveResult::Failed;
+        return failed(systemError);
     // File systems without the no-replace rename: a hard link also refuses an existing target.
     if (::link(source.constData(), target.constData()) != 0)
-        return errno == EEXIST ? MoveResult::TargetExists : MoveResult::Failed;
+        return errno == EEXIST ? MoveResult::TargetExists : failed(systemError);
     ::unlink(source.constData());
     return MoveResult::Moved;
 }

@@ -255,6 +255,53 @@ private Q_SLOTS:
         QCOMPARE(asked, parts);
     }
 
+    // The names in folders, with the data of a few copies: one sync of the file system when little else waits,
+    // else each folder and copy side by side. A folder or a copy that is missing fails it, either way.
+    void syncFoldersAndFilesWaitsForTheNamesSideBySide_data()
+    {
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QStringList>("copies");
+        QTest::addColumn<qint64>("unwritten");  // -1: unknown
+        QTest::addColumn<int>("parts");         // 0: the runner is not asked
+        QTest::addColumn<bool>("synced");
+        const qint64 many = 2 * StagedBatch::g_mostOtherUnwrittenData;
+        QTest::newRow("two folders, little else") << QStringList{"a", "b"} << QStringList{} << qint64(0) << 0 << true;
+        QTest::newRow("two folders, unknown") << QStringList{"a", "b"} << QStringList{} << qint64(-1) << 2 << true;
+        QTest::newRow("two folders and a copy, much else")
+            << QStringList{"a", "b"} << QStringList{"a/1"} << many << 3 << true;
+        QTest::newRow("a folder that is gone, little else")
+            << QStringList{"a", "gone", "b"} << QStringList{} << qint64(0) << 0 << false;
+        QTest::newRow("a copy that is gone, much else")
+            << QStringList{"a", "b"} << QStringList{"a/gone"} << many << 2 << false;
+    }
+    void syncFoldersAndFilesWaitsForTheNamesSideBySide()
+    {
+        QFETCH(QStringList, folders);
+        QFETCH(QStringList, copies);
+        QFETCH(qint64, unwritten);
+        QFETCH(int, parts);
+        QFETCH(bool, synced);
+        QTemporaryDir dir;
+        QStringList folderPaths;
+        for (const QString& name : folders) {
+            folderPaths.append(dir.filePath(name));
+            if (name != "gone")
+                QVERIFY(QDir().mkpath(folderPaths.last()));
+        }
+        QStringList copyPaths;
+        for (const QString& name : copies) {
+            copyPaths.append(dir.filePath(name));
+            if (!name.endsWith("gone"))
+                FS::write(copyPaths.last(), name.toUtf8());
+        }
+        if (!synced)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Could not put .*gone.* on disk"));
+        int asked = 0;
+        QCOMPARE(FS::syncFoldersAndFiles(folderPaths, copyPaths, unwrittenOf(unwritten), countingRunner(&asked)),
+                 synced);
+        QCOMPARE(asked, parts);
+    }
+
     void emptyExceptionMessage()
     {
         QTest::ignoreMessage(QtCriticalMsg, "Exception: \"\"");

@@ -1,7 +1,11 @@
+#include <sys/stat.h>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <optional>
 
 #include "FolderSnapshot.h"
@@ -9,6 +13,7 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "UpdateFaultScope.h"
+#include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "instances/EntryPrint.h"
 #include "instances/InstanceList.h"
@@ -33,6 +38,22 @@ class StagedOverlayTest : public QObject
     QString m_outside;
 
     QString record() const { return m_aside + "/moves.json"; }
+
+    // Each file below `root` by the number of its inode: a file renamed keeps it, a copy does not.
+    static QHash<QString, quint64> inodes(const QString& root)
+    {
+        QHash<QString, quint64> found;
+        QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            struct stat info
+            {
+            };
+            if (::lstat(QFile::encodeName(path).constData(), &info) == 0)
+                found.insert(QDir(root).relativeFilePath(path), quint64(info.st_ino));
+        }
+        return found;
+    }
 
 private Q_SLOTS:
     void init()
@@ -101,6 +122,128 @@ private Q_SLOTS:
         QCOMPARE(folderSnapshot(m_instance), instanceBefore);
         QCOMPARE(folderSnapshot(m_outside), outsideBefore);
         QVERIFY(!QFileInfo::exists(record()));
+    }
+
+    // The staged entries are renamed into place, copied only across file systems; the new names are on disk
+    // before the record goes, and the claim keeps another launcher off the record meanwhile. A commit that fails
+    // gives the staged folder its entries back for the next try; one cut short is undone at the next start.
+    void aCommitMovesTheStagedEntriesIntoPlace_data()
+    {
+        QTest::addColumn<int>("renameError");
+        QTest::addColumn<QString>("during");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("on one file system") << 0 << "nothing"
+                                            << "renamed";
+        QTest::newRow("across file systems") << EXDEV << "nothing"
+                                             << "copied";
+        QTest::newRow("a rename the system refuses") << EACCES << "nothing"
+                                                     << "as it was";
+        QTest::newRow("new names that cannot be put on disk") << 0 << "sync fails"
+                                                              << "as it was";
+        QTest::newRow("another launcher settles records meanwhile") << 0 << "settling"
+                                                                    << "renamed";
+        QTest::newRow("cut short half-way, then started again") << 0 << "crash"
+                                                                << "as it was";
+    }
+    void aCommitMovesTheStagedEntriesIntoPlace()
+    {
+        QFETCH(int, renameError);
+        QFETCH(QString, during);
+        QFETCH(QString, outcome);
+        const QString instances = QFileInfo(m_instance).path();
+        const QString keptRoot = QFileInfo(m_aside).path();
+        const auto instanceBefore = folderSnapshot(m_instance);
+        const auto stagedBefore = folderSnapshot(m_staging);
+        auto instanceAfter = instanceBefore;
+        for (auto it = stagedBefore.cbegin(); it != stagedBefore.cend(); ++it)
+            instanceAfter.insert(it.key(), it.value());
+        const QHash<QString, quint64> stagedInodes = inodes(m_staging);
+        const QHash<QString, quint64> instanceInodes = inodes(m_instance);
+
+        // Refused where it is asked about options.txt, which is renamed after others.
+        UpdateFaults::setRenameSeam([&](const QString& from, const QString&) {
+            return renameError == EACCES && !from.endsWith("/options.txt") ? 0 : renameError;
+        });
+        // A crash: no write goes after the fourth, and nothing is undone.
+        int writes = 0;
+        bool crashed = false;
+        std::optional<UpdateFaultScope> faults;
+        if (during == "crash")
+            faults.emplace([&](UpdateFaults::Step, const QString&, const QString&) {
+                crashed = crashed || ++writes > 4;
+                return !crashed;
+            });
+        int syncs = 0;
+        bool recordedWhileSyncing = false;
+        QStringList syncedFolders;
+        QStringList syncedFiles;
+        const auto sync = [&](const QStringList& folders, const QStringList& files) {
+            ++syncs;
+            recordedWhileSyncing = QFileInfo::exists(record());
+            syncedFolders = folders;
+            syncedFiles = files;
+            if (during == "settling")
+                OldFilesAside::recover(keptRoot, instances);
+            return during != "sync fails" && FS::syncFoldersAndFiles(folders, files);
+        };
+
+        // The settings are written again just before the commit, without a sync of their own.
+        const StagedOverlay::Result result =
+            StagedOverlay::apply(m_staging, m_instance, m_aside, {m_staging + "/instance.cfg"}, sync);
+        UpdateFaults::setRenameSeam({});
+        faults.reset();
+
+        QCOMPARE(result.placed, outcome != "as it was");
+        QVERIFY(!result.clash);
+        // Unrelated files are neither touched nor written again.
+        const QHash<QString, quint64> inodesAfter = inodes(m_instance);
+        for (const QString& unrelated : {QString("minecraft/mods/kept.jar"), QString("minecraft/saves/w/level.dat")})
+            QCOMPARE(inodesAfter.value(unrelated), instanceInodes.value(unrelated));
+        if (result.placed) {
+            QCOMPARE(folderSnapshot(m_instance), instanceAfter);
+            QVERIFY(!QFileInfo::exists(record()));
+            QCOMPARE(syncs, 1);
+            QVERIFY(recordedWhileSyncing);
+            QStringList folders{m_instance,
+                                m_instance + "/minecraft",
+                                m_instance + "/minecraft/mods",
+                                m_instance + "/minecraft/config",
+                                m_instance + "/minecraft/config/new",
+                                m_instance + "/minecraft/resourcepacks"};
+            folders.sort();
+            syncedFolders.sort();
+            QCOMPARE(syncedFolders, folders);
+            QStringList copies;
+            for (auto it = stagedInodes.cbegin(); it != stagedInodes.cend(); ++it) {
+                const bool sameFile = inodesAfter.value(it.key()) == it.value();
+                QCOMPARE(sameFile, outcome == "renamed");
+                if (outcome == "copied" || it.key() == "instance.cfg")
+                    copies << m_instance + "/" + it.key();
+            }
+            // What was renamed was on disk since it was staged: only the copies' and the settings' data wait.
+            copies.sort();
+            syncedFiles.sort();
+            QCOMPARE(syncedFiles, copies);
+            QCOMPARE(inodes(m_staging).isEmpty(), outcome == "renamed");
+            return;
+        }
+        if (during == "crash") {
+            QCOMPARE(result.keptIn, m_aside);
+            QVERIFY(QFileInfo::exists(record()));
+            // The next start deletes the staging area whole, then undoes what the record names.
+            QVERIFY(FS::deletePath(instances + "/.tmp"));
+            OldFilesAside::recover(keptRoot, instances);
+            QVERIFY(!QFileInfo::exists(m_aside));
+        } else {
+            QVERIFY2(result.problem.endsWith("; the instance is as it was."), qPrintable(result.problem));
+            QCOMPARE(result.keptIn, QString());
+            QVERIFY(!QFileInfo::exists(record()));
+            // Given back, so that the commit can be tried again.
+            QCOMPARE(folderSnapshot(m_staging), stagedBefore);
+            QCOMPARE(inodes(m_staging), stagedInodes);
+        }
+        QCOMPARE(folderSnapshot(m_instance), instanceBefore);
+        QCOMPARE(inodes(m_instance), instanceInodes);
     }
 
     // Once the record is left, the next start takes the update back: a commit whose record cannot go is no

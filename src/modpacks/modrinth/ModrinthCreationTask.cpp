@@ -1,6 +1,7 @@
 #include "ModrinthCreationTask.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,6 +31,7 @@
 #include "resources/EnsureMetadataTask.h"
 #include "resources/Mod.h"
 #include "settings/INISettingsObject.h"
+#include "tasks/PoolWork.h"
 #include "tasks/Recipe.h"
 #include "util/Json.h"
 #include "versionmodel/PackProfile.h"
@@ -434,6 +436,14 @@ QString ModrinthCreationTask::placePackFiles(const QString& staging, const QStri
             return tr("Could not write the list of the pack's files:\n") + "client overrides";
         if (!FS::overrideFolder(gameFolder, clientOverrides))
             return tr("Could not rename the client overrides folder:\n") + "client overrides";
+        // Copied unsynced; an update's commit renames them into the instance without writing them again.
+        QStringList copies;
+        const QDir copied(clientOverrides);
+        QDirIterator it(clientOverrides, QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            copies << FS::PathCombine(gameFolder, copied.relativeFilePath(it.next()));
+        if (!FS::syncFilesThatExist(copies, runInPartsOnGlobalPool))
+            return tr("Could not put the client overrides on disk.");
     }
     // The client overrides were copied; nothing of the archive stays beside the game folder.
     if (!PackFiles::keepOnly(staging, {"mrpack", rootPath}))
