@@ -1,8 +1,13 @@
 // The pack file "ovx-pack.json" of an instance. Every component read from it names its patch file directly
 // inside the instance's "patches" folder, and the list saved after reading reads back to the same list:
 // saving that again gives the same bytes.
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <memory>
+#include <optional>
 
 #include "FuzzSupport.h"
 #include "meta/MetaContext.h"
@@ -50,7 +55,14 @@ QByteArray loadAndSave(const QString& root, int& count)
 {
     Owner owner(root);
     PackProfile profile(&owner);
-    if (!profile.load().success)
+    // The list is read on the pool and put in place from the event loop.
+    auto read = std::make_shared<std::optional<bool>>();
+    profile.load(nullptr, [read](const PackProfile::Result& result) { *read = result.success; });
+    QElapsedTimer waited;
+    waited.start();
+    while (!read->has_value() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!read->value_or(false))
         return {};
     count = profile.rowCount();
     const QString patches = QDir::cleanPath(root + "/patches");

@@ -84,7 +84,7 @@ inline FlowResult editComponents(Phase& phase)
     writeFile(root + "/ovx-pack.json", gamePackFile());
     auto instance = phase.launcher().games().open("components");
     PackProfile* profile = instance->getPackProfile();
-    if (!profile->load().success)
+    if (!readPack(profile))
         return {};
     StallWindow window;
     int failed = 0;

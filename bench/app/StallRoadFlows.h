@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QTemporaryDir>
+#include <memory>
+#include <optional>
 
 #include "StallPhase.h"
 #include "accounts/AccountList.h"
@@ -21,6 +23,14 @@
 // from the download dialog, account changes, customized components, and the instance list under a thousand
 // instances.
 namespace StallBench {
+// Reads the list's pack file on the pool and waits until its rows are in place; false when that failed.
+inline bool readPack(PackProfile* profile)
+{
+    auto outcome = std::make_shared<std::optional<bool>>();
+    profile->load(nullptr, [outcome](const PackProfile::Result& result) { *outcome = result.success; });
+    return waitFor([outcome] { return outcome->has_value(); }) && **outcome;
+}
+
 // Twenty mods from the download dialog, each with its metadata record, one after another as a dependency set
 // installs them.
 inline FlowResult downloadModsWithMetadata(Phase& phase)
@@ -91,7 +101,7 @@ inline FlowResult customizeComponents(Phase& phase)
     writeFile(root + "/ovx-pack.json", gamePackFile());
     auto instance = phase.launcher().games().open("customized");
     PackProfile* profile = instance->getPackProfile();
-    if (!profile->load().success)
+    if (!readPack(profile))
         return {};
     Meta::Index* index = profile->metadataIndex();
     for (int i = 0; i < components; ++i) {

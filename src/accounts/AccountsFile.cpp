@@ -202,20 +202,22 @@ bool AccountsFile::write(const QList<QJsonObject>& entries)
         return true;
     qDebug() << "Writing account list to" << m_path;
     qDebug() << "Building JSON data structure.";
-    QJsonObject root;
-    root["formatVersion"] = 3;
     qDebug() << "Building account array.";
-    QJsonArray accounts;
-    for (const QJsonObject& entry : entries)
-        accounts.append(AccountFileSecrets::sealTokens(entry, m_vault.get()));
-    root["accounts"] = accounts;
-
-    // Sealed here, written on the pool: the window never waits for the disk's sync.
     qDebug() << "Writing account list to file.";
+    // Sealed and written on the pool: the first seal reads or makes the key file, and the window never waits
+    // for that or for the disk's sync.
     m_askedDigest = digest;
     const QString path = m_path;
-    DurableWrites::writeOwnerOnly(
-        path, QJsonDocument(root).toJson(QJsonDocument::Indented), this,
+    DurableWrites::writeOwnerOnlyMade(
+        path,
+        [entries, vault = m_vault]() -> std::optional<QByteArray> {
+            QJsonArray accounts;
+            for (const QJsonObject& entry : entries)
+                accounts.append(AccountFileSecrets::sealTokens(entry, vault.get()));
+            return QJsonDocument(QJsonObject{{"formatVersion", 3}, {"accounts", accounts}})
+                .toJson(QJsonDocument::Indented);
+        },
+        this,
         [this, digest, path](bool landed) {
             if (landed) {
                 // Only bytes that landed count as saved; a failed write is written again at the next save.

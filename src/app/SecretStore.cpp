@@ -1,13 +1,35 @@
 #include "SecretStore.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QMutex>
+#include <QPointer>
+#include <QThreadPool>
 #include <cstdio>
+#include <utility>
 
 #include "archive/LibCrypto.h"
 #include "platform/PrivateFile.h"
+#include "tasks/PoolWork.h"
+#include "util/MainThreadCheck.h"
+
+struct SecretStore::State
+{
+    explicit State(QString path) : keyPath(std::move(path)) {}
+
+    const QString keyPath;
+    QMutex mutex;
+    // Guarded by the mutex.
+    QByteArray key;
+    // A reading or making of the key ended without one: sealing does not try again on its own.
+    bool keyLacking = false;
+    bool preparing = false;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
+};
 
 namespace {
 const QString sealedPrefix = "sealed:v1:";
@@ -41,6 +63,8 @@ std::optional<QByteArray> readSecretKey(const QString& path)
 
 QByteArray createSecretKey(const QString& path)
 {
+    // A folder made and a file written and synced: never for the window to wait on.
+    MainThreadCheck::warnIfMain("making the secret key file");
     const QString folder = QFileInfo(path).absolutePath();
     QDir().mkpath(folder);
     Platform::restrictFolderToUser(folder);
@@ -73,11 +97,40 @@ bool setAsideUnusableKey(const QString& path)
     }
     return false;
 }
+
+// On any thread: the key in memory, else read (and with `create` made) from its file.
+std::optional<QByteArray> keyOf(SecretStore::State& state, bool create)
+{
+    {
+        const QMutexLocker lock(&state.mutex);
+        if (!state.key.isEmpty())
+            return state.key;
+        if (create && state.keyLacking)
+            return std::nullopt;
+    }
+    std::optional<QByteArray> key = readSecretKey(state.keyPath);
+    // An unusable key file would make every new secret be dropped from now on; it is kept aside (values
+    // sealed under it were unreadable anyway) and a new key takes its place.
+    const bool unusable = key && key->isEmpty();
+    if (create && (unusable ? setAsideUnusableKey(state.keyPath) : !key))
+        key = createSecretKey(state.keyPath);
+    const QMutexLocker lock(&state.mutex);
+    // Another thread may have had it meanwhile; the first one had stays.
+    if (!state.key.isEmpty())
+        return state.key;
+    if (!key || key->isEmpty()) {
+        if (create)
+            state.keyLacking = true;
+        return std::nullopt;
+    }
+    state.key = *key;
+    return state.key;
+}
 }  // namespace
 
 SecretStore::SecretStore() : SecretStore(defaultKeyPath()) {}
 
-SecretStore::SecretStore(QString keyPath) : m_keyPath(std::move(keyPath)) {}
+SecretStore::SecretStore(QString keyPath) : m_state(std::make_shared<State>(std::move(keyPath))) {}
 
 QString SecretStore::defaultKeyPath()
 {
@@ -94,25 +147,50 @@ bool SecretStore::isSealed(const QString& stored)
 
 std::optional<QByteArray> SecretStore::key(bool create)
 {
-    if (!m_key.isEmpty())
-        return m_key;
-    std::optional<QByteArray> key = readSecretKey(m_keyPath);
-    // An unusable key file would make every new secret be dropped from now on; it is kept aside (values
-    // sealed under it were unreadable anyway) and a new key takes its place.
-    const bool unusable = key && key->isEmpty();
-    if (create && (unusable ? setAsideUnusableKey(m_keyPath) : !key))
-        key = createSecretKey(m_keyPath);
-    if (!key || key->isEmpty())
-        return std::nullopt;
-    m_key = *key;
-    return m_key;
+    return keyOf(*m_state, create);
+}
+
+bool SecretStore::isReady() const
+{
+    const QMutexLocker lock(&m_state->mutex);
+    return !m_state->key.isEmpty() || m_state->keyLacking;
+}
+
+void SecretStore::prepare(QObject* receiver, std::function<void()> then)
+{
+    {
+        const QMutexLocker lock(&m_state->mutex);
+        if (m_state->key.isEmpty() && !m_state->keyLacking) {
+            m_state->waiting.append({QPointer<QObject>(receiver), std::move(then)});
+            if (std::exchange(m_state->preparing, true))
+                return;
+            // Told through the application, which outlives the store: nobody waits for a slow disk.
+            runOnPool(
+                QThreadPool::globalInstance(), QCoreApplication::instance(),
+                [state = m_state] { return keyOf(*state, true).has_value(); },
+                [state = m_state](bool) {
+                    QList<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
+                    {
+                        const QMutexLocker lock(&state->mutex);
+                        state->preparing = false;
+                        waiting = std::exchange(state->waiting, {});
+                    }
+                    for (const auto& [waiter, next] : waiting) {
+                        if (waiter)
+                            next();
+                    }
+                });
+            return;
+        }
+    }
+    then();
 }
 
 QString SecretStore::seal(const QString& clear, const QString& context)
 {
     const auto secretKey = key(true);
     if (!secretKey) {
-        qWarning() << "No secret key available at" << m_keyPath << "- the secret is not stored";
+        qWarning() << "No secret key available at" << m_state->keyPath << "- the secret is not stored";
         return {};
     }
     const QByteArray plain = clear.toUtf8();

@@ -2,7 +2,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <optional>
+
+class QObject;
 
 // Keeps secrets (passwords, API keys, tokens) out of settings files in clear text: values are sealed with
 // AES-256-GCM under a random per-user key that lives outside the data folder, so a copied data folder
@@ -18,17 +22,25 @@ public:
     // Whether a stored text is in sealed form (as opposed to a clear value written by an older version).
     static bool isSealed(const QString& stored);
 
+    // Whether seal goes without reading or making the key: it was had, or found not to be had, already.
+    bool isReady() const;
+    // Reads the key, or makes it when there is none, on the pool; then `then` runs on the receiver's thread (the
+    // main thread), unless the receiver is gone by then. At once when the store is ready.
+    void prepare(QObject* receiver, std::function<void()> then);
+
     // The sealed form of the value, bound to the context (the setting id); empty when the key cannot be
-    // had. Never returns the clear value.
+    // had. Never returns the clear value. Reads or makes the key itself when not prepared.
     QString seal(const QString& clear, const QString& context);
     // The clear value, or nothing when the text is not sealed, was sealed under another key or context,
     // or was altered.
     std::optional<QString> open(const QString& sealed, const QString& context);
 
+    struct State;
+
 private:
     // The key, created on first use when create is set.
     std::optional<QByteArray> key(bool create);
 
-    QString m_keyPath;
-    QByteArray m_key;
+    // Shared with a preparation on the pool, which may outlive the store.
+    std::shared_ptr<State> m_state;
 };

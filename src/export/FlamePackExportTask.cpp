@@ -108,12 +108,22 @@ void FlamePackExportTask::filesCollected(const PoolOutcome<PackFileWalk::Found>&
     m_pendingHashes.clear();
     m_confirmedRecords.clear();
     m_resolvedFiles.clear();
+    const auto updateMods = [this] {
+        ModFolderModel* mods = m_options.instance->loaderModList();
+        connect(mods, &ModFolderModel::updateFinished, this, &FlamePackExportTask::collectHashes,
+                Qt::SingleShotConnection);
+        mods->update();
+    };
     // The index names the components; an instance nothing has shown yet has not read them.
-    if (m_options.instance && m_options.instance->getPackProfile()->rowCount() == 0)
-        m_options.instance->getPackProfile()->load();
-    ModFolderModel* mods = m_options.instance->loaderModList();
-    connect(mods, &ModFolderModel::updateFinished, this, &FlamePackExportTask::collectHashes, Qt::SingleShotConnection);
-    mods->update();
+    PackProfile* components = m_options.instance->getPackProfile();
+    if (components->rowCount() > 0) {
+        updateMods();
+        return;
+    }
+    components->load(this, [this, updateMods](const PackProfile::Result&) {
+        if (isRunning() && m_options.instance)
+            updateMods();
+    });
 }
 
 void FlamePackExportTask::collectHashes()

@@ -149,19 +149,27 @@ void ModrinthPackExportTask::filesCollected(const PoolOutcome<PackFileWalk::Foun
         logWarning(tr("%1 links to a place outside the instance; it was left out of the pack.").arg(link));
     m_pendingHashes.clear();
     m_resolvedFiles.clear();
-    // The index names the components; an instance nothing has shown yet has not read them.
-    if (m_minecraftInstance && m_minecraftInstance->getPackProfile()->rowCount() == 0)
-        m_minecraftInstance->getPackProfile()->load();
-
     if (!m_minecraftInstance) {
         collectHashes();
         return;
     }
     // The metadata consulted below must be current; the pass starts once, at the first reload that ends.
-    ModFolderModel* mods = m_minecraftInstance->loaderModList();
-    connect(mods, &ModFolderModel::updateFinished, this, &ModrinthPackExportTask::collectHashes,
-            Qt::SingleShotConnection);
-    mods->update();
+    const auto updateMods = [this] {
+        ModFolderModel* mods = m_minecraftInstance->loaderModList();
+        connect(mods, &ModFolderModel::updateFinished, this, &ModrinthPackExportTask::collectHashes,
+                Qt::SingleShotConnection);
+        mods->update();
+    };
+    // The index names the components; an instance nothing has shown yet has not read them.
+    PackProfile* components = m_minecraftInstance->getPackProfile();
+    if (components->rowCount() > 0) {
+        updateMods();
+        return;
+    }
+    components->load(this, [this, updateMods](const PackProfile::Result&) {
+        if (isRunning() && m_minecraftInstance)
+            updateMods();
+    });
 }
 
 void ModrinthPackExportTask::collectHashes()

@@ -45,6 +45,7 @@
 #include "minecraft/launch/ReconstructAssets.h"
 #include "minecraft/launch/VerifyJavaInstall.h"
 #include "util/Time.h"
+#include "versionmodel/ComponentUpdateTask.h"
 #include "worlds/WorldList.h"
 
 namespace {
@@ -422,11 +423,12 @@ QString MinecraftInstance::resourcesDir() const
 QString MinecraftInstance::getStatusbarDescription()
 {
     PackProfile* components = getPackProfile();
-    QString version = components->getComponentVersion("net.minecraft");
-    // A list that loaded but did not resolve still knows its game version.
-    if (version.isEmpty()) {
+    const QString version = components->getComponentVersion("net.minecraft");
+    // A list that was never read is read and resolved on the pool; the description follows once it is.
+    if (version.isEmpty() && !components->isLoaded()) {
         components->reload(Net::Mode::Offline);
-        version = components->getComponentVersion("net.minecraft");
+        if (const auto task = components->getCurrentTask())
+            connect(task.get(), &ComponentUpdateTask::listRead, this, [this] { emit propertiesChanged(this); });
     }
     QString description = tr("Minecraft %1").arg(version);
     if (settings()->get("ShowGameTime").toBool()) {

@@ -73,6 +73,8 @@ private:
 struct Pending
 {
     QByteArray bytes;
+    // Makes the bytes instead, when set.
+    Bytes make;
     // A write that replaces an owner-only one is owner-only too.
     bool ownerOnly = false;
     QList<Step> steps;
@@ -100,11 +102,16 @@ bool writeNow(const QString& path, const Pending& pending, const FileSync& sync)
             return false;
         }
     }
+    std::optional<QByteArray> made;
+    if (pending.make && !(made = pending.make())) {
+        qCWarning(taskLogC) << "Not writing" << path << "because its content could not be made";
+        return false;
+    }
+    const QByteArray& bytes = made ? *made : pending.bytes;
     StagedFile file(path, StagedFile::Sync::BeforeRename);
     if (pending.ownerOnly)
         file.setOwnerOnly();
-    if (!file.open(QIODevice::WriteOnly) || file.write(pending.bytes) != pending.bytes.size() ||
-        !file.finishWriting()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.finishWriting()) {
         qCWarning(taskLogC) << "Could not write" << path << "-" << file.errorString();
         return false;
     }
@@ -123,7 +130,12 @@ bool writeNow(const QString& path, const Pending& pending, const FileSync& sync)
 class Writer final
 {
 public:
-    void write(const QString& path, QByteArray bytes, bool ownerOnly, std::shared_ptr<Recipient> recipient, Step first)
+    void write(const QString& path,
+               QByteArray bytes,
+               Bytes make,
+               bool ownerOnly,
+               std::shared_ptr<Recipient> recipient,
+               Step first)
     {
         const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
         std::unique_lock lock(m_mutex);
@@ -131,6 +143,7 @@ public:
         if (!queue.waiting)
             queue.waiting.emplace();
         queue.waiting->bytes = std::move(bytes);
+        queue.waiting->make = std::move(make);
         queue.waiting->ownerOnly = queue.waiting->ownerOnly || ownerOnly;
         if (first)
             queue.waiting->steps.append(std::move(first));
@@ -272,13 +285,19 @@ Writer& writer()
 
 void write(const QString& path, QByteArray bytes, QObject* receiver, Done done, Step first)
 {
-    writer().write(path, std::move(bytes), false,
+    writer().write(path, std::move(bytes), {}, false,
                    receiver && done ? Recipient::make(receiver, std::move(done)) : nullptr, std::move(first));
 }
 
 void writeOwnerOnly(const QString& path, QByteArray bytes, QObject* receiver, Done done, Step first)
 {
-    writer().write(path, std::move(bytes), true,
+    writer().write(path, std::move(bytes), {}, true,
+                   receiver && done ? Recipient::make(receiver, std::move(done)) : nullptr, std::move(first));
+}
+
+void writeOwnerOnlyMade(const QString& path, Bytes make, QObject* receiver, Done done, Step first)
+{
+    writer().write(path, {}, std::move(make), true,
                    receiver && done ? Recipient::make(receiver, std::move(done)) : nullptr, std::move(first));
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QObject;
 class StagedFile;
@@ -28,6 +29,10 @@ void writeOwnerOnly(const QString& path,
                     QObject* receiver = nullptr,
                     Done done = {},
                     Step first = {});
+// Makes the bytes on the pool, right before they are written; no value fails the write.
+using Bytes = std::function<std::optional<QByteArray>()>;
+// As writeOwnerOnly(), for bytes that take disk work to make (sealed under a key read or made from its file).
+void writeOwnerOnlyMade(const QString& path, Bytes make, QObject* receiver = nullptr, Done done = {}, Step first = {});
 
 // Runs `then` on the receiver's thread once no write of a file below `folder` is waiting or running; at once,
 // on the calling thread (the receiver's), when none is. For owners about to move, copy or pack the folder.

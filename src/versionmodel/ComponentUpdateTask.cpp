@@ -124,7 +124,22 @@ void ComponentUpdateTask::executeTask()
     }
     qCDebug(instanceProfileResolveC) << "Loading components";
     setStatus(tr("Loading components"));
-    readPatchesThenLoad();
+    if (!m_readListFirst) {
+        readPatchesThenLoad();
+        return;
+    }
+    m_profile->load(this, [this](const PackProfile::Result& read) {
+        if (!stillRunsAfterWait())
+            return;
+        if (!read.success) {
+            emitFailed(read.error);
+            return;
+        }
+        m_listRead = true;
+        emit listRead();
+        if (isRunning())
+            readPatchesThenLoad();
+    });
 }
 
 void ComponentUpdateTask::readPatchesThenLoad()

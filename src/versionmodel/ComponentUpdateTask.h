@@ -40,6 +40,17 @@ public:
     ~ComponentUpdateTask() override;
 
     Net::Mode netMode() const { return m_netmode; }
+    // Before the start: the run begins by reading the list's pack file again (PackProfile::load), and a read
+    // that fails ends it with the read's reason.
+    void readListFirst() { m_readListFirst = true; }
+    // Whether the list this run works on is in place: read, or never to be read by it.
+    bool hasReadList() const { return !m_readListFirst || m_listRead; }
+
+Q_SIGNALS:
+    // The list was read and the run goes on with it.
+    void listRead();
+
+public:
     bool canAbort() const override;
 
 public Q_SLOTS:
@@ -120,6 +131,8 @@ private:
 
     Mode m_mode;
     Net::Mode m_netmode;
+    bool m_readListFirst = false;
+    bool m_listRead = false;
     MetadataCopies m_copies;
     // The patch files read for this run, by file name.
     QHash<QString, std::shared_ptr<VersionFile>> m_readPatches;

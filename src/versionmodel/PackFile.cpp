@@ -12,6 +12,7 @@
 #include "filesystem/FileIO.h"
 #include "meta/JsonFormat.h"
 #include "util/Json.h"
+#include "util/MainThreadCheck.h"
 #include "versionfiles/OneSixVersionFormat.h"
 
 namespace {
@@ -51,16 +52,17 @@ QJsonObject componentToJson(const Component& component)
     return obj;
 }
 
-shared_qobject_ptr<Component> componentFromJson(PackProfile* parent, const QJsonObject& obj, const QString& uid)
+shared_qobject_ptr<Component> componentFromEntry(PackProfile* parent, const PackProfile::FileContents::Entry& entry)
 {
-    auto component = makeShared<Component>(parent, uid);
+    const QJsonObject& obj = entry.fields;
+    auto component = makeShared<Component>(parent, entry.uid);
     component->m_version = stringOrEmpty(obj, "version");
     component->m_dependencyOnly = obj.value("dependencyOnly").toBool();
     component->m_important = obj.value("important").toBool();
     component->m_cachedVersion = stringOrEmpty(obj, "cachedVersion");
     component->m_cachedName = stringOrEmpty(obj, "cachedName");
-    Meta::parseRequires(obj, &component->m_cachedRequires, "cachedRequires");
-    Meta::parseRequires(obj, &component->m_cachedConflicts, "cachedConflicts");
+    component->m_cachedRequires = entry.requirements;
+    component->m_cachedConflicts = entry.conflicts;
     component->m_cachedVolatile = obj.value("cachedVolatile").toBool();
     // Last, so an important or dependency-only component stays enabled whatever the file says.
     component->setEnabled(!obj.value("disabled").toBool());
@@ -76,33 +78,33 @@ PackProfile::Result failure(const QString& text)
 }  // namespace
 
 namespace PackFile {
-PackProfile::Result read(PackProfile* parent,
-                         const QString& path,
-                         QList<shared_qobject_ptr<Component>>& container,
-                         QList<PackProfile::InertEntry>& inert)
+PackProfile::FileContents read(const QString& path)
 {
+    // Checked whatever the file's size: every reload reads it.
+    MainThreadCheck::warnIfMain("a read of the components file");
     if (!QFileInfo::exists(path)) {
         const QString text = tr("Components file %1 doesn't exist. This should never happen.").arg(path);
         qCWarning(instanceProfileC).noquote() << text;
-        return {false, text};
+        return {{false, text}, {}, {}};
     }
     QFile file(path);
     // The player is told the file's name; its path and the system's and the parser's texts go to the log.
     const QString name = QFileInfo(path).fileName();
     if (!file.open(QIODevice::ReadOnly)) {
         qCWarning(instanceProfileC) << "Couldn't open" << path << "for reading:" << file.errorString();
-        return failure(tr("Couldn't open %1 for reading: %2").arg(name, FS::fileErrorText(file)));
+        return {failure(tr("Couldn't open %1 for reading: %2").arg(name, FS::fileErrorText(file))), {}, {}};
     }
     // A components file is some KiB; one from a pack that is far larger is refused before it is read.
     if (file.size() > maxFileBytes)
-        return failure(FS::tooLargeText(name, maxFileBytes));
+        return {failure(FS::tooLargeText(name, maxFileBytes)), {}, {}};
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(file.read(maxFileBytes), &error);
     if (error.error != QJsonParseError::NoError) {
         qCWarning(instanceProfileC) << "Couldn't parse" << path << "as json:" << error.errorString();
-        return failure(tr("Couldn't parse %1 as json: %2").arg(name, tr("the file is damaged")));
+        return {failure(tr("Couldn't parse %1 as json: %2").arg(name, tr("the file is damaged"))), {}, {}};
     }
 
+    PackProfile::FileContents contents{{true, {}}, {}, {}};
     try {
         const QJsonObject root = Json::requireObject(doc, "Document");
         if (Json::requireIsType<int>(root.value("formatVersion"), "Value") != 1)
@@ -116,20 +118,29 @@ PackProfile::Result read(PackProfile* parent,
             // entry stays in the file for the user to mend.
             if (!OneSixVersionFormat::isValidUid(uid)) {
                 qCWarning(instanceProfileC) << "Setting aside the component entry with the unusable uid" << uid;
-                inert.append({position, obj});
+                contents.inert.append({position, obj});
                 continue;
             }
-            container.append(componentFromJson(parent, obj, uid));
+            PackProfile::FileContents::Entry entry{uid, obj, {}, {}};
+            Meta::parseRequires(obj, &entry.requirements, "cachedRequires");
+            Meta::parseRequires(obj, &entry.conflicts, "cachedConflicts");
+            contents.entries.append(std::move(entry));
         }
     } catch (const Json::JsonException& exception) {
         const QString text = tr("Couldn't parse %1 : bad file format").arg(name);
         qCCritical(instanceProfileC).noquote() << text;
         qCWarning(instanceProfileC) << "error:" << exception.cause();
-        container.clear();
-        inert.clear();
-        return {false, text};
+        return {{false, text}, {}, {}};
     }
-    return {true, {}};
+    return contents;
+}
+
+QList<shared_qobject_ptr<Component>> components(PackProfile* parent, const PackProfile::FileContents& contents)
+{
+    QList<shared_qobject_ptr<Component>> made;
+    for (const PackProfile::FileContents::Entry& entry : contents.entries)
+        made.append(componentFromEntry(parent, entry));
+    return made;
 }
 
 QJsonObject toJson(const QList<shared_qobject_ptr<Component>>& components, const QList<PackProfile::InertEntry>& inert)

@@ -1,8 +1,11 @@
 #include "PackProfile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QThreadPool>
 #include <algorithm>
 
 #include "base/LoggingCategories.h"
@@ -10,6 +13,7 @@
 #include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
 #include "tasks/DurableWrites.h"
+#include "tasks/PoolWork.h"
 #include "util/Exception.h"
 #include "versionfiles/OneSixVersionFormat.h"
 #include "versionfiles/ProfileUtils.h"
@@ -79,21 +83,47 @@ RuntimeContext PackProfile::runtimeContext() const
     return m_owner->componentsRuntimeContext();
 }
 
-PackProfile::Result PackProfile::load()
+void PackProfile::load(QObject* context, std::function<void(const Result&)> done)
 {
-    QList<shared_qobject_ptr<Component>> read;
-    QList<InertEntry> inert;
-    const Result result = PackFile::read(this, componentsFilePath(), read, inert);
-    if (!result.success) {
-        qCritical().noquote() << logPrefix() << "Failed to load the component config";
-        return result;
+    const ReadStamp stamp{++m_stamp.read, m_stamp.edits, m_stamp.saves};
+    // While this list's own bytes are on their way the file holds nothing newer than the list.
+    if (m_writesInFlight > 0) {
+        if (done)
+            done({true, {}});
+        return;
     }
+    // Handed back through the application, which outlives the list: nobody waits for a read of a slow disk.
+    runOnPool(
+        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        [path = componentsFilePath()] { return PackFile::read(path); },
+        [self = QPointer<PackProfile>(this), context = QPointer<QObject>(context), hasContext = context != nullptr,
+         stamp, done = std::move(done)](const FileContents& contents) {
+            if (!self)
+                return;
+            const Result result = self->adopt(contents, stamp);
+            if (done && (context || !hasContext))
+                done(result);
+        });
+}
+
+PackProfile::Result PackProfile::adopt(const FileContents& contents, const ReadStamp& stamp)
+{
+    // A read asked for later landed first, or the list changed after the read was asked for: what the file held
+    // is older.
+    if (stamp.read < m_readApplied || stamp.edits != m_stamp.edits || stamp.saves != m_stamp.saves)
+        return {true, {}};
+    if (!contents.result.success) {
+        qCritical().noquote() << logPrefix() << "Failed to load the component config";
+        emit readFailed(contents.result.error);
+        return contents.result;
+    }
+    const QList<shared_qobject_ptr<Component>> read = PackFile::components(this, contents);
     beginResetModel();
     for (const auto& component : std::as_const(m_components))
         unwatchComponent(component.get());
     m_components.clear();
     m_componentsByUid.clear();
-    m_inertEntries = inert;
+    m_inertEntries = contents.inert;
     for (const auto& component : read) {
         if (isListed(component->getID())) {
             qWarning().noquote() << logPrefix() << "Ignoring duplicate component entry" << component->getID();
@@ -103,7 +133,9 @@ PackProfile::Result PackProfile::load()
         m_components.append(component);
         m_componentsByUid.insert(component->getID(), component);
     }
+    invalidateLaunchProfile();
     endResetModel();
+    m_readApplied = stamp.read;
     m_loaded = true;
     return {true, {}};
 }
@@ -120,13 +152,7 @@ PackProfile::Result PackProfile::reload(Net::Mode netmode, MetadataCopies copies
     }
     saveNow();
     invalidateLaunchProfile();
-    // While this list's own bytes are on their way the file holds nothing newer than the list.
-    if (m_writesInFlight == 0) {
-        const Result loaded = load();
-        if (!loaded.success)
-            return loaded;
-    }
-    const auto task = resolve(netmode, copies);
+    const auto task = startTask(netmode, copies, true);
     // A resolution that ended inside start() is gone from getCurrentTask, so its outcome is this reload's.
     if (task->isFinished() && !task->wasSuccessful())
         return {false, task->failReason()};
@@ -135,6 +161,13 @@ PackProfile::Result PackProfile::reload(Net::Mode netmode, MetadataCopies copies
 
 shared_qobject_ptr<ComponentUpdateTask> PackProfile::resolve(Net::Mode netmode, MetadataCopies copies)
 {
+    return startTask(netmode, copies, false);
+}
+
+shared_qobject_ptr<ComponentUpdateTask> PackProfile::startTask(Net::Mode netmode,
+                                                               MetadataCopies copies,
+                                                               bool readListFirst)
+{
     if (m_currentTask) {
         // The replaced task must not end this one's run through its signals.
         m_currentTask->disconnect(this);
@@ -142,6 +175,8 @@ shared_qobject_ptr<ComponentUpdateTask> PackProfile::resolve(Net::Mode netmode, 
     }
     // Held here too: a task that ends inside start() is released from m_currentTask before start() returns.
     const auto task = makeShared<ComponentUpdateTask>(ComponentUpdateTask::Mode::Resolution, netmode, this, copies);
+    if (readListFirst)
+        task->readListFirst();
     m_currentTask = task;
     connect(task.get(), &Task::succeeded, this, &PackProfile::updateSucceeded);
     connect(task.get(), &Task::failed, this, &PackProfile::updateFailed);
@@ -199,6 +234,7 @@ void PackProfile::saveOnPool()
     m_saveScheduled = false;
     m_saveTimer.stop();
     ++m_writesInFlight;
+    ++m_stamp.saves;
     const QList<StepBeforeSave> steps = std::exchange(m_stepsBeforeSave, {});
     // Which steps wrote their files, set on the pool and read once the write has ended.
     auto written = std::make_shared<std::vector<char>>(size_t(steps.size()), 0);
@@ -273,6 +309,7 @@ void PackProfile::takeBackUnwritten(const QList<StepBeforeSave>& steps, const st
 
 void PackProfile::scheduleSave()
 {
+    ++m_stamp.edits;
     if (!m_loaded) {
         qDebug().noquote() << logPrefix() << "Component list should never save if it didn't successfully load";
         return;
@@ -313,6 +350,7 @@ void PackProfile::releaseSaves(bool replaced)
 
 void PackProfile::buildingFromScratch()
 {
+    ++m_stamp.edits;
     m_loaded = true;
     m_saveScheduled = true;
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "net/Mode.h"
@@ -47,6 +48,22 @@ public:
         qsizetype position = 0;
         QJsonObject entry;
     };
+    // What a read of the pack file found: the entries to list, each with its uid, in file order, and the
+    // ones set aside.
+    struct FileContents
+    {
+        // The requirements come parsed: a broken one fails the read.
+        struct Entry
+        {
+            QString uid;
+            QJsonObject fields;
+            Meta::RequireSet requirements;
+            Meta::RequireSet conflicts;
+        };
+        Result result;
+        QList<Entry> entries;
+        QList<InertEntry> inert;
+    };
     enum MoveDirection { Up = 0, Down = 1 };
 
     // Follow the owner's running state through disableInteraction.
@@ -60,9 +77,16 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    Result load();
-    // Saves a pending change, reads the pack file again and starts resolving; a task already running in
-    // the same network mode is kept, one in the other mode is aborted quietly.
+    // Reads the pack file on the pool and puts its rows in place on this list's thread; the rows shown stay
+    // until then, and stay when the read fails. A list edited meanwhile, or with its own bytes on their way to
+    // the file, is newer than what the file holds: it stays as it is. `done` follows with the outcome, unless
+    // `context` or this list is gone by then.
+    void load(QObject* context = nullptr, std::function<void(const Result&)> done = {});
+    // Whether a list was read (or built in code) at all.
+    bool isLoaded() const { return m_loaded; }
+    // Saves a pending change and starts resolving, beginning with a read of the pack file on the pool; a task
+    // already running in the same network mode is kept, one in the other mode is aborted quietly. A read that
+    // fails fails the resolution with its reason (and readFailed tells it).
     // A resolution that fails inside its start() makes the reload fail with its reason.
     Result reload(Net::Mode netmode, MetadataCopies copies = MetadataCopies::AfterIndexAnswer);
     // The task started; it may already have ended.
@@ -163,6 +187,8 @@ Q_SIGNALS:
     void minecraftChanged();
     // The last save handed to the pool has landed (`landed`), or failed and is scheduled again.
     void saved(bool landed);
+    // A read of the pack file failed; the list stayed as it was.
+    void readFailed(const QString& error);
 
 public Q_SLOTS:
     // The deferred save: the bytes are made here, written, synced and renamed on the pool.
@@ -179,10 +205,16 @@ private:
     // The component's own files go with the next save, on the pool.
     void removeComponent_internal(const shared_qobject_ptr<Component>& component);
     QByteArray packBytes() const;
-    // Puts what was read in place of the list; the list stays when the read failed.
-    Result adopt(const Result& result,
-                 const QList<shared_qobject_ptr<Component>>& read,
-                 const QList<InertEntry>& inert);
+    shared_qobject_ptr<ComponentUpdateTask> startTask(Net::Mode netmode, MetadataCopies copies, bool readListFirst);
+    // Where the list stood when a read was asked for: a read lands only over the same list.
+    struct ReadStamp
+    {
+        quint64 read = 0;
+        quint64 edits = 0;
+        quint64 saves = 0;
+    };
+    // Puts the rows read in place, unless the list changed since `stamp`; the list stays when the read failed.
+    Result adopt(const FileContents& contents, const ReadStamp& stamp);
     // A player's file copied into the instance for a new custom component.
     struct LocalFileCopy
     {
@@ -227,6 +259,10 @@ private:
     // one that cannot go fails that save and makes the component custom again.
     bool revertComponent(const shared_qobject_ptr<Component>& component);
     QTimer m_saveTimer;
+    // Counted up by every read asked for, every change to save and every save handed to the pool.
+    ReadStamp m_stamp;
+    // The read whose rows are shown.
+    quint64 m_readApplied = 0;
     bool m_savesHeld = false;
     bool m_loaded = false;
     bool m_interactionDisabled = false;

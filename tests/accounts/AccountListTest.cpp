@@ -17,6 +17,7 @@
 #include "accounts/AccountList.h"
 #include "app/SecretStoreTokenVault.h"
 #include "tasks/DurableWrites.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 const QStringList fixtureSecrets{"fixture-msa-access", "fixture-msa-refresh", "fixture-user-token",
@@ -154,6 +155,35 @@ private Q_SLOTS:
         QCOMPARE(data->xrpMcToken.token, "fixture-xsts-token");
         QCOMPARE(data->accessToken(), "fixture-game-token");
         QCOMPARE(data->yggToken.validity, ValidityLevel::Unverified);
+    }
+
+    // The first save with tokens finds no key yet: it is made on the pool with the save, never by the
+    // calling thread, and the list reads back whole with it.
+    void firstSaveMakesTheKeyOffTheCallingThread()
+    {
+        Folder folder;
+        QVERIFY(QFile::copy(QUILL_TEST_DATA_DIR "/accounts.json", folder.accounts()));
+        const QString key = folder.dir.filePath("config/user.key");
+        AccountList list;
+        list.setTokenVault(folder.vault());
+        list.setListFilePath(folder.accounts(), true);
+        QVERIFY(list.loadList());
+        QVERIFY(!QFileInfo::exists(key));
+        LogCapture log;
+        QVERIFY(list.saveList());
+        settled();
+        QVERIFY2(!log.contains(MainThreadCheck::warning), qPrintable(log.text()));
+        QCOMPARE(modeOf(key), 0600);
+        QCOMPARE(modeOf(folder.accounts()), 0600);
+        for (const QString& secret : fixtureSecrets)
+            QVERIFY2(!readFile(folder.accounts()).contains(secret.toUtf8()), qPrintable(secret));
+
+        AccountList again;
+        again.setTokenVault(folder.vault());
+        again.setListFilePath(folder.accounts());
+        QVERIFY(again.loadList());
+        QCOMPARE(again.at(0)->accountData()->msaToken.refreshToken, "fixture-msa-refresh");
+        QCOMPARE(again.at(0)->accountData()->accessToken(), "fixture-game-token");
     }
 
     void tokensThatCannotBeSealedOrOpenedAreDropped()

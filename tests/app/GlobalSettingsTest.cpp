@@ -5,8 +5,10 @@
 #include <QTest>
 
 #include "FakePlatform.h"
+#include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "WritesSettled.h"
 #include "app/GlobalSettings.h"
 #include "app/LauncherLog.h"
 #include "app/LauncherSettingsObject.h"
@@ -14,6 +16,7 @@
 #include "logs/LogModel.h"
 #include "modplatform/PlatformRegistry.h"
 #include "tasks/DurableWrites.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 const QString pasteType0Base = "https://files.example.org";
@@ -37,12 +40,14 @@ struct GlobalSettingsFixture
         settings =
             std::make_unique<LauncherSettingsObject>(QStringList{cfgPath}, std::make_unique<SecretStore>(keyPath));
         registerGlobalSettings(settings.get(), {logModel, pasteType0Base, 3000, platforms});
+        writesSettled();
         return settings.get();
     }
-    // Once the saves asked for so far have landed: they are written on the pool.
+    // Once the saves asked for so far have landed: they are written on the pool, after the secret key was read
+    // or made there.
     QByteArray fileText() const
     {
-        DurableWrites::waitForAll(10000);
+        writesSettled();
         return readFixtureFile(cfgPath);
     }
 
@@ -240,6 +245,27 @@ private Q_SLOTS:
         QVERIFY(readFixtureFile(logFile->fileName()).contains("settings loaded"));
 
         // The next start reads the sealed values back.
+        fixture.settings.reset();
+        QCOMPARE(fixture.load()->get("ProxyPass").toString(), QString("s3cr3tXYZ"));
+    }
+
+    // The first secret a player sets finds no key yet: it reads back at once, and lands sealed once the key was
+    // made on the pool, never by the calling thread.
+    void aSecretSetBeforeTheKeyExistsLandsSealed()
+    {
+        GlobalSettingsFixture fixture("");
+        auto* settings = fixture.load();
+        QVERIFY(!QFileInfo::exists(fixture.keyPath));
+        LogCapture log;
+        settings->set("ProxyPass", "s3cr3tXYZ");
+        QCOMPARE(settings->get("ProxyPass").toString(), QString("s3cr3tXYZ"));
+        const QByteArray file = fixture.fileText();
+        QVERIFY2(!file.contains("s3cr3tXYZ"), file.constData());
+        QVERIFY2(file.contains("sealed:v1:"), file.constData());
+        QVERIFY2(!log.contains(MainThreadCheck::warning), qPrintable(log.text()));
+        QCOMPARE(QFileInfo(fixture.keyPath).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+                 QFile::Permissions());
+
         fixture.settings.reset();
         QCOMPARE(fixture.load()->get("ProxyPass").toString(), QString("s3cr3tXYZ"));
     }

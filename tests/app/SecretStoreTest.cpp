@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
@@ -12,6 +13,17 @@
 #include "app/SecretStore.h"
 #include "filesystem/FileIO.h"
 
+namespace {
+// The key read or made on the pool, as the launcher has it before its first seal; false when that never ended.
+bool prepared(SecretStore& store)
+{
+    bool done = false;
+    QObject receiver;
+    store.prepare(&receiver, [&done] { done = true; });
+    return QTest::qWaitFor([&done] { return done; }, 10000);
+}
+}  // namespace
+
 class SecretStoreTest : public QObject
 {
     Q_OBJECT
@@ -21,6 +33,9 @@ private Q_SLOTS:
         QTemporaryDir home;
         const QString keyPath = home.filePath("config/quillmere-launcher/user.key");
         SecretStore store(keyPath);
+        QVERIFY(!store.isReady());
+        QVERIFY(prepared(store));
+        QVERIFY(store.isReady());
         const QString sealed = store.seal("s3cr3tXYZ", "ProxyPass");
         QVERIFY(SecretStore::isSealed(sealed));
         QVERIFY(!sealed.contains("s3cr3tXYZ"));
@@ -44,6 +59,7 @@ private Q_SLOTS:
     {
         QTemporaryDir home;
         SecretStore store(home.filePath("a/user.key"));
+        QVERIFY(prepared(store));
         const QString sealed = store.seal("token-value", "ModrinthToken");
 
         QVERIFY(!store.open(sealed, "FlameKeyOverride"));
@@ -53,6 +69,7 @@ private Q_SLOTS:
         QVERIFY(!store.open("token-value", "ModrinthToken"));
 
         SecretStore otherUser(home.filePath("b/user.key"));
+        QVERIFY(prepared(otherUser));
         otherUser.seal("x", "x");
         QVERIFY(!otherUser.open(sealed, "ModrinthToken"));
     }
@@ -81,6 +98,7 @@ private Q_SLOTS:
             QCOMPARE(readFixtureFile(keyPath), content);
         }
         SecretStore store(keyPath);
+        QVERIFY(prepared(store));
         const QString sealed = store.seal("secret", "ProxyPass");
         QVERIFY(SecretStore::isSealed(sealed));
         QCOMPARE(readFixtureFile(keyPath + ".broken"), content);
@@ -95,6 +113,7 @@ private Q_SLOTS:
         const QString keyPath = home.filePath("user.key");
         QCOMPARE(::mkfifo(QFile::encodeName(keyPath).constData(), 0600), 0);
         SecretStore store(keyPath);
+        QVERIFY(prepared(store));
         QVERIFY(SecretStore::isSealed(store.seal("secret", "ProxyPass")));
         QVERIFY(QFileInfo(keyPath).isFile());
     }
@@ -127,6 +146,19 @@ private Q_SLOTS:
             for (int i = 0; i < storeCount; ++i)
                 QCOMPARE(reader.open(sealed.at(i), "ProxyPass"), std::optional<QString>("value"));
         }
+    }
+
+    // Where no key can be had (a file stands where its folder should be), the preparation on the pool says so:
+    // sealing then gives nothing at once, without trying the disk again on the calling thread.
+    void aKeyThatCannotBeHadLeavesTheStoreReadyToRefuse()
+    {
+        QTemporaryDir home;
+        writeFixtureFile(home.filePath("config"), "not a folder");
+        SecretStore store(home.filePath("config/user.key"));
+        QVERIFY(prepared(store));
+        QVERIFY(store.isReady());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("secret is not stored"));
+        QCOMPARE(store.seal("secret", "ProxyPass"), QString());
     }
 
     void defaultKeyLivesInConfigHome()

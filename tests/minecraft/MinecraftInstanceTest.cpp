@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include "FakePlatform.h"
 #include "GameInstanceFixture.h"
 #include "NetTestFixture.h"
+#include "PackRead.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "filesystem/PathUtils.h"
@@ -29,6 +31,7 @@
 #include "resources/ShaderPackFolderModel.h"
 #include "settings/INISettingsObject.h"
 #include "tasks/DurableWrites.h"
+#include "versionmodel/Component.h"
 #include "versionmodel/ComponentUpdateTask.h"
 
 namespace {
@@ -167,6 +170,10 @@ private Q_SLOTS:
         auto* game = qobject_cast<MinecraftInstance*>(loaded.get());
         QVERIFY(game);
         QVERIFY(game->canEdit());
+        // The list is read on the pool; the description follows once it was.
+        QSignalSpy changed(game, &BaseInstance::propertiesChanged);
+        game->getStatusbarDescription();
+        QVERIFY(changed.wait(10000));
         QCOMPARE(game->getStatusbarDescription(), "Minecraft 1.20.1");
         PackProfile* components = game->getPackProfile();
         QCOMPARE(components->rowCount(), 2);
@@ -297,6 +304,44 @@ private Q_SLOTS:
         QVERIFY(runToEnd(&step));
         QVERIFY2(step.wasSuccessful(), qPrintable(step.failReason()));
         QCOMPARE(fake.meta()->storeRequestCount("indexes/8.json"), askedInTheFirstRun + 1);
+    }
+
+    // A launch reads the components file again, on the pool, and resolves what the file holds now.
+    void theLaunchCheckReadsTheComponentsFileAgain()
+    {
+        FakeMetaFixture fake;
+        QVERIFY(fake.startServer());
+        fake.meta()->addPackage("net.minecraft", "Minecraft");
+        fake.meta()->addVersion("net.minecraft", gameRelease("1.20.1"));
+        fake.meta()->publish();
+        fake.restart();
+        GameFixture fixture;
+        const QString root = fixture.makeInstance("game");
+        const QString packPath = FS::PathCombine(root, "ovx-pack.json");
+        const QJsonObject game{{"uid", "net.minecraft"}, {"version", "1.20.1"}, {"important", true}};
+        writeFixtureFile(packPath, packOf({game}));
+        fixture.useContexts(fake.env()->netContext(), *fake.env()->context());
+        MinecraftInstance instance(fixture.globalSettings(),
+                                   std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root,
+                                   fixture.net(), fixture.metadata(), &fixture.platforms());
+        PackProfile* components = instance.getPackProfile();
+        QVERIFY(readPack(*components).success);
+        QVERIFY(!components->getComponent("org.example.extra"));
+
+        QVERIFY(QDir().mkpath(FS::PathCombine(root, "patches")));
+        writeFixtureFile(
+            FS::PathCombine(root, "patches/org.example.extra.json"),
+            QJsonDocument(
+                QJsonObject{{"formatVersion", 1}, {"uid", "org.example.extra"}, {"name", "Extra"}, {"version", "1"}})
+                .toJson());
+        writeFixtureFile(packPath, packOf({game, QJsonObject{{"uid", "org.example.extra"}}}));
+        MinecraftLoadAndCheck load(&instance, Net::Mode::Online);
+        QVERIFY(runToEnd(&load));
+        QVERIFY2(load.wasSuccessful(), qPrintable(load.failReason()));
+        const auto extra = components->getComponent("org.example.extra");
+        QVERIFY(extra);
+        QVERIFY(extra->isCustom());
+        QVERIFY(components->getProfile());
     }
 
     // Stopping the check while the component list waits for metadata stops that resolution, and the check

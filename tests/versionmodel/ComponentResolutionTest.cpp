@@ -6,6 +6,7 @@
 #include "ComponentTestData.h"
 #include "FakeMetaFixture.h"
 #include "PackFixture.h"
+#include "PackRead.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "filesystem/FileIO.h"
@@ -57,7 +58,7 @@ class ComponentResolutionTest : public QObject
     // Runs a task over the loaded list and returns its failure text, or "ok".
     QString runTask(Net::Mode netmode)
     {
-        const auto loaded = m_pack->profile->load();
+        const auto loaded = readPack(*m_pack->profile);
         if (!loaded.success)
             return loaded.error;
         ComponentUpdateTask task(ComponentUpdateTask::Mode::Resolution, netmode, m_pack->profile.get());
@@ -492,7 +493,7 @@ private Q_SLOTS:
     {
         m_pack->writePack(packOf({QJsonObject{{"uid", "test.a"}}}));
         writePatch("test.a", {{"formatVersion", 1}, {"uid", "test.a"}, {"version", "1"}});
-        QVERIFY(m_pack->profile->load().success);
+        QVERIFY(readPack(*m_pack->profile).success);
         QVERIFY(m_pack->profile->getComponent("test.a")->setEnabled(false));
         QVERIFY(m_pack->profile->saveIsScheduled());
         QVERIFY(m_pack->profile->reload(Net::Mode::Offline).success);
@@ -506,9 +507,17 @@ private Q_SLOTS:
         m_pack->profile->saveNow();
         QVERIFY(saved.wait(10000));
         m_pack->writePack("{ not json");
-        const auto result = m_pack->profile->reload(Net::Mode::Offline);
-        QVERIFY(!result.success);
-        QVERIFY(!result.error.isEmpty());
+        // The file is read on the pool: its failure ends the resolution, with the words the player is shown.
+        QSignalSpy readFailed(m_pack->profile.get(), &PackProfile::readFailed);
+        QVERIFY(m_pack->profile->reload(Net::Mode::Offline).success);
+        const auto task = m_pack->profile->getCurrentTask();
+        QVERIFY(task);
+        QVERIFY(waitForCurrentTask());
+        QVERIFY(!task->wasSuccessful());
+        const QString damaged("Couldn't parse ovx-pack.json as json: the file is damaged");
+        QCOMPARE(task->failReason(), damaged);
+        QCOMPARE(readFailed.size(), 1);
+        QCOMPARE(readFailed.first().first().toString(), damaged);
         QVERIFY(m_pack->profile->getCurrentTask() == nullptr);
         QCOMPARE(uids(*m_pack->profile), QStringList({"test.a"}));
     }

@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "PackFixture.h"
+#include "PackRead.h"
 #include "TestRegistry.h"
 
 namespace {
@@ -74,7 +75,7 @@ private Q_SLOTS:
 
         PackFixture pack;
         pack.writePack(QJsonDocument(QJsonObject{{"formatVersion", 1}, {"components", components}}).toJson());
-        QVERIFY(pack.profile->load().success);
+        QVERIFY(readPack(*pack.profile).success);
         QCOMPARE(flagsOrNone(pack.profile->getModLoaders()), loaders);
         QCOMPARE(flagsOrNone(pack.profile->getSupportedModLoaders()), supported);
         QCOMPARE(pack.profile->getModLoadersList(), list);

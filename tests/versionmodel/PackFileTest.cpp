@@ -6,6 +6,7 @@
 
 #include "HeldDurableSync.h"
 #include "PackFixture.h"
+#include "PackRead.h"
 #include "TestRegistry.h"
 
 namespace {
@@ -55,7 +56,7 @@ private Q_SLOTS:
 
         PackFixture reread;
         reread.writePack(QJsonDocument(root).toJson());
-        QVERIFY(reread.profile->load().success);
+        QVERIFY(readPack(*reread.profile).success);
         QCOMPARE(uids(*reread.profile), (QStringList{"org.example.lib", "org.example.off"}));
         const auto back = reread.profile->getComponent(0);
         QCOMPARE(back->m_version, "2.0");
@@ -102,13 +103,13 @@ private Q_SLOTS:
         QFETCH(QString, message);
         PackFixture pack;
         pack.writePack(twoComponents);
-        QVERIFY(pack.profile->load().success);
+        QVERIFY(readPack(*pack.profile).success);
         pack.writePack(text);
 
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("."));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("."));
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Failed to load the component config"));
-        const PackProfile::Result result = pack.profile->load();
+        const PackProfile::Result result = readPack(*pack.profile);
         QVERIFY(!result.success);
         QVERIFY2(result.error.startsWith(message.arg("ovx-pack.json")), qPrintable(result.error));
         QCOMPARE(uids(*pack.profile), (QStringList{"net.minecraft", "net.fabricmc.fabric-loader"}));
@@ -119,7 +120,7 @@ private Q_SLOTS:
         PackFixture pack;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("doesn't exist"));
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Failed to load"));
-        const PackProfile::Result result = pack.profile->load();
+        const PackProfile::Result result = readPack(*pack.profile);
         QVERIFY(!result.success);
         QCOMPARE(
             result.error,
@@ -133,7 +134,7 @@ private Q_SLOTS:
             {"uid": "a.plain"},
             {"uid": "a.dependency", "dependencyOnly": true, "disabled": true},
             {"uid": "a.important", "important": true, "disabled": true}]})");
-        QVERIFY(pack.profile->load().success);
+        QVERIFY(readPack(*pack.profile).success);
         const auto plain = pack.profile->getComponent("a.plain");
         QVERIFY(plain->m_version.isEmpty() && plain->getVersion().isEmpty());
         QVERIFY(!plain->m_dependencyOnly && !plain->m_important && !plain->m_cachedVolatile);
@@ -150,7 +151,7 @@ private Q_SLOTS:
             {"uid": "a.b", "version": "1"}, {"uid": "a.b", "version": "2"}]})";
         pack.writePack(text);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Ignoring duplicate component entry a.b"));
-        QVERIFY(pack.profile->load().success);
+        QVERIFY(readPack(*pack.profile).success);
         QCOMPARE(pack.profile->rowCount(), 1);
         QCOMPARE(pack.profile->getComponent(0)->m_version, "1");
         QVERIFY(!pack.profile->saveIsScheduled());
@@ -165,7 +166,7 @@ private Q_SLOTS:
         pack.writePack(R"({"formatVersion": 1, "components": [
             {"uid": "../x"}, {"uid": "net.minecraft"}]})");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unusable uid \"../x\""));
-        QVERIFY(pack.profile->load().success);
+        QVERIFY(readPack(*pack.profile).success);
         QCOMPARE(uids(*pack.profile), QStringList{"net.minecraft"});
 
         // A component made in code with such a uid still names no file, so removing it touches nothing.
@@ -203,7 +204,7 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unusable uid"));
         if (entries.size() - listed.size() > 1)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unusable uid"));
-        QVERIFY(pack.profile->load().success);
+        QVERIFY(readPack(*pack.profile).success);
         QCOMPARE(uids(*pack.profile), listed);
 
         // An edit makes the list save itself; the new component goes after everything that was there.
@@ -251,7 +252,7 @@ private Q_SLOTS:
     {
         PackFixture pack;
         pack.writePack(twoComponents);
-        QVERIFY(pack.profile->load().success);
+        QVERIFY(readPack(*pack.profile).success);
         QFile::remove(pack.path("ovx-pack.json"));
         const auto loader = pack.profile->getComponent(1);
         // Toggles a second apart: a timer that is not restarted fires at least two seconds before the right one.
@@ -302,7 +303,7 @@ private Q_SLOTS:
     {
         PackFixture pack;
         pack.writePack(twoComponents);
-        QVERIFY(pack.profile->load().success);
+        QVERIFY(readPack(*pack.profile).success);
         HeldDurableSync hold;
         QSignalSpy saved(pack.profile.get(), &PackProfile::saved);
         const QModelIndex loader = pack.profile->index(1, 0);

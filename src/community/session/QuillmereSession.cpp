@@ -205,13 +205,21 @@ void QuillmereSession::saveToken(const std::function<void()>& done)
                                   [file, told] { told(QFile::remove(file) || !QFileInfo::exists(file)); });
         return;
     }
-    const QString sealed = m_vault ? m_vault->seal(m_token, tokenSealContext) : QString();
-    if (sealed.isEmpty()) {
+    if (!m_vault) {
         told(false);
         return;
     }
-    // Sealed here, written and synced on the pool; the sealed token is still nobody else's business.
-    DurableWrites::writeOwnerOnly(m_tokenFile, sealed.toLatin1(), this, told);
+    // Sealed, written and synced on the pool (the first seal reads or makes the key file); the sealed token is
+    // still nobody else's business.
+    DurableWrites::writeOwnerOnlyMade(
+        m_tokenFile,
+        [token = m_token, vault = m_vault]() -> std::optional<QByteArray> {
+            const QString sealed = vault->seal(token, tokenSealContext);
+            if (sealed.isEmpty())
+                return std::nullopt;
+            return sealed.toLatin1();
+        },
+        this, told);
 }
 
 void QuillmereSession::start()

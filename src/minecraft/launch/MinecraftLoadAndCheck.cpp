@@ -16,10 +16,18 @@ void MinecraftLoadAndCheck::executeTask()
         emitFailed(result.error);
         return;
     }
-    // The asset index is asked for while the list resolves, instead of after it.
-    if (m_mode == Net::Mode::Online)
-        m_instance->prefetchAssetIndex();
-    const Task::Ptr resolution = components->getCurrentTask();
+    // The asset index is asked for while the list resolves, instead of after it, once the list was read.
+    const auto resolving = components->getCurrentTask();
+    if (m_mode == Net::Mode::Online) {
+        if (!resolving || resolving->hasReadList())
+            m_instance->prefetchAssetIndex();
+        else
+            connect(resolving.get(), &ComponentUpdateTask::listRead, this, [this] {
+                if (m_instance)
+                    m_instance->prefetchAssetIndex();
+            });
+    }
+    const Task::Ptr resolution = resolving;
     if (!resolution) {
         checkLibraries();
         return;

@@ -43,10 +43,7 @@
 namespace {
 bool onSnapshot(MinecraftInstance& game)
 {
-    PackProfile* components = game.getPackProfile();
-    if (components->rowCount() == 0)
-        components->load();
-    const auto minecraft = components->getComponent("net.minecraft");
+    const auto minecraft = game.getPackProfile()->getComponent("net.minecraft");
     const VersionFile::Ptr file = minecraft ? minecraft->getVersionFile() : nullptr;
     return file && file->type == "snapshot";
 }
@@ -330,6 +327,23 @@ ModPlatform::PlatformRegistry::Entry InstanceActions::exportingPlatform(ModPlatf
 }
 
 void InstanceActions::exportPack(ModPlatform::ResourceProvider provider)
+{
+    auto* game = qobject_cast<MinecraftInstance*>(m_instance.data());
+    if (!game || !exportingPlatform(provider))
+        return;
+    PackProfile* components = game->getPackProfile();
+    if (components->rowCount() > 0) {
+        exportReadPack(provider);
+        return;
+    }
+    // Nothing has shown this instance yet: its components are read on the pool first.
+    components->load(this, [this, provider, asked = QPointer<BaseInstance>(game)](const PackProfile::Result&) {
+        if (asked && asked == m_instance)
+            exportReadPack(provider);
+    });
+}
+
+void InstanceActions::exportReadPack(ModPlatform::ResourceProvider provider)
 {
     const PresentInstance<MinecraftInstance> game = qobject_cast<MinecraftInstance*>(m_instance.data());
     const auto platform = exportingPlatform(provider);

@@ -69,6 +69,8 @@ signals:
 private:
     // The host's platform under the byte when it has a pack format; null otherwise.
     ModPlatform::PlatformRegistry::Entry exportingPlatform(ModPlatform::ResourceProvider provider) const;
+    // The pack export once the instance's components were read.
+    void exportReadPack(ModPlatform::ResourceProvider provider);
     void renameInstanceFolder(BaseInstance* instance, const QString& before, const QString& after);
     void instanceFromInstanceTask(InstanceTask* task);
     void runModalTask(Task* task);

@@ -15,6 +15,7 @@
 #include "community/session/QuillmereOrigin.h"
 #include "community/session/QuillmereSession.h"
 #include "filesystem/FileIO.h"
+#include "util/MainThreadCheck.h"
 
 using Response = LoopbackHttpServer::Response;
 
@@ -307,6 +308,8 @@ private Q_SLOTS:
                 writeFixtureFile(rig.tokenFile(), QByteArray(65537, 'a'));
                 break;
             case 2: {
+                // The fixture's own key, made here to seal the file under.
+                const MainThreadCheck::AllowedHere allowed;
                 SecretStoreTokenVault other(rig.data.filePath("other/user.key"));
                 writeFixtureFile(rig.tokenFile(),
                                  other.seal(FakeCommunitySite::token, "Quillmere Launcher").toLatin1());

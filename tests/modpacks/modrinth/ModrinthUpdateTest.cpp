@@ -16,6 +16,7 @@
 #include "FolderSnapshot.h"
 #include "GameCreationFixture.h"
 #include "HeldDurableSync.h"
+#include "PackRead.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "UpdateFaultScope.h"
@@ -650,7 +651,7 @@ private Q_SLOTS:
             dynamic_cast<MinecraftInstance*>(m_launcher->instances()->getInstanceById(QFileInfo(folder).fileName()));
         QVERIFY(instance);
         PackProfile* components = instance->getPackProfile();
-        QVERIFY(components->load().success);
+        QVERIFY(readPack(*components).success);
         QCOMPARE(components->getComponentVersion("net.fabricmc.fabric-loader"), QString("0.14.21"));
         QVERIFY(DurableWrites::waitForAll(10000));
 

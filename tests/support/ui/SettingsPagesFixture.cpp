@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 
+#include "WritesSettled.h"
 #include "app/GlobalSettings.h"
 #include "app/LauncherSettingsObject.h"
 #include "app/SecretStore.h"
@@ -42,7 +43,7 @@ QString SettingsPagesFixture::path(const QString& relative) const
 
 QString SettingsPagesFixture::cfgText() const
 {
-    DurableWrites::waitForAll(10000);
+    writesSettled();
     QFile file(m_dir.filePath("launcher.cfg"));
     if (!file.open(QFile::ReadOnly))
         return QString();
@@ -51,7 +52,7 @@ QString SettingsPagesFixture::cfgText() const
 
 std::unique_ptr<LauncherSettingsObject> SettingsPagesFixture::reload() const
 {
-    DurableWrites::waitForAll(10000);
+    writesSettled();
     return loadFixtureSettings(m_dir);
 }
 

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "GameCreationFixture.h"
+#include "PackRead.h"
 #include "TestRegistry.h"
 #include "VersionChooserRows.h"
 #include "ui/dialogs/InstallLoaderDialog.h"
@@ -42,7 +43,7 @@ class InstallLoaderDialogTest : public QObject
             return false;
         file.write(QJsonDocument(QJsonObject{{"formatVersion", 1}, {"components", list}}).toJson());
         file.close();
-        return components()->load().success && components()->getComponentVersion("net.minecraft") == game;
+        return readPack(*components()).success && components()->getComponentVersion("net.minecraft") == game;
     }
     static InstallLoaderPage* selectedPage(InstallLoaderDialog& dialog)
     {

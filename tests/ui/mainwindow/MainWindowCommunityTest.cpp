@@ -52,10 +52,18 @@
 #include "minecraft/launch/CheckJava.h"
 #include "ui/framework/BasePage.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "util/MainThreadCheck.h"
 
 using Response = LoopbackHttpServer::Response;
 
 namespace {
+// The session's token file as a signed-in player left it; the key is the fixture's own, made here.
+QByteArray sealedToken(TokenVault& vault)
+{
+    const MainThreadCheck::AllowedHere allowed;
+    return vault.seal(FakeCommunitySite::token, "Quillmere Launcher").toLatin1();
+}
+
 // A settings or instance page that may refuse to save.
 class CommunityTestPage final : public QWidget, public BasePage
 {
@@ -172,8 +180,7 @@ struct CommunityPlayRig : CommunityWindowRig
         if (!CommunityWindowRig::start())
             return false;
         host.communityVault = std::make_shared<SecretStoreTokenVault>(data.filePath("config/user.key"));
-        writeFixtureFile(data.filePath(QuillmereSession::tokenFileName),
-                         host.communityVault->seal(FakeCommunitySite::token, "Quillmere Launcher").toLatin1());
+        writeFixtureFile(data.filePath(QuillmereSession::tokenFileName), sealedToken(*host.communityVault));
         site.routeJson("GET", "profile", FakeCommunitySite::profile());
         host.clientId = "custom-client";
         host.settings()->set("QuillmereMicrosoftDevTest", true);
@@ -380,8 +387,7 @@ private Q_SLOTS:
         host.communityVault = std::make_shared<SecretStoreTokenVault>(data.filePath("config/user.key"));
         host.settings()->set("QuillmereSiteURLOverride", site.origin().toString());
         host.settings()->set("Language", "en");
-        writeFixtureFile(data.filePath(QuillmereSession::tokenFileName),
-                         host.communityVault->seal(FakeCommunitySite::token, "Quillmere Launcher").toLatin1());
+        writeFixtureFile(data.filePath(QuillmereSession::tokenFileName), sealedToken(*host.communityVault));
         site.routeJson("GET", "profile", FakeCommunitySite::profile());
 
         MainWindow window(&host);

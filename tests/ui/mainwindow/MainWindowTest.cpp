@@ -268,8 +268,9 @@ private slots:
             dialog->reject();
             return true;
         });
+        // The instance's components are read on the pool first.
         menu->actions().last()->trigger();
-        QCOMPARE(opened, QString("Export Fake Pack"));
+        QTRY_COMPARE_WITH_TIMEOUT(opened, QString("Export Fake Pack"), 10000);
     }
 
     void editOfAnInstanceThatCannotBeEdited()

@@ -9,6 +9,7 @@
 #include "FakeMetaServer.h"
 #include "GameInstanceFixture.h"
 #include "MetaTestEnvironment.h"
+#include "PackRead.h"
 #include "ResourceDownloadFixture.h"
 #include "modplatform/PlatformRegistry.h"
 #include "ui/resourcedownload/ResourceDownloadServices.h"
@@ -40,7 +41,7 @@ public:
             pack.write(QJsonDocument(QJsonObject{{"formatVersion", 1}, {"components", components}}).toJson());
         pack.close();
         instance = m_games.open("inst");
-        m_loaded = instance->getPackProfile()->load().success;
+        m_loaded = readPack(*instance->getPackProfile()).success;
         services.settings = &fixture.settings();
         services.net = &fixture.net();
         services.capabilities = 2;

@@ -29,6 +29,7 @@
 #include "ui/util/GuiUtil.h"
 #include "ui/widgets/WideBar.h"
 #include "util/Exception.h"
+#include "versionmodel/ComponentUpdateTask.h"
 #include "versionmodel/PackProfile.h"
 
 IconProxy::IconProxy(QWidget* parentWidget) : QIdentityProxyModel(parentWidget), m_parentWidget(parentWidget) {}
@@ -100,6 +101,15 @@ VersionPage::VersionPage(MinecraftInstance* instance, GameSettingsServices servi
 {
     buildForm();
     m_toolBar->insertSpacer(action("actionReload"));
+    // The list is read on the pool; a read of this page's reload that fails is told once it ended, outside the
+    // list's own work.
+    connect(m_profile, &PackProfile::readFailed, this, [this](const QString& error) {
+        const auto reading = m_profile->getCurrentTask();
+        if (!reading || reading.get() != m_ownReload)
+            return;
+        QMetaObject::invokeMethod(
+            this, [this, error] { errorBox(this, error); }, Qt::QueuedConnection);
+    });
     reloadPackProfile();
 
     m_iconProxy = new IconProxy(m_view);
@@ -239,6 +249,7 @@ bool VersionPage::reloadPackProfile()
 {
     try {
         const PackProfile::Result result = m_profile->reload(Net::Mode::Online);
+        m_ownReload = m_profile->getCurrentTask().get();
         if (result.success)
             return true;
         errorBox(this, result.error);

@@ -98,6 +98,8 @@ private:
 
     MinecraftInstance* m_instance;
     PackProfile* m_profile;
+    // The resolution this page's last reload started or kept; a read of the list it makes that fails is told.
+    QPointer<QObject> m_ownReload;
     GameSettingsServices m_services;
     ModListView* m_view = nullptr;
     QLineEdit* m_filterEdit = nullptr;

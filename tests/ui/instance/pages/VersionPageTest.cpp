@@ -11,7 +11,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "MessageBoxAnswerer.h"
 #include "MetaTestEnvironment.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "settings/SettingsObject.h"
 #include "tasks/DurableWrites.h"
@@ -25,6 +27,14 @@
 #include "versionmodel/PackProfile.h"
 
 namespace {
+QStringList uids(const PackProfile& profile)
+{
+    QStringList listed;
+    for (const auto& component : profile.components())
+        listed.append(component->getID());
+    return listed;
+}
+
 // The game component as the pack file stores it, once the list's saves on the pool landed.
 QJsonObject storedComponent(const PackProfile& profile, const QString& uid)
 {
@@ -176,6 +186,64 @@ private slots:
         for (const auto& component : profile->components())
             left << component->getID();
         QCOMPARE(left, (QStringList{"net.minecraft", "org.example.third"}));
+    }
+
+    // The list is read again on the pool: meanwhile the page shows the rows it had, and a change made then is
+    // newer than the file, so the read that lands does not take it back.
+    void aReloadKeepsTheRowsShownAndAnEditMadeMeanwhile()
+    {
+        VersionPageFixture v;
+        VersionPage page(v.f.instance.get(), v.f.services());
+        PackProfile* profile = v.f.instance->getPackProfile();
+        QVERIFY(profile->installEmpty("org.example.extra", "Extra"));
+        profile->saveNow();
+        QVERIFY(DurableWrites::waitForAll(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!profile->getCurrentTask(), 10000);
+
+        page.action("actionReload")->trigger();
+        QVERIFY(profile->getCurrentTask());
+        QCOMPARE(uids(*profile), (QStringList{"net.minecraft", "org.example.extra"}));
+        QVERIFY(profile->setData(profile->index(1, 0), {}, Qt::CheckStateRole));
+        QTRY_VERIFY_WITH_TIMEOUT(!profile->getCurrentTask(), 10000);
+
+        QCOMPARE(uids(*profile), (QStringList{"net.minecraft", "org.example.extra"}));
+        QVERIFY(!profile->getComponent("org.example.extra")->isEnabled());
+        profile->saveNow();
+        QCOMPARE(storedComponent(*profile, "org.example.extra").value("disabled").toBool(), true);
+    }
+
+    // Once nothing of the list's own is on its way, a reload reads the file and shows what it holds.
+    void aReloadShowsWhatTheFileHoldsNow()
+    {
+        VersionPageFixture v;
+        VersionPage page(v.f.instance.get(), v.f.services());
+        PackProfile* profile = v.f.instance->getPackProfile();
+        QTRY_VERIFY_WITH_TIMEOUT(!profile->getCurrentTask(), 10000);
+        QVERIFY(DurableWrites::waitForAll(10000));
+        writeFixtureFile(profile->componentsFilePath(),
+                         R"({"formatVersion": 1, "components": [{"uid": "net.minecraft", "version": "1.20.1"},
+                            {"uid": "org.example.added", "cachedName": "Added"}]})");
+
+        page.action("actionReload")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!profile->getCurrentTask(), 10000);
+        QCOMPARE(uids(*profile), (QStringList{"net.minecraft", "org.example.added"}));
+    }
+
+    // A damaged file is told by its name, once the read on the pool ended, and the rows shown stay.
+    void aBrokenComponentsFileIsToldAndTheRowsStay()
+    {
+        VersionPageFixture v;
+        VersionPage page(v.f.instance.get(), v.f.services());
+        PackProfile* profile = v.f.instance->getPackProfile();
+        QTRY_VERIFY_WITH_TIMEOUT(!profile->getCurrentTask(), 10000);
+        QVERIFY(DurableWrites::waitForAll(10000));
+        writeFixtureFile(profile->componentsFilePath(), "{ not json");
+
+        MessageBoxAnswerer answerer({QMessageBox::Ok});
+        page.action("actionReload")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.texts(),
+                                  QStringList{"Couldn't parse ovx-pack.json as json: the file is damaged"}, 10000);
+        QCOMPARE(uids(*profile), QStringList{"net.minecraft"});
     }
 
     void installLoaderOpensTheLoaderDialogForTheInstance()
