@@ -6,6 +6,7 @@
 #include "PackFixture.h"
 #include "TestRegistry.h"
 #include "instances/InstanceTask.h"
+#include "tasks/SerialPoolQueue.h"
 
 using namespace PackFixture;
 using Response = LoopbackHttpServer::Response;
@@ -49,7 +50,12 @@ struct InstallRig : Rig
     {
         if (!fake.isValid())
             return false;
-        if (!start(FS::read(fake.path()), "main jar"))
+        QByteArray bootstrap;
+        {
+            const MainThreadCheck::AllowedHere allowed;
+            bootstrap = FS::read(fake.path());
+        }
+        if (!start(bootstrap, "main jar"))
             return false;
         settings()->set("JavaPath", fake.java());
         return true;
@@ -65,6 +71,19 @@ struct InstallRig : Rig
     {
         return "write packwiz.json " +
                QString::fromUtf8(QJsonDocument(record(sha256(manifest), files)).toJson(QJsonDocument::Compact));
+    }
+
+    // A verified pack with the optional mod "mods/opt.jar", which the player disabled.
+    bool disabledOptionalMod()
+    {
+        QJsonObject files = verifiedFiles();
+        files["mods/opt.pw.toml"] = entry("mods/opt.jar", digest(optionalContent), true, true);
+        return writeVerifiedPack(gameFolder(), sha256("installed"), files) &&
+               writeFile(gameFile("mods/opt.jar.disabled"), optionalContent);
+    }
+    bool optionalModDisabled() const
+    {
+        return QFileInfo::exists(gameFile("mods/opt.jar.disabled")) && !QFileInfo::exists(gameFile("mods/opt.jar"));
     }
 
     QStringList recordedArguments() const
@@ -162,10 +181,9 @@ private Q_SLOTS:
     {
         InstallRig rig;
         QVERIFY2(rig.startInstall(), qPrintable(rig.fake.error()));
+        QVERIFY(rig.disabledOptionalMod());
         QJsonObject files = verifiedFiles();
         files["mods/opt.pw.toml"] = entry("mods/opt.jar", digest(optionalContent), true, true);
-        QVERIFY(writeVerifiedPack(rig.gameFolder(), sha256("installed"), files));
-        QVERIFY(writeFile(rig.gameFile("mods/opt.jar.disabled"), optionalContent));
         rig.serveChannel();
         // The installer sees the mod enabled (it would replace a missing one) and leaves it so.
         rig.scenario({"write mods/quillmere.jar community mod", rig.goodRecord(files), "exit 0"});
@@ -173,8 +191,7 @@ private Q_SLOTS:
         pack->installOrUpdate();
         QTRY_VERIFY_WITH_TIMEOUT(!pack->isBusy(), 30000);
         QCOMPARE(pack->statusText(), verifiedText);
-        QVERIFY(QFile::exists(rig.gameFile("mods/opt.jar.disabled")));
-        QVERIFY(!QFile::exists(rig.gameFile("mods/opt.jar")));
+        QVERIFY(rig.optionalModDisabled());
     }
 
     void alteredDisabledModStopsBeforeJava()
@@ -197,6 +214,54 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(rig.gameFile(FakePackwizInstaller::argumentsFile)));
         QVERIFY(QFile::exists(rig.gameFile("mods/a.jar.disabled")));
         QVERIFY(!QFile::exists(rig.gameFile("mods/a.jar")));
+    }
+
+    void oversizedRecordStopsBeforeJava()
+    {
+        InstallRig rig;
+        QVERIFY2(rig.startInstall(), qPrintable(rig.fake.error()));
+        QVERIFY(writeVerifiedPack(rig.gameFolder(), sha256("installed")));
+        QVERIFY(writeOversizedRecord(rig.gameFolder()));
+        rig.serveChannel();
+        rig.scenario({"exit 0"});
+        auto pack = rig.makePack();
+        pack->installOrUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(!pack->isBusy(), 30000);
+        QCOMPARE(pack->statusText(), QString("packwiz.json is larger than 16.00 MiB: it is not the installer's."));
+        QVERIFY(!pack->isVerified());
+        QVERIFY(!QFile::exists(rig.gameFile(FakePackwizInstaller::argumentsFile)));
+    }
+
+    // The player's choice survives an installer that never ends its run: cancelled, or cut off by the launcher
+    // closing.
+    void disabledOptionalModIsDisabledAgainWhenTheRunIsCut_data()
+    {
+        QTest::addColumn<bool>("closing");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("closing") << true;
+    }
+    void disabledOptionalModIsDisabledAgainWhenTheRunIsCut()
+    {
+        QFETCH(bool, closing);
+        InstallRig rig;
+        QVERIFY2(rig.startInstall(), qPrintable(rig.fake.error()));
+        QVERIFY(rig.disabledOptionalMod());
+        rig.serveChannel();
+        rig.scenario({"print waiting", "sleep 60000"});
+        auto pack = rig.makePack({300000, 2000});
+        pack->installOrUpdate();
+        QTRY_COMPARE_WITH_TIMEOUT(pack->statusText(), QString("waiting"), 30000);
+        // The installer runs with the mod enabled.
+        QVERIFY(QFileInfo::exists(rig.gameFile("mods/opt.jar")));
+        if (closing) {
+            pack.reset();
+            QVERIFY(SerialPoolQueue::waitForAll(10000));
+        } else {
+            pack->cancel();
+            QTRY_VERIFY_WITH_TIMEOUT(!pack->isBusy(), 10000);
+            QCOMPARE(pack->statusText(), QString("Synchronization cancelled. Retry to verify the pack."));
+        }
+        QVERIFY(rig.optionalModDisabled());
     }
 
     void installerReplacedWhileTheChannelAnswersNeverRuns()
