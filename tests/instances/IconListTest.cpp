@@ -344,6 +344,8 @@ private Q_SLOTS:
 
     void findBestIconLooksOnlyDirectlyInTheFolder()
     {
+        // The search is the pool's work in the launcher; here it is what is tested.
+        const MainThreadCheck::AllowedHere allowed;
         const QString pack = m_dir.path() + "/pack";
         writeIconImage(pack + "/sub/logo.png", Qt::blue);
         QCOMPARE(IconUtils::findBestIconIn(pack, "logo"), QString());
