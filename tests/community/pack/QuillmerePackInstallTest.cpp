@@ -5,6 +5,7 @@
 #include "FakePackwizInstaller.h"
 #include "PackFixture.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "instances/InstanceTask.h"
 #include "tasks/SerialPoolQueue.h"
 
@@ -262,6 +263,33 @@ private Q_SLOTS:
             QCOMPARE(pack->statusText(), QString("Synchronization cancelled. Retry to verify the pack."));
         }
         QVERIFY(rig.optionalModDisabled());
+    }
+
+    // A run ends only once its mods are disabled again: until then the pack stays busy and no install starts.
+    void aCancelledRunEndsAfterItsModsAreDisabledAgain()
+    {
+        InstallRig rig;
+        QVERIFY2(rig.startInstall(), qPrintable(rig.fake.error()));
+        QVERIFY(rig.disabledOptionalMod());
+        rig.serveChannel();
+        rig.scenario({"print waiting", "sleep 60000"});
+        auto pack = rig.makePack({300000, 2000});
+        pack->installOrUpdate();
+        QTRY_COMPARE_WITH_TIMEOUT(pack->statusText(), QString("waiting"), 30000);
+        const int channelRequests = rig.site.server().requestCount(immutablePath);
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            pack->cancel();
+            QTRY_VERIFY_WITH_TIMEOUT(!SerialPoolQueue::unfinished().isEmpty(), 10000);
+            QVERIFY(pack->isBusy());
+            pack->installOrUpdate();
+            QVERIFY(QFileInfo::exists(rig.gameFile("mods/opt.jar")));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!pack->isBusy(), 10000);
+        QCOMPARE(pack->statusText(), QString("Synchronization cancelled. Retry to verify the pack."));
+        QVERIFY(rig.optionalModDisabled());
+        QCOMPARE(rig.site.server().requestCount(immutablePath), channelRequests);
     }
 
     void installerReplacedWhileTheChannelAnswersNeverRuns()
