@@ -292,6 +292,32 @@ private Q_SLOTS:
         QCOMPARE(rig.site.server().requestCount(immutablePath), channelRequests);
     }
 
+    // Cancelled while its mods are being enabled, the run ends once they are disabled again, before Java.
+    void aCancelWhileTheModsAreEnabledEndsTheRunBeforeJava()
+    {
+        InstallRig rig;
+        QVERIFY2(rig.startInstall(), qPrintable(rig.fake.error()));
+        QVERIFY(rig.disabledOptionalMod());
+        rig.site.server().route("GET", "/distribution/packwiz/stable/pack.toml",
+                                Response::withStatus(302).header("Location", immutablePath.toLatin1()).delayed(500));
+        rig.site.server().route("GET", immutablePath, Response::ok(manifest));
+        rig.scenario({"exit 0"});
+        auto pack = rig.makePack();
+        pack->installOrUpdate();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.site.server().requestCount("/distribution/packwiz/stable/pack.toml"), 1, 10000);
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            QTRY_VERIFY_WITH_TIMEOUT(!SerialPoolQueue::unfinished().isEmpty(), 10000);
+            pack->cancel();
+            QVERIFY(pack->isBusy());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!pack->isBusy(), 10000);
+        QCOMPARE(pack->statusText(), QString("Operation cancelled."));
+        QVERIFY(rig.optionalModDisabled());
+        QVERIFY(!QFile::exists(rig.gameFile(FakePackwizInstaller::argumentsFile)));
+    }
+
     void installerReplacedWhileTheChannelAnswersNeverRuns()
     {
         InstallRig rig;
