@@ -31,10 +31,9 @@ std::optional<QJsonObject> readRecord(const QString& gameFolder, QString* error,
     try {
         return QJsonDocument::fromJson(FS::readAtMost(path, maxRecordSize)).object();
     } catch (const FS::FileSystemException& e) {
+        // As a record that holds no object: the checks refuse it, and the installer writes it anew.
         qWarning() << "Could not read the pack installer's record:" << e.cause();
-        *error = french ? QString::fromUtf8("Impossible de lire le fichier packwiz.json.")
-                        : QString("Could not read packwiz.json.");
-        return std::nullopt;
+        return QJsonObject();
     }
 }
 
