@@ -305,8 +305,9 @@ void IconList::addInstalledIcon(const QString& key, const QString& path, const Q
         return;
     QIcon loaded;
     loaded.addPixmap(QPixmap::fromImage(image), QIcon::Normal, QIcon::Off);
-    // Known now, the file is left alone when the watcher reports the folder's change.
-    if (!addLoadedIcon(key, formatName(QDir(m_folder), QFileInfo(path)), loaded, path, FromFile))
+    // Known now, the file is left alone when the watcher reports the folder's change. It lies directly in the
+    // folder: its name is its base name.
+    if (!addLoadedIcon(key, QFileInfo(path).completeBaseName(), loaded, path, FromFile))
         return;
     m_watcher->addPath(path);
     sortIconList();

@@ -44,8 +44,8 @@ public:
 
     bool addIcon(const QString& key, const QString& name, const QString& path, IconType type);
     bool addThemeIcon(const QString& key);
-    // Shows a file just copied into the icons folder from the image decoded off the GUI thread, without reading
-    // the folder again; a null image leaves the file to the watcher.
+    // Shows a file just copied directly into the icons folder from the image decoded off the GUI thread, without
+    // reading the folder again; a null image leaves the file to the watcher.
     void addInstalledIcon(const QString& key, const QString& path, const QImage& image);
     void installIcons(const QStringList& iconFiles);
     // Copies an image file into the icons folder, as `name` when given. `name` must be a plain file name: a
