@@ -1,13 +1,17 @@
 // What the community site and the pack installer hand the launcher: the channel manifest and its address,
 // the installer's record of the managed files, the player's community profile and the sign-in confirmation
 // address. The input is tried with every reader. An accepted manifest names a version it really holds; a
-// verified record never reaches outside the game folder.
+// verified record never reaches outside the game folder; the optional mods a record has enabled lie inside it, and
+// disabling them again leaves the folder's files as they were.
 #include <QDir>
+#include <QDirIterator>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
 #include "FuzzSupport.h"
 #include "community/pack/QuillmerePack.h"
+#include "community/pack/QuillmerePackFiles.h"
+#include "community/pack/QuillmerePackOptionalMods.h"
 #include "community/session/QuillmereOrigin.h"
 #include "community/session/QuillmereSession.h"
 #include "filesystem/FileIO.h"
@@ -16,6 +20,16 @@ namespace {
 QString shown(const QByteArray& input)
 {
     return QString::fromUtf8(input.left(400));
+}
+
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
 }
 }  // namespace
 
@@ -44,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString game = Fuzz::freshScratchFolder();
     QDir().mkpath(game + "/mods");
     FS::write(game + "/mods/quillmere.jar", "community mod");
+    // A mod the player disabled: a record that names "mods/opt.jar" as optional with this digest enables it.
+    FS::write(game + "/mods/opt.jar.disabled", "optional mod");
     FS::write(game + "/packwiz.json", input);
     QString managedError;
     const QByteArray hash(64, 'a');
@@ -54,6 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else {
         FUZZ_CHECK(!managedError.isEmpty(), shown(input));
     }
+
+    const QStringList before = filesBelow(game);
+    QuillmerePackOptionalMods::Enabled enabled;
+    QuillmerePackOptionalMods::enableDisabled(game, enabled, false);
+    for (auto it = enabled.mods.begin(); it != enabled.mods.end(); ++it)
+        FUZZ_CHECK(!QuillmerePackFiles::managedPath(game, it.value().toString()).isEmpty(), shown(input));
+    if (QuillmerePackOptionalMods::disableAgain(enabled))
+        FUZZ_CHECK(filesBelow(game) == before, shown(input));
 
     const QJsonObject profile = QJsonDocument::fromJson(input).object();
     if (QuillmereSession::validProfile(profile))

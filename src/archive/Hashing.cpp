@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "archive/Digest.h"
+#include "util/MainThreadCheck.h"
 
 namespace Hashing {
 namespace {
@@ -95,6 +96,7 @@ QString hash(QIODevice* device, Algorithm algorithm)
 
 QString hash(const QString& path, Algorithm algorithm)
 {
+    MainThreadCheck::warnIfMain("hashing a file");
     QFile file(path);
     // Unbuffered: the blocks go straight from the kernel into the hash.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))

@@ -297,7 +297,30 @@ bool IconList::addThemeIcon(const QString& key)
 
 bool IconList::addIcon(const QString& key, const QString& name, const QString& path, IconType type)
 {
-    const QIcon loaded = loadIconFromFile(path);
+    return addLoadedIcon(key, name, loadIconFromFile(path), path, type);
+}
+
+void IconList::addInstalledIcon(const QString& key, const QString& path, const QImage& image)
+{
+    if (image.isNull())
+        return;
+    QIcon loaded;
+    loaded.addPixmap(QPixmap::fromImage(image), QIcon::Normal, QIcon::Off);
+    // Known now, the file is left alone when the watcher reports the folder's change. It lies directly in the
+    // folder: its name is its base name.
+    if (!addLoadedIcon(key, QFileInfo(path).completeBaseName(), loaded, path, FromFile))
+        return;
+    m_watcher->addPath(path);
+    sortIconList();
+    emit iconUpdated(key);
+}
+
+bool IconList::addLoadedIcon(const QString& key,
+                             const QString& name,
+                             const QIcon& loaded,
+                             const QString& path,
+                             IconType type)
+{
     if (loaded.isNull())
         return false;
     if (const auto it = m_nameIndex.constFind(key); it != m_nameIndex.cend()) {
@@ -333,6 +356,14 @@ QIcon IconList::getIcon(const QString& key) const
     if (const OvxIcon* fallback = icon(iconListFallbackKey))
         return fallback->icon();
     return {};
+}
+
+QSet<QString> IconList::keys() const
+{
+    QSet<QString> keys{"default"};
+    for (auto it = m_nameIndex.cbegin(); it != m_nameIndex.cend(); ++it)
+        keys.insert(it.key());
+    return keys;
 }
 
 bool IconList::iconFileExists(const QString& key) const

@@ -14,6 +14,7 @@
 #include "util/SharedQObjectPtr.h"
 
 class QDir;
+class QImage;
 class QFileSystemWatcher;
 class Setting;
 
@@ -39,9 +40,14 @@ public:
     // Unknown keys give the image of "grass", and a null icon when that is missing too.
     QIcon getIcon(const QString& key) const;
     bool iconFileExists(const QString& key) const;
+    // Every key the list answers to, "default" among them.
+    QSet<QString> keys() const;
 
     bool addIcon(const QString& key, const QString& name, const QString& path, IconType type);
     bool addThemeIcon(const QString& key);
+    // Shows a file just copied directly into the icons folder from the image decoded off the GUI thread, without
+    // reading the folder again; a null image leaves the file to the watcher.
+    void addInstalledIcon(const QString& key, const QString& path, const QImage& image);
     void installIcons(const QStringList& iconFiles);
     // Copies an image file into the icons folder, as `name` when given. `name` must be a plain file name: a
     // name from outside (a pack's logo) that holds a path is refused. The entry appears through the watcher.
@@ -82,6 +88,11 @@ public Q_SLOTS:
 
 private:
     void rescan();
+    bool addLoadedIcon(const QString& key,
+                       const QString& name,
+                       const QIcon& loaded,
+                       const QString& path,
+                       IconType type);
     void startWatching();
     void stopWatching();
     bool addPathRecursively(const QString& path, QSet<QString>& visited);

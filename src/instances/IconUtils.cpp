@@ -3,6 +3,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include "util/MainThreadCheck.h"
+
 namespace IconUtils {
 const QStringList validIconExtensions{"svg", "png", "ico", "gif", "jpg", "jpeg", "webp"};
 
@@ -18,6 +20,7 @@ QString getIconFilter()
 
 QString findBestIconIn(const QString& folder, const QString& iconKey)
 {
+    MainThreadCheck::warnIfMain("a search of a folder for an icon");
     QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();

@@ -13,6 +13,7 @@
 #include "ThreadPoolBlocker.h"
 #include "archive/Hashing.h"
 #include "archive/Murmur2Kernels.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 // Reads through a fixed window so the fingerprint sees arbitrary block boundaries. A lazy source reports
@@ -122,6 +123,8 @@ class HashingTest : public QObject
     Q_OBJECT
 private:
     QTemporaryDir m_dir;
+    // The files hashed here are the test's own, and the hashing of a path is what it tests.
+    const MainThreadCheck::AllowedHere m_allowed;
 
 private Q_SLOTS:
     void names()

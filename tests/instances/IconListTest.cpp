@@ -257,6 +257,26 @@ private Q_SLOTS:
         }
     }
 
+    // An icon copied in off the GUI thread shows before the folder is read again, and the later read keeps it.
+    void anInstalledIconShowsAtOnce()
+    {
+        const int rows = m_list->rowCount();
+        const QString path = iconsFolder() + "/pack.png";
+        writeIconImage(path, Qt::red);
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QSignalSpy updated(m_list.get(), &IconList::iconUpdated);
+        m_list->addInstalledIcon("pack", path, image);
+        QCOMPARE(m_list->rowCount(), rows + 1);
+        QVERIFY(m_list->iconFileExists("pack"));
+        QCOMPARE(m_list->icon("pack")->getFilePath(), path);
+        QCOMPARE(centreColour(m_list->getIcon("pack")), QColor(Qt::red));
+        QVERIFY(updated.contains(QVariantList{QString("pack")}));
+        m_list->directoryChanged(iconsFolder());
+        QCOMPARE(m_list->rowCount(), rows + 1);
+        QCOMPARE(keysInOrder(*m_list).count("pack"), 1);
+    }
+
     void droppedLocalFilesAreInstalled()
     {
         writeIconImage(m_dir.path() + "/drop/dropped.png", Qt::blue);
@@ -379,6 +399,8 @@ private Q_SLOTS:
 
     void findBestIconLooksOnlyDirectlyInTheFolder()
     {
+        // The search is the pool's work in the launcher; here it is what is tested.
+        const MainThreadCheck::AllowedHere allowed;
         const QString pack = m_dir.path() + "/pack";
         writeIconImage(pack + "/sub/logo.png", Qt::blue);
         QCOMPARE(IconUtils::findBestIconIn(pack, "logo"), QString());

@@ -19,6 +19,7 @@
 #include "FakeCurseForgeApi.h"
 #include "FakeModrinthApi.h"
 #include "FakePlatform.h"
+#include "FixtureHash.h"
 #include "LogCapture.h"
 #include "ModrinthFixtures.h"
 #include "NetTestFixture.h"
@@ -143,7 +144,7 @@ struct Outcomes
 
 QString sha512Of(const QString& path)
 {
-    return Hashing::hash(path, Hashing::Sha512);
+    return fixtureHash(path, Hashing::Sha512);
 }
 
 QJsonObject modrinthVersion(const QString& id, const QString& projectId, const QJsonArray& files = {})
@@ -375,7 +376,7 @@ private Q_SLOTS:
     void curseForgeMatchesByFingerprint()
     {
         const QString path = jar("cf.jar", "curse bytes");
-        const QString fingerprint = Hashing::hash(path, Hashing::Murmur2);
+        const QString fingerprint = fixtureHash(path, Hashing::Murmur2);
         QJsonObject file = CurseForgeFixtures::file(456, 123, "2024-01-10");
         file.insert("fileFingerprint", fingerprint.toLongLong());
         m_curseForge->serveData("POST", "/fingerprints",
@@ -686,7 +687,7 @@ private Q_SLOTS:
         QFETCH(bool, ready);
         QFETCH(bool, lookupFailed);
         const QString path = jar("x.jar", "fake bytes");
-        const QString sha1 = Hashing::hash(path, Hashing::Sha1);
+        const QString sha1 = fixtureHash(path, Hashing::Sha1);
         LoopbackHttpServer& server = *m_net->server();
         QJsonObject answer;
         if (knowsFile)

@@ -10,6 +10,7 @@
 #include "FakeCurseForgeApi.h"
 #include "FakeModrinthApi.h"
 #include "FakePlatform.h"
+#include "FixtureHash.h"
 #include "LogCapture.h"
 #include "ModrinthFixtures.h"
 #include "NetTestFixture.h"
@@ -212,7 +213,7 @@ private Q_SLOTS:
         const QString path = m_mods.filePath("found.jar");
         Resource* found = mod("found.jar");
         QJsonObject known;
-        known.insert(Hashing::hash(path, Hashing::Sha512), ModrinthFixtures::version("v1", "p1", "2024-01-10"));
+        known.insert(fixtureHash(path, Hashing::Sha512), ModrinthFixtures::version("v1", "p1", "2024-01-10"));
         m_modrinth->serveJson("POST", "/version_files", ModrinthFixtures::bytes(known));
         m_modrinth->serveProject(ModrinthFixtures::project("p1", "found-mod", "Found"));
         ScriptedQuestions questions({{true, confirm(ModPlatform::ResourceProvider::MODRINTH, true)}});

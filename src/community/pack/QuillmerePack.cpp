@@ -2,13 +2,12 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QNetworkReply>
 #include <QStandardPaths>
 #include <QThreadPool>
 
-#include "QuillmerePackFiles.h"
+#include "QuillmerePackOptionalMods.h"
 #include "archive/Hashing.h"
 #include "community/session/CappedReply.h"
 #include "instances/BaseInstance.h"
@@ -19,8 +18,6 @@
 #include "tasks/PoolWork.h"
 #include "tasks/Retirement.h"
 
-using namespace QuillmerePackFiles;
-
 namespace {
 const char* const packInstanceName = "Quillmere Beta";
 const char* const bootstrapJar = "packwiz-installer-bootstrap.jar";
@@ -28,8 +25,26 @@ const char* const installerJar = "packwiz-installer.jar";
 constexpr int installerStatusLength = 300;
 }  // namespace
 
+template <typename Work, typename Done>
+void QuillmerePack::runCheck(Work work, Done done)
+{
+    // The destructor's wait runs a check still queued on its own thread: once closing, a check touches no disk
+    // and answers nothing, as its answer would be dropped.
+    keepPoolRun(runOnPool(
+        QThreadPool::globalInstance(), this,
+        [closing = m_closing, work = std::move(work)]() mutable {
+            using Result = std::invoke_result_t<Work&>;
+            return closing->load() ? Result() : work();
+        },
+        std::move(done)));
+}
+
 QuillmerePack::QuillmerePack(QuillmerePackContext context, QObject* parent, Timing timing)
-    : QObject(parent), m_context(std::move(context)), m_timing(timing), m_installer(new QProcess(this))
+    : QObject(parent)
+    , m_context(std::move(context))
+    , m_timing(timing)
+    , m_enabledMods(std::make_shared<QuillmerePackOptionalMods::Enabled>())
+    , m_installer(new QProcess(this))
 {
     SettingsObject* settings = m_context.settings;
     m_version = settings->get("QuillmerePackVersion").toString();
@@ -45,12 +60,9 @@ QuillmerePack::QuillmerePack(QuillmerePackContext context, QObject* parent, Timi
     // Hashing every managed file takes a while: the check runs on the pool and reports when done.
     if (BaseInstance* current = instance(); current && !m_packHash.isEmpty()) {
         const int stamp = m_checkStamp;
-        keepPoolRun(runOnPool(
-            QThreadPool::globalInstance(), this,
-            [folder = current->gameRoot(), digests = m_context.digests, hash = m_packHash, fr = french()] {
-                return checkFolder(folder, digests, hash, fr);
-            },
-            [this, stamp](const CheckResult& result) { onStartupCheck(stamp, result); }));
+        runCheck([folder = current->gameRoot(), digests = m_context.digests, hash = m_packHash,
+                  fr = french()] { return checkFolder(folder, digests, hash, fr); },
+                 [this, stamp](const CheckResult& result) { onStartupCheck(stamp, result); });
     }
 
     connect(m_context.instances, &InstanceList::instanceSelectRequest, this, [this](const QString& id) {
@@ -74,9 +86,13 @@ QuillmerePack::QuillmerePack(QuillmerePackContext context, QObject* parent, Timi
 
 QuillmerePack::~QuillmerePack()
 {
+    m_closing->store(true);
     m_installer->disconnect(this);
     stopInstaller();
-    restoreDisabledMods();
+    // Made even once this object is gone, after a change still running for it.
+    if (m_modsEnabled)
+        m_modChanges.run(nullptr,
+                         [enabled = m_enabledMods] { return QuillmerePackOptionalMods::disableAgain(*enabled); });
     for (QFuture<void>& run : m_poolRuns)
         run.waitForFinished();
 }
@@ -101,12 +117,10 @@ void QuillmerePack::checkBeforePlay(std::function<void(const QString& error)> do
         done(text("Profil Quillmere absent.", "Quillmere profile missing."));
         return;
     }
-    keepPoolRun(runOnPool(
-        QThreadPool::globalInstance(), this,
-        [folder = current->gameRoot(), digests = m_context.digests,
-         hash = m_context.settings->get("QuillmerePackHash").toString().toLatin1(),
-         fr = french()] { return checkFolder(folder, digests, hash, fr); },
-        [done = std::move(done)](const CheckResult& result) { done(result.verified ? QString() : result.error); }));
+    runCheck([folder = current->gameRoot(), digests = m_context.digests,
+              hash = m_context.settings->get("QuillmerePackHash").toString().toLatin1(),
+              fr = french()] { return checkFolder(folder, digests, hash, fr); },
+             [done = std::move(done)](const CheckResult& result) { done(result.verified ? QString() : result.error); });
 }
 
 void QuillmerePack::stopInstaller()
@@ -298,8 +312,7 @@ void QuillmerePack::synchronize()
         return;
     }
     // The installer's jars are hashed on the pool; the instance is looked up again afterwards.
-    keepPoolRun(runOnPool(
-        QThreadPool::globalInstance(), this,
+    runCheck(
         [folder = current->gameRoot(), digests = m_context.digests, fr = french()] {
             QString error;
             return verifyTools(folder, digests, &error, fr) ? QString() : error;
@@ -308,7 +321,7 @@ void QuillmerePack::synchronize()
             // A cancel meanwhile ended the run already.
             if (stamp == m_checkStamp && m_busy)
                 requestChannel(error);
-        }));
+        });
 }
 
 void QuillmerePack::requestChannel(const QString& toolsError)
@@ -370,36 +383,6 @@ void QuillmerePack::runInstaller(const QByteArray& manifest, const QUrl& address
     m_incomingHash = Hashing::hash(manifest, Hashing::Sha256).toLatin1();
 
     const QString gameFolder = current->gameRoot();
-    const QJsonObject files = objectFile(QDir(gameFolder).filePath("packwiz.json")).value("cachedFiles").toObject();
-    m_preservedMods = {};
-    // The installer would delete or replace a mod the player disabled; it runs with them enabled and they are
-    // disabled again afterwards.
-    for (auto it = files.begin(); it != files.end(); ++it) {
-        const QJsonObject entry = it.value().toObject();
-        if (!entry.value("isOptional").toBool())
-            continue;
-        const QString location = entry.value("cachedLocation").toString();
-        const QString path = managedPath(gameFolder, location);
-        if (path.isEmpty() || QFileInfo::exists(path))
-            continue;
-        const QString disabled = managedPath(gameFolder, disabledForm(location));
-        if (disabled.isEmpty() || !QFileInfo::exists(disabled))
-            continue;
-        if (!digestMatches(disabled, entry.value("linkedFileHash").toObject())) {
-            restoreDisabledMods();
-            fail(text("Un mod facultatif désactivé a été modifié : %1", "A disabled optional mod has been modified: %1")
-                     .arg(location));
-            return;
-        }
-        if (!QFile::rename(disabled, path)) {
-            restoreDisabledMods();
-            fail(text("Impossible de conserver le choix d'un mod facultatif.",
-                      "Could not preserve an optional mod selection."));
-            return;
-        }
-        m_preservedMods.insert(it.key(), location);
-    }
-
     m_status = text("Synchronisation du pack · %1", "Synchronizing pack · %1").arg(m_incomingVersion);
     emit changed();
     const QDir game(gameFolder);
@@ -416,29 +399,34 @@ void QuillmerePack::runInstaller(const QByteArray& manifest, const QUrl& address
                                 "--orvidex-folder",
                                 current->instanceRoot(),
                                 address.toString()};
-    // The jars were checked before the channel answered; they are checked again just before Java runs them.
-    const int stamp = m_checkStamp;
-    keepPoolRun(runOnPool(
-        QThreadPool::globalInstance(), this,
-        [gameFolder, digests = m_context.digests, fr = french()] {
-            CheckResult result;
-            result.verified = verifyTools(gameFolder, digests, &result.error, fr);
-            return result;
+    m_modsEnabled = true;
+    m_modStepRunning = true;
+    auto error = std::make_shared<QString>();
+    m_modChanges.run(
+        this,
+        [gameFolder, enabled = m_enabledMods, digests = m_context.digests, fr = french(), error] {
+            *error = QuillmerePackOptionalMods::enableDisabled(gameFolder, *enabled, fr);
+            // The jars were checked before the channel answered; they are checked again just before Java runs
+            // them.
+            if (error->isEmpty())
+                verifyTools(gameFolder, digests, error.get(), fr);
+            if (!error->isEmpty())
+                QuillmerePackOptionalMods::disableAgain(*enabled);
+            return error->isEmpty();
         },
-        [this, stamp, java, arguments](const CheckResult& tools) { startInstaller(stamp, tools, java, arguments); }));
+        [this, error, java, arguments](bool) {
+            m_modStepRunning = false;
+            startInstaller(*error, java, arguments);
+        });
 }
 
-void QuillmerePack::startInstaller(int stamp,
-                                   const CheckResult& tools,
-                                   const QString& java,
-                                   const QStringList& arguments)
+void QuillmerePack::startInstaller(const QString& error, const QString& java, const QStringList& arguments)
 {
-    if (stamp != m_checkStamp || !m_busy)
-        return;
     BaseInstance* current = instance();
-    if (!tools.verified || !current) {
-        restoreDisabledMods();
-        fail(current ? tools.error : text("Profil Quillmere absent.", "Quillmere profile missing."));
+    if (m_cancelRequested || !error.isEmpty() || !current) {
+        restoreThenFail(m_cancelRequested ? text("Opération annulée.", "Operation cancelled.")
+                        : !current        ? text("Profil Quillmere absent.", "Quillmere profile missing.")
+                                          : error);
         return;
     }
     m_installer->setWorkingDirectory(current->gameRoot());
@@ -459,14 +447,19 @@ void QuillmerePack::onInstallerError(QProcess::ProcessError error)
 {
     if (error != QProcess::FailedToStart)
         return;
-    restoreDisabledMods();
-    fail(text("Impossible de démarrer Java pour préparer le pack.", "Java could not start to prepare the pack."));
+    restoreThenFail(
+        text("Impossible de démarrer Java pour préparer le pack.", "Java could not start to prepare the pack."));
 }
 
 void QuillmerePack::onInstallerFinished(int exitCode, QProcess::ExitStatus status)
 {
     m_killTimer.stop();
-    if (!restoreDisabledMods()) {
+    restoreDisabledMods([this, exitCode, status](bool restored) { afterInstaller(restored, exitCode, status); });
+}
+
+void QuillmerePack::afterInstaller(bool modsRestored, int exitCode, QProcess::ExitStatus status)
+{
+    if (!modsRestored) {
         fail(text("Impossible de rétablir les mods facultatifs désactivés. Vérifiez l'onglet Mods avant de jouer.",
                   "Could not restore disabled optional mods. Check the Mods tab before playing."));
         return;
@@ -482,14 +475,13 @@ void QuillmerePack::onInstallerFinished(int exitCode, QProcess::ExitStatus statu
         return;
     }
     const int stamp = ++m_checkStamp;
-    keepPoolRun(runOnPool(
-        QThreadPool::globalInstance(), this,
+    runCheck(
         [folder = current->gameRoot(), hash = m_incomingHash, fr = french()] {
             CheckResult result;
             result.verified = verifyManagedFiles(folder, hash, &result.error, fr);
             return result;
         },
-        [this, stamp](const CheckResult& result) { onInstallerVerified(stamp, result); }));
+        [this, stamp](const CheckResult& result) { onInstallerVerified(stamp, result); });
 }
 
 void QuillmerePack::onInstallerVerified(int stamp, const CheckResult& result)
@@ -514,27 +506,25 @@ void QuillmerePack::onInstallerVerified(int stamp, const CheckResult& result)
     checkForUpdate();
 }
 
-bool QuillmerePack::restoreDisabledMods()
+void QuillmerePack::restoreDisabledMods(std::function<void(bool restored)> then)
 {
-    BaseInstance* current = instance();
-    if (!current)
-        return m_preservedMods.isEmpty();
-    const QString gameFolder = current->gameRoot();
-    const QJsonObject files = objectFile(QDir(gameFolder).filePath("packwiz.json")).value("cachedFiles").toObject();
-    QJsonObject pending;
-    for (auto it = m_preservedMods.begin(); it != m_preservedMods.end(); ++it) {
-        QString location = files.value(it.key()).toObject().value("cachedLocation").toString();
-        if (location.isEmpty())
-            location = it.value().toString();
-        const QString path = managedPath(gameFolder, location);
-        if (path.isEmpty() || !QFileInfo::exists(path))
-            continue;
-        const QString disabled = managedPath(gameFolder, disabledForm(location));
-        if (disabled.isEmpty() || QFileInfo::exists(disabled) || !QFile::rename(path, disabled))
-            pending.insert(it.key(), it.value());
+    if (!m_modsEnabled) {
+        then(true);
+        return;
     }
-    m_preservedMods = pending;
-    return pending.isEmpty();
+    m_modStepRunning = true;
+    m_modChanges.run(
+        this, [enabled = m_enabledMods] { return QuillmerePackOptionalMods::disableAgain(*enabled); },
+        [this, then = std::move(then)](bool restored) {
+            m_modStepRunning = false;
+            m_modsEnabled = !restored;
+            then(restored);
+        });
+}
+
+void QuillmerePack::restoreThenFail(const QString& text)
+{
+    restoreDisabledMods([this, text](bool) { fail(text); });
 }
 
 void QuillmerePack::cancel()
@@ -555,7 +545,8 @@ void QuillmerePack::cancel()
         m_killTimer.start(m_timing.killAfterMs);
         return;
     }
-    // Between the channel's answer and the installer's start the optional mods are enabled for it.
-    restoreDisabledMods();
-    fail(text("Opération annulée.", "Operation cancelled."));
+    // The change on the pool ends the run once it is done: it sees the request.
+    if (m_modStepRunning)
+        return;
+    restoreThenFail(text("Opération annulée.", "Operation cancelled."));
 }

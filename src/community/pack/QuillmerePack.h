@@ -9,8 +9,12 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
+
+#include "tasks/SerialPoolQueue.h"
 
 class BaseInstance;
 class InstanceList;
@@ -19,6 +23,9 @@ class InstanceTask;
 class QNetworkAccessManager;
 class QNetworkReply;
 class SettingsObject;
+namespace QuillmerePackOptionalMods {
+struct Enabled;
+}  // namespace QuillmerePackOptionalMods
 
 // The SHA-256 digests (lower-case hex) the two installer jars must have; empty refuses the jar.
 struct QuillmereInstallerDigests
@@ -139,12 +146,21 @@ private:
     void onSyncReply(QNetworkReply* reply);
     void runInstaller(const QByteArray& manifest, const QUrl& address);
     void onInstallerOutput();
-    void startInstaller(int stamp, const CheckResult& tools, const QString& java, const QStringList& arguments);
+    // Once the optional mods were enabled and the jars checked again; `error` says why not.
+    void startInstaller(const QString& error, const QString& java, const QStringList& arguments);
     void onInstallerError(QProcess::ProcessError error);
     void onInstallerFinished(int exitCode, QProcess::ExitStatus status);
+    void afterInstaller(bool modsRestored, int exitCode, QProcess::ExitStatus status);
     void onInstallerVerified(int stamp, const CheckResult& result);
-    bool restoreDisabledMods();
+    // Disables the mods enabled for the installer again on the pool; `then` runs afterwards on this object's
+    // thread, told whether all were.
+    void restoreDisabledMods(std::function<void(bool restored)> then);
+    // Ends the run once the mods are disabled again.
+    void restoreThenFail(const QString& text);
     void stopInstaller();
+    // Runs a check of the game folder on the pool, then `done` with its answer here.
+    template <typename Work, typename Done>
+    void runCheck(Work work, Done done);
     // Keeps the run so that the destructor waits for it; runs that ended are let go.
     void keepPoolRun(QFuture<void> run);
     static QString unverifiableBuildText(bool french);
@@ -163,7 +179,13 @@ private:
     // The values of the version being installed; they replace the two above once it is verified.
     QString m_incomingVersion;
     QByteArray m_incomingHash;
-    QJsonObject m_preservedMods;
+    // The mods enabled for the installer; touched only by the changes of m_modChanges, one after another, so
+    // that a restore always ends before the next install enables any.
+    std::shared_ptr<QuillmerePackOptionalMods::Enabled> m_enabledMods;
+    // Some mods may be enabled for the installer: a restore is due before the run ends.
+    bool m_modsEnabled = false;
+    // A change of m_modChanges runs for this run; the run ends when it is done.
+    bool m_modStepRunning = false;
     QPointer<InstanceStaging> m_importTask;
     QPointer<QNetworkReply> m_syncReply;
     QPointer<QNetworkReply> m_checkReply;
@@ -173,4 +195,7 @@ private:
     // Stamps the checks running on the pool: a result of an earlier stamp is dropped.
     int m_checkStamp = 0;
     QList<QFuture<void>> m_poolRuns;
+    // Set once the destructor runs, for the checks it waits for.
+    std::shared_ptr<std::atomic<bool>> m_closing = std::make_shared<std::atomic<bool>>(false);
+    SerialPoolQueue m_modChanges{"community pack optional mods"};
 };

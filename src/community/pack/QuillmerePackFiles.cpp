@@ -1,22 +1,40 @@
 #include "QuillmerePackFiles.h"
 
-#include <QFile>
+#include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 
 #include "archive/Hashing.h"
 #include "filesystem/ConfinedPath.h"
+#include "filesystem/FileIO.h"
+#include "util/MainThreadCheck.h"
+#include "util/StringUtils.h"
 
 namespace QuillmerePackFiles {
-QJsonObject objectFile(const QString& path)
+std::optional<QJsonObject> readRecord(const QString& gameFolder, QString* error, bool french)
 {
+    MainThreadCheck::warnIfMain("reading the pack installer's record");
+    const QString path = QDir(gameFolder).filePath("packwiz.json");
+    const QFileInfo info(path);
     // Only a regular file: a FIFO planted under the name would never end.
-    if (!QFileInfo(path).isFile())
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
+    if (!info.exists() || !info.isFile())
+        return QJsonObject();
+    const QString limit = StringUtils::humanReadableFileSize(double(maxRecordSize));
+    if (info.size() > maxRecordSize) {
+        *error = french
+                     ? QString::fromUtf8("Le fichier packwiz.json dépasse %1 : ce n'est pas celui de l'installateur.")
+                           .arg(limit)
+                     : QString("packwiz.json is larger than %1: it is not the installer's.").arg(limit);
+        return std::nullopt;
+    }
+    try {
+        return QJsonDocument::fromJson(FS::readAtMost(path, maxRecordSize)).object();
+    } catch (const FS::FileSystemException& e) {
+        // As a record that holds no object: the checks refuse it, and the installer writes it anew.
+        qWarning() << "Could not read the pack installer's record:" << e.cause();
+        return QJsonObject();
+    }
 }
 
 bool digestMatches(const QString& path, const QJsonObject& digest)

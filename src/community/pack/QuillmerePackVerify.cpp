@@ -20,8 +20,10 @@ const char* const communityModKey = "mods/quillmere.pw.toml";
 QuillmereInstallerDigests QuillmereInstallerDigests::builtIn()
 {
     Q_INIT_RESOURCE(quillmerepack);
+    QFile resource(":/quillmere/packwiz-installer.json");
+    const QByteArray pinned = resource.open(QIODevice::ReadOnly) ? resource.readAll() : QByteArray();
     return {QStringLiteral(QUILL_PACKWIZ_BOOTSTRAP_SHA256),
-            objectFile(":/quillmere/packwiz-installer.json").value("installer_sha256").toString()};
+            QJsonDocument::fromJson(pinned).object().value("installer_sha256").toString()};
 }
 
 bool QuillmerePack::verifyTools(const QString& gameFolder,
@@ -58,7 +60,11 @@ bool QuillmerePack::verifyManagedFiles(const QString& gameFolder,
             *error = text;
         return false;
     };
-    const QJsonObject record = objectFile(QDir(gameFolder).filePath("packwiz.json"));
+    QString unreadable;
+    const std::optional<QJsonObject> read = readRecord(gameFolder, &unreadable, french);
+    if (!read)
+        return refuse(unreadable);
+    const QJsonObject& record = *read;
     const QJsonObject packFileHash = record.value("packFileHash").toObject();
     if (packHash.isEmpty() || packFileHash.value("type") != QJsonValue("sha256") ||
         packFileHash.value("value").toString().toLatin1() != packHash ||

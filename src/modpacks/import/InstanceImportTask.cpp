@@ -20,11 +20,11 @@
 #include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"
-#include "instances/IconUtils.h"
 #include "instances/InstanceCreationTask.h"
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/PackFiles.h"
 #include "modpacks/curseforge/FlameCreationTask.h"
+#include "modpacks/import/PackIcon.h"
 #include "modpacks/modrinth/ModrinthCreationTask.h"
 #include "modpacks/technic/TechnicPackProcessor.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
@@ -144,8 +144,6 @@ QStringList untrustedTechnicContents(const QString& stagingPath)
         files << staging.relativeFilePath(packJar);
     return files;
 }
-// Taken keys are numbered up to here; a pack past it keeps the key it was given, without its icon.
-constexpr int maxIconNumber = 1000;
 }  // namespace
 
 namespace PackImport {
@@ -157,31 +155,6 @@ QString cleanPath(const QString& path)
     if (path.startsWith("./"))
         return path.mid(2);
     return path;
-}
-
-QString installIcon(IconList* icons, const QString& folder, const QString& iconKey)
-{
-    if (!icons)
-        return {};
-    const auto usable = [](const QString& path) { return !path.isEmpty() && QFileInfo::exists(path); };
-    QString found = IconUtils::findBestIconIn(folder, iconKey);
-    if (!usable(found))
-        found = IconUtils::findBestIconIn(folder, "icon.png");
-    if (!usable(found))
-        found = IconUtils::findBestIconIn(FS::PathCombine(folder, "overrides"), "icon.png");
-    if (!usable(found))
-        return {};
-    // The list learns of new files through its watcher, so the folder itself is asked too.
-    const auto taken = [icons](const QString& key) {
-        return icons->icon(key) || !IconUtils::findBestIconIn(icons->getDirectory(), key).isEmpty();
-    };
-    QString key = iconKey;
-    for (int number = 2; taken(key); ++number) {
-        if (number > maxIconNumber)
-            return {};
-        key = QString("%1_%2").arg(iconKey).arg(number);
-    }
-    return icons->installIcon(found, key + '.' + QFileInfo(found).suffix()) ? key : QString();
 }
 
 QStringList untrustedInstanceContents(const QString& root)
@@ -259,6 +232,7 @@ void InstanceImportTask::executeTask()
     m_recipe->addMadeTask([this] { return makeExtraction(); });
     m_recipe->addStep([this](FunctionStep& step) { repairPermissions(step); });
     m_recipe->addStep([this](FunctionStep& step) { syncExtracted(step); });
+    m_recipe->addStep([this](FunctionStep& step) { installPlatformIcon(step); });
     m_recipe->addMadeTask([this] { return makeImporter(); });
     connect(m_recipe.get(), &Task::succeeded, this, &InstanceImportTask::emitSucceeded);
     connect(m_recipe.get(), &Task::failed, this,
@@ -461,19 +435,16 @@ Task::Ptr InstanceImportTask::makeImporter()
         case PackKind::Technic:
             return makeShared<FunctionStep>([this](FunctionStep& step) { processTechnic(step); });
         case PackKind::Flame:
-            return startCreation(
-                new FlameCreationTask(m_services, stagingPath(), m_globalSettings, m_trustedSource,
-                                      m_extraInfo.value("pack_id"), m_extraInfo.value("pack_version_id"),
-                                      m_extraInfo.value("original_instance_id")),
-                "Flame");
+            return startCreation(new FlameCreationTask(
+                m_services, stagingPath(), m_globalSettings, m_trustedSource, m_extraInfo.value("pack_id"),
+                m_extraInfo.value("pack_version_id"), m_extraInfo.value("original_instance_id")));
         case PackKind::Modrinth: {
             QString packId = m_extraInfo.value("pack_id");
             if (m_extraInfo.isEmpty() && m_services.net)
                 packId = modrinthProjectIdFrom(m_sourceUrl, *m_services.net);
             return startCreation(new ModrinthCreationTask(m_services, stagingPath(), m_globalSettings, m_trustedSource,
                                                           packId, m_extraInfo.value("pack_version_id"),
-                                                          m_extraInfo.value("original_instance_id")),
-                                 "Modrinth");
+                                                          m_extraInfo.value("original_instance_id")));
         }
         case PackKind::Unknown:
             break;
@@ -507,9 +478,11 @@ void InstanceImportTask::processOrvidex(FunctionStep& step)
     // Its settings file is written with a sync, which waits for the whole extracted pack to reach the disk:
     // the pool does it, with values only, in one save. It is edited as a file: the launcher's settings belong to
     // the GUI thread, and nothing here needs them.
+    // The pack's icon is installed there too, and the key it got is saved with the rest.
+    const IconFolder icons = iconFolder();
     m_work.start(
-        [staging = stagingPath(), name = name(), iconKey = m_iconKey](std::stop_token,
-                                                                      PoolReporter&) -> std::optional<QString> {
+        [staging = stagingPath(), name = name(), iconKey = m_iconKey, icons](
+            std::stop_token, PoolReporter&) -> std::optional<IconChoice> {
             const QString path = FS::PathCombine(staging, "instance.cfg");
             INIFile config;
             if (!config.loadFile(path))
@@ -520,51 +493,65 @@ void InstanceImportTask::processOrvidex(FunctionStep& step)
             config.set("name", name);
             if (iconKey != "default")
                 config.set("iconKey", iconKey);
-            const QString ownIcon = config.get("iconKey", "default").toString();
+            IconChoice choice{config.get("iconKey", "default").toString(), std::nullopt};
+            if (iconKey == "default" && icons) {
+                choice.installed = PackImport::installIcon(icons->path, icons->keys, staging, choice.key);
+                if (choice.installed && choice.installed->key != choice.key) {
+                    choice.key = choice.installed->key;
+                    config.set("iconKey", choice.key);
+                }
+            }
             if (!config.saveFile(path))
                 return std::nullopt;
-            return ownIcon;
+            return choice;
         },
-        [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<std::optional<QString>> outcome) {
+        [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<std::optional<IconChoice>> outcome) {
             if (!step || step->endStoppedOrThrown(outcome))
                 return;
             if (!outcome.value) {
                 step->fail(tr("Could not update the settings of the imported instance."));
                 return;
             }
-            if (m_iconKey == "default") {
-                m_iconKey = *outcome.value;
-                const QString installed = PackImport::installIcon(m_services.icons, stagingPath(), m_iconKey);
-                if (!installed.isEmpty() && installed != m_iconKey) {
-                    m_iconKey = installed;
-                    storeIconKey(*step);
-                    return;
-                }
-            }
+            m_iconKey = outcome.value->key;
+            showInstalledIcon(outcome.value->installed);
             step->succeed();
         });
 }
 
-void InstanceImportTask::storeIconKey(FunctionStep& step)
+void InstanceImportTask::installPlatformIcon(FunctionStep& step)
 {
+    const bool platformPack = m_packKind == PackKind::Flame || m_packKind == PackKind::Modrinth;
+    const IconFolder icons = iconFolder();
+    if (!platformPack || m_iconKey != "default" || !icons) {
+        step.succeed();
+        return;
+    }
+    const QString key = QString("%1_%2_Icon").arg(m_packKind == PackKind::Flame ? "Flame" : "Modrinth", name());
     m_work.start(
-        [staging = stagingPath(), iconKey = m_iconKey](std::stop_token, PoolReporter&) {
-            const QString path = FS::PathCombine(staging, "instance.cfg");
-            INIFile config;
-            if (!config.loadFile(path))
-                return false;
-            config.set("iconKey", iconKey);
-            return config.saveFile(path);
+        [staging = stagingPath(), key, icons](std::stop_token, PoolReporter&) {
+            return PackImport::installIcon(icons->path, icons->keys, staging, key);
         },
-        [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<bool> outcome) {
+        [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<std::optional<PackImport::InstalledIcon>> outcome) {
             if (!step || step->endStoppedOrThrown(outcome))
                 return;
-            if (!outcome.value) {
-                step->fail(tr("Could not update the settings of the imported instance."));
-                return;
-            }
+            if (outcome.value)
+                m_iconKey = outcome.value->key;
+            showInstalledIcon(outcome.value);
             step->succeed();
         });
+}
+
+InstanceImportTask::IconFolder InstanceImportTask::iconFolder() const
+{
+    if (!m_services.icons)
+        return std::nullopt;
+    return IconFolderValue{m_services.icons->getDirectory(), m_services.icons->keys()};
+}
+
+void InstanceImportTask::showInstalledIcon(const std::optional<PackImport::InstalledIcon>& installed)
+{
+    if (installed && m_services.icons)
+        m_services.icons->addInstalledIcon(installed->key, installed->path, installed->image);
 }
 
 void InstanceImportTask::processTechnic(FunctionStep& step)
@@ -579,16 +566,10 @@ void InstanceImportTask::processTechnic(FunctionStep& step)
                                              iconKey(), stagingPath(), QString(), false);
 }
 
-Task::Ptr InstanceImportTask::startCreation(InstanceCreationTask* task, const QString& iconPrefix)
+Task::Ptr InstanceImportTask::startCreation(InstanceCreationTask* task)
 {
     Task::Ptr held(task);
     task->setName(*this);
-    if (m_iconKey == "default") {
-        const QString key =
-            PackImport::installIcon(m_services.icons, stagingPath(), QString("%1_%2_Icon").arg(iconPrefix, name()));
-        if (!key.isEmpty())
-            m_iconKey = key;
-    }
     task->setIconKey(m_iconKey);
     task->setGroup(m_group);
     task->setConfirmUpdate(shouldConfirmUpdate());

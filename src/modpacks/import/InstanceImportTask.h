@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
 #include "instances/InstanceTask.h"
 #include "modpacks/PackFileSync.h"
 #include "modpacks/PackServices.h"
+#include "modpacks/import/PackIcon.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Recipe.h"
 
@@ -53,6 +55,21 @@ protected:
     void executeTask() override;
 
 private:
+    // The icons folder and the keys its list knows, for the pool to choose a free key from.
+    struct IconFolderValue
+    {
+        QString path;
+        QSet<QString> keys;
+    };
+    // Nothing without an icon list.
+    using IconFolder = std::optional<IconFolderValue>;
+    // The key an exported instance's icon has, and the icon when one was installed for it.
+    struct IconChoice
+    {
+        QString key;
+        std::optional<PackImport::InstalledIcon> installed;
+    };
+
     struct Recognition
     {
         bool opened = false;
@@ -71,10 +88,13 @@ private:
     // The importer of the pack's kind.
     Task::Ptr makeImporter();
     void processOrvidex(FunctionStep& step);
-    // Writes the key the pack's icon was installed under into the staged settings file.
-    void storeIconKey(FunctionStep& step);
+    // A CurseForge or Modrinth pack's icon, installed before the creation task takes the key.
+    void installPlatformIcon(FunctionStep& step);
     void processTechnic(FunctionStep& step);
-    Task::Ptr startCreation(InstanceCreationTask* task, const QString& iconPrefix);
+    Task::Ptr startCreation(InstanceCreationTask* task);
+    IconFolder iconFolder() const;
+    // Tells the icon list of an icon copied into its folder.
+    void showInstalledIcon(const std::optional<PackImport::InstalledIcon>& installed);
     // Asks about the files of an untrusted pack; false when the player refused (the step has ended then).
     bool trustedByPlayer(FunctionStep& step, const QStringList& files);
 
@@ -98,10 +118,6 @@ private:
 namespace PackImport {
 // "." gives the empty text, a leading "./" goes once; anything else stays.
 QString cleanPath(const QString& path);
-// Looks for the icon of `iconKey`, else "icon.png", else "overrides/icon.png" in `folder` and installs the
-// first found into `icons` under the key, or under the key with a number when the key is taken: an import never
-// replaces an icon that other instances may show. The key it was installed under; empty when none was.
-QString installIcon(IconList* icons, const QString& folder, const QString& iconKey);
 // What an exported instance in `root` brings that runs: the code files of its game folder, its jar mods and
 // local libraries, relative to it; its component files that change what the game runs, named by component;
 // and the settings of its "instance.cfg" that run programs, as "key = value".

@@ -6,11 +6,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <future>
 #include <memory>
 
 #include "FakeCommunitySite.h"
 #include "InstanceFixture.h"
 #include "community/pack/QuillmerePack.h"
+#include "community/pack/QuillmerePackFiles.h"
 #include "filesystem/FileIO.h"
 #include "instances/BaseInstance.h"
 #include "instances/InstanceList.h"
@@ -46,6 +48,21 @@ inline QJsonObject record(const QString& packHash, const QJsonObject& files, con
     return {{"packFileHash", QJsonObject{{"type", "sha256"}, {"value", packHash}}},
             {"cachedSide", side},
             {"cachedFiles", files}};
+}
+
+// Runs pool work of the pack on a thread of its own, as the pool would, and answers what it answered.
+template <typename Work>
+auto offMain(Work work)
+{
+    return std::async(std::launch::async, std::move(work)).get();
+}
+
+// Makes the installer's record in the game folder one byte larger than the pack reads, without writing its bytes.
+inline bool writeOversizedRecord(const QString& gameFolder)
+{
+    const MainThreadCheck::AllowedHere allowed;
+    QFile record(QDir(gameFolder).filePath("packwiz.json"));
+    return record.open(QIODevice::WriteOnly) && record.resize(QuillmerePackFiles::maxRecordSize + 1);
 }
 
 inline bool writeFile(const QString& path, const QByteArray& content)

@@ -39,13 +39,13 @@ private Q_SLOTS:
             QJsonDocument(PackFixture::record(sha256(manifest), verifiedFiles())).toJson(QJsonDocument::Compact));
         const QString archive = net.dir()->filePath("quillmere-tavro.zip");
         QVERIFY(ArchiveFixture::write(
-            archive, {ArchiveFixture::file("instance.cfg", "InstanceType=OneSix\nname=Tavro\n"),
-                      ArchiveFixture::file("packwiz-installer-bootstrap.jar", bootstrap),
-                      ArchiveFixture::file("packwiz-installer.jar", "main jar"),
-                      ArchiveFixture::file(FakePackwizInstaller::scenarioFile,
-                                           ("write mods/quillmere.jar community mod\nwrite packwiz.json " + record +
-                                            "\nexit 0")
-                                               .toUtf8())}));
+            archive,
+            {ArchiveFixture::file("instance.cfg", "InstanceType=OneSix\nname=Tavro\n"),
+             ArchiveFixture::file("packwiz-installer-bootstrap.jar", bootstrap),
+             ArchiveFixture::file("packwiz-installer.jar", "main jar"),
+             ArchiveFixture::file(
+                 FakePackwizInstaller::scenarioFile,
+                 ("write mods/quillmere.jar community mod\nwrite packwiz.json " + record + "\nexit 0").toUtf8())}));
         LoopbackHttpServer* site = net.server();
         site->route("GET", "/downloads/quillmere-tavro.zip", Response::ok(FS::read(archive)));
         site->route("GET", "/distribution/packwiz/stable/pack.toml",
@@ -54,12 +54,15 @@ private Q_SLOTS:
 
         const PackServices services{net.context(), &games.metadata(), nullptr, nullptr};
         const QUrl origin(QString("http://127.0.0.1:%1").arg(site->port()));
-        QuillmerePack pack({settings, net.network(), &instances, origin, [] { return true; },
-                            [services](const QUrl& url) -> InstanceTask* {
-                                return new InstanceImportTask(services, url, true);
-                            },
-                            {sha256(bootstrap), sha256("main jar")}},
-                           nullptr);
+        QuillmerePack pack(
+            {settings,
+             net.network(),
+             &instances,
+             origin,
+             [] { return true; },
+             [services](const QUrl& url) -> InstanceTask* { return new InstanceImportTask(services, url, true); },
+             {sha256(bootstrap), sha256("main jar")}},
+            nullptr);
         QSignalSpy ready(&pack, &QuillmerePack::instanceReady);
         pack.installOrUpdate();
         QTRY_VERIFY_WITH_TIMEOUT(!pack.isBusy(), 60000);
@@ -72,9 +75,9 @@ private Q_SLOTS:
         QCOMPARE(instances.getInstanceGroup(imported->id()), QString("Quillmere"));
         QCOMPARE(settings->get("QuillmerePackHash").toString(), sha256(manifest));
         QCOMPARE(settings->get("QuillmerePackVersion").toString(), QString("beta.042"));
-        const QStringList arguments = QString::fromUtf8(FS::read(QDir(imported->gameRoot())
-                                                                     .filePath(FakePackwizInstaller::argumentsFile)))
-                                          .split('\n');
+        const QStringList arguments =
+            QString::fromUtf8(FS::read(QDir(imported->gameRoot()).filePath(FakePackwizInstaller::argumentsFile)))
+                .split('\n');
         QCOMPARE(arguments.size(), 13);
         QCOMPARE(arguments.last(), origin.toString() + immutablePath);
     }

@@ -5,7 +5,9 @@
 #include "FakePackwizInstaller.h"
 #include "PackFixture.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "instances/InstanceTask.h"
+#include "tasks/SerialPoolQueue.h"
 
 using namespace PackFixture;
 using Response = LoopbackHttpServer::Response;
@@ -49,7 +51,12 @@ struct InstallRig : Rig
     {
         if (!fake.isValid())
             return false;
-        if (!start(FS::read(fake.path()), "main jar"))
+        QByteArray bootstrap;
+        {
+            const MainThreadCheck::AllowedHere allowed;
+            bootstrap = FS::read(fake.path());
+        }
+        if (!start(bootstrap, "main jar"))
             return false;
         settings()->set("JavaPath", fake.java());
         return true;
@@ -65,6 +72,19 @@ struct InstallRig : Rig
     {
         return "write packwiz.json " +
                QString::fromUtf8(QJsonDocument(record(sha256(manifest), files)).toJson(QJsonDocument::Compact));
+    }
+
+    // A verified pack with the optional mod "mods/opt.jar", which the player disabled.
+    bool disabledOptionalMod()
+    {
+        QJsonObject files = verifiedFiles();
+        files["mods/opt.pw.toml"] = entry("mods/opt.jar", digest(optionalContent), true, true);
+        return writeVerifiedPack(gameFolder(), sha256("installed"), files) &&
+               writeFile(gameFile("mods/opt.jar.disabled"), optionalContent);
+    }
+    bool optionalModDisabled() const
+    {
+        return QFileInfo::exists(gameFile("mods/opt.jar.disabled")) && !QFileInfo::exists(gameFile("mods/opt.jar"));
     }
 
     QStringList recordedArguments() const
@@ -162,10 +182,9 @@ private Q_SLOTS:
     {
         InstallRig rig;
         QVERIFY2(rig.startInstall(), qPrintable(rig.fake.error()));
+        QVERIFY(rig.disabledOptionalMod());
         QJsonObject files = verifiedFiles();
         files["mods/opt.pw.toml"] = entry("mods/opt.jar", digest(optionalContent), true, true);
-        QVERIFY(writeVerifiedPack(rig.gameFolder(), sha256("installed"), files));
-        QVERIFY(writeFile(rig.gameFile("mods/opt.jar.disabled"), optionalContent));
         rig.serveChannel();
         // The installer sees the mod enabled (it would replace a missing one) and leaves it so.
         rig.scenario({"write mods/quillmere.jar community mod", rig.goodRecord(files), "exit 0"});
@@ -173,8 +192,7 @@ private Q_SLOTS:
         pack->installOrUpdate();
         QTRY_VERIFY_WITH_TIMEOUT(!pack->isBusy(), 30000);
         QCOMPARE(pack->statusText(), verifiedText);
-        QVERIFY(QFile::exists(rig.gameFile("mods/opt.jar.disabled")));
-        QVERIFY(!QFile::exists(rig.gameFile("mods/opt.jar")));
+        QVERIFY(rig.optionalModDisabled());
     }
 
     void alteredDisabledModStopsBeforeJava()
@@ -197,6 +215,107 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(rig.gameFile(FakePackwizInstaller::argumentsFile)));
         QVERIFY(QFile::exists(rig.gameFile("mods/a.jar.disabled")));
         QVERIFY(!QFile::exists(rig.gameFile("mods/a.jar")));
+    }
+
+    void oversizedRecordStopsBeforeJava()
+    {
+        InstallRig rig;
+        QVERIFY2(rig.startInstall(), qPrintable(rig.fake.error()));
+        QVERIFY(writeVerifiedPack(rig.gameFolder(), sha256("installed")));
+        QVERIFY(writeOversizedRecord(rig.gameFolder()));
+        rig.serveChannel();
+        rig.scenario({"exit 0"});
+        auto pack = rig.makePack();
+        pack->installOrUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(!pack->isBusy(), 30000);
+        QCOMPARE(pack->statusText(), QString("packwiz.json is larger than 16.00 MiB: it is not the installer's."));
+        QVERIFY(!pack->isVerified());
+        QVERIFY(!QFile::exists(rig.gameFile(FakePackwizInstaller::argumentsFile)));
+    }
+
+    // The player's choice survives an installer that never ends its run: cancelled, or cut off by the launcher
+    // closing.
+    void disabledOptionalModIsDisabledAgainWhenTheRunIsCut_data()
+    {
+        QTest::addColumn<bool>("closing");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("closing") << true;
+    }
+    void disabledOptionalModIsDisabledAgainWhenTheRunIsCut()
+    {
+        QFETCH(bool, closing);
+        InstallRig rig;
+        QVERIFY2(rig.startInstall(), qPrintable(rig.fake.error()));
+        QVERIFY(rig.disabledOptionalMod());
+        rig.serveChannel();
+        rig.scenario({"print waiting", "sleep 60000"});
+        auto pack = rig.makePack({300000, 2000});
+        pack->installOrUpdate();
+        QTRY_COMPARE_WITH_TIMEOUT(pack->statusText(), QString("waiting"), 30000);
+        // The installer runs with the mod enabled.
+        QVERIFY(QFileInfo::exists(rig.gameFile("mods/opt.jar")));
+        if (closing) {
+            pack.reset();
+            QVERIFY(SerialPoolQueue::waitForAll(10000));
+        } else {
+            pack->cancel();
+            QTRY_VERIFY_WITH_TIMEOUT(!pack->isBusy(), 10000);
+            QCOMPARE(pack->statusText(), QString("Synchronization cancelled. Retry to verify the pack."));
+        }
+        QVERIFY(rig.optionalModDisabled());
+    }
+
+    // A run ends only once its mods are disabled again: until then the pack stays busy and no install starts.
+    void aCancelledRunEndsAfterItsModsAreDisabledAgain()
+    {
+        InstallRig rig;
+        QVERIFY2(rig.startInstall(), qPrintable(rig.fake.error()));
+        QVERIFY(rig.disabledOptionalMod());
+        rig.serveChannel();
+        rig.scenario({"print waiting", "sleep 60000"});
+        auto pack = rig.makePack({300000, 2000});
+        pack->installOrUpdate();
+        QTRY_COMPARE_WITH_TIMEOUT(pack->statusText(), QString("waiting"), 30000);
+        const int channelRequests = rig.site.server().requestCount(immutablePath);
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            pack->cancel();
+            QTRY_VERIFY_WITH_TIMEOUT(!SerialPoolQueue::unfinished().isEmpty(), 10000);
+            QVERIFY(pack->isBusy());
+            pack->installOrUpdate();
+            QVERIFY(QFileInfo::exists(rig.gameFile("mods/opt.jar")));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!pack->isBusy(), 10000);
+        QCOMPARE(pack->statusText(), QString("Synchronization cancelled. Retry to verify the pack."));
+        QVERIFY(rig.optionalModDisabled());
+        QCOMPARE(rig.site.server().requestCount(immutablePath), channelRequests);
+    }
+
+    // Cancelled while its mods are being enabled, the run ends once they are disabled again, before Java.
+    void aCancelWhileTheModsAreEnabledEndsTheRunBeforeJava()
+    {
+        InstallRig rig;
+        QVERIFY2(rig.startInstall(), qPrintable(rig.fake.error()));
+        QVERIFY(rig.disabledOptionalMod());
+        rig.site.server().route("GET", "/distribution/packwiz/stable/pack.toml",
+                                Response::withStatus(302).header("Location", immutablePath.toLatin1()).delayed(500));
+        rig.site.server().route("GET", immutablePath, Response::ok(manifest));
+        rig.scenario({"exit 0"});
+        auto pack = rig.makePack();
+        pack->installOrUpdate();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.site.server().requestCount("/distribution/packwiz/stable/pack.toml"), 1, 10000);
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            QTRY_VERIFY_WITH_TIMEOUT(!SerialPoolQueue::unfinished().isEmpty(), 10000);
+            pack->cancel();
+            QVERIFY(pack->isBusy());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!pack->isBusy(), 10000);
+        QCOMPARE(pack->statusText(), QString("Operation cancelled."));
+        QVERIFY(rig.optionalModDisabled());
+        QVERIFY(!QFile::exists(rig.gameFile(FakePackwizInstaller::argumentsFile)));
     }
 
     void installerReplacedWhileTheChannelAnswersNeverRuns()

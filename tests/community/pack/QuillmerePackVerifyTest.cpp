@@ -13,7 +13,7 @@ const QString packHash = sha256(manifest);
 const QByteArray modA = "mod a";
 const QByteArray optional = "optional mod";
 
-enum class Setup { Plain, NoRecord, LinkOut, DisabledOptional, DisabledLinkOut, DisabledFifo };
+enum class Setup { Plain, NoRecord, OversizedRecord, LinkOut, DisabledOptional, DisabledLinkOut, DisabledFifo };
 }  // namespace
 
 Q_DECLARE_METATYPE(Setup)
@@ -44,6 +44,9 @@ private Q_SLOTS:
 
         QTest::newRow("complete") << Setup::Plain << hash << good << QString();
         QTest::newRow("no record") << Setup::NoRecord << hash << good << unverified;
+        QTest::newRow("record larger than the bound")
+            << Setup::OversizedRecord << hash << good
+            << "packwiz.json is larger than 16.00 MiB: it is not the installer's.";
         QTest::newRow("no expected hash") << Setup::Plain << QByteArray() << good << unverified;
         QTest::newRow("upper-case pack hash")
             << Setup::Plain << hash << record(packHash.toUpper(), files) << unverified;
@@ -116,6 +119,9 @@ private Q_SLOTS:
         if (setup != Setup::NoRecord)
             QVERIFY(writeFile(game.filePath("packwiz.json"), QJsonDocument(record).toJson()));
         switch (setup) {
+            case Setup::OversizedRecord:
+                QVERIFY(writeOversizedRecord(game.path()));
+                break;
             case Setup::LinkOut:
                 QVERIFY(QFile::link(outside.filePath("secret.jar"), game.filePath("mods/link.jar")));
                 break;
@@ -134,7 +140,8 @@ private Q_SLOTS:
         }
         for (const bool french : {false, true}) {
             QString text = "untouched";
-            const bool verified = QuillmerePack::verifyManagedFiles(game.path(), expectedHash, &text, french);
+            const bool verified =
+                offMain([&] { return QuillmerePack::verifyManagedFiles(game.path(), expectedHash, &text, french); });
             QCOMPARE(verified, error.isEmpty());
             if (error.isEmpty())
                 QCOMPARE(text, QString("untouched"));
@@ -178,7 +185,9 @@ private Q_SLOTS:
         if (installerPresent)
             QVERIFY(writeFile(game.filePath("packwiz-installer.jar"), "installer"));
         QString text;
-        QCOMPARE(QuillmerePack::verifyTools(game.path(), {bootstrapDigest, installerDigest}, &text, false),
+        QCOMPARE(offMain([&] {
+                     return QuillmerePack::verifyTools(game.path(), {bootstrapDigest, installerDigest}, &text, false);
+                 }),
                  error.isEmpty());
         QCOMPARE(text, error);
     }
@@ -191,7 +200,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(game.filePath("packwiz-installer-bootstrap.jar"), "bootstrap"));
         QVERIFY(writeFile(game.filePath("packwiz-installer.jar"), "installer"));
         QString text;
-        const bool verified = QuillmerePack::verifyTools(game.path(), builtIn, &text, false);
+        const bool verified = offMain([&] { return QuillmerePack::verifyTools(game.path(), builtIn, &text, false); });
         QCOMPARE(verified, builtIn.bootstrap == sha256("bootstrap") && builtIn.installer == sha256("installer"));
         if (!builtIn.isComplete())
             QCOMPARE(text, unverifiableBuild);

@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <future>
 
 #include "ArchiveFixture.h"
 #include "GameInstanceFixture.h"
@@ -34,6 +35,16 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The key the icon got, installed off the GUI thread as an import does; empty when none.
+QString installOffMain(const IconList& icons, const QString& folder, const QString& key)
+{
+    const QString iconsFolder = icons.getDirectory();
+    const QSet<QString> taken = icons.keys();
+    const auto installed =
+        std::async(std::launch::async, [&] { return PackImport::installIcon(iconsFolder, taken, folder, key); }).get();
+    return installed ? installed->key : QString();
 }
 }  // namespace
 
@@ -78,7 +89,7 @@ private Q_SLOTS:
             QVERIFY(writeFile(iconsFolder() + "/" + name, players));
         m_icons = std::make_unique<IconList>(QStringList{}, iconsFolder());
 
-        QCOMPARE(PackImport::installIcon(m_icons.get(), packFolder(), "mypack"), key);
+        QCOMPARE(installOffMain(*m_icons, packFolder(), "mypack"), key);
         QCOMPARE(readFile(iconsFolder() + "/" + key + ".png"), pngOf(Qt::red));
         for (const QString& name : playersIcons)
             QCOMPARE(readFile(iconsFolder() + "/" + name), players);
@@ -89,30 +100,53 @@ private Q_SLOTS:
         QVERIFY(writeFile(m_dir->filePath("builtin/mypack.png"), pngOf(Qt::green)));
         m_icons = std::make_unique<IconList>(QStringList{m_dir->filePath("builtin")}, iconsFolder());
         QVERIFY(m_icons->icon("mypack"));
-        QCOMPARE(PackImport::installIcon(m_icons.get(), packFolder(), "mypack"), QString("mypack_2"));
+        QCOMPARE(installOffMain(*m_icons, packFolder(), "mypack"), QString("mypack_2"));
         QVERIFY(!QFileInfo::exists(iconsFolder() + "/mypack.png"));
     }
 
     void withoutAnIconNothingIsInstalled()
     {
         m_icons = std::make_unique<IconList>(QStringList{}, iconsFolder());
-        QCOMPARE(PackImport::installIcon(m_icons.get(), m_dir->filePath("empty"), "mypack"), QString());
+        QCOMPARE(installOffMain(*m_icons, m_dir->filePath("empty"), "mypack"), QString());
         QCOMPARE(QDir(iconsFolder()).entryList(QDir::Files), QStringList{});
     }
 
-    // An exported instance names its own icon: the key it ends up under is the one its settings keep.
-    void anImportedInstanceKeepsTheKeyItsIconGot()
+    // The key an import's icon ends up under is the one the instance keeps; the list shows it at once, and the
+    // search, the choice of a key and the copy are left to the pool.
+    void anImportKeepsTheKeyItsIconGot_data()
     {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("playersIcons");
+        QTest::addColumn<QString>("key");
+        for (const auto& [kind, base] :
+             {std::pair{"exported", "mypack"}, std::pair{"modrinth", "Modrinth_Imported_Icon"}}) {
+            const QString key(base);
+            QTest::addRow("%s, key free", kind) << kind << QStringList{} << key;
+            QTest::addRow("%s, key taken", kind) << kind << QStringList{key + ".png"} << key + "_2";
+            QTest::addRow("%s, key and its first number taken", kind)
+                << kind << QStringList{key + ".png", key + "_2.png"} << key + "_3";
+        }
+    }
+    void anImportKeepsTheKeyItsIconGot()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, playersIcons);
+        QFETCH(QString, key);
         const QByteArray players = pngOf(Qt::blue);
-        QVERIFY(writeFile(iconsFolder() + "/mypack.png", players));
+        for (const QString& name : playersIcons)
+            QVERIFY(writeFile(iconsFolder() + "/" + name, players));
         m_icons = std::make_unique<IconList>(QStringList{}, iconsFolder());
         NetTestFixture net;
         QVERIFY(net.start());
         GameFixture games;
         QTemporaryDir staging;
         const QString archive = m_dir->filePath("pack.zip");
-        QVERIFY(ArchiveFixture::write(archive, {ArchiveFixture::file("instance.cfg", "iconKey=mypack\n"),
-                                                ArchiveFixture::file("mypack.png", pngOf(Qt::red))}));
+        const QList<ArchiveFixture::Entry> entries =
+            kind == "exported" ? QList{ArchiveFixture::file("instance.cfg", "iconKey=mypack\n"),
+                                       ArchiveFixture::file("mypack.png", pngOf(Qt::red))}
+                               : QList{ArchiveFixture::file("modrinth.index.json", "{}"),
+                                       ArchiveFixture::file("icon.png", pngOf(Qt::red))};
+        QVERIFY(ArchiveFixture::write(archive, entries));
         InstanceImportTask task({net.context(), &games.metadata(), m_icons.get(), nullptr},
                                 QUrl::fromLocalFile(archive), true, {});
         task.setName(InstanceName("Imported", QString()));
@@ -120,14 +154,19 @@ private Q_SLOTS:
         task.setGlobalSettings(games.globalSettings());
         task.setStagingPath(staging.path());
         QVERIFY(runToEnd(&task, 20000));
-        QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+        if (kind == "exported") {
+            QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+            INIFile config;
+            QVERIFY(config.loadFile(staging.filePath("instance.cfg")));
+            QCOMPARE(config.get("iconKey", QVariant()).toString(), key);
+        }
 
-        QCOMPARE(task.iconKey(), QString("mypack_2"));
-        INIFile config;
-        QVERIFY(config.loadFile(staging.filePath("instance.cfg")));
-        QCOMPARE(config.get("iconKey", QVariant()).toString(), QString("mypack_2"));
-        QCOMPARE(readFile(iconsFolder() + "/mypack.png"), players);
-        QCOMPARE(readFile(iconsFolder() + "/mypack_2.png"), pngOf(Qt::red));
+        QCOMPARE(task.iconKey(), key);
+        QVERIFY(m_icons->iconFileExists(key));
+        QCOMPARE(m_icons->icon(key)->getFilePath(), iconsFolder() + "/" + key + ".png");
+        QCOMPARE(readFile(iconsFolder() + "/" + key + ".png"), pngOf(Qt::red));
+        for (const QString& name : playersIcons)
+            QCOMPARE(readFile(iconsFolder() + "/" + name), players);
     }
 };
 

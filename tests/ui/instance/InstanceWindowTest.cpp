@@ -10,6 +10,7 @@
 
 #include "ArchiveFixture.h"
 #include "FakeModrinthApi.h"
+#include "FixtureHash.h"
 #include "FixtureModIndex.h"
 #include "GameInstanceFixture.h"
 #include "InstanceFixture.h"
@@ -245,7 +246,7 @@ private slots:
         record.projectId = "p-mod";
         record.fileId = "v-mod";
         record.hashFormat = "sha512";
-        record.hash = Hashing::hash(jar, Hashing::Sha512);
+        record.hash = fixtureHash(jar, Hashing::Sha512);
         record.loaders = ModPlatform::Fabric;
         record.versionNumber = "1.0";
         QVERIFY(writeFixtureModIndex(mods->indexDir(), record, platforms));

@@ -20,6 +20,7 @@
 #include "FakeCurseForgeApi.h"
 #include "FakeModrinthApi.h"
 #include "FakePlatform.h"
+#include "FixtureHash.h"
 #include "FixtureModIndex.h"
 #include "GameInstanceFixture.h"
 #include "LogCapture.h"
@@ -312,7 +313,7 @@ private Q_SLOTS:
     {
         withGame();
         Resource* file = candidate("x.jar", std::nullopt);
-        const QString fingerprint = Hashing::hash(file->fileinfo().absoluteFilePath(), Hashing::Murmur2);
+        const QString fingerprint = fixtureHash(file->fileinfo().absoluteFilePath(), Hashing::Murmur2);
         QJsonObject found = CurseForgeFixtures::file(456, 123, "2024-01-10");
         found.insert("fileFingerprint", fingerprint.toLongLong());
         m_modrinth->serve("POST", "/version_files", LoopbackHttpServer::Response::withStatus(503, "busy"));
@@ -357,7 +358,7 @@ private Q_SLOTS:
         QVERIFY(fabricJar(yPath, "y"));
         QVERIFY(settledRows(2));
         m_candidates = m_folder->heldResources();
-        const QString xHash = Hashing::hash(xPath, Hashing::Sha512), yHash = Hashing::hash(yPath, Hashing::Sha512);
+        const QString xHash = fixtureHash(xPath, Hashing::Sha512), yHash = fixtureHash(yPath, Hashing::Sha512);
         const auto versionOf = [](const QString& name, const QString& hash, const QString& projectId) {
             QJsonObject file = ModrinthFixtures::file(name, true);
             file.insert("hashes", QJsonObject{{"sha512", hash}});
@@ -433,7 +434,7 @@ private Q_SLOTS:
     {
         withGame();
         Resource* file = candidate("x.jar", std::nullopt);
-        const QString sha1 = Hashing::hash(file->fileinfo().absoluteFilePath(), Hashing::Sha1);
+        const QString sha1 = fixtureHash(file->fileinfo().absoluteFilePath(), Hashing::Sha1);
         LoopbackHttpServer& server = *m_net->server();
         const auto json = [](const QJsonValue& value) {
             return LoopbackHttpServer::Response::ok(value.isArray() ? QJsonDocument(value.toArray()).toJson()
@@ -548,7 +549,7 @@ private Q_SLOTS:
             *m_net->context(), nullptr,
             {m_modrinth->baseUrl(), "https://staging-api.modrinth.invalid", m_net->server()->url("/").toString()});
         QVERIFY(fabricJar(m_mods.filePath("mod-1.0.jar"), "mod"));
-        Packwiz::V1::Mod old = record("mod", Hashing::hash(m_mods.filePath("mod-1.0.jar"), Hashing::Sha512));
+        Packwiz::V1::Mod old = record("mod", fixtureHash(m_mods.filePath("mod-1.0.jar"), Hashing::Sha512));
         old.filename = "mod-1.0.jar";
         old.mode = "url";
         old.url = QUrl("https://cdn.modrinth.invalid/data/p-mod/mod-1.0.jar");
@@ -584,7 +585,7 @@ private Q_SLOTS:
         withGame();
         withFabric();
         QVERIFY(fabricJar(m_mods.filePath("mod-1.0.jar"), "mod"));
-        Packwiz::V1::Mod old = record("mod", Hashing::hash(m_mods.filePath("mod-1.0.jar"), Hashing::Sha512));
+        Packwiz::V1::Mod old = record("mod", fixtureHash(m_mods.filePath("mod-1.0.jar"), Hashing::Sha512));
         old.filename = "mod-1.0.jar";
         QVERIFY(writeFixtureModIndex(m_folder->indexDir(), old, m_platforms));
         const QByteArray oldRecord = readFile(m_folder->indexDir().filePath("mod.pw.toml"));
@@ -701,7 +702,7 @@ private Q_SLOTS:
             *m_net->context(), nullptr,
             {m_modrinth->baseUrl(), "https://staging-api.modrinth.invalid", m_net->server()->url("/").toString()});
         QVERIFY(fabricJar(m_mods.filePath("local.jar"), "local"));
-        const QString localHash = Hashing::hash(m_mods.filePath("local.jar"), Hashing::Sha512);
+        const QString localHash = fixtureHash(m_mods.filePath("local.jar"), Hashing::Sha512);
         QVERIFY(!QFileInfo::exists(m_folder->indexDir().path()));
         QVERIFY(m_folder->startWatching());
         QVERIFY(settled({"local.jar=Unknown"}));
@@ -722,7 +723,7 @@ private Q_SLOTS:
         version.fileName = "a.jar";
         version.downloadUrl = m_net->server()->url("/files/a.jar").toString();
         version.hashAlgorithm = "sha512";
-        version.hash = Hashing::hash(staged, Hashing::Sha512);
+        version.hash = fixtureHash(staged, Hashing::Sha512);
         ResourceDownloadTask download(*m_net->context(), pack, version, &*m_folder, true, "download");
         QVERIFY(runToEnd(&download));
         QVERIFY2(download.wasSuccessful(), qPrintable(download.failReason()));
