@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <optional>
 
 #include "ArchiveFixture.h"
 #include "GameCreationFixture.h"
@@ -193,6 +194,13 @@ private Q_SLOTS:
         };
         // Each install fills an empty cache; the last one finds it filled.
         HttpMetaCache* cache = launcher.services().net()->metacache();
+        // The cache empties itself on the pool; the install starts once it has.
+        const auto emptied = [cache] {
+            std::optional<bool> cleared;
+            QObject receiver;
+            cache->evictAll(&receiver, [&cleared](bool done) { cleared = done; });
+            return QTest::qWaitFor([&] { return cleared.has_value(); }, 60000) && *cleared;
+        };
         QString firstStages;
         for (int round = 0; round < s_rounds; ++round) {
             phases.round(round, [&](bool busy) {
@@ -200,7 +208,7 @@ private Q_SLOTS:
                 DownloadBaselines::inTurns(
                     round,
                     {[&] {
-                         phase.ours << (cache->evictAll() ? installOnce(&phase.stall, &firstStages) : -1);
+                         phase.ours << (emptied() ? installOnce(&phase.stall, &firstStages) : -1);
                          // The cache's spare copies reach the disk with its save, off the install's path;
                          // landed here, they are paid for outside any measurement.
                          cache->SaveNow();
