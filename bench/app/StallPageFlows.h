@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSize>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QUrl>
 #include <cstdio>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "modpacks/PackLogoLoader.h"
 #include "net/Download.h"
 #include "net/NetJob.h"
+#include "resources/ModFolderModel.h"
 #include "servers/ServersModel.h"
 #include "settings/INISettingsObject.h"
 #include "skins/SkinList.h"
@@ -31,9 +33,9 @@
 #include "worlds/WorldList.h"
 
 // The stall benchmark's flows over the pages, lists and dialogs that read a folder's many files: worlds, logs,
-// screenshots, skins, the server list, pack logos, the blocked-mods dialog's downloads folder, and one large
-// download. Each lays out its files before its window; files that arrive during it are moved in from beside the
-// folder, as a browser or the game finishes them, so the flow itself writes nothing on the main thread.
+// screenshots, skins, the server list, pack logos, the blocked-mods dialog's downloads folder, a mods folder's
+// toggles, and one large download. Each lays out its files before its window; files that arrive during it are moved in
+// from beside the folder, as a browser or the game finishes them, so the flow itself writes nothing on the main thread.
 namespace StallBench {
 // Moves a file laid out beforehand into `folder`: a rename on the same file system, as a finished download lands.
 inline bool arrive(const QString& from, const QString& folder)
@@ -320,6 +322,60 @@ inline FlowResult watchBlockedModsDownloads(Phase& phase)
         }
         dialog->hide();
     }
+    return window.close();
+}
+
+// 1,000 mods of an instance's mods page, all selected and disabled, then all enabled again, as the page's
+// "Disable" and "Enable" do; each ends when every file has its new name and the rows show it.
+inline FlowResult disableAndEnableThousandMods(Phase& phase)
+{
+    constexpr int mods = 1000;
+    QRandomGenerator random(1000);
+    auto instance = phase.launcher().games().open("toggled-mods");
+    const QString folder = instance->gameRoot() + "/mods";
+    for (int i = 0; i < mods; ++i)
+        writeFile(QString("%1/toggle%2.jar").arg(folder).arg(i, 4, 10, QChar('0')),
+                  modJar(random, QString("toggle%1").arg(i), 4 * 1024));
+    ModFolderModel* model = instance->loaderModList();
+    model->startWatching();
+    const auto settled = [model] {
+        return model->rowCount() == mods && !model->isUpdating() && !model->hasPendingParseTasks() &&
+               !model->hasPendingToggles();
+    };
+    if (!waitFor(settled)) {
+        qCWarning(stallBench) << "mods listed:" << model->rowCount();
+        return {};
+    }
+    ResourceFolderModel::ProxyModel proxy;
+    proxy.setSourceModel(model);
+    QTreeView view;
+    view.setModel(&proxy);
+    view.resize(800, 600);
+    view.show();
+    const auto every = [model] {
+        QModelIndexList rows;
+        for (int row = 0; row < model->rowCount(); ++row)
+            rows << model->index(row, 0);
+        return rows;
+    };
+    const auto allAre = [model, settled](bool enabled) {
+        if (!settled())
+            return false;
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->at(row).enabled() != enabled)
+                return false;
+        return true;
+    };
+    StallWindow window;
+    for (const bool enable : {false, true}) {
+        step([&] { model->setResourceEnabled(every(), enable ? EnableAction::ENABLE : EnableAction::DISABLE); });
+        if (!waitFor([&] { return allAre(enable); })) {
+            qCWarning(stallBench) << "mods" << (enable ? "enabled" : "disabled") << "did not land";
+            return {};
+        }
+    }
+    view.hide();
+    model->stopWatching();
     return window.close();
 }
 

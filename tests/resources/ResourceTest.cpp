@@ -137,6 +137,8 @@ private Q_SLOTS:
 
     void enablingRenames()
     {
+        // The folder model runs this on its queue; here the test is the caller.
+        MainThreadCheck::AllowedHere fixture;
         const QString path = m_dir->filePath("x.jar");
         writeFile(path, "mod");
         Resource resource{QFileInfo(path)};
@@ -153,6 +155,8 @@ private Q_SLOTS:
 
     void disablingBesideADisabledCopyKeepsBoth()
     {
+        // The folder model runs this on its queue; here the test is the caller.
+        MainThreadCheck::AllowedHere fixture;
         writeFile(m_dir->filePath("x.jar"), "new");
         writeFile(m_dir->filePath("x.jar.disabled"), "old");
         writeFile(m_dir->filePath("y.jar"), "new");
@@ -175,6 +179,8 @@ private Q_SLOTS:
 
     void foldersAreNotToggled()
     {
+        // The folder model runs this on its queue; here the test is the caller.
+        MainThreadCheck::AllowedHere fixture;
         QDir().mkpath(m_dir->filePath("pack"));
         Resource folder{QFileInfo(m_dir->filePath("pack"))};
         QVERIFY(!folder.enable(EnableAction::TOGGLE));
@@ -235,9 +241,11 @@ private Q_SLOTS:
         QFETCH(bool, fileLocked);
         const QDir index(m_dir->filePath(".index"));
         writeFile(m_dir->filePath("x.jar"), "mod");
-        QVERIFY(Packwiz::V1::updateModIndex(index, record("x", "x.jar"), ModPlatform::PlatformRegistry::builtIn()));
+        QVERIFY(writeFixtureModIndex(index, record("x", "x.jar"), ModPlatform::PlatformRegistry::builtIn()));
         Resource resource{QFileInfo(m_dir->filePath("x.jar"))};
         resource.setMetadata(record("x", "x.jar"), nullptr);
+        // The folder's removals run this on the pool; here the test is the caller.
+        const MainThreadCheck::AllowedHere caller;
         ImmutableFolder locked(fileLocked ? m_dir->path() : index.path());
         if (!locked.isImmutable())
             QSKIP("This file system or these rights cannot make a folder immutable.");
