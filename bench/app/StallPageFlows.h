@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QSize>
 #include <QTemporaryDir>
-#include <QTreeView>
 #include <QUrl>
 #include <cstdio>
 #include <memory>
@@ -29,6 +28,8 @@
 #include "ui/dialogs/BlockedModsDialog.h"
 #include "ui/instance/pages/ScreenshotsPage.h"
 #include "ui/logs/OtherLogsPage.h"
+#include "ui/framework/ModListView.h"
+#include "ui/resourcepages/ModFolderPage.h"
 #include "ui/themes/LogColors.h"
 #include "worlds/WorldList.h"
 
@@ -325,8 +326,8 @@ inline FlowResult watchBlockedModsDownloads(Phase& phase)
     return window.close();
 }
 
-// 1,000 mods of an instance's mods page, all selected and disabled, then all enabled again, as the page's
-// "Disable" and "Enable" do; each ends when every file has its new name and the rows show it.
+// The mods page over 1,000 mods, all selected and disabled with its "Disable", then all enabled again with its
+// "Enable"; each ends when every file has its new name and the rows show it.
 inline FlowResult disableAndEnableThousandMods(Phase& phase)
 {
     constexpr int mods = 1000;
@@ -337,26 +338,9 @@ inline FlowResult disableAndEnableThousandMods(Phase& phase)
         writeFile(QString("%1/toggle%2.jar").arg(folder).arg(i, 4, 10, QChar('0')),
                   modJar(random, QString("toggle%1").arg(i), 4 * 1024));
     ModFolderModel* model = instance->loaderModList();
-    model->startWatching();
     const auto settled = [model] {
         return model->rowCount() == mods && !model->isUpdating() && !model->hasPendingParseTasks() &&
                !model->hasPendingToggles();
-    };
-    if (!waitFor(settled)) {
-        qCWarning(stallBench) << "mods listed:" << model->rowCount();
-        return {};
-    }
-    ResourceFolderModel::ProxyModel proxy;
-    proxy.setSourceModel(model);
-    QTreeView view;
-    view.setModel(&proxy);
-    view.resize(800, 600);
-    view.show();
-    const auto every = [model] {
-        QModelIndexList rows;
-        for (int row = 0; row < model->rowCount(); ++row)
-            rows << model->index(row, 0);
-        return rows;
     };
     const auto allAre = [model, settled](bool enabled) {
         if (!settled())
@@ -366,16 +350,25 @@ inline FlowResult disableAndEnableThousandMods(Phase& phase)
                 return false;
         return true;
     };
+    ModFolderPage page(instance.get(), model);
+    page.resize(1000, 700);
+    page.show();
+    page.opened();
+    if (!waitFor(settled))
+        return {};
     StallWindow window;
-    for (const bool enable : {false, true}) {
-        step([&] { model->setResourceEnabled(every(), enable ? EnableAction::ENABLE : EnableAction::DISABLE); });
-        if (!waitFor([&] { return allAre(enable); })) {
-            qCWarning(stallBench) << "mods" << (enable ? "enabled" : "disabled") << "did not land";
+    for (QAction* action : {page.actionDisableItem, page.actionEnableItem}) {
+        step([&] {
+            page.treeView()->selectAll();
+            action->trigger();
+        });
+        if (!waitFor([&] { return allAre(action == page.actionEnableItem); })) {
+            qCWarning(stallBench) << action->text() << "did not land";
             return {};
         }
     }
-    view.hide();
-    model->stopWatching();
+    page.closed();
+    page.hide();
     return window.close();
 }
 

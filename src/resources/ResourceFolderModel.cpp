@@ -195,10 +195,17 @@ bool ResourceFolderModel::update()
         m_scheduledUpdate = true;
         return false;
     }
+    // A listing between a rename and its landing would show the renamed files as new rows and their rows as
+    // gone: the load waits for the renames.
+    if (hasPendingToggles()) {
+        m_updateAfterToggles = true;
+        return false;
+    }
     ResourceFolderLoadTask* load = createUpdateTask();
     if (!load)
         return false;
     m_firstLoad = false;
+    m_loadSawToggles = m_landedToggles;
     Task::Ptr loadTask(load);
     m_currentLoadTask = load;
     connect(load, &Task::succeeded, this, &ResourceFolderModel::onUpdateSucceeded, Qt::QueuedConnection);
@@ -241,6 +248,14 @@ void ResourceFolderModel::onUpdateSucceeded()
 {
     if (!m_currentLoadTask)
         return;
+    if (hasPendingToggles() || m_loadSawToggles != m_landedToggles) {
+        // Listed while renames were on their way: it may show old names, new ones or both.
+        if (hasPendingToggles())
+            m_updateAfterToggles = true;
+        else
+            m_scheduledUpdate = true;
+        return;
+    }
     const QMap<QString, Resource::Ptr> loaded = m_currentLoadTask->result()->resources;
     const int lastColumn = columnCount() - 1;
 

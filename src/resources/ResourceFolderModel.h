@@ -101,7 +101,8 @@ public:
     // Renames asked for that have not landed yet.
     bool hasPendingToggles() const { return !m_toggles.isEmpty(); }
 
-    // True when a load started; false when one runs already (another one follows it) or none could be made.
+    // True when a load started; false when one runs already (another one follows it), when renames are on their
+    // way (one follows them) or none could be made.
     virtual bool update();
     // From the start of a load until its updateFinished.
     bool isUpdating() const { return m_currentUpdateTask.get() != nullptr; }
@@ -304,6 +305,11 @@ private:
     SerialPoolQueue m_diskChanges;
     // The rows whose renames have not landed, by their resource.
     QHash<const Resource*, PendingToggle> m_toggles;
+    // A load was asked for while renames were on their way; it starts when they have landed.
+    bool m_updateAfterToggles = false;
+    // Counts the landed renames, so that a load can tell whether any landed while it listed.
+    int m_landedToggles = 0;
+    int m_loadSawToggles = 0;
     void watchExistingPaths();
     void endUpdate();
     void abortParse(const Resource& resource);

@@ -2,6 +2,7 @@
 // follow when they land.
 #include <QDebug>
 #include <algorithm>
+#include <utility>
 
 #include "instances/BaseInstance.h"
 #include "resources/ResourceFolderModel.h"
@@ -98,8 +99,8 @@ void ResourceFolderModel::renameOnPool(const QList<PendingToggle>& toggles)
 
 void ResourceFolderModel::landToggles(const QList<ToggleOutcome>& outcomes)
 {
-    // A load that listed the folder before the renames would show the old names: another one follows it.
-    bool reload = isUpdating();
+    ++m_landedToggles;
+    bool reload = false;
     QStringList kept;
     QList<PendingToggle> followUps;
     QList<int> changedRows;
@@ -113,7 +114,7 @@ void ResourceFolderModel::landToggles(const QList<ToggleOutcome>& outcomes)
             if (holds(*resource)) {
                 takeRename(resource, outcome.renamed);
             } else {
-                // A load put the renamed file into a row of its own already.
+                // Its row went meanwhile (a parse found it unreadable): a load shows the renamed file.
                 reload = true;
                 resource = find(outcome.renamed.file.fileName());
                 if (!resource || !resource->canBeToggled() || m_toggles.contains(resource.get()))
@@ -135,6 +136,8 @@ void ResourceFolderModel::landToggles(const QList<ToggleOutcome>& outcomes)
     if (!followUps.isEmpty())
         renameOnPool(followUps);
     emitRowsChanged(changedRows);
+    if (!hasPendingToggles() && std::exchange(m_updateAfterToggles, false))
+        reload = true;
     if (reload)
         update();
     const QString reason =

@@ -682,8 +682,8 @@ private Q_SLOTS:
             QVERIFY(landed.at(0).toBool());
     }
 
-    // A load that lists the folder while the renames are on their way ends, with the one it brings, in rows
-    // that show the disk: each file once, under its new name, in the state asked for last.
+    // A load asked while the renames are on their way waits for them, and one that listed meanwhile is
+    // dropped: the rows end showing the disk, each file once, under its new name, in the state asked for last.
     void togglesWhileTheFolderReloads_data()
     {
         QTest::addColumn<bool>("watching");
@@ -714,6 +714,9 @@ private Q_SLOTS:
         QModelIndexList all;
         for (int row = 0; row < model.rowCount(); ++row)
             all << model.index(row, 0);
+        // The rows are renamed in place: a load never replaces them with the renamed files.
+        QSignalSpy removedRows(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy insertedRows(&model, &QAbstractItemModel::rowsInserted);
         // At once, before anything lands: the later clicks change what the renames on their way are to bring.
         for (int click = 0; click < clicks; ++click)
             QVERIFY(model.setResourceEnabled(all, EnableAction::TOGGLE));
@@ -733,6 +736,8 @@ private Q_SLOTS:
         for (int row = 0; row < model.rowCount(); ++row)
             QCOMPARE(model.data(model.index(row, 0), Qt::CheckStateRole).toInt(),
                      int(clicks % 2 ? Qt::Unchecked : Qt::Checked));
+        QCOMPARE(removedRows.size(), 0);
+        QCOMPARE(insertedRows.size(), 0);
         if (watching)
             QVERIFY(model.stopWatching());
     }
