@@ -283,10 +283,20 @@ private:
         return pending == m_toggles.constEnd() ? resource.enabled() : pending->wanted;
     }
     void renameOnPool(const QList<PendingToggle>& toggles);
-    void landToggles(const QList<ToggleOutcome>& outcomes);
+    // What the renames of one change made, patched into the rows a slice at a time.
+    struct ToggleLanding
+    {
+        QList<ToggleOutcome> outcomes;
+        qsizetype next = 0;
+        // The files that kept their state.
+        QStringList kept;
+        bool reload = false;
+    };
+    void landToggles(const std::shared_ptr<ToggleLanding>& landing);
     // Patches a row the rename of whose file landed.
     void takeRename(const Resource::Ptr& resource, const Resource::Renamed& renamed);
-    void emitRowsChanged(QList<int> rows);
+    // To the last column when none is given; every role when none is given.
+    void emitRowsChanged(QList<int> rows, int lastColumn = -1, const QList<int>& roles = {});
     // What removing the resource takes from the disk, read after its pending rename on the queue.
     struct QueuedRemoval
     {

@@ -1,6 +1,7 @@
 // Enabling and disabling the resources of a folder model: the renames run on the folder's queue, the rows
 // follow when they land.
 #include <QDebug>
+#include <QMetaObject>
 #include <algorithm>
 #include <utility>
 
@@ -35,7 +36,7 @@ bool ResourceFolderModel::requestToggles(const QList<ToggleRequest>& requests)
 {
     bool allTaken = true;
     QList<PendingToggle> renames;
-    QList<int> changedRows;
+    QList<int> askedRows;
     for (const ToggleRequest& request : requests) {
         for (const QModelIndex& index : request.rows) {
             if (!validateIndex(index) || index.column() != 0)
@@ -53,7 +54,7 @@ bool ResourceFolderModel::requestToggles(const QList<ToggleRequest>& requests)
                 allTaken = false;
                 continue;
             }
-            changedRows.append(index.row());
+            askedRows.append(index.row());
             if (pending != m_toggles.end()) {
                 // The rename on its way is followed by one back when it lands.
                 pending->wanted = wanted;
@@ -66,7 +67,8 @@ bool ResourceFolderModel::requestToggles(const QList<ToggleRequest>& requests)
     }
     if (!renames.isEmpty())
         renameOnPool(renames);
-    emitRowsChanged(changedRows);
+    // Only the check box shows another state until the files are renamed; the order by state follows them.
+    emitRowsChanged(askedRows, 0, {Qt::CheckStateRole});
     return allTaken;
 }
 
@@ -90,21 +92,22 @@ void ResourceFolderModel::renameOnPool(const QList<PendingToggle>& toggles)
             return true;
         },
         [this, toggles, renamed](bool) {
-            QList<ToggleOutcome> outcomes;
+            auto landing = std::make_shared<ToggleLanding>();
             for (qsizetype i = 0; i < toggles.size(); ++i)
-                outcomes.append({toggles.at(i).resource, renamed->at(i)});
-            landToggles(outcomes);
+                landing->outcomes.append({toggles.at(i).resource, renamed->at(i)});
+            landToggles(landing);
         });
 }
 
-void ResourceFolderModel::landToggles(const QList<ToggleOutcome>& outcomes)
+void ResourceFolderModel::landToggles(const std::shared_ptr<ToggleLanding>& landing)
 {
-    ++m_landedToggles;
-    bool reload = false;
-    QStringList kept;
+    // A few hundred rows per turn of the event loop: patching a thousand rows at once would hold the window.
+    constexpr qsizetype rowsPerTurn = 250;
+    const qsizetype end = std::min(landing->outcomes.size(), landing->next + rowsPerTurn);
     QList<PendingToggle> followUps;
     QList<int> changedRows;
-    for (const ToggleOutcome& outcome : outcomes) {
+    for (; landing->next < end; ++landing->next) {
+        const ToggleOutcome& outcome = landing->outcomes.at(landing->next);
         const PendingToggle pending = m_toggles.take(outcome.resource.get());
         Resource::Ptr resource = outcome.resource;
         // Taken for removal meanwhile: the removal found the file under its new name.
@@ -115,7 +118,7 @@ void ResourceFolderModel::landToggles(const QList<ToggleOutcome>& outcomes)
                 takeRename(resource, outcome.renamed);
             } else {
                 // Its row went meanwhile (a parse found it unreadable): a load shows the renamed file.
-                reload = true;
+                landing->reload = true;
                 resource = find(outcome.renamed.file.fileName());
                 if (!resource || !resource->canBeToggled() || m_toggles.contains(resource.get()))
                     continue;
@@ -129,17 +132,23 @@ void ResourceFolderModel::landToggles(const QList<ToggleOutcome>& outcomes)
         if (outcome.renamed.renamed)
             followUps.append({resource, pending.wanted, std::make_shared<RenamedPath>()});
         else
-            kept.append(resource->fileinfo().fileName());
+            landing->kept.append(resource->fileinfo().fileName());
     }
     for (const PendingToggle& toggle : std::as_const(followUps))
         m_toggles.insert(toggle.resource.get(), toggle);
     if (!followUps.isEmpty())
         renameOnPool(followUps);
     emitRowsChanged(changedRows);
-    if (!hasPendingToggles() && std::exchange(m_updateAfterToggles, false))
-        reload = true;
-    if (reload)
+    if (landing->next < landing->outcomes.size()) {
+        QMetaObject::invokeMethod(
+            this, [this, landing] { landToggles(landing); }, Qt::QueuedConnection);
+        return;
+    }
+
+    ++m_landedToggles;
+    if ((!hasPendingToggles() && std::exchange(m_updateAfterToggles, false)) || landing->reload)
         update();
+    const QStringList& kept = landing->kept;
     const QString reason =
         kept.isEmpty() ? QString()
                        : tr("%n file(s) could not be enabled or disabled: %1. The folder may be read-only, the file "
@@ -163,17 +172,18 @@ void ResourceFolderModel::takeRename(const Resource::Ptr& resource, const Resour
     }
 }
 
-void ResourceFolderModel::emitRowsChanged(QList<int> rows)
+void ResourceFolderModel::emitRowsChanged(QList<int> rows, int lastColumn, const QList<int>& roles)
 {
     // One signal per run of neighbouring rows: enabling all of a large folder is one change for the views.
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    const int lastColumn = columnCount() - 1;
+    if (lastColumn < 0)
+        lastColumn = columnCount() - 1;
     for (qsizetype first = 0; first < rows.size();) {
         qsizetype last = first;
         while (last + 1 < rows.size() && rows.at(last + 1) == rows.at(last) + 1)
             ++last;
-        emit dataChanged(index(rows.at(first), 0), index(rows.at(last), lastColumn));
+        emit dataChanged(index(rows.at(first), 0), index(rows.at(last), lastColumn), roles);
         first = last + 1;
     }
 }

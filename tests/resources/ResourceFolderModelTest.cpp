@@ -560,12 +560,12 @@ private Q_SLOTS:
         QStringList many;
         QStringList manyRows;
         QStringList manyOnDisk;
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 600; ++i) {
             many << QString("m%1.jar").arg(i, 3, 10, QChar('0'));
             manyOnDisk << many.last() + ".disabled";
             manyRows << manyOnDisk.last() + ":off";
         }
-        QTest::newRow("disable 200") << many << many << disable << QString() << false << manyRows << manyOnDisk
+        QTest::newRow("disable 600") << many << many << disable << QString() << false << manyRows << manyOnDisk
                                      << QStringList{};
         QTest::newRow("disable beside a disabled copy")
             << QStringList{"a.jar"} << QStringList{"a.jar"} << disable << "+a.jar.disabled" << false
