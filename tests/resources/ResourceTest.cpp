@@ -241,11 +241,9 @@ private Q_SLOTS:
         QFETCH(bool, fileLocked);
         const QDir index(m_dir->filePath(".index"));
         writeFile(m_dir->filePath("x.jar"), "mod");
-        QVERIFY(writeFixtureModIndex(index, record("x", "x.jar"), ModPlatform::PlatformRegistry::builtIn()));
+        QVERIFY(Packwiz::V1::updateModIndex(index, record("x", "x.jar"), ModPlatform::PlatformRegistry::builtIn()));
         Resource resource{QFileInfo(m_dir->filePath("x.jar"))};
         resource.setMetadata(record("x", "x.jar"), nullptr);
-        // The folder's removals run this on the pool; here the test is the caller.
-        const MainThreadCheck::AllowedHere caller;
         ImmutableFolder locked(fileLocked ? m_dir->path() : index.path());
         if (!locked.isImmutable())
             QSKIP("This file system or these rights cannot make a folder immutable.");
