@@ -239,6 +239,8 @@ private Q_SLOTS:
     void aRemovalThatIsNotWholeIsTold()
     {
         QFETCH(bool, fileLocked);
+        // The index write and the removal run on the folder's queue in the launcher; here they are driven directly.
+        const MainThreadCheck::AllowedHere direct;
         const QDir index(m_dir->filePath(".index"));
         writeFile(m_dir->filePath("x.jar"), "mod");
         QVERIFY(Packwiz::V1::updateModIndex(index, record("x", "x.jar"), ModPlatform::PlatformRegistry::builtIn()));
