@@ -26,9 +26,9 @@
 #include "settings/INISettingsObject.h"
 #include "skins/SkinList.h"
 #include "ui/dialogs/BlockedModsDialog.h"
+#include "ui/framework/ModListView.h"
 #include "ui/instance/pages/ScreenshotsPage.h"
 #include "ui/logs/OtherLogsPage.h"
-#include "ui/framework/ModListView.h"
 #include "ui/resourcepages/ModFolderPage.h"
 #include "ui/themes/LogColors.h"
 #include "worlds/WorldList.h"
@@ -358,10 +358,9 @@ inline FlowResult disableAndEnableThousandMods(Phase& phase)
         return {};
     StallWindow window;
     for (QAction* action : {page.actionDisableItem, page.actionEnableItem}) {
-        step([&] {
-            page.treeView()->selectAll();
-            action->trigger();
-        });
+        // Ctrl+A, then the toolbar's button: two events, as the player gives them.
+        step([&] { page.treeView()->selectAll(); });
+        step([&] { action->trigger(); });
         if (!waitFor([&] { return allAre(action == page.actionEnableItem); })) {
             qCWarning(stallBench) << action->text() << "did not land";
             return {};
