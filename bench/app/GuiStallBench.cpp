@@ -75,6 +75,7 @@ QList<FlowRow> allFlows()
         {"show a 1 MB server list + its change", showLargeServerList},
         {"paint 25 pack rows with 256-pixel logos", paintPackLogos},
         {"blocked mods: 5000 downloads + 5 arriving", watchBlockedModsDownloads},
+        {"disable + enable 1000 mods", disableAndEnableThousandMods},
         {"download one file of 25 MiB", downloadLargeFile},
         {"switch language", switchLanguage},
         {"close the launcher", closeLauncher},

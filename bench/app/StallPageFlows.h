@@ -21,19 +21,22 @@
 #include "modpacks/PackLogoLoader.h"
 #include "net/Download.h"
 #include "net/NetJob.h"
+#include "resources/ModFolderModel.h"
 #include "servers/ServersModel.h"
 #include "settings/INISettingsObject.h"
 #include "skins/SkinList.h"
 #include "ui/dialogs/BlockedModsDialog.h"
+#include "ui/framework/ModListView.h"
 #include "ui/instance/pages/ScreenshotsPage.h"
 #include "ui/logs/OtherLogsPage.h"
+#include "ui/resourcepages/ModFolderPage.h"
 #include "ui/themes/LogColors.h"
 #include "worlds/WorldList.h"
 
 // The stall benchmark's flows over the pages, lists and dialogs that read a folder's many files: worlds, logs,
-// screenshots, skins, the server list, pack logos, the blocked-mods dialog's downloads folder, and one large
-// download. Each lays out its files before its window; files that arrive during it are moved in from beside the
-// folder, as a browser or the game finishes them, so the flow itself writes nothing on the main thread.
+// screenshots, skins, the server list, pack logos, the blocked-mods dialog's downloads folder, a mods folder's
+// toggles, and one large download. Each lays out its files before its window; files that arrive during it are moved in
+// from beside the folder, as a browser or the game finishes them, so the flow itself writes nothing on the main thread.
 namespace StallBench {
 // Moves a file laid out beforehand into `folder`: a rename on the same file system, as a finished download lands.
 inline bool arrive(const QString& from, const QString& folder)
@@ -320,6 +323,51 @@ inline FlowResult watchBlockedModsDownloads(Phase& phase)
         }
         dialog->hide();
     }
+    return window.close();
+}
+
+// The mods page over 1,000 mods, all selected and disabled with its "Disable", then all enabled again with its
+// "Enable"; each ends when every file has its new name and the rows show it.
+inline FlowResult disableAndEnableThousandMods(Phase& phase)
+{
+    constexpr int mods = 1000;
+    QRandomGenerator random(1000);
+    auto instance = phase.launcher().games().open("toggled-mods");
+    const QString folder = instance->gameRoot() + "/mods";
+    for (int i = 0; i < mods; ++i)
+        writeFile(QString("%1/toggle%2.jar").arg(folder).arg(i, 4, 10, QChar('0')),
+                  modJar(random, QString("toggle%1").arg(i), 4 * 1024));
+    ModFolderModel* model = instance->loaderModList();
+    const auto settled = [model] {
+        return model->rowCount() == mods && !model->isUpdating() && !model->hasPendingParseTasks() &&
+               !model->hasPendingToggles();
+    };
+    const auto allAre = [model, settled](bool enabled) {
+        if (!settled())
+            return false;
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->at(row).enabled() != enabled)
+                return false;
+        return true;
+    };
+    ModFolderPage page(instance.get(), model);
+    page.resize(1000, 700);
+    page.show();
+    page.opened();
+    if (!waitFor(settled))
+        return {};
+    StallWindow window;
+    for (QAction* action : {page.actionDisableItem, page.actionEnableItem}) {
+        // Ctrl+A, then the toolbar's button: two events, as the player gives them.
+        step([&] { page.treeView()->selectAll(); });
+        step([&] { action->trigger(); });
+        if (!waitFor([&] { return allAre(action == page.actionEnableItem); })) {
+            qCWarning(stallBench) << action->text() << "did not land";
+            return {};
+        }
+    }
+    page.closed();
+    page.hide();
     return window.close();
 }
 

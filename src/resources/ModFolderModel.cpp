@@ -299,9 +299,16 @@ bool ModFolderModel::setResourceEnabled(const QModelIndexList& indexes, EnableAc
             enabling.append(alsoEnabling);
         }
     }
-    const bool disabled = ResourceFolderModel::setResourceEnabled(indexesOf(disabling), EnableAction::DISABLE);
-    const bool enabled = ResourceFolderModel::setResourceEnabled(indexesOf(enabling), EnableAction::ENABLE);
-    return disabled && enabled;
+    // While the game runs each half asks on its own; the renames of both go in one change.
+    const std::optional<QModelIndexList> disableRows = confirmToggle(indexesOf(disabling));
+    const std::optional<QModelIndexList> enableRows = confirmToggle(indexesOf(enabling));
+    QList<ToggleRequest> requests;
+    if (disableRows)
+        requests.append({*disableRows, EnableAction::DISABLE});
+    if (enableRows)
+        requests.append({*enableRows, EnableAction::ENABLE});
+    const bool taken = requestToggles(requests);
+    return disableRows && enableRows && taken;
 }
 
 void ModFolderModel::removalLanded()

@@ -54,19 +54,26 @@ void Resource::setFile(const QFileInfo& file)
 
 void Resource::parseFile()
 {
+    const qsizetype entries =
+        m_fileInfo.isDir() ? QDir(m_fileInfo.filePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size() : 0;
+    const quint64 links = m_fileInfo.exists() ? quint64(qMax(0, FS::hardLinkCount(m_fileInfo.absoluteFilePath()))) : 0;
+    describeFile(entries, links);
+}
+
+void Resource::describeFile(qsizetype folderEntries, quint64 hardLinks)
+{
     QString fileName = m_fileInfo.fileName();
     m_internalId = fileName;
     m_type = ResourceType::UNKNOWN;
 
     if (m_fileInfo.isDir()) {
-        const qsizetype count = QDir(m_fileInfo.filePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
-        m_sizeText = QString("%1 %2").arg(count).arg(count == 1 ? tr("item") : tr("items"));
-        m_sizeValue = count;
+        m_sizeText = QString("%1 %2").arg(folderEntries).arg(folderEntries == 1 ? tr("item") : tr("items"));
+        m_sizeValue = folderEntries;
     } else {
         m_sizeText = StringUtils::humanReadableFileSize(double(m_fileInfo.size()), true, 1);
         m_sizeValue = m_fileInfo.size();
     }
-    m_hardLinks = m_fileInfo.exists() ? quint64(qMax(0, FS::hardLinkCount(m_fileInfo.absoluteFilePath()))) : 0;
+    m_hardLinks = hardLinks;
 
     if (m_fileInfo.isDir()) {
         m_type = ResourceType::FOLDER;
@@ -166,19 +173,25 @@ bool Resource::applyFilter(const QRegularExpression& filter) const
 
 bool Resource::enable(EnableAction action)
 {
-    if (m_type == ResourceType::UNKNOWN || m_type == ResourceType::FOLDER)
+    if (!canBeToggled())
         return false;
-    const QString path = m_fileInfo.absoluteFilePath();
-    bool enable = action == EnableAction::ENABLE;
-    if (action == EnableAction::TOGGLE)
-        enable = !m_enabled;
+    const bool enable = action == EnableAction::ENABLE || (action == EnableAction::TOGGLE && !m_enabled);
     if (enable == m_enabled)
         return false;
+    const Renamed renamed = renameFile(m_fileInfo.absoluteFilePath(), enable);
+    if (!renamed.renamed)
+        return false;
+    takeRename(renamed, enable);
+    return true;
+}
 
+Resource::Renamed Resource::renameFile(const QString& path, bool enable)
+{
+    MainThreadCheck::warnIfMain("renaming a resource");
     QString target;
     if (enable) {
         if (!path.endsWith(disabledSuffix))
-            return false;
+            return {};
         target = path.chopped(disabledSuffix.size());
     } else {
         // A disabled copy already holds the plain ".disabled" name: take a free one that still reads as disabled.
@@ -188,10 +201,18 @@ bool Resource::enable(EnableAction action)
     }
     // QFile::rename never replaces an existing file.
     if (!QFile::rename(path, target))
-        return false;
-    setFile(QFileInfo(target));
-    m_enabled = enable;
-    return true;
+        return {};
+    Renamed renamed{true, QFileInfo(target), 0};
+    renamed.file.stat();
+    renamed.hardLinks = renamed.file.exists() ? quint64(qMax(0, FS::hardLinkCount(target))) : 0;
+    return renamed;
+}
+
+void Resource::takeRename(const Renamed& renamed, bool enabled)
+{
+    m_fileInfo = renamed.file;
+    describeFile(0, renamed.hardLinks);
+    m_enabled = enabled;
 }
 
 bool Resource::destroy(const QDir& indexFolder, bool keepMetadata, bool attemptTrash)

@@ -108,7 +108,24 @@ public:
     }
 
     // Renames the file to add or drop ".disabled"; true when the state changed. Never renames over a file.
+    // Disk work: never on the GUI thread, where the folder model renames on its queue instead.
     bool enable(EnableAction action);
+    // Whether enable can ever rename it: folders and unknown entries keep their name.
+    bool canBeToggled() const { return m_type != ResourceType::UNKNOWN && m_type != ResourceType::FOLDER; }
+
+    // What renaming a file to enable or disable it made, found apart from the resource on another thread.
+    struct Renamed
+    {
+        bool renamed = false;
+        // At the new name, its attributes read already.
+        QFileInfo file;
+        quint64 hardLinks = 0;
+    };
+    // Touches nothing but the disk: renames the file at `path` to its enabled or disabled name, never over a
+    // file, and reads the renamed file.
+    static Renamed renameFile(const QString& path, bool enable);
+    // Takes what renameFile made for this resource's file; reads nothing from the disk.
+    void takeRename(const Renamed& renamed, bool enabled);
     // Removes the entry (a folder with all it holds), and its metadata file unless asked to keep it.
     bool destroy(const QDir& indexFolder, bool keepMetadata = false, bool attemptTrash = true);
     // Deletes the metadata file of the attached record only: without one nothing is deleted.
@@ -140,6 +157,9 @@ public:
     bool changedOnDisk() const;
 
 protected:
+    // Everything the file's name and its read attributes say; `folderEntries` and `hardLinks` are read apart.
+    void describeFile(qsizetype folderEntries, quint64 hardLinks);
+
     // -1, 0 or 1 as a is less than, equal to or greater than b.
     template <typename T>
     static int threeWay(const T& a, const T& b)

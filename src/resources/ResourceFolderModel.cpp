@@ -195,10 +195,17 @@ bool ResourceFolderModel::update()
         m_scheduledUpdate = true;
         return false;
     }
+    // A listing between a rename and its landing would show the renamed files as new rows and their rows as
+    // gone: the load waits for the renames.
+    if (hasPendingToggles()) {
+        m_updateAfterToggles = true;
+        return false;
+    }
     ResourceFolderLoadTask* load = createUpdateTask();
     if (!load)
         return false;
     m_firstLoad = false;
+    m_loadSawToggles = m_landedToggles;
     Task::Ptr loadTask(load);
     m_currentLoadTask = load;
     connect(load, &Task::succeeded, this, &ResourceFolderModel::onUpdateSucceeded, Qt::QueuedConnection);
@@ -241,6 +248,14 @@ void ResourceFolderModel::onUpdateSucceeded()
 {
     if (!m_currentLoadTask)
         return;
+    if (hasPendingToggles() || m_loadSawToggles != m_landedToggles) {
+        // Listed while renames were on their way: it may show old names, new ones or both.
+        if (hasPendingToggles())
+            m_updateAfterToggles = true;
+        else
+            m_scheduledUpdate = true;
+        return;
+    }
     const QMap<QString, Resource::Ptr> loaded = m_currentLoadTask->result()->resources;
     const int lastColumn = columnCount() - 1;
 
@@ -582,7 +597,7 @@ bool ResourceFolderModel::uninstallResource(const QString& fileName,
 {
     for (const Resource::Ptr& resource : std::as_const(m_resources)) {
         if (resource->getOriginalFileName() == fileName) {
-            removeOnPool({resource->takeForRemoval(preserveMetadata, false)}, receiver, std::move(removed));
+            removeOnPool({takeForRemoval(*resource, preserveMetadata, false)}, receiver, std::move(removed));
             return true;
         }
     }
@@ -593,9 +608,9 @@ bool ResourceFolderModel::deleteResources(const QModelIndexList& indexes)
 {
     if (indexes.isEmpty())
         return true;
-    QList<Resource::Removal> removals;
+    QList<QueuedRemoval> removals;
     for (Resource* resource : selectedResources(indexes))
-        removals.append(resource->takeForRemoval(false, true));
+        removals.append(takeForRemoval(*resource, false, true));
     removeOnPool(removals);
     return true;
 }
@@ -604,13 +619,22 @@ void ResourceFolderModel::deleteMetadata(const QModelIndexList& indexes)
 {
     if (indexes.isEmpty())
         return;
-    QList<Resource::Removal> removals;
+    QList<QueuedRemoval> removals;
     for (Resource* resource : selectedResources(indexes))
-        removals.append(resource->takeMetadataForRemoval());
+        removals.append({resource->takeMetadataForRemoval(), nullptr});
     removeOnPool(removals);
 }
 
-void ResourceFolderModel::removeOnPool(const QList<Resource::Removal>& removals,
+ResourceFolderModel::QueuedRemoval ResourceFolderModel::takeForRemoval(Resource& resource,
+                                                                       bool keepMetadata,
+                                                                       bool attemptTrash) const
+{
+    const auto pending = m_toggles.constFind(&resource);
+    return {resource.takeForRemoval(keepMetadata, attemptTrash),
+            pending == m_toggles.constEnd() ? nullptr : pending->path};
+}
+
+void ResourceFolderModel::removeOnPool(const QList<QueuedRemoval>& removals,
                                        QObject* receiver,
                                        std::function<void(bool)> removed)
 {
@@ -618,8 +642,13 @@ void ResourceFolderModel::removeOnPool(const QList<Resource::Removal>& removals,
         this,
         [indexFolder = indexDir(), removals] {
             bool all = true;
-            for (const Resource::Removal& removal : removals)
+            for (const QueuedRemoval& queued : removals) {
+                Resource::Removal removal = queued.removal;
+                // A rename asked before the removal ran before it: the file is under its new name.
+                if (const QString renamed = queued.renamed ? queued.renamed->get() : QString(); !renamed.isEmpty())
+                    removal.path = renamed;
                 all = Resource::removeFiles(indexFolder, removal) && all;
+            }
             return all;
         },
         [this, asker = QPointer<QObject>(receiver), told = std::move(removed)](bool done) {
@@ -629,45 +658,6 @@ void ResourceFolderModel::removeOnPool(const QList<Resource::Removal>& removals,
             if (told && asker)
                 told(done);
         });
-}
-
-bool ResourceFolderModel::setResourceEnabled(const QModelIndexList& indexes, EnableAction action)
-{
-    QModelIndexList rows = indexes;
-    if (m_instance && m_instance->isRunning()) {
-        const QList<Resource::Ptr> held = heldResources(indexes);
-        const bool yes = m_questions &&
-                         m_questions->confirm(tr("Confirm toggle"),
-                                              tr("If you enable/disable this resource while the game is running it may "
-                                                 "crash your game.\nAre you sure you want to do this?"));
-        if (!yes)
-            return false;
-        rows = indexesOf(held);
-        if (rows.size() != held.size())
-            qWarning() << "Resources changed on disk while asking to toggle them were left alone";
-    }
-    bool allSucceeded = true;
-    for (const QModelIndex& index : std::as_const(rows)) {
-        if (!validateIndex(index) || index.column() != 0)
-            continue;
-        const int row = index.row();
-        const Resource::Ptr& resource = m_resources.at(row);
-        const QString oldId = resource->internalId();
-        if (!resource->enable(action)) {
-            allSucceeded = false;
-            continue;
-        }
-        m_resourcesIndex.remove(oldId);
-        m_resourcesIndex.insert(resource->internalId(), row);
-        if (resource->isResolving()) {
-            // The pending parse reads the old name, which no longer exists.
-            abortParse(*resource);
-            resource->setResolving(false, 0);
-            resolveResource(resource);
-        }
-        emit dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
-    }
-    return allSucceeded;
 }
 
 bool ResourceFolderModel::setData(const QModelIndex& index, const QVariant&, int role)
@@ -761,7 +751,7 @@ QVariant ResourceFolderModel::data(const QModelIndex& index, int role) const
         case Qt::BackgroundRole:
             return rowBackground(row);
         case Qt::CheckStateRole:
-            return column == 0 ? QVariant(resource.enabled() ? Qt::Checked : Qt::Unchecked) : QVariant();
+            return column == 0 ? QVariant(shownEnabled(resource) ? Qt::Checked : Qt::Unchecked) : QVariant();
         default:
             return {};
     }

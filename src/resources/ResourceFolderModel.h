@@ -14,8 +14,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "modplatform/ModIndex.h"
+#include "resources/RenamedPath.h"
 #include "resources/Resource.h"
 #include "resources/ResourceFolderLoadTask.h"
 #include "tasks/ChildSlot.h"
@@ -83,9 +85,24 @@ public:
                                    std::function<void(bool removed)> removed = {});
     virtual bool deleteResources(const QModelIndexList& indexes);
     virtual void deleteMetadata(const QModelIndexList& indexes);
+    // Asks first while the game runs; then renames on the folder's queue as requestToggles does. False when the
+    // player said no or some row cannot take the action.
     virtual bool setResourceEnabled(const QModelIndexList& indexes, EnableAction action);
+    struct ToggleRequest
+    {
+        QModelIndexList rows;
+        EnableAction action;
+    };
+    // Without a question: renames the files of the column-0 rows on the folder's queue, all in one change, and
+    // patches the rows when it lands; toggleFinished follows. Meanwhile a row shows the state asked for, and a
+    // toggle of a row still on its way goes from that state: the latest wish is what lands. False when some
+    // row is a folder or already in the state asked for.
+    bool requestToggles(const QList<ToggleRequest>& requests);
+    // Renames asked for that have not landed yet.
+    bool hasPendingToggles() const { return !m_toggles.isEmpty(); }
 
-    // True when a load started; false when one runs already (another one follows it) or none could be made.
+    // True when a load started; false when one runs already (another one follows it), when renames are on their
+    // way (one follows them) or none could be made.
     virtual bool update();
     // From the start of a load until its updateFinished.
     bool isUpdating() const { return m_currentUpdateTask.get() != nullptr; }
@@ -171,6 +188,9 @@ Q_SIGNALS:
     void installFinished(const QString& path, bool installed, const QString& reason);
     // The files of an uninstall or delete are gone (`removed`), or some of them could not be; a load follows.
     void removalFinished(bool removed);
+    // The renames of one request landed; `reason`, empty when all did, names for the player the files that
+    // kept their state.
+    void toggleFinished(bool toggled, const QString& reason);
     void parseFinished();
 
 public Q_SLOTS:
@@ -202,6 +222,9 @@ protected:
     virtual void aboutToReplace(const Resource& shown) { Q_UNUSED(shown) }
     // A parse that ended for a resource whose current parse it is.
     bool isCurrentParse(int ticket, const QString& resourceId) const;
+    // The rows of `indexes` to toggle: all of them, or while the game runs those that still show the same
+    // resources once the player said yes; nothing when the player said no.
+    std::optional<QModelIndexList> confirmToggle(const QModelIndexList& indexes);
 
     // The per-column lists; the kinds replace all of them.
     QList<SortType> m_columnSortKeys = {SortType::ENABLED, SortType::NAME, SortType::DATE, SortType::PROVIDER,
@@ -242,14 +265,61 @@ protected:
     std::atomic<int> m_nextResolutionTicket = 0;
 
 private:
+    struct PendingToggle
+    {
+        Resource::Ptr resource;
+        bool wanted = true;
+        std::shared_ptr<RenamedPath> path;
+    };
+    struct ToggleOutcome
+    {
+        Resource::Ptr resource;
+        Resource::Renamed renamed;
+    };
+    // The state asked for while a rename is on its way, else the file's.
+    bool shownEnabled(const Resource& resource) const
+    {
+        const auto pending = m_toggles.constFind(&resource);
+        return pending == m_toggles.constEnd() ? resource.enabled() : pending->wanted;
+    }
+    void renameOnPool(const QList<PendingToggle>& toggles);
+    // What the renames of one change made, patched into the rows a slice at a time.
+    struct ToggleLanding
+    {
+        QList<ToggleOutcome> outcomes;
+        qsizetype next = 0;
+        // The files that kept their state.
+        QStringList kept;
+        bool reload = false;
+    };
+    void landToggles(const std::shared_ptr<ToggleLanding>& landing);
+    // Patches a row the rename of whose file landed.
+    void takeRename(const Resource::Ptr& resource, const Resource::Renamed& renamed);
+    // To the last column when none is given; every role when none is given.
+    void emitRowsChanged(QList<int> rows, int lastColumn = -1, const QList<int>& roles = {});
+    // What removing the resource takes from the disk, read after its pending rename on the queue.
+    struct QueuedRemoval
+    {
+        Resource::Removal removal;
+        std::shared_ptr<const RenamedPath> renamed;
+    };
+    QueuedRemoval takeForRemoval(Resource& resource, bool keepMetadata, bool attemptTrash) const;
+
     // installResource, telling `landed` (when given) on the queue whether the copy landed; a refused one leaves it
     // false.
     bool copyIn(const QString& originalPath, QString* refusal, std::shared_ptr<std::atomic<bool>> landed);
-    void removeOnPool(const QList<Resource::Removal>& removals,
+    void removeOnPool(const QList<QueuedRemoval>& removals,
                       QObject* receiver = nullptr,
                       std::function<void(bool)> removed = {});
 
     SerialPoolQueue m_diskChanges;
+    // The rows whose renames have not landed, by their resource.
+    QHash<const Resource*, PendingToggle> m_toggles;
+    // A load was asked for while renames were on their way; it starts when they have landed.
+    bool m_updateAfterToggles = false;
+    // Counts the landed renames, so that a load can tell whether any landed while it listed.
+    int m_landedToggles = 0;
+    int m_loadSawToggles = 0;
     void watchExistingPaths();
     void endUpdate();
     void abortParse(const Resource& resource);

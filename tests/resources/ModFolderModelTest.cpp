@@ -9,6 +9,7 @@
 #include "ArchiveFixture.h"
 #include "GameInstanceFixture.h"
 #include "TestRegistry.h"
+#include "TogglesLanded.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "resources/ModFolderModel.h"
 #include "resources/ResourceQuestions.h"
@@ -222,6 +223,7 @@ private Q_SLOTS:
         Choices choices(ResourceQuestions::Choice::Yes, {false, true});
         model.setQuestions(&choices);
         QVERIFY(!model.setResourceEnabled(rowsOf(model, {"a"}), EnableAction::ENABLE));
+        QVERIFY(togglesLanded(model));
         QCOMPARE(choices.confirmed, (QStringList{"Confirm toggle", "Confirm toggle"}));
         QVERIFY(QFileInfo::exists(m_folder.filePath("a.jar")));
         instance->setRunning(false);
@@ -256,6 +258,7 @@ private Q_SLOTS:
         QCOMPARE(model.requiredByList("c"), QStringList{"b"});
 
         QCOMPARE(model.setResourceEnabled(rowsOf(model, {"a"}), EnableAction::ENABLE), result);
+        QVERIFY(togglesLanded(model));
         QCOMPARE(choices.asked.size(), 1);
         QVERIFY(choices.asked.first().startsWith("Confirm enable|The enabled mod(s) require 2 mod(s).\n"));
         QCOMPARE(states(model), expected);
@@ -273,6 +276,7 @@ private Q_SLOTS:
         QCOMPARE(model.getAffectedMods(rowsOf(model, {"lib"}), EnableAction::DISABLE).size(), 2);
         QVERIFY(model.getAffectedMods(rowsOf(model, {"lib"}), EnableAction::TOGGLE).isEmpty());
         QVERIFY(model.setResourceEnabled(rowsOf(model, {"lib"}), EnableAction::DISABLE));
+        QVERIFY(togglesLanded(model));
         QCOMPARE(choices.asked, QStringList{"Confirm disable|The disabled mod(s) are required by 2 mod(s).\nWould you "
                                             "like to disable them as well?\nIgnoring them may break the game."});
         QCOMPARE(states(model), (QStringList{"lib:off:0/2", "x:off:1/0", "y:off:1/0"}));
@@ -287,6 +291,7 @@ private Q_SLOTS:
         model.setQuestions(&choices);
         QVERIFY(loadAndParse(model));
         QVERIFY(model.setResourceEnabled(rowsOf(model, {"a"}), EnableAction::ENABLE));
+        QVERIFY(togglesLanded(model));
         QVERIFY(choices.asked.isEmpty());
         QCOMPARE(states(model), (QStringList{"a:on:1/0", "b:on:0/1"}));
     }
@@ -301,6 +306,7 @@ private Q_SLOTS:
         QVERIFY(loadAndParse(model));
         QCOMPARE(model.getAffectedMods(rowsOf(model, {"a"}), EnableAction::ENABLE).size(), 1);
         QVERIFY(model.setResourceEnabled(rowsOf(model, {"a"}), EnableAction::ENABLE));
+        QVERIFY(togglesLanded(model));
         QCOMPARE(choices.asked.size(), 1);
         QVERIFY(choices.asked.first().contains("require 1 mod(s)"));
         QCOMPARE(states(model), (QStringList{"a:on:1/1", "b:on:1/1"}));
@@ -316,7 +322,11 @@ private Q_SLOTS:
         Choices choices(ResourceQuestions::Choice::Yes);
         model.setQuestions(&choices);
         QVERIFY(loadAndParse(model));
+        QSignalSpy landed(&model, &ResourceFolderModel::toggleFinished);
         QVERIFY(model.setResourceEnabled(rowsOf(model, {"a", "c"}), EnableAction::TOGGLE));
+        QVERIFY(togglesLanded(model));
+        // Both halves went in one change, told once.
+        QCOMPARE(landed.size(), 1);
         QCOMPARE(choices.asked.size(), 1);
         QCOMPARE(
             choices.asked.first(),
@@ -454,6 +464,7 @@ private Q_SLOTS:
         QVERIFY(loaded.wait(10000));
         QVERIFY(model.hasPendingParseTasks());
         QVERIFY(model.setResourceEnabled({model.index(0, 0)}, EnableAction(action)));
+        QVERIFY(togglesLanded(model));
         QVERIFY(QFileInfo::exists(m_folder.filePath(renamed)));
         QElapsedTimer timer;
         timer.start();

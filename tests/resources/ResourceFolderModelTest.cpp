@@ -12,9 +12,11 @@
 #include "FakePlatform.h"
 #include "FixtureModIndex.h"
 #include "GameInstanceFixture.h"
+#include "ImmutableFolder.h"
 #include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "TogglesLanded.h"
 #include "base/BuildConfig.h"
 #include "base/Installed.h"
 #include "base/SavePathRegistry.h"
@@ -518,13 +520,255 @@ private Q_SLOTS:
         model.setQuestions(&yes);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         QVERIFY(model.setData(first, Qt::Checked, Qt::CheckStateRole));
+        QVERIFY(togglesLanded(model));
         QVERIFY(QFileInfo::exists(m_folder.filePath("a.jar.disabled")));
-        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.size(), 2);
         QCOMPARE(model.data(first, Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
         QCOMPARE(model.find("a.jar.disabled").get(), &model.at(0));
         instance->setRunning(false);
         QVERIFY(model.setResourceEnabled({first, model.index(0, 1)}, EnableAction::ENABLE));
+        QVERIFY(togglesLanded(model));
         QVERIFY(QFileInfo::exists(m_folder.filePath("a.jar")));
+    }
+
+    // The renames run on the folder's queue: meanwhile each row shows the state asked for, and when they land
+    // the rows follow the disk and one signal names what kept its state.
+    void togglesLandFromTheFoldersQueue_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("toggled");
+        QTest::addColumn<int>("action");
+        // A file another program adds ("+") or removes ("-") after the load.
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("onDisk");
+        QTest::addColumn<QStringList>("kept");
+        const int disable = int(EnableAction::DISABLE);
+        const int enable = int(EnableAction::ENABLE);
+        const int toggle = int(EnableAction::TOGGLE);
+        QTest::newRow("disable one") << QStringList{"a.jar"} << QStringList{"a.jar"} << disable << QString() << false
+                                     << QStringList{"a.jar.disabled:off"} << QStringList{"a.jar.disabled"}
+                                     << QStringList{};
+        QTest::newRow("enable one") << QStringList{"a.jar.disabled"} << QStringList{"a.jar.disabled"} << enable
+                                    << QString() << false << QStringList{"a.jar:on"} << QStringList{"a.jar"}
+                                    << QStringList{};
+        QTest::newRow("toggle several") << QStringList{"a.jar", "b.jar.disabled", "c.zip"}
+                                        << QStringList{"a.jar", "b.jar.disabled", "c.zip"} << toggle << QString()
+                                        << false << QStringList{"a.jar.disabled:off", "b.jar:on", "c.zip.disabled:off"}
+                                        << QStringList{"a.jar.disabled", "b.jar", "c.zip.disabled"} << QStringList{};
+        QStringList many;
+        QStringList manyRows;
+        QStringList manyOnDisk;
+        for (int i = 0; i < 600; ++i) {
+            many << QString("m%1.jar").arg(i, 3, 10, QChar('0'));
+            manyOnDisk << many.last() + ".disabled";
+            manyRows << manyOnDisk.last() + ":off";
+        }
+        QTest::newRow("disable 600") << many << many << disable << QString() << false << manyRows << manyOnDisk
+                                     << QStringList{};
+        QTest::newRow("disable beside a disabled copy")
+            << QStringList{"a.jar"} << QStringList{"a.jar"} << disable << "+a.jar.disabled" << false
+            << QStringList{"a.jar.duplicate.disabled:off"} << QStringList{"a.jar.disabled", "a.jar.duplicate.disabled"}
+            << QStringList{};
+        QTest::newRow("enable over an enabled copy")
+            << QStringList{"a.jar.disabled"} << QStringList{"a.jar.disabled"} << enable << "+a.jar" << false
+            << QStringList{"a.jar.disabled:off"} << QStringList{"a.jar", "a.jar.disabled"}
+            << QStringList{"a.jar.disabled"};
+        QTest::newRow("a file gone meanwhile")
+            << QStringList{"a.jar", "b.jar"} << QStringList{"a.jar", "b.jar"} << disable << "-a.jar" << false
+            << QStringList{"a.jar:on", "b.jar.disabled:off"} << QStringList{"b.jar.disabled"} << QStringList{"a.jar"};
+        QTest::newRow("a read-only folder")
+            << QStringList{"a.jar", "b.jar.disabled"} << QStringList{"a.jar", "b.jar.disabled"} << toggle << QString()
+            << true << QStringList{"a.jar:on", "b.jar.disabled:off"} << QStringList{"a.jar", "b.jar.disabled"}
+            << QStringList{"a.jar", "b.jar.disabled"};
+    }
+    void togglesLandFromTheFoldersQueue()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, toggled);
+        QFETCH(int, action);
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, locked);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, onDisk);
+        QFETCH(QStringList, kept);
+        for (const QString& file : std::as_const(files))
+            writeFile(m_folder.filePath(file), file.toUtf8());
+        ResourceFolderModel model(m_folder, nullptr, true, false);
+        model.setPlatforms(&m_platforms);
+        QAbstractItemModelTester tester(&model);
+        QVERIFY(load(model));
+        if (meanwhile.startsWith('+'))
+            writeFile(m_folder.filePath(meanwhile.mid(1)), "other");
+        else if (meanwhile.startsWith('-'))
+            QVERIFY(QFile::remove(m_folder.filePath(meanwhile.mid(1))));
+        std::optional<ImmutableFolder> immutable;
+        if (locked && !immutable.emplace(m_folder.path()).isImmutable())
+            QSKIP("This file system or these rights cannot make a folder immutable.");
+        QModelIndexList asked;
+        QList<bool> wanted;
+        for (const QString& file : std::as_const(toggled)) {
+            const Resource::Ptr resource = model.find(file);
+            QVERIFY(resource);
+            asked << model.indexesOf({resource});
+            wanted << (action == int(EnableAction::ENABLE) ||
+                       (action == int(EnableAction::TOGGLE) && !resource->enabled()));
+        }
+        QSignalSpy finished(&model, &ResourceFolderModel::toggleFinished);
+        LogCapture log;
+        QVERIFY(model.setResourceEnabled(asked, EnableAction(action)));
+        QVERIFY(model.hasPendingToggles());
+        for (qsizetype i = 0; i < asked.size(); ++i)
+            QCOMPARE(model.data(asked.at(i), Qt::CheckStateRole).toInt(),
+                     int(wanted.at(i) ? Qt::Checked : Qt::Unchecked));
+        QVERIFY(togglesLanded(model));
+        immutable.reset();
+        QVERIFY(!log.contains(MainThreadCheck::warning));
+
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QModelIndex index = model.index(row, 0);
+            shown << QString("%1:%2").arg(model.at(row).internalId(),
+                                          model.data(index, Qt::CheckStateRole).toInt() == Qt::Checked ? "on" : "off");
+            QCOMPARE(model.find(model.at(row).internalId()).get(), &model.at(row));
+        }
+        shown.sort();
+        QCOMPARE(shown, rows);
+        QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files), onDisk);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(0).toBool(), kept.isEmpty());
+        const QString reason = finished.first().at(1).toString();
+        QCOMPARE(reason.isEmpty(), kept.isEmpty());
+        for (const QString& name : std::as_const(kept))
+            QVERIFY2(reason.contains(name), qPrintable(reason));
+    }
+
+    // Clicks on a row whose rename is still on its way go from the state it shows: the last one is what lands,
+    // however many there were and whether or not a rename landed between them.
+    void clicksOnAPendingRowAreNeitherLostNorDoubled_data()
+    {
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<int>("pauseMs");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("two at once") << 2 << 0 << "a.jar";
+        QTest::newRow("three at once") << 3 << 0 << "a.jar.disabled";
+        QTest::newRow("four, with pauses") << 4 << 15 << "a.jar";
+        QTest::newRow("five, with pauses") << 5 << 15 << "a.jar.disabled";
+    }
+    void clicksOnAPendingRowAreNeitherLostNorDoubled()
+    {
+        QFETCH(int, clicks);
+        QFETCH(int, pauseMs);
+        QFETCH(QString, after);
+        writeFile(m_folder.filePath("a.jar"), "a");
+        ResourceFolderModel model(m_folder, nullptr, true, false);
+        model.setPlatforms(&m_platforms);
+        QVERIFY(load(model));
+        QSignalSpy finished(&model, &ResourceFolderModel::toggleFinished);
+        for (int click = 1; click <= clicks; ++click) {
+            QVERIFY(model.setData(model.index(0, 0), Qt::Checked, Qt::CheckStateRole));
+            QCOMPARE(model.data(model.index(0, 0), Qt::CheckStateRole).toInt(),
+                     int(click % 2 ? Qt::Unchecked : Qt::Checked));
+            if (pauseMs)
+                QTest::qWait(pauseMs);
+        }
+        QVERIFY(togglesLanded(model));
+        QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files), QStringList{after});
+        QCOMPARE(ids(model), QStringList{after});
+        QCOMPARE(model.at(0).enabled(), !after.endsWith(".disabled"));
+        QVERIFY(!finished.isEmpty());
+        for (const QList<QVariant>& landed : std::as_const(finished))
+            QVERIFY(landed.at(0).toBool());
+    }
+
+    // A load asked while the renames are on their way waits for them, and one that listed meanwhile is
+    // dropped: the rows end showing the disk, each file once, under its new name, in the state asked for last.
+    void togglesWhileTheFolderReloads_data()
+    {
+        QTest::addColumn<bool>("watching");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("an asked load, one click") << false << 1;
+        QTest::newRow("an asked load, two clicks") << false << 2;
+        QTest::newRow("watching, one click") << true << 1;
+        QTest::newRow("watching, two clicks") << true << 2;
+        QTest::newRow("watching, three clicks") << true << 3;
+    }
+    void togglesWhileTheFolderReloads()
+    {
+        QFETCH(bool, watching);
+        QFETCH(int, clicks);
+        QStringList names;
+        for (int i = 0; i < 40; ++i) {
+            names << QString("m%1.jar").arg(i, 2, 10, QChar('0'));
+            writeFile(m_folder.filePath(names.last()), "x");
+        }
+        ResourceFolderModel model(m_folder, nullptr, true, false);
+        model.setPlatforms(&m_platforms);
+        QAbstractItemModelTester tester(&model);
+        QVERIFY(load(model));
+        if (watching)
+            QVERIFY(model.startWatching());
+        else
+            QVERIFY(model.update());
+        QModelIndexList all;
+        for (int row = 0; row < model.rowCount(); ++row)
+            all << model.index(row, 0);
+        // The rows are renamed in place: a load never replaces them with the renamed files.
+        QSignalSpy removedRows(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy insertedRows(&model, &QAbstractItemModel::rowsInserted);
+        // At once, before anything lands: the later clicks change what the renames on their way are to bring.
+        for (int click = 0; click < clicks; ++click)
+            QVERIFY(model.setResourceEnabled(all, EnableAction::TOGGLE));
+        QVERIFY(togglesLanded(model));
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isUpdating(), 10000);
+        // A watcher's last change may still be on its way.
+        QTest::qWait(100);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isUpdating(), 10000);
+        const QString suffix = clicks % 2 ? ".disabled" : "";
+        QStringList expected;
+        for (const QString& name : std::as_const(names))
+            expected << name + suffix;
+        QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files), expected);
+        QStringList shown = ids(model);
+        shown.sort();
+        QCOMPARE(shown, expected);
+        for (int row = 0; row < model.rowCount(); ++row)
+            QCOMPARE(model.data(model.index(row, 0), Qt::CheckStateRole).toInt(),
+                     int(clicks % 2 ? Qt::Unchecked : Qt::Checked));
+        QCOMPARE(removedRows.size(), 0);
+        QCOMPARE(insertedRows.size(), 0);
+        if (watching)
+            QVERIFY(model.stopWatching());
+    }
+
+    // A removal asked while the rename of the same file is on its way finds the file under its new name.
+    void aRemovalAfterAToggleFindsTheRenamedFile_data()
+    {
+        QTest::addColumn<bool>("byName");
+        QTest::newRow("delete the row") << false;
+        QTest::newRow("uninstall by name") << true;
+    }
+    void aRemovalAfterAToggleFindsTheRenamedFile()
+    {
+        QFETCH(bool, byName);
+        writeFile(m_folder.filePath("a.jar"), "a");
+        writeFile(m_folder.filePath("b.jar"), "b");
+        ResourceFolderModel model(m_folder, nullptr, true, false);
+        model.setPlatforms(&m_platforms);
+        QVERIFY(load(model));
+        QSignalSpy removed(&model, &ResourceFolderModel::removalFinished);
+        const QModelIndex a = model.indexesOf({model.find("a.jar")}).value(0);
+        QVERIFY(model.setResourceEnabled({a}, EnableAction::DISABLE));
+        if (byName)
+            QVERIFY(model.uninstallResource("a.jar"));
+        else
+            QVERIFY(model.deleteResources({a}));
+        QVERIFY(removed.wait(10000));
+        QVERIFY(removed.first().at(0).toBool());
+        QVERIFY(!model.hasPendingToggles());
+        QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files), QStringList{"b.jar"});
+        QTRY_COMPARE_WITH_TIMEOUT(ids(model), QStringList{"b.jar"}, 10000);
     }
 
     void uninstallingByOriginalName()

@@ -137,6 +137,8 @@ private Q_SLOTS:
 
     void enablingRenames()
     {
+        // The folder model runs this on its queue; here the test is the caller.
+        MainThreadCheck::AllowedHere fixture;
         const QString path = m_dir->filePath("x.jar");
         writeFile(path, "mod");
         Resource resource{QFileInfo(path)};
@@ -153,6 +155,8 @@ private Q_SLOTS:
 
     void disablingBesideADisabledCopyKeepsBoth()
     {
+        // The folder model runs this on its queue; here the test is the caller.
+        MainThreadCheck::AllowedHere fixture;
         writeFile(m_dir->filePath("x.jar"), "new");
         writeFile(m_dir->filePath("x.jar.disabled"), "old");
         writeFile(m_dir->filePath("y.jar"), "new");
@@ -175,6 +179,8 @@ private Q_SLOTS:
 
     void foldersAreNotToggled()
     {
+        // The folder model runs this on its queue; here the test is the caller.
+        MainThreadCheck::AllowedHere fixture;
         QDir().mkpath(m_dir->filePath("pack"));
         Resource folder{QFileInfo(m_dir->filePath("pack"))};
         QVERIFY(!folder.enable(EnableAction::TOGGLE));

@@ -287,11 +287,14 @@ void ResourceUpdateDialog::checkCandidates()
             endAborted();
             return;
         }
-        if (box.isOptionChecked()) {
+        if (box.isOptionChecked() && m_resourceModel) {
+            // Only files the rows still show; the renames run on the folder's queue.
+            QList<Resource::Ptr> unavailable;
             for (const UpdateReports::CheckFailure& failure : std::as_const(m_failedCheck)) {
-                if (!failure.resource->changedOnDisk())
-                    failure.resource->enable(EnableAction::DISABLE);
+                if (failure.resource && m_resourceModel->holds(*failure.resource))
+                    unavailable.append(m_resourceModel->find(failure.resource->internalId()));
             }
+            m_resourceModel->requestToggles({{m_resourceModel->indexesOf(unavailable), EnableAction::DISABLE}});
         }
     }
 

@@ -16,6 +16,7 @@
 #include "tasks/ConcurrentTask.h"
 #include "tasks/Retirement.h"
 #include "ui/framework/CustomMessageBox.h"
+#include "ui/framework/GatheringBox.h"
 #include "ui/framework/InfoFrame.h"
 #include "ui/framework/ModListView.h"
 #include "ui/framework/ProgressDialog.h"
@@ -82,6 +83,11 @@ ExternalResourcesPage::ExternalResourcesPage(BaseInstance* instance, ResourceFol
                 if (!installed && !reason.isEmpty())
                     NotAddedBox::show(this, reason);
             });
+    // A toggle of many rows that left some as they were says so once.
+    connect(m_model, &ResourceFolderModel::toggleFinished, this, [this](bool toggled, const QString& reason) {
+        if (!toggled && !reason.isEmpty())
+            GatheringBox::show(this, tr("Not enabled or disabled"), reason);
+    });
     connect(selection, &QItemSelectionModel::selectionChanged, this, &ExternalResourcesPage::updateActions);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &ExternalResourcesPage::updateActions);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ExternalResourcesPage::updateActions);

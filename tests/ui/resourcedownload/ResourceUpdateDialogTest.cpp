@@ -237,7 +237,10 @@ private Q_SLOTS:
     void unavailableModsCanBeDisabled()
     {
         withGame();
-        candidate("gone.jar", record("gone", digest('b')));
+        // As the page asks: for rows of the folder, which renames them on its queue.
+        installed("gone", digest('b'));
+        QVERIFY(settledRows(1));
+        m_candidates = m_folder->heldResources();
         m_modrinth->serveJson("POST", "/version_files/update", "{}");
         RunAnswers answers("confirmOneButton", true, true);
         ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false, {ModPlatform::Fabric},
@@ -246,7 +249,7 @@ private Q_SLOTS:
 
         QCOMPARE(answers.reports.size(), 1);
         QVERIFY(answers.reports.first().startsWith("Failed to check for updates|"));
-        QVERIFY(QFileInfo::exists(m_mods.filePath("gone.jar.disabled")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_mods.filePath("gone.jar.disabled")), 10000);
         QVERIFY(dialog.hasNoUpdates());
     }
 

@@ -24,6 +24,7 @@
 #include "SettingsPagesFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "TogglesLanded.h"
 #include "base/Installed.h"
 #include "modplatform/PlatformRegistry.h"
 #include "modplatform/packwiz/Packwiz.h"
@@ -160,6 +161,36 @@ private Q_SLOTS:
         QCOMPARE(reports.last(), QString("resourcepacks (10 installed, 3 selected)"));
         QVERIFY(page.actionRemoveItem->isEnabled());
         QVERIFY(!page.actionViewHomepage->isEnabled());
+    }
+
+    // "Disable" over a selection whose files went meanwhile tells in one box which of them kept their state.
+    void aToggleThatDidNotLandSaysWhichOnce()
+    {
+        GameFixture fixture;
+        auto instance = fixture.open("one");
+        ResourcePackFolderModel* model = instance->resourcePackList();
+        for (const char* name : {"p1.zip", "p2.zip", "p3.zip"})
+            writeResourcePack(model->dir().filePath(name));
+        ResourcePackPage page(instance.get(), model);
+        QVERIFY(loadAll(*model));
+        selectFiles(page, *model, {"p1.zip", "p2.zip", "p3.zip"});
+        for (const char* name : {"p1.zip", "p3.zip"})
+            QVERIFY(QFile::remove(model->dir().filePath(name)));
+        page.actionDisableItem->trigger();
+        QVERIFY(togglesLanded(*model));
+        QCOMPARE(files(model->dir().absolutePath()), QStringList{"p2.zip.disabled"});
+        QStringList shown;
+        for (const QMessageBox* box : page.findChildren<QMessageBox*>()) {
+            if (box->isVisible())
+                shown << box->windowTitle() + ": " + box->text();
+        }
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().startsWith("Not enabled or disabled: 2 file(s) could not be enabled or disabled: "),
+                 qPrintable(shown.first()));
+        QVERIFY(shown.first().contains("p1.zip") && shown.first().contains("p3.zip"));
+        QVERIFY(!shown.first().contains("p2.zip"));
+        for (QMessageBox* box : page.findChildren<QMessageBox*>())
+            box->close();
     }
 
     // A file the page's folder refuses, dropped twice, is told once in one box with the folder's reason.
