@@ -60,7 +60,8 @@ private slots:
                                            "<> Network done.", "<> Instance icons initialized.", "<> Instances loaded.",
                                            "<> Cache initialized.", "<> Main window shown."})
             QVERIFY2(log.contains(milestone), milestone.constData());
-        QVERIFY(log.indexOf("<> Instances loaded.") < log.indexOf("<> Cache initialized."));
+        // The window does not wait for the instances: their rows come once the event loop runs.
+        QVERIFY(log.indexOf("<> Main window shown.") < log.indexOf("<> Instances loaded."));
     }
 
     void dirOptionWinsOverTheEnvironment()
@@ -123,15 +124,16 @@ private slots:
         const QString data = home.path("d");
         const QString game = home.path("elsewhere/instances/a/.minecraft");
         QVERIFY(QDir().mkpath(data));
-        FS::write(data + "/quillmere-launcher.cfg", "InstanceDir=" + home.path("elsewhere/instances").toUtf8() + "\n");
+        writeFixtureFile(data + "/quillmere-launcher.cfg",
+                         "InstanceDir=" + home.path("elsewhere/instances").toUtf8() + "\n");
         const QStringList scratch{data + "/metacache.0k3v9x2m1q7az", game + "/servers.dat.5b0r8t2w4e6y1"};
         const QStringList players{data + "/notes.txt.original", game + "/servers.dat", game + "/mods/a.jar.disabled",
                                   game + "/backups/world.zip.1704067200000"};
         for (const QString& path : scratch + players) {
             QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-            FS::write(path, "x");
+            writeFixtureFile(path, "x");
         }
-        FS::write(home.path("elsewhere/instances/a/instance.cfg"), "InstanceType=OneSix\nname=a\n");
+        writeFixtureFile(home.path("elsewhere/instances/a/instance.cfg"), "InstanceType=OneSix\nname=a\n");
 
         LauncherProcess launcher(home, {"--dir", data});
         QVERIFY2(launcher.waitForError(mainWindowShown), launcher.errors.constData());

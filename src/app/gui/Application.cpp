@@ -202,7 +202,6 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     initThemes();
     QAccessible::installFactory(groupViewAccessibleFactory);
     initInstances();
-    sweepScratchLeftovers();
     // A launch from the command line usually runs without a window; the warm-up would only take its CPU. It
     // starts once the instance scan has its pool threads: loading plugins holds the dynamic loader's lock, which
     // every new thread has to take.
@@ -517,6 +516,14 @@ void Application::initInstances()
 {
     m_core->initInstances(std::make_unique<InstanceQuestionBoxes>(),
                           std::make_unique<BlockedModsDialogPrompt>(nullptr, m_core->settings()));
+    // What a cut-short commit set aside is back in the instances before the scratch files are swept. A start
+    // that acts on an instance waits for the list; the main window paints first and takes the rows as they come.
+    if (m_options.actsOnInstance()) {
+        m_core->waitForInstances();
+        sweepScratchLeftovers();
+    } else {
+        m_core->loadInstancesMeanwhile(this, [this] { sweepScratchLeftovers(); });
+    }
     connect(this, &Application::oauthReplyRecieved, m_core->signInReplyRoute(), &SignInReplyRoute::replyReceived);
 
     m_lifetime = std::make_unique<LifetimeTracker>(
@@ -721,6 +728,13 @@ void Application::messageReceived(const QByteArray& message)
             showMainWindow(false);
         importUrls({StartupOptions::normalizeImportUrl(url)});
     } else if (command == "launch") {
+        if (!m_core->instances()->isLoaded()) {
+            // Asked for while the rows are still coming: answered once they are in.
+            connect(
+                m_core->instances(), &InstanceList::loaded, this, [this, message] { messageReceived(message); },
+                Qt::SingleShotConnection);
+            return;
+        }
         const LaunchRequest request = LaunchRequest::fromMessage(*received);
         if (request.instanceId.isEmpty()) {
             m_peerLog.warn("Launch command called without an instance ID...");

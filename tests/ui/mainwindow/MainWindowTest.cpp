@@ -173,6 +173,25 @@ private slots:
         QVERIFY(!second.selectedInstance());
     }
 
+    // At start-up the window paints before the rows are in; they bring the remembered selection back as they
+    // come, and the selection made then is the one the next start finds.
+    void rowsThatComeAfterTheWindowBringTheSelectionBack()
+    {
+        TestMainWindowHost host({}, {}, {}, TestMainWindowHost::Rows::NotYet);
+        host.settings()->set("SelectedInstance", "beta");
+        MainWindow window(&host);
+        window.show();
+        QVERIFY(!window.selectedInstance());
+        QCOMPARE(viewRows(window), 0);
+
+        host.instances()->rescan();
+        QTRY_COMPARE_WITH_TIMEOUT(viewRows(window), 2, 5000);
+        QVERIFY(window.selectedInstance());
+        QCOMPARE(window.selectedInstance()->id(), QString("beta"));
+        QCOMPARE(host.settings()->get("SelectedInstance").toString(), QString("beta"));
+        QVERIFY(mainWindowAction(window, "actionDeleteInstance")->isEnabled());
+    }
+
     // The list is sorted when the view is first shown or reached, whichever the source order was.
     void instanceViewIsInOrderWhenFirstReached_data()
     {
