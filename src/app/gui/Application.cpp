@@ -11,6 +11,7 @@
 #include <QHostInfo>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
+#include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QWidget>
@@ -185,6 +186,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 
     // The first digest (of the first metadata file read) would otherwise wait for libcrypto to set itself up.
     PoolHandOff::startDetached(QThreadPool::globalInstance(), [] { Hashing::warmUpDigests(); });
+    // The first request would otherwise find and set up the TLS backend on the GUI thread, before the first paint.
+    PoolHandOff::startDetached(QThreadPool::globalInstance(), [] { QSslConfiguration::defaultConfiguration(); });
     // Scratch files carry their owner's process id, so sweeping them can run beside this start-up's own.
     PoolHandOff::startDetached(QThreadPool::globalInstance(), [] { INIFile::removeStaleScratchFiles(); });
     // Downloads cut off by an earlier process end leave their temporary files among the libraries.
@@ -203,8 +206,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     QAccessible::installFactory(groupViewAccessibleFactory);
     initInstances();
     // A launch from the command line usually runs without a window; the warm-up would only take its CPU. It
-    // starts once the instance scan has its pool threads: loading plugins holds the dynamic loader's lock, which
-    // every new thread has to take.
+    // queues behind the instance scan, which asks for more pool threads: loading plugins holds the dynamic
+    // loader's lock, which every new thread has to take.
     if (m_options.instanceIdToLaunch.isEmpty() || m_options.mainWindowRequested)
         ImageFormatWarmUp::start(this);
     // Main leaves the font warm-up to a launch that turns out to show its console.

@@ -161,13 +161,15 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
 
     m_menuBarKeys = new HiddenMenuBarKeys(menuBar(), this);
     setSelectedInstanceById(settings->get("SelectedInstance").toString());
-    // Rows that come after the first paint bring the last selected instance back, unless another one was chosen.
+    // Rows that come after the first paint bring the last selected instance back, unless another one was chosen,
+    // and their play time.
     if (!instances->isLoaded()) {
         connect(
             instances, &InstanceList::loaded, this,
             [this] {
                 if (!m_selectedInstance)
                     setSelectedInstanceById(setting("SelectedInstance"));
+                updateStatusCenter();
             },
             Qt::SingleShotConnection);
     }

@@ -174,21 +174,42 @@ private slots:
     }
 
     // At start-up the window paints before the rows are in; they bring the remembered selection back as they
-    // come, and the selection made then is the one the next start finds.
+    // come, and the selection made then is the one the next start finds. The total play time follows them,
+    // with or without a selection.
+    void rowsThatComeAfterTheWindowBringTheSelectionBack_data()
+    {
+        QTest::addColumn<QString>("remembered");
+        QTest::newRow("a remembered instance") << "beta";
+        QTest::newRow("none remembered") << "";
+    }
     void rowsThatComeAfterTheWindowBringTheSelectionBack()
     {
-        TestMainWindowHost host({}, {}, {}, TestMainWindowHost::Rows::NotYet);
-        host.settings()->set("SelectedInstance", "beta");
+        QFETCH(QString, remembered);
+        TestMainWindowHost host({{"alpha", {{"totalTimePlayed", 7200}}}}, {}, {}, TestMainWindowHost::Rows::NotYet);
+        host.settings()->set("SelectedInstance", remembered);
+        host.settings()->set("ShowGlobalGameTime", true);
         MainWindow window(&host);
         window.show();
         QVERIFY(!window.selectedInstance());
         QCOMPARE(viewRows(window), 0);
+        const auto playTime = [&window] {
+            for (const QLabel* label : window.statusBar()->findChildren<QLabel*>())
+                if (label->text().startsWith("Total playtime"))
+                    return label->text();
+            return QString();
+        };
+        const QString nothingPlayed = playTime();
 
         host.instances()->rescan();
         QTRY_COMPARE_WITH_TIMEOUT(viewRows(window), 2, 5000);
+        QVERIFY(playTime() != nothingPlayed);
+        if (remembered.isEmpty()) {
+            QVERIFY(!window.selectedInstance());
+            return;
+        }
         QVERIFY(window.selectedInstance());
-        QCOMPARE(window.selectedInstance()->id(), QString("beta"));
-        QCOMPARE(host.settings()->get("SelectedInstance").toString(), QString("beta"));
+        QCOMPARE(window.selectedInstance()->id(), remembered);
+        QCOMPARE(host.settings()->get("SelectedInstance").toString(), remembered);
         QVERIFY(mainWindowAction(window, "actionDeleteInstance")->isEnabled());
     }
 
