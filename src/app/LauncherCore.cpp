@@ -118,10 +118,6 @@ void LauncherCore::initInstances(std::unique_ptr<InstanceQuestions> instanceQues
         });
     connect(m_settings->getSetting("InstanceDir").get(), &Setting::SettingChanged, m_instances.get(),
             &InstanceList::on_InstFolderChanged);
-    qInfo() << "Loading Instances...";
-    m_instances->loadList();
-    qInfo() << "<> Instances loaded.";
-
     qInfo() << "Loading accounts...";
     m_signInReplyRoute =
         std::make_unique<SchemeReplyRoute>(m_folders.portable, QCoreApplication::applicationFilePath());
@@ -134,6 +130,24 @@ void LauncherCore::initInstances(std::unique_ptr<InstanceQuestions> instanceQues
     m_accounts->loadList();
     m_accounts->fillQueue();
     qInfo() << "<> Accounts loaded.";
+}
+
+void LauncherCore::waitForInstances()
+{
+    if (m_instances->isLoaded())
+        return;
+    qInfo() << "Loading Instances...";
+    m_instances->loadList();
+    qInfo() << "<> Instances loaded.";
+}
+
+void LauncherCore::loadInstancesMeanwhile(QObject* receiver, std::function<void()> then)
+{
+    qInfo() << "Loading Instances...";
+    m_instances->rescan(receiver, [then = std::move(then)] {
+        qInfo() << "<> Instances loaded.";
+        then();
+    });
 }
 
 void LauncherCore::initMetaCache()

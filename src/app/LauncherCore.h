@@ -3,13 +3,14 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "app/LauncherServices.h"
 #include "base/Installed.h"
-#include "modplatform/PlatformRegistry.h"
 #include "modpacks/PackServices.h"
+#include "modplatform/PlatformRegistry.h"
 #include "skins/SkinServices.h"
 
 class AccountList;
@@ -63,9 +64,13 @@ public:
     void initSettings(LogModel* launcherLog);
     void initNetwork(std::unique_ptr<Net::RetryPrompt> retryPrompt);
     void initIcons();
-    // The instances, then the accounts.
+    // The instance list, not loaded yet, then the accounts.
     void initInstances(std::unique_ptr<InstanceQuestions> instanceQuestions,
                        std::unique_ptr<BlockedModsPrompt> blockedModsPrompt);
+    // Loads the instances, waiting for the scan; nothing when they are loaded already.
+    void waitForInstances();
+    // Loads the instances on the pool; `then` runs once the rows are in, unless the receiver is gone.
+    void loadInstancesMeanwhile(QObject* receiver, std::function<void()> then);
     void initMetaCache();
     // The language list over the "translations" folder; the stored language takes effect. The index is
     // fetched by the caller, when it is needed.

@@ -63,6 +63,11 @@ bool StartupOptions::launchesWithoutMainWindow() const
     return !instanceIdToLaunch.isEmpty() && !mainWindowRequested && instanceIdToShowWindow.isEmpty();
 }
 
+bool StartupOptions::actsOnInstance() const
+{
+    return !instanceIdToLaunch.isEmpty() || !instanceIdToShowWindow.isEmpty() || !urlsToImport.isEmpty();
+}
+
 bool StartupOptions::launchOptionsWithoutLaunch() const
 {
     return instanceIdToLaunch.isEmpty() &&

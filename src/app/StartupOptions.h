@@ -34,6 +34,9 @@ struct StartupOptions
 
     // A launch that asks for neither the main window nor an instance window: the launcher may run without any.
     bool launchesWithoutMainWindow() const;
+    // An instance to launch or whose window to show, or something to import: what the start does next needs
+    // the instance list.
+    bool actsOnInstance() const;
     // Joining, an account or offline play were asked for without an instance to launch.
     bool launchOptionsWithoutLaunch() const;
     // The requests handed to a launcher that already runs on the same data folder: "activate" and one

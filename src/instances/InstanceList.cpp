@@ -36,6 +36,9 @@ namespace {
 const QString instanceIdMimeType = QStringLiteral("application/x-instanceid");
 // Beside the staging area ".tmp", which start-up deletes whole: what an update set aside must outlive a crash.
 const QString asideFolderName = QStringLiteral(".old-files");
+// How many rows of a scan that came from the pool one turn of the event loop adds, a millisecond or two of
+// work: the window paints and answers between turns.
+constexpr qsizetype rowsPerTurn = 100;
 
 // What one pass on the pool finds: the instance folders, and the group file when it was asked for.
 struct ScanWithGroups
@@ -158,6 +161,9 @@ int InstanceList::loadList()
 {
     // Start-up's own wait for the list, before the first window: nothing yet waits on this thread.
     MainThreadCheck::AllowedHere beforeAnyWindow;
+    // Rows of a scan still coming in turns are all added first.
+    if (m_afterRowsAdded)
+        addScannedRows(true);
     // What a commit cut short set aside goes back before the folders are read.
     if (!std::exchange(m_leftoversSettled, true))
         OldFilesAside::recover(FS::PathCombine(m_instDir, asideFolderName), m_instDir);
@@ -198,27 +204,37 @@ void InstanceList::rescan(QObject* receiver, std::function<void()> then)
             return result;
         },
         [this, known, folder = m_instDir, waiting = std::exchange(m_afterNextScan, {})](ScanWithGroups result) mutable {
-            m_scanning = false;
-            // A scan of the folder the list followed before is no news of the one it follows now.
-            if (folder != m_instDir) {
-                waiting.append(std::exchange(m_afterNextScan, {}));
-                m_afterNextScan = std::move(waiting);
-                m_rescanAsked = true;
-            } else {
-                if (result.groups)
-                    m_groups.apply(result.groups->first, std::move(result.groups->second));
-                applyScan(std::move(result.scan), known, result.groups.has_value());
-                for (const auto& [receiver, then] : std::as_const(waiting)) {
-                    if (receiver)
-                        then();
+            // Once the rows are in, which may take some turns of the event loop.
+            auto scanned = [this, folder, waiting = std::move(waiting)]() mutable {
+                m_scanning = false;
+                // A scan of the folder the list followed before is no news of the one it follows now.
+                if (folder != m_instDir) {
+                    waiting.append(std::exchange(m_afterNextScan, {}));
+                    m_afterNextScan = std::move(waiting);
+                    m_rescanAsked = true;
+                } else {
+                    for (const auto& [receiver, then] : std::as_const(waiting)) {
+                        if (receiver)
+                            then();
+                    }
                 }
+                if (std::exchange(m_rescanAsked, false))
+                    rescan();
+            };
+            if (folder != m_instDir) {
+                scanned();
+                return;
             }
-            if (std::exchange(m_rescanAsked, false))
-                rescan();
+            if (result.groups)
+                m_groups.apply(result.groups->first, std::move(result.groups->second));
+            applyScan(std::move(result.scan), known, result.groups.has_value(), std::move(scanned));
         });
 }
 
-void InstanceList::applyScan(InstanceFolderScan::FolderScan scan, const QSet<QString>& known, bool groupsRead)
+void InstanceList::applyScan(InstanceFolderScan::FolderScan scan,
+                             const QSet<QString>& known,
+                             bool groupsRead,
+                             std::function<void()> rowsIn)
 {
     // The list may have changed since the scan began: only rows listed then can have vanished, and an instance
     // listed meanwhile is not made twice.
@@ -233,20 +249,43 @@ void InstanceList::applyScan(InstanceFolderScan::FolderScan scan, const QSet<QSt
         if (known.contains(it.key()))
             vanished.append(it.value());
     }
-    scan.preloaded.removeIf([this](const InstanceFolderScan::PreloadedInstance& instance) {
-        return getInstanceById(instance.id) != nullptr;
-    });
-    std::vector<std::unique_ptr<BaseInstance>> loaded = loadNewInstances(std::move(scan.preloaded), groupsRead);
+    // One attempt per reload: a broken group file is not read again for every new instance.
+    if (!groupsRead && !m_groups.isLoaded() && !scan.preloaded.isEmpty())
+        loadGroupList();
 
     removeVanishedRows(vanished);
-    // A scan that landed while the vanished rows were told may have listed some of these already.
-    std::erase_if(loaded, [this](const std::unique_ptr<BaseInstance>& instance) {
-        return getInstanceById(instance->id()) != nullptr;
-    });
-    if (!loaded.empty())
-        add(std::move(loaded));
+    m_rowsToAdd = std::move(scan.preloaded);
+    m_afterRowsAdded = std::move(rowsIn);
+    addScannedRows(!m_afterRowsAdded);
+}
 
+void InstanceList::addScannedRows(bool allAtOnce)
+{
+    // Those told of vanished rows, and whatever ran between turns, may have listed some of these already.
+    QSet<QString> listed;
+    listed.reserve(count() * 2 + m_rowsToAdd.size());
+    for (const auto& instance : m_instances)
+        listed << instance->id() << instance->uuid();
+    // The instance objects must be made on this thread; their settings files were read on the pool.
+    std::vector<std::unique_ptr<BaseInstance>> made;
+    while (!m_rowsToAdd.isEmpty() && (allAtOnce || qsizetype(made.size()) < rowsPerTurn)) {
+        InstanceFolderScan::PreloadedInstance next = m_rowsToAdd.takeFirst();
+        if (listed.contains(next.id))
+            continue;
+        made.push_back(createInstanceObject(next.id, std::move(next.settings)));
+        listed << next.id << made.back()->uuid();
+    }
+    add(std::move(made));
+    if (!m_rowsToAdd.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this, [this] { addScannedRows(false); }, Qt::QueuedConnection);
+        return;
+    }
     m_dirty = false;
+    if (!std::exchange(m_loaded, true))
+        emit loaded();
+    if (const std::function<void()> rowsIn = std::exchange(m_afterRowsAdded, nullptr))
+        rowsIn();
 }
 
 void InstanceList::removeVanishedRows(const QList<int>& rows)
@@ -446,6 +485,8 @@ void InstanceList::on_InstFolderChanged(const Setting&, QVariant value)
     if (!m_ownChangesInFlight.contains(m_instDir))
         m_watcher->addPath(m_instDir);
     m_groups.setFolder(m_instDir);
+    // Rows of the folder followed before that were still to come stay out.
+    m_rowsToAdd.clear();
 
     if (!m_instances.empty()) {
         beginRemoveRows(QModelIndex(), 0, count() - 1);

@@ -59,6 +59,8 @@ public:
     // `then` runs unless the receiver is gone. Asks that come while a scan runs are answered together by one
     // more scan.
     void rescan(QObject* receiver = nullptr, std::function<void()> then = {});
+    // Whether the rows have followed a scan of the instances folder yet; `loaded` says when they first did.
+    bool isLoaded() const { return m_loaded; }
     QStringList discoverInstances();
     std::unique_ptr<BaseInstance> loadInstance(const QString& id);
     void add(std::vector<std::unique_ptr<BaseInstance>> instances);
@@ -172,6 +174,8 @@ Q_SIGNALS:
     void instanceDeleted(const QString& id, bool deleted);
     // The last group file save asked for of that instances folder landed (`saved`) or failed.
     void groupsSaved(bool saved);
+    // The rows follow the instances folder for the first time.
+    void loaded();
 
 private:
     // `groupsRead`: the group file was read with the scan, and is not read again here.
@@ -185,8 +189,14 @@ private:
     static void retire(BaseInstance* gone);
     // Each listed instance's row by id.
     QHash<QString, int> listedRows() const;
-    // Brings the rows in line with a scan that began while `known` were listed.
-    void applyScan(InstanceFolderScan::FolderScan scan, const QSet<QString>& known, bool groupsRead);
+    // Brings the rows in line with a scan that began while `known` were listed. With `rowsIn`, the new rows
+    // come in turns of the event loop and `rowsIn` runs once all are in; without it, all come at once.
+    void applyScan(InstanceFolderScan::FolderScan scan,
+                   const QSet<QString>& known,
+                   bool groupsRead,
+                   std::function<void()> rowsIn = {});
+    // Adds the rows of the last scan still to come, for one turn or all of them.
+    void addScannedRows(bool allAtOnce);
     void forgetTotalPlayTime();
     void emitGroupChanged(int row);
     void removeInstanceFromGroup(const QString& id);
@@ -208,6 +218,10 @@ private:
     std::optional<qint64> m_untouchedPlayTime;
     QSet<const BaseInstance*> m_touchedPlayTime;
     bool m_dirty = false;
+    bool m_loaded = false;
+    // The instances of the last scan not made yet, and what runs once they are in.
+    QList<InstanceFolderScan::PreloadedInstance> m_rowsToAdd;
+    std::function<void()> m_afterRowsAdded;
     QFuture<void> m_scan;
     bool m_scanning = false;
     bool m_rescanAsked = false;

@@ -70,6 +70,7 @@ private Q_SLOTS:
             core->initNetwork(std::move(retry));
             core->initIcons();
             core->initInstances(std::make_unique<CountedQuestions>(alive), std::make_unique<CountedBlockedMods>(alive));
+            core->waitForInstances();
             core->initMetaCache();
             core->initTranslations(false);
             core->initServices();
@@ -109,6 +110,27 @@ private Q_SLOTS:
         // The core releases the questions it was handed, and the pixmap cache it installed.
         QCOMPARE(alive, 0);
         QVERIFY(!Installed<PixmapCache>::get());
+    }
+
+    // A start that paints its window first has the instances read on the pool: the rows come after the call,
+    // then what waits for them runs, and a later wait for the list adds nothing.
+    void instancesLoadedMeanwhileComeAfterTheCall()
+    {
+        CoreFolder folder;
+        QVERIFY(LauncherDataFolder::writeInstance(folder.data(), "inst", "Survival"));
+        LauncherCore core(LauncherCore::Folders{folder.data(), folder.data(), "", true});
+        core.initSettings(nullptr);
+        core.initNetwork(std::make_unique<CountingRetryPrompt>());
+        core.initIcons();
+        core.initInstances(nullptr, nullptr);
+        QList<int> rowsWhenTold;
+        QObject receiver;
+        core.loadInstancesMeanwhile(&receiver, [&] { rowsWhenTold.append(core.instances()->count()); });
+        QCOMPARE(core.instances()->count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(rowsWhenTold, QList<int>{1}, 10000);
+        core.waitForInstances();
+        QCOMPARE(core.instances()->count(), 1);
+        QVERIFY(core.instances()->getInstanceById("inst"));
     }
 
     void skinServicesFollowTheSettings_data()

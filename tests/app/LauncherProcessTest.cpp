@@ -60,7 +60,8 @@ private slots:
                                            "<> Network done.", "<> Instance icons initialized.", "<> Instances loaded.",
                                            "<> Cache initialized.", "<> Main window shown."})
             QVERIFY2(log.contains(milestone), milestone.constData());
-        QVERIFY(log.indexOf("<> Instances loaded.") < log.indexOf("<> Cache initialized."));
+        // The window does not wait for the instances: their rows come once the event loop runs.
+        QVERIFY(log.indexOf("<> Main window shown.") < log.indexOf("<> Instances loaded."));
     }
 
     void dirOptionWinsOverTheEnvironment()

@@ -9,6 +9,7 @@
 
 #include "InstanceFixture.h"
 #include "LogCapture.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
 #include "filesystem/PathUtils.h"
@@ -456,13 +457,17 @@ private Q_SLOTS:
     }
 
     // A rescan returns at once and the rows follow once the pool has scanned; rescans asked while one runs
-    // are answered by a single one after it, which makes no row twice.
+    // are answered by a single one after it, which makes no row twice. The first scan to land says the list
+    // is loaded, once.
     void rescansRunOnThePoolAndCoalesce()
     {
         InstanceFixture fixture;
         fixture.makeInstance("a");
         fixture.makeInstance("b");
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        QSignalSpy loaded(&list, &InstanceList::loaded);
+        QList<int> rowsWhenLoaded;
+        connect(&list, &InstanceList::loaded, this, [&] { rowsWhenLoaded.append(list.count()); });
         LogCapture log;
         const auto scans = [&log] { return log.lines().filter("Discovering instances in").size(); };
         // Each ask is told once, after a scan that began after it, with the rows in place.
@@ -474,15 +479,60 @@ private Q_SLOTS:
         gone.reset();
         QCOMPARE(list.count(), 0);
         QVERIFY(told.isEmpty());
+        QVERIFY(!list.isLoaded());
         QTRY_COMPARE_WITH_TIMEOUT(scans(), 2, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(log.lines().filter("Found 2 instance(s)").size(), 2, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(told.size(), 2, 10000);
         QTest::qWait(100);
         QCOMPARE(scans(), 2);
         QCOMPARE(told, (QList<int>{2, 2}));
+        QVERIFY(list.isLoaded());
+        QCOMPARE(loaded.size(), 1);
+        QCOMPARE(rowsWhenLoaded, QList<int>{2});
         const QStringList ids = idsInRowOrder(list);
         QCOMPARE(ids.size(), 2);
         QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()), (QSet<QString>{"a", "b"}));
+    }
+
+    // The rows of a scan from the pool come a hundred per turn of the event loop, so the window paints and
+    // answers between them; what waits for the scan runs once all are in. A wait for the list meanwhile takes
+    // the rest at once, and no row comes twice.
+    void scannedRowsComeInTurns_data()
+    {
+        QTest::addColumn<bool>("waitMeanwhile");
+        QTest::addColumn<QList<int>>("batches");
+        QTest::newRow("turn by turn") << false << QList<int>{100, 100, 50};
+        QTest::newRow("waited for after the first turn") << true << QList<int>{100, 150};
+    }
+    void scannedRowsComeInTurns()
+    {
+        QFETCH(bool, waitMeanwhile);
+        QFETCH(QList<int>, batches);
+        InstanceFixture fixture;
+        {
+            const MainThreadCheck::AllowedHere fixtureFiles;
+            for (int i = 0; i < 250; ++i)
+                writeFile(fixture.instancesPath() + QString("/i%1/instance.cfg").arg(i), "[General]\n");
+        }
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        QList<int> inserted;
+        connect(&list, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex&, int first, int last) {
+            inserted.append(last - first + 1);
+            if (waitMeanwhile && inserted.size() == 1)
+                QMetaObject::invokeMethod(
+                    this, [&list] { list.loadList(); }, Qt::QueuedConnection);
+        });
+        QList<int> rowsWhenLoaded;
+        connect(&list, &InstanceList::loaded, this, [&] { rowsWhenLoaded.append(list.count()); });
+        QList<int> told;
+        list.rescan(nullptr, [&] { told.append(list.count()); });
+        QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 10000);
+        QTest::qWait(50);
+        QCOMPARE(inserted, batches);
+        QCOMPARE(told, QList<int>{250});
+        QCOMPARE(rowsWhenLoaded, QList<int>{250});
+        const QStringList ids = idsInRowOrder(list);
+        QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()).size(), 250);
     }
 
     void watchSuspension()

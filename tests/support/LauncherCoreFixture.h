@@ -49,6 +49,7 @@ inline std::unique_ptr<LauncherCore> startCore(const QString& data)
     core->initNetwork(std::make_unique<CountingRetryPrompt>());
     core->initIcons();
     core->initInstances(nullptr, nullptr);
+    core->waitForInstances();
     core->initMetaCache();
     core->initTranslations(false);
     core->initServices();

@@ -11,6 +11,7 @@
 #include <QHostInfo>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
+#include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QWidget>
@@ -185,6 +186,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 
     // The first digest (of the first metadata file read) would otherwise wait for libcrypto to set itself up.
     PoolHandOff::startDetached(QThreadPool::globalInstance(), [] { Hashing::warmUpDigests(); });
+    // The first request would otherwise find and set up the TLS backend on the GUI thread, before the first paint.
+    PoolHandOff::startDetached(QThreadPool::globalInstance(), [] { QSslConfiguration::defaultConfiguration(); });
     // Scratch files carry their owner's process id, so sweeping them can run beside this start-up's own.
     PoolHandOff::startDetached(QThreadPool::globalInstance(), [] { INIFile::removeStaleScratchFiles(); });
     // Downloads cut off by an earlier process end leave their temporary files among the libraries.
@@ -202,10 +205,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     initThemes();
     QAccessible::installFactory(groupViewAccessibleFactory);
     initInstances();
-    sweepScratchLeftovers();
     // A launch from the command line usually runs without a window; the warm-up would only take its CPU. It
-    // starts once the instance scan has its pool threads: loading plugins holds the dynamic loader's lock, which
-    // every new thread has to take.
+    // queues behind the instance scan, which asks for more pool threads: loading plugins holds the dynamic
+    // loader's lock, which every new thread has to take.
     if (m_options.instanceIdToLaunch.isEmpty() || m_options.mainWindowRequested)
         ImageFormatWarmUp::start(this);
     // Main leaves the font warm-up to a launch that turns out to show its console.
@@ -517,6 +519,14 @@ void Application::initInstances()
 {
     m_core->initInstances(std::make_unique<InstanceQuestionBoxes>(),
                           std::make_unique<BlockedModsDialogPrompt>(nullptr, m_core->settings()));
+    // What a cut-short commit set aside is back in the instances before the scratch files are swept. A start
+    // that acts on an instance waits for the list; the main window paints first and takes the rows as they come.
+    if (m_options.actsOnInstance()) {
+        m_core->waitForInstances();
+        sweepScratchLeftovers();
+    } else {
+        m_core->loadInstancesMeanwhile(this, [this] { sweepScratchLeftovers(); });
+    }
     connect(this, &Application::oauthReplyRecieved, m_core->signInReplyRoute(), &SignInReplyRoute::replyReceived);
 
     m_lifetime = std::make_unique<LifetimeTracker>(
@@ -721,6 +731,13 @@ void Application::messageReceived(const QByteArray& message)
             showMainWindow(false);
         importUrls({StartupOptions::normalizeImportUrl(url)});
     } else if (command == "launch") {
+        if (!m_core->instances()->isLoaded()) {
+            // Asked for while the rows are still coming: answered once they are in.
+            connect(
+                m_core->instances(), &InstanceList::loaded, this, [this, message] { messageReceived(message); },
+                Qt::SingleShotConnection);
+            return;
+        }
         const LaunchRequest request = LaunchRequest::fromMessage(*received);
         if (request.instanceId.isEmpty()) {
             m_peerLog.warn("Launch command called without an instance ID...");

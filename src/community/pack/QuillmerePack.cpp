@@ -57,13 +57,12 @@ QuillmerePack::QuillmerePack(QuillmerePackContext context, QObject* parent, Timi
                    << "(the build settings QUILL_PACKWIZ_BOOTSTRAP_SHA256 and QUILL_PACKWIZ_INSTALLER_SHA256,"
                    << "see the README)";
 
-    // Hashing every managed file takes a while: the check runs on the pool and reports when done.
-    if (BaseInstance* current = instance(); current && !m_packHash.isEmpty()) {
-        const int stamp = m_checkStamp;
-        runCheck([folder = current->gameRoot(), digests = m_context.digests, hash = m_packHash,
-                  fr = french()] { return checkFolder(folder, digests, hash, fr); },
-                 [this, stamp](const CheckResult& result) { onStartupCheck(stamp, result); });
-    }
+    // The pack's instance is known once the instances are listed, which may be after the first paint.
+    if (m_context.instances->isLoaded())
+        startupCheck();
+    else
+        connect(m_context.instances, &InstanceList::loaded, this, &QuillmerePack::startupCheck,
+                Qt::SingleShotConnection);
 
     connect(m_context.instances, &InstanceList::instanceSelectRequest, this, [this](const QString& id) {
         // Only the commit of this pack's own staging: its folder has just been moved into place.
@@ -161,6 +160,18 @@ void QuillmerePack::fail(const QString& text)
     emit changed();
 }
 
+void QuillmerePack::startupCheck()
+{
+    // Hashing every managed file takes a while: the check runs on the pool and reports when done.
+    BaseInstance* current = instance();
+    if (!current || m_packHash.isEmpty() || m_busy)
+        return;
+    const int stamp = m_checkStamp;
+    runCheck([folder = current->gameRoot(), digests = m_context.digests, hash = m_packHash,
+              fr = french()] { return checkFolder(folder, digests, hash, fr); },
+             [this, stamp](const CheckResult& result) { onStartupCheck(stamp, result); });
+}
+
 void QuillmerePack::onStartupCheck(int stamp, const CheckResult& result)
 {
     if (stamp != m_checkStamp || m_busy)
@@ -203,6 +214,12 @@ void QuillmerePack::installOrUpdate()
 {
     if (m_busy)
         return;
+    // Until the instances are listed, the pack's own instance cannot be told from a missing one.
+    if (!m_context.instances->isLoaded()) {
+        connect(m_context.instances, &InstanceList::loaded, this, &QuillmerePack::installOrUpdate,
+                Qt::SingleShotConnection);
+        return;
+    }
     if (!m_context.digests.isComplete()) {
         m_status = unverifiableBuildText(french());
         emit changed();

@@ -134,6 +134,8 @@ private:
     QNetworkReply* requestChannelManifest();
     static QUrl manifestLocation(QNetworkReply* reply);
 
+    // Checks the installed pack's files once, when it has an instance and a recorded hash.
+    void startupCheck();
     void onStartupCheck(int stamp, const CheckResult& result);
     void onCheckReply(QNetworkReply* reply);
     void startImport();

@@ -161,6 +161,18 @@ MainWindow::MainWindow(MainWindowHost* host, QWidget* parent)
 
     m_menuBarKeys = new HiddenMenuBarKeys(menuBar(), this);
     setSelectedInstanceById(settings->get("SelectedInstance").toString());
+    // Rows that come after the first paint bring the last selected instance back, unless another one was chosen,
+    // and their play time.
+    if (!instances->isLoaded()) {
+        connect(
+            instances, &InstanceList::loaded, this,
+            [this] {
+                if (!m_selectedInstance)
+                    setSelectedInstanceById(setting("SelectedInstance"));
+                updateStatusCenter();
+            },
+            Qt::SingleShotConnection);
+    }
     m_instanceView->setFocus(Qt::OtherFocusReason);
     retranslateUi();
     // The menu bar is hidden by default, and a hidden bar's menus give their actions no keys.

@@ -174,6 +174,7 @@ void MainWindow::connectQuillmereHome(QuillmereSession* session)
     connect(m_pack, &QuillmerePack::changed, this, &MainWindow::refreshQuillmereHome);
     connect(m_pack, &QuillmerePack::instanceReady, this, &MainWindow::refreshQuillmereHome);
     connect(m_host->instances(), &InstanceList::instancesChanged, this, &MainWindow::refreshQuillmereHome);
+    connect(m_host->instances(), &InstanceList::loaded, this, &MainWindow::refreshQuillmereHome);
 }
 
 void MainWindow::refreshQuillmereHome()

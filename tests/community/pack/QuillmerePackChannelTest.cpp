@@ -80,15 +80,27 @@ private Q_SLOTS:
             QCOMPARE(*result, offer.toString());
     }
 
+    // At start-up the pack may be made before the instances are listed: its check waits for them.
+    void startupCheckVerifiesOnThePool_data()
+    {
+        QTest::addColumn<bool>("rowsLater");
+        QTest::newRow("instances listed first") << false;
+        QTest::newRow("instances listed after the pack") << true;
+    }
     void startupCheckVerifiesOnThePool()
     {
+        QFETCH(bool, rowsLater);
         Rig rig;
         QVERIFY(rig.start());
         QVERIFY(writeVerifiedPack(rig.gameFolder(), sha256(manifest)));
         rig.settings()->set("QuillmereInstanceId", "quillmere");
         rig.settings()->set("QuillmerePackHash", sha256(manifest));
         rig.settings()->set("QuillmerePackVersion", "beta.041");
+        if (rowsLater)
+            rig.instances = std::make_unique<InstanceList>(rig.settings(), rig.fixture.instancesPath());
         auto pack = rig.makePack();
+        if (rowsLater)
+            rig.instances->rescan();
         QVERIFY(!pack->isVerified());
         QCOMPARE(pack->statusText(), QString("Install the official pack from the Quillmere website"));
         QCOMPARE(pack->version(), QString("beta.041"));

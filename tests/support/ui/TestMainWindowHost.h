@@ -26,12 +26,15 @@ class TestMainWindowHost final : public MainWindowHost
 {
 public:
     using ControllerMaker = std::function<std::unique_ptr<LaunchControllerBase>(TestMainWindowHost& host)>;
+    // Whether the list has read its folder when the host is made, or waits for a scan, as at start-up.
+    enum class Rows { Loaded, NotYet };
 
     // `extra` adds instance settings to the two instances, by id; `gameType` makes their game instances;
     // `controllers` makes the launch controllers, without it every launch is refused.
     explicit TestMainWindowHost(const QMap<QString, QVariantMap>& extra = {},
                                 InstanceFactory::Constructor gameType = {},
-                                ControllerMaker controllers = {})
+                                ControllerMaker controllers = {},
+                                Rows rows = Rows::Loaded)
         : m_icons(IconList::builtInFolders(), m_settingsFixture.path("icons"))
         , m_tracker(
               controllers ? LifetimeTracker::ControllerMaker([this, controllers] { return controllers(*this); })
@@ -48,7 +51,8 @@ public:
         m_instanceFixture.makeInstance("alpha", alpha);
         m_instanceFixture.makeInstance("beta", beta);
         m_instances = std::make_unique<InstanceList>(global, m_instanceFixture.instancesPath(), std::move(gameType));
-        m_instances->loadList();
+        if (rows == Rows::Loaded)
+            m_instances->loadList();
     }
 
     SettingsObject* settings() const override { return m_settingsFixture.settings(); }

@@ -173,6 +173,46 @@ private slots:
         QVERIFY(!second.selectedInstance());
     }
 
+    // At start-up the window paints before the rows are in; they bring the remembered selection back as they
+    // come, and the selection made then is the one the next start finds. The total play time follows them,
+    // with or without a selection.
+    void rowsThatComeAfterTheWindowBringTheSelectionBack_data()
+    {
+        QTest::addColumn<QString>("remembered");
+        QTest::newRow("a remembered instance") << "beta";
+        QTest::newRow("none remembered") << "";
+    }
+    void rowsThatComeAfterTheWindowBringTheSelectionBack()
+    {
+        QFETCH(QString, remembered);
+        TestMainWindowHost host({{"alpha", {{"totalTimePlayed", 7200}}}}, {}, {}, TestMainWindowHost::Rows::NotYet);
+        host.settings()->set("SelectedInstance", remembered);
+        host.settings()->set("ShowGlobalGameTime", true);
+        MainWindow window(&host);
+        window.show();
+        QVERIFY(!window.selectedInstance());
+        QCOMPARE(viewRows(window), 0);
+        const auto playTime = [&window] {
+            for (const QLabel* label : window.statusBar()->findChildren<QLabel*>())
+                if (label->text().startsWith("Total playtime"))
+                    return label->text();
+            return QString();
+        };
+        const QString nothingPlayed = playTime();
+
+        host.instances()->rescan();
+        QTRY_COMPARE_WITH_TIMEOUT(viewRows(window), 2, 5000);
+        QVERIFY(playTime() != nothingPlayed);
+        if (remembered.isEmpty()) {
+            QVERIFY(!window.selectedInstance());
+            return;
+        }
+        QVERIFY(window.selectedInstance());
+        QCOMPARE(window.selectedInstance()->id(), remembered);
+        QCOMPARE(host.settings()->get("SelectedInstance").toString(), remembered);
+        QVERIFY(mainWindowAction(window, "actionDeleteInstance")->isEnabled());
+    }
+
     // The list is sorted when the view is first shown or reached, whichever the source order was.
     void instanceViewIsInOrderWhenFirstReached_data()
     {
