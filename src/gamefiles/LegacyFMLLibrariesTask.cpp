@@ -2,10 +2,10 @@
 
 #include <QCryptographicHash>
 #include <QDebug>
-#include <QFile>
 #include <QFileInfo>
 
 #include "base/BuildConfig.h"
+#include "filesystem/FileCopy.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
 #include "gamefiles/GameFilesOwner.h"
@@ -15,6 +15,7 @@
 #include "net/NetContext.h"
 #include "net/NetJob.h"
 #include "settings/SettingsObject.h"
+#include "tasks/GuardedPoolRun.h"
 #include "versionmodel/PackProfile.h"
 
 namespace {
@@ -92,27 +93,46 @@ void LegacyFMLLibrariesTask::executeTask()
 void LegacyFMLLibrariesTask::fmllibsFinished()
 {
     m_downloadJob.take();
-    if (!m_fmlLibsToProcess.isEmpty()) {
-        setStatus(tr("Copying FML libraries into the instance..."));
-        HttpMetaCache* cache = m_instance->gameFilesNetwork().metacache();
-        const qsizetype count = m_fmlLibsToProcess.size();
-        qsizetype done = 0;
-        for (const FMLlib& library : std::as_const(m_fmlLibsToProcess)) {
-            emit progress(done, count);
-            const MetaEntry::Ptr entry = cache->resolveEntry(g_fmlLibsBase, library.filename);
-            const QString target = FS::PathCombine(m_instance->libDir(), library.filename);
-            if (!FS::ensureFilePathExists(target)) {
-                emitFailed(tr("Failed creating FML library folder inside the instance."));
-                return;
-            }
-            if (!QFile::copy(entry->getFullPath(), target)) {
-                emitFailed(tr("Failed copying Forge/FML library: %1.").arg(library.filename));
-                return;
-            }
-            ++done;
+    setStatus(tr("Copying FML libraries into the instance..."));
+    HttpMetaCache* cache = m_instance->gameFilesNetwork().metacache();
+    QList<LibraryCopy> copies;
+    for (const FMLlib& library : std::as_const(m_fmlLibsToProcess))
+        copies.append({library.filename, cache->resolveEntry(g_fmlLibsBase, library.filename)->getFullPath(),
+                       FS::PathCombine(m_instance->libDir(), library.filename)});
+    runOnPoolFor(
+        this, [copies] { return copyLibraries(copies); },
+        [this, count = copies.size()](const CopyOutcome& outcome) { copiesMade(outcome, count); });
+}
+
+LegacyFMLLibrariesTask::CopyOutcome LegacyFMLLibrariesTask::copyLibraries(const QList<LibraryCopy>& copies)
+{
+    for (const LibraryCopy& copy : copies) {
+        if (!FS::ensureFilePathExists(copy.target))
+            return {CopyOutcome::NoFolder, copy.name};
+        QString error;
+        if (!FS::copyFileOver(copy.source, copy.target, &error)) {
+            qWarning() << "Could not copy" << copy.source << "to" << copy.target << ":" << error;
+            return {CopyOutcome::NotCopied, copy.name};
         }
-        emit progress(done, count);
     }
+    return {};
+}
+
+void LegacyFMLLibrariesTask::copiesMade(const CopyOutcome& outcome, qsizetype count)
+{
+    if (!isRunning())
+        return;
+    switch (outcome.failure) {
+        case CopyOutcome::NoFolder:
+            emitFailed(tr("Failed creating FML library folder inside the instance."));
+            return;
+        case CopyOutcome::NotCopied:
+            emitFailed(tr("Failed copying Forge/FML library: %1.").arg(outcome.name));
+            return;
+        case CopyOutcome::None:
+            break;
+    }
+    emit progress(count, count);
     emitSucceeded();
 }
 

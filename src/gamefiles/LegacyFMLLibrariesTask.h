@@ -10,7 +10,7 @@
 class GameFilesOwner;
 
 // Old Forge (the "legacyFML" trait) expects fixed side libraries in the game folder's "lib": the missing
-// ones are fetched into the download cache, checked by SHA-1, and copied there.
+// ones are fetched into the download cache, checked by SHA-1, and copied there on the pool.
 class LegacyFMLLibrariesTask final : public Task
 {
     Q_OBJECT
@@ -34,6 +34,22 @@ private Q_SLOTS:
     void fmllibsFailed(QString reason);
 
 private:
+    struct LibraryCopy
+    {
+        QString name;
+        QString source;
+        QString target;
+    };
+    struct CopyOutcome
+    {
+        enum Failure { None, NoFolder, NotCopied } failure = None;
+        // The library the copying stopped at.
+        QString name;
+    };
+    // On the pool: every copy in turn, up to the first that fails.
+    static CopyOutcome copyLibraries(const QList<LibraryCopy>& copies);
+    void copiesMade(const CopyOutcome& outcome, qsizetype count);
+
     // "LegacyFMLLibsURLOverride" when it is not empty, else the built-in store.
     QString baseUrl() const;
 

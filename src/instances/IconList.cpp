@@ -21,6 +21,7 @@
 #include "filesystem/PathUtils.h"
 #include "instances/IconUtils.h"
 #include "settings/Setting.h"
+#include "util/MainThreadCheck.h"
 #include "util/PngText.h"
 
 namespace {
@@ -453,23 +454,42 @@ QString savedStamp(const QString& path, const char* format)
 }
 }  // namespace
 
-void IconList::saveIcon(const QString& key, const QString& path, const char* format) const
+IconDrawing IconList::drawIcon(const QString& key) const
 {
-    // The saved image carries a digest of what it was made from, so a launch with an unchanged icon neither
-    // draws nor encodes it again. The digest is short enough to be stored uncompressed.
     const OvxIcon* entry = icon(key);
-    const QFileInfo source(entry && entry->has(FromFile) ? entry->getFilePath() : QString());
-    const QString made = QString("%1:%2:%3:%4")
-                             .arg(key, QCoreApplication::applicationVersion())
-                             .arg(source.exists() ? source.lastModified().toMSecsSinceEpoch() : 0)
-                             .arg(source.exists() ? source.size() : 0);
+    return {getIcon(key).pixmap(QSize(128, 128), QIcon::Normal, QIcon::Off).toImage(),
+            key + ':' + QCoreApplication::applicationVersion(),
+            entry && entry->has(FromFile) ? entry->getFilePath() : QString()};
+}
+
+bool IconList::writeIcon(const IconDrawing& drawing, const QString& path, const char* format)
+{
+    MainThreadCheck::warnIfMain("writing a copy of an icon");
+    // The written image carries a digest of what it was drawn from, so a launch with an unchanged icon does not
+    // encode and write it again. The digest is short enough to be stored uncompressed.
+    const QFileInfo source(drawing.sourceFile);
+    const bool fromFile = !drawing.sourceFile.isEmpty() && source.exists();
+    const QString made =
+        QString("%1:%2:%3")
+            .arg(drawing.origin, QString::number(fromFile ? source.lastModified().toMSecsSinceEpoch() : 0),
+                 QString::number(fromFile ? source.size() : 0));
     const QString stamp =
         QString::fromLatin1(QCryptographicHash::hash(made.toUtf8(), QCryptographicHash::Sha1).toHex().left(32));
     if (savedStamp(path, format) == stamp)
-        return;
-    QImage image = getIcon(key).pixmap(QSize(128, 128), QIcon::Normal, QIcon::Off).toImage();
+        return true;
+    QImage image = drawing.image;
     image.setText(g_iconStampKey, stamp);
-    image.save(path, format);
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format))
+        return false;
+    try {
+        FS::write(path, encoded);
+        return true;
+    } catch (const FS::FileSystemException& e) {
+        qWarning() << "Could not write a copy of an icon:" << e.cause();
+        return false;
+    }
 }
 
 QString IconList::getDirectory() const

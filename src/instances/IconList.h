@@ -18,6 +18,15 @@ class QImage;
 class QFileSystemWatcher;
 class Setting;
 
+// An icon drawn at 128 px for a copy outside the icons folder, and what it was drawn from: the key with the
+// program's version, and the user's file when there is one.
+struct IconDrawing
+{
+    QImage image;
+    QString origin;
+    QString sourceFile;
+};
+
 // The catalogue of instance icons: the built-in images, looked up in the icon theme, merged with the image
 // files of the user's icons folder, which is watched. A user file whose key is a built-in key shows in place
 // of the built-in image. Serves the icons as a list model and copies image files dropped onto it into the
@@ -60,8 +69,11 @@ public:
     // Moves a user's icon file to the trash, or deletes it where there is none, on the pool; the entry goes
     // through the watcher. Answers whether the key names a user's file.
     bool trashIcon(const QString& key);
-    // Writes the icon at 128 px to `path`, unless the file there was written from the same icon already.
-    void saveIcon(const QString& key, const QString& path, const char* format) const;
+    // The icon of `key` drawn for writeIcon; in memory only, so the window may draw it at once.
+    IconDrawing drawIcon(const QString& key) const;
+    // Writes a drawn icon to `path`, unless the file there was written from the same icon already. Disk work,
+    // for the pool; false when the file could not be written.
+    static bool writeIcon(const IconDrawing& drawing, const QString& path, const char* format);
 
     QString getDirectory() const;
     QString iconDirectory(const QString& key) const;

@@ -44,6 +44,7 @@
 #include "minecraft/launch/ModMinecraftJar.h"
 #include "minecraft/launch/ReconstructAssets.h"
 #include "minecraft/launch/VerifyJavaInstall.h"
+#include "minecraft/launch/WriteGameIcon.h"
 #include "util/Time.h"
 #include "versionmodel/ComponentUpdateTask.h"
 #include "worlds/WorldList.h"
@@ -482,15 +483,14 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(std::shared_p
     SettingsObject* global = globalSettings();
     const bool communityInstance =
         global && global->contains("QuillmereInstanceId") && global->get("QuillmereInstanceId").toString() == id();
-    // The game folder may not exist before the first launch, and the icon goes into it.
-    const IconList* icons = host.icons();
-    if (!communityInstance && icons && FS::ensureFolderPathExists(gameRoot()))
-        icons->saveIcon(iconKey(), FS::PathCombine(gameRoot(), "icon.png"), "PNG");
-
     const bool offline = session && session->launch_mode == LaunchMode::Offline;
     task->appendStep(
         makeShared<TextPrint>(launch, "Minecraft folder is:\n  " + gameRoot() + "\n", MessageLevel::Launcher));
     task->appendStep(makeShared<CreateGameFolders>(launch));
+    // The icon goes into the game folder, which may not exist before the first launch.
+    if (const IconList* icons = host.icons(); icons && !communityInstance)
+        task->appendStep(
+            makeShared<WriteGameIcon>(launch, icons->drawIcon(iconKey()), FS::PathCombine(gameRoot(), "icon.png")));
 
     // A target from the caller wins over the instance's own join settings.
     if (!target && settings()->get("JoinServerOnLaunch").toBool()) {

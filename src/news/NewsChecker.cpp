@@ -2,12 +2,14 @@
 
 #include <QDebug>
 #include <QDomDocument>
-#include <QFile>
 
+#include "filesystem/FileIO.h"
 #include "net/Download.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "net/NetJob.h"
+#include "tasks/GuardedPoolRun.h"
+#include "util/MainThreadCheck.h"
 
 NewsChecker::NewsChecker(const Net::Context& net, const QString& feedUrl, QObject* parent)
     : QObject(parent), m_net(net), m_feedUrl(feedUrl)
@@ -19,10 +21,12 @@ void NewsChecker::reloadNews()
 {
     if (m_feedUrl.isEmpty())
         return;
-    if (isLoadingNews()) {
+    if (m_newsNetJob.get()) {
         qDebug() << "Ignored request to reload news. Currently reloading already.";
         return;
     }
+    ++m_load;
+    m_reading = false;
     HttpMetaCache* cache = m_net.metacache();
     if (!cache) {
         fail(tr("Failed to load news RSS feed:\n%1").arg(tr("There is no download cache.")));
@@ -68,21 +72,47 @@ bool NewsChecker::parseFeed(const QByteArray& document, QList<NewsEntry::Ptr>& e
     return true;
 }
 
+NewsChecker::FeedRead NewsChecker::readFeed(const QString& path)
+{
+    MainThreadCheck::warnIfMain("reading the news feed");
+    FeedRead read;
+    QByteArray document;
+    try {
+        document = FS::readAtMost(path, maxFeedSize);
+    } catch (const FS::FileSystemException& e) {
+        qWarning() << "Refused the news feed:" << e.cause();
+        read.error = tr("Failed to load news RSS feed:\n%1").arg(e.cause());
+        return read;
+    }
+    if (!parseFeed(document, read.entries, read.error))
+        read.entries.clear();
+    return read;
+}
+
 void NewsChecker::rssDownloadFinished()
 {
     qDebug() << "Finished loading RSS feed.";
     m_newsNetJob.clear();
-    QByteArray document;
-    QFile file(m_entry ? m_entry->getFullPath() : QString());
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
-        document = file.readAll();
-    QList<NewsEntry::Ptr> entries;
-    QString errorMsg;
-    if (!parseFeed(document, entries, errorMsg)) {
-        fail(errorMsg);
+    m_reading = true;
+    runOnPoolFor(
+        this, [path = m_entry ? m_entry->getFullPath() : QString()] { return readFeed(path); },
+        [this, load = m_load](const FeedRead& read) {
+            if (load != m_load) {
+                qDebug() << "Dropped the news of an earlier load.";
+                return;
+            }
+            takeFeed(read);
+        });
+}
+
+void NewsChecker::takeFeed(const FeedRead& read)
+{
+    m_reading = false;
+    if (!read.error.isEmpty()) {
+        fail(read.error);
         return;
     }
-    m_newsEntries = entries;
+    m_newsEntries = read.entries;
     succeed();
 }
 

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QUrl>
 #include <memory>
+#include <thread>
 
 #include "TestRegistry.h"
 #include "instances/IconList.h"
@@ -31,6 +32,15 @@ QColor centreColour(const QIcon& icon)
 {
     const QImage image = icon.pixmap(QSize(32, 32)).toImage();
     return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+// Draws the icon here and writes it on a thread of its own, as a launch does; whether it was written.
+bool writeIconCopy(const IconList& list, const QString& key, const QString& target)
+{
+    const IconDrawing drawing = list.drawIcon(key);
+    bool written = false;
+    std::thread([&] { written = IconList::writeIcon(drawing, target, "PNG"); }).join();
+    return written;
 }
 
 QStringList keysInOrder(const IconList& list)
@@ -321,34 +331,34 @@ private Q_SLOTS:
         QDir(m_dir.path() + "/other").removeRecursively();
     }
 
-    void saveIconWritesA128PixelImage()
+    void writtenIconIsA128PixelImage()
     {
         const QString target = m_dir.path() + "/saved.png";
-        m_list->saveIcon("nope", target, "PNG");
+        QVERIFY(writeIconCopy(*m_list, "nope", target));
         const QImage saved(target);
         QCOMPARE(saved.size(), QSize(128, 128));
         QFile::remove(target);
     }
 
-    // A launch saves the icon each time; only a changed icon is drawn and written again.
-    void saveIconRewritesOnlyAChangedIcon()
+    // A launch writes the icon each time; only a changed icon is encoded and written again.
+    void writtenIconIsRewrittenOnlyWhenChanged()
     {
         // The program's version has its commit on a second line.
         const QString version = QCoreApplication::applicationVersion();
         QCoreApplication::setApplicationVersion("1.2.3\n0123abcd");
         const auto restoreVersion = qScopeGuard([&] { QCoreApplication::setApplicationVersion(version); });
         const QString target = m_dir.path() + "/kept.png";
-        m_list->saveIcon("grass", target, "PNG");
+        QVERIFY(writeIconCopy(*m_list, "grass", target));
         QVERIFY(QFileInfo::exists(target));
         const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(old, QFileDevice::FileModificationTime));
         file.close();
 
-        m_list->saveIcon("grass", target, "PNG");
+        QVERIFY(writeIconCopy(*m_list, "grass", target));
         QCOMPARE(QFileInfo(target).lastModified(), old);
 
-        m_list->saveIcon("tnt", target, "PNG");
+        QVERIFY(writeIconCopy(*m_list, "tnt", target));
         QVERIFY(QFileInfo(target).lastModified() > old);
         QCOMPARE(QImage(target).pixelColor(64, 64),
                  m_list->getIcon("tnt").pixmap(QSize(128, 128)).toImage().pixelColor(64, 64));
@@ -358,7 +368,7 @@ private Q_SLOTS:
         file.close();
         writeIconImage(iconsFolder() + "/tnt.png", Qt::red);
         QTRY_VERIFY(m_list->iconFileExists("tnt"));
-        m_list->saveIcon("tnt", target, "PNG");
+        QVERIFY(writeIconCopy(*m_list, "tnt", target));
         QVERIFY(QFileInfo(target).lastModified() > old);
         const QImage saved(target);
         QCOMPARE(saved.pixelColor(saved.width() / 2, saved.height() / 2), QColor(Qt::red));

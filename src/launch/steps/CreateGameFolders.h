@@ -2,7 +2,7 @@
 
 #include "launch/LaunchStep.h"
 
-// Makes the game folder, and the server resource pack folder inside it, before anything is put there.
+// Makes the game folder, and the server resource pack folder inside it, on the pool before anything is put there.
 class CreateGameFolders final : public LaunchStep
 {
     Q_OBJECT

@@ -6,7 +6,8 @@
 
 class MinecraftInstance;
 
-// An offline launch downloads nothing, so it stops here when a library file is not on disk yet.
+// An offline launch downloads nothing, so it stops here when a library file is not on disk yet. The files are
+// looked for on the pool; an aborted launch drops what the look found.
 class EnsureOfflineLibraries final : public LaunchStep
 {
     Q_OBJECT
@@ -16,11 +17,13 @@ public:
     {}
     ~EnsureOfflineLibraries() override = default;
 
-    bool canAbort() const override { return false; }
+    bool canAbort() const override { return true; }
 
 protected:
     void executeTask() override;
 
 private:
+    void finish(const QStringList& missing);
+
     QPointer<MinecraftInstance> m_instance;
 };

@@ -8,11 +8,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include "ArchiveFixture.h"
 #include "GameInstanceFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "archive/ArchiveReader.h"
 #include "launch/LaunchStepRun.h"
 #include "launch/steps/CreateGameFolders.h"
@@ -182,6 +184,30 @@ private Q_SLOTS:
         QCOMPARE(run.linesAt(MessageLevel::Fatal),
                  QStringList{"\nThis instance cannot be launched because some libraries are missing or have not been "
                              "downloaded yet. Please try again in online mode with a working Internet connection"});
+    }
+
+    // The files are looked for on the pool; a launch aborted meanwhile ends as aborted, whatever the look finds.
+    void abortedOfflineLaunchDropsTheLibraryLook()
+    {
+        Game game;
+        game.version->libraries = {localLibrary("net.example:lib:1")};
+        game.apply();
+        LaunchStepRun run(game.instance.get());
+        run.add<EnsureOfflineLibraries>(game.instance.get());
+        QSignalSpy finished(run.task.get(), &Task::finished);
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            run.task->start();
+            QVERIFY2(run.task->isRunning(), run.report().constData());
+            QVERIFY(run.task->abort());
+            blocker.release();
+        }
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        QCoreApplication::processEvents();
+        QVERIFY(!finished.isEmpty() || finished.wait(5000));
+        QVERIFY(run.task->wasAborted());
+        QVERIFY2(!run.text().contains("Missing libraries:"), run.report().constData());
     }
 
     void jarModsBuildTheGameJarForTheLaunchOnly_data()

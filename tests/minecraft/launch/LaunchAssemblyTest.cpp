@@ -1,3 +1,4 @@
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -6,6 +7,8 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <optional>
 
 #include "FakeGameJar.h"
 #include "GameInstanceFixture.h"
@@ -14,9 +17,11 @@
 #include "accounts/MinecraftAccount.h"
 #include "instances/IconList.h"
 #include "launch/LaunchHost.h"
+#include "launch/LaunchStepRun.h"
 #include "launch/LaunchTask.h"
 #include "launch/TaskStepWrapper.h"
 #include "logs/LogModel.h"
+#include "minecraft/launch/WriteGameIcon.h"
 #include "settings/SettingsObject.h"
 
 namespace {
@@ -163,9 +168,9 @@ private Q_SLOTS:
             instance->settings()->set(it.key(), it.value());
 
         QSignalSpy announced(instance.get(), &BaseInstance::launchTaskChanged);
-        auto task = instance->createLaunchTask(sessionFor("Alex", offline ? LaunchMode::Offline : LaunchMode::Normal),
-                                               target.isEmpty() ? nullptr : MinecraftTarget::parse(target, false),
-                                               nullptr);
+        auto task =
+            instance->createLaunchTask(sessionFor("Alex", offline ? LaunchMode::Offline : LaunchMode::Normal),
+                                       target.isEmpty() ? nullptr : MinecraftTarget::parse(target, false), nullptr);
         QCOMPARE(stepNames(*task), steps);
         QCOMPARE(announced.size(), 1);
         QCOMPARE(announced.first().first().value<LaunchTask*>(), task.get());
@@ -256,6 +261,52 @@ class LaunchIconTest : public QObject
         IconList* list = nullptr;
     };
 
+    // A user's icon of one colour in the icons folder.
+    static void writeUserIcon(const QString& path, QColor colour)
+    {
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(colour);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        writeFixtureFile(path, png);
+    }
+
+    static QString iconFileFacts(const MinecraftInstance& instance)
+    {
+        const QFileInfo file(instance.gameRoot() + "/icon.png");
+        return file.exists() ? file.lastModified().toString(Qt::ISODateWithMs) : QString("none");
+    }
+
+    // Runs the launch up to the end of its icon step and on to its end (the steps after it fail for want of a
+    // game): "ran", "no icon step", "written while put together" or "timed out".
+    static QString runToTheIcon(MinecraftInstance& instance, const IconHost& host)
+    {
+        const QString before = iconFileFacts(instance);
+        auto task = instance.createLaunchTask(sessionFor("Alex", LaunchMode::Offline), nullptr, &host);
+        if (iconFileFacts(instance) != before)
+            return "written while put together";
+        QObject::connect(task.get(), &LaunchTask::requestProgress, task.get(), &LaunchTask::proceed,
+                         Qt::QueuedConnection);
+        const auto steps = task->steps();
+        const auto icon = std::find_if(steps.cbegin(), steps.cend(), [](const auto& step) {
+            return QByteArray(step->metaObject()->className()) == "WriteGameIcon";
+        });
+        QSignalSpy finished(task.get(), &Task::finished);
+        std::optional<QSignalSpy> iconDone;
+        if (icon != steps.cend())
+            iconDone.emplace(icon->get(), &Task::finished);
+        task->start();
+        if (iconDone && iconDone->isEmpty() && !iconDone->wait(30000))
+            return "timed out";
+        if (finished.isEmpty() && !finished.wait(30000))
+            return "timed out";
+        return iconDone ? "ran" : "no icon step";
+    }
+
+    static QImage savedImage(const QString& path) { return QImage::fromData(readFixtureFile(path), "PNG"); }
+
 private Q_SLOTS:
     void iconIsWrittenExceptForTheCommunityInstance_data()
     {
@@ -272,22 +323,70 @@ private Q_SLOTS:
         GameFixture fixture;
         fixture.globalSettings()->registerSetting("QuillmereInstanceId", QString());
         fixture.globalSettings()->set("QuillmereInstanceId", communityInstance);
-        QImage image(8, 8, QImage::Format_ARGB32);
-        image.fill(Qt::red);
-        QVERIFY(QDir().mkpath(fixture.dataPath() + "/icons"));
-        QVERIFY(image.save(fixture.dataPath() + "/icons/custom.png", "PNG"));
+        writeUserIcon(fixture.dataPath() + "/icons/custom.png", Qt::red);
         IconList icons({}, fixture.dataPath() + "/icons");
         IconHost host;
         host.list = &icons;
         auto instance = fixture.open("game", {{"iconKey", "custom"}});
         QCOMPARE(instance->iconKey(), "custom");
 
-        auto task = instance->createLaunchTask(sessionFor("Alex", LaunchMode::Offline), nullptr, &host);
+        QCOMPARE(runToTheIcon(*instance, host), QString(written ? "ran" : "no icon step"));
         const QString iconFile = instance->gameRoot() + "/icon.png";
         QCOMPARE(QFileInfo::exists(iconFile), written);
         if (written)
-            QCOMPARE(QImage(iconFile).pixelColor(4, 4), QColor(Qt::red));
-        task->abort();
+            QCOMPARE(savedImage(iconFile).pixelColor(4, 4), QColor(Qt::red));
+    }
+
+    // Only the first launch and one after the icon changed write the file; the launch puts it together without
+    // touching the disk.
+    void iconIsWrittenOnlyWhenItChanged()
+    {
+        GameFixture fixture;
+        const QString userIcon = fixture.dataPath() + "/icons/custom.png";
+        writeUserIcon(userIcon, Qt::red);
+        IconList icons({}, fixture.dataPath() + "/icons");
+        IconHost host;
+        host.list = &icons;
+        auto instance = fixture.open("game", {{"iconKey", "custom"}});
+        const QString iconFile = instance->gameRoot() + "/icon.png";
+
+        QCOMPARE(runToTheIcon(*instance, host), "ran");
+        const QImage first = savedImage(iconFile);
+        QCOMPARE(first.pixelColor(4, 4), QColor(Qt::red));
+        QVERIFY(!first.text("QuillmereIcon").isEmpty());
+        const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+        QFile file(iconFile);
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(old, QFileDevice::FileModificationTime));
+        file.close();
+
+        QCOMPARE(runToTheIcon(*instance, host), "ran");
+        QCOMPARE(QFileInfo(iconFile).lastModified(), old);
+
+        writeUserIcon(userIcon, Qt::blue);
+        QTRY_COMPARE_WITH_TIMEOUT(icons.getIcon("custom").pixmap(QSize(8, 8)).toImage().pixelColor(4, 4),
+                                  QColor(Qt::blue), 10000);
+        QCOMPARE(runToTheIcon(*instance, host), "ran");
+        QVERIFY(QFileInfo(iconFile).lastModified() > old);
+        const QImage changed = savedImage(iconFile);
+        QCOMPARE(changed.pixelColor(4, 4), QColor(Qt::blue));
+        QVERIFY(changed.text("QuillmereIcon") != first.text("QuillmereIcon"));
+    }
+
+    void unwritableIconLeavesTheLaunchGoingWithAWarning()
+    {
+        GameFixture fixture;
+        IconList icons({}, fixture.dataPath() + "/icons");
+        IconHost host;
+        host.list = &icons;
+        auto instance = fixture.open("game");
+        // A folder where the icon goes cannot be written over.
+        QVERIFY(QDir().mkpath(instance->gameRoot() + "/icon.png"));
+        LaunchStepRun run(instance.get(), &host);
+        run.add<WriteGameIcon>(icons.drawIcon(instance->iconKey()), instance->gameRoot() + "/icon.png");
+        QVERIFY(run.run());
+        QVERIFY2(run.task->wasSuccessful(), run.report().constData());
+        QCOMPARE(run.linesAt(MessageLevel::Warning),
+                 QStringList{"Couldn't write the instance's icon to " + instance->gameRoot() + "/icon.png"});
     }
 };
 
