@@ -340,6 +340,23 @@ private Q_SLOTS:
         QCOMPARE(m_task->shouldOverride(), outcome == int(FlamePackUpdate::Outcome::Update));
     }
 
+    // The files are read on the pool: the instance found before may be gone when they land.
+    void anInstanceThatWentWhileTheFilesWereReadIsNotUpdated()
+    {
+        makeOldInstance({1}, {"config/a.cfg"});
+        makeTask({1, 2});
+        FlamePackUpdate update(*m_task, services());
+        std::optional<FlamePackUpdate::Files> files = readFiles(update);
+        QVERIFY(files);
+        m_instances.reset();
+        Flame::Manifest pack;
+        QCOMPARE(update.plan(std::move(*files), pack), FlamePackUpdate::Outcome::Failed);
+        QCOMPARE(update.error(), QString("The instance being updated is gone."));
+        QVERIFY(!m_task->shouldOverride());
+        QVERIFY(m_task->filesToRemove().isEmpty());
+        QVERIFY(!update.hasOldFilesToAsk());
+    }
+
     void anUnreadableNewManifestIsReported()
     {
         makeOldInstance({1});
