@@ -10,6 +10,7 @@
 #include "archive/OvxZip.h"
 #include "export/ExportInstanceGone.h"
 #include "export/ExportStepProgress.h"
+#include "export/ModsByPath.h"
 #include "minecraft/MinecraftInstance.h"
 #include "modplatform/ResourceProvider.h"
 #include "modplatform/flame/FlameAPI.h"
@@ -134,7 +135,7 @@ void FlamePackExportTask::collectHashes()
     setStatus(tr("Finding file hashes..."));
     setProgress(1, g_flameExportSteps);
 
-    const QList<Mod*> mods = m_options.instance->loaderModList()->allMods();
+    const QHash<QString, Mod*> byPath = ModsByPath::index(m_options.instance->loaderModList()->allMods());
     auto hashing = makeShared<ConcurrentTask>("MakeHashesTask", std::max(1, m_options.concurrentTasks));
     const auto hashFile = [this, &hashing](const QString& path, Hashing::Algorithm algorithm,
                                            std::function<void(const QString&)> done) {
@@ -170,19 +171,19 @@ void FlamePackExportTask::collectHashes()
             addHasher(file.absoluteFilePath(), {relative, file.absoluteFilePath(), relative.endsWith(".zip"), false});
             continue;
         }
-        const auto mod = std::find_if(mods.begin(), mods.end(), [&file](Mod* m) { return m->fileinfo() == file; });
-        if (mod == mods.end() || (*mod)->type() == ResourceType::FOLDER)
+        Mod* const mod = byPath.value(ModsByPath::keyOf(file));
+        if (!mod || mod->type() == ResourceType::FOLDER)
             continue;
-        const QString path = (*mod)->fileinfo().absoluteFilePath();
-        const std::shared_ptr<const Packwiz::V1::Mod> metadata = (*mod)->metadata();
+        const QString path = mod->fileinfo().absoluteFilePath();
+        const std::shared_ptr<const Packwiz::V1::Mod> metadata = mod->metadata();
         if (metadata && metadata->provider == ModPlatform::ResourceProvider::FLAME) {
             const int projectId = positiveFlameId(metadata->projectId);
             const int fileId = positiveFlameId(metadata->fileId);
             const Hashing::Algorithm algorithm = Hashing::algorithmFromString(metadata->hashFormat);
             // A jar replaced by hand keeps its old record: the record names the file only when the bytes match.
             if (projectId && fileId && algorithm != Hashing::Unrecognized && !metadata->hash.isEmpty()) {
-                const ResolvedFile record{projectId,      fileId,         (*mod)->enabled(),           true,
-                                          metadata->name, metadata->slug, (*mod)->authors().join(", ")};
+                const ResolvedFile record{projectId,      fileId,         mod->enabled(),           true,
+                                          metadata->name, metadata->slug, mod->authors().join(", ")};
                 hashFile(path, algorithm, [this, path, record, expected = metadata->hash](const QString& actual) {
                     if (actual.compare(expected, Qt::CaseInsensitive) == 0)
                         m_confirmedRecords.insert(path, record);
@@ -190,7 +191,7 @@ void FlamePackExportTask::collectHashes()
             }
         }
         // Looked up by its fingerprint unless its record is confirmed; unknown there, it stays in the pack itself.
-        addHasher(path, {(*mod)->name(), path, (*mod)->enabled(), true});
+        addHasher(path, {mod->name(), path, mod->enabled(), true});
     }
 
     connect(hashing.get(), &Task::succeeded, this, &FlamePackExportTask::makeApiRequest);

@@ -16,6 +16,7 @@
 #include "archive/OvxZip.h"
 #include "export/ExportInstanceGone.h"
 #include "export/ExportStepProgress.h"
+#include "export/ModsByPath.h"
 #include "minecraft/MinecraftInstance.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
@@ -177,7 +178,8 @@ void ModrinthPackExportTask::collectHashes()
     if (!isRunning())
         return;
     setStatus(tr("Finding file hashes..."));
-    const QList<Mod*> mods = m_minecraftInstance ? m_minecraftInstance->loaderModList()->allMods() : QList<Mod*>();
+    const QHash<QString, Mod*> byPath =
+        ModsByPath::index(m_minecraftInstance ? m_minecraftInstance->loaderModList()->allMods() : QList<Mod*>());
 
     QList<HashJob> jobs;
     for (const QFileInfo& file : std::as_const(m_collectedFiles)) {
@@ -189,9 +191,7 @@ void ModrinthPackExportTask::collectHashes()
         HashJob job;
         job.relative = relative;
         job.path = file.absoluteFilePath();
-        for (Mod* mod : mods) {
-            if (mod->fileinfo() != file)
-                continue;
+        if (const Mod* mod = byPath.value(ModsByPath::keyOf(file))) {
             const std::shared_ptr<const Packwiz::V1::Mod> metadata = mod->metadata();
             if (metadata && !metadata->url.isEmpty() && isWebUrlOn(metadata->url, m_trustedHosts)) {
                 job.metadataUrl = QString::fromLatin1(metadata->url.toEncoded(QUrl::FullyEncoded));
@@ -199,7 +199,6 @@ void ModrinthPackExportTask::collectHashes()
                 job.metadataHash = metadata->hash;
                 job.side = metadata->side;
             }
-            break;
         }
         jobs.append(job);
     }

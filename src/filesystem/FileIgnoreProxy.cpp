@@ -9,6 +9,7 @@
 #include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
 #include "util/Exception.h"
+#include "util/MainThreadCheck.h"
 #include "util/StringUtils.h"
 
 namespace {
@@ -192,24 +193,35 @@ void FileIgnoreProxy::setBlockedPaths(const QStringList& paths)
     endResetModel();
 }
 
-bool FileIgnoreProxy::loadBlockedPathsFromFile(const QString& fileName)
+void FileIgnoreProxy::takeBlockedPaths(const std::optional<QStringList>& paths)
 {
+    // Rows the view shows already change their check marks; a reset would lose the view's root.
+    if (paths) {
+        m_blocked.insert(*paths);
+        announceDescendants(QModelIndex());
+    }
+    m_listState = paths ? ListState::Read : ListState::Unread;
+    emit listLanded();
+}
+
+std::optional<QStringList> FileIgnoreProxy::readBlockedPaths(const QString& fileName)
+{
+    MainThreadCheck::warnIfMain("reading the list of paths left out");
     // The list names some paths; one a pack ships that is far larger is not read into memory.
     constexpr qint64 maxFileBytes = qint64(4) << 20;
     QFile file(fileName);
     if (!file.exists())
-        return true;
+        return QStringList();
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning() << "The list of paths left out" << fileName << "cannot be opened:" << file.errorString();
-        return false;
+        return std::nullopt;
     }
     if (file.size() > maxFileBytes) {
         qWarning() << "The list of paths left out" << fileName << "is larger than" << maxFileBytes
                    << "bytes; it is not read";
-        return false;
+        return std::nullopt;
     }
-    setBlockedPaths(QString::fromUtf8(file.read(maxFileBytes)).split('\n', Qt::SkipEmptyParts));
-    return true;
+    return QString::fromUtf8(file.read(maxFileBytes)).split('\n', Qt::SkipEmptyParts);
 }
 
 QByteArray FileIgnoreProxy::blockedPathsFile() const

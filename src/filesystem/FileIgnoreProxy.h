@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QFileInfo>
 #include <QSortFilterProxyModel>
@@ -33,11 +34,21 @@ public:
     // The same predicate over a copy of today's choices, for a walk on another thread.
     std::function<bool(const QFileInfo&)> fileFilter() const;
 
+    // Where the list of paths left out before stands. Unread: a list is there but was not read (larger than any
+    // list of paths, or unreadable), so nothing the player left out before is known to be left out now.
+    enum class ListState { Reading, Read, Unread };
+
     void setBlockedPaths(const QStringList& paths);
     const SeparatorPrefixTree<'/'>& blockedPaths() const { return m_blocked; }
-    // False when a list is there but was not read (larger than any list of paths, or unreadable): nothing the
-    // player left out before is known to be left out now.
-    bool loadBlockedPathsFromFile(const QString& fileName);
+    // Marks the list as being read, until takeBlockedPaths() brings what was read.
+    void startListRead() { m_listState = ListState::Reading; }
+    // Takes a list read by readBlockedPaths(): its paths join those blocked meanwhile, so no choice made in
+    // between is lost, and listLanded() follows.
+    void takeBlockedPaths(const std::optional<QStringList>& paths);
+    ListState listState() const { return m_listState; }
+    // The paths of a list file, none for a missing one; nothing when it is there but cannot be read. Reads the
+    // disk: off the window's thread.
+    static std::optional<QStringList> readBlockedPaths(const QString& fileName);
     // The blocked paths as their file holds them, for the owner to write off the window's thread.
     QByteArray blockedPathsFile() const;
 
@@ -45,6 +56,9 @@ public:
     QStringList& ignoredNames() { return m_ignoredNames; }
     QStringList& ignoredSuffixes() { return m_ignoredSuffixes; }
     SeparatorPrefixTree<'/'>& ignoredPaths() { return m_ignoredPaths; }
+
+Q_SIGNALS:
+    void listLanded();
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
@@ -59,6 +73,7 @@ private:
 
     QString m_root;
     SeparatorPrefixTree<'/'> m_blocked;
+    ListState m_listState = ListState::Read;
     QStringList m_ignoredNames;
     QStringList m_ignoredSuffixes;
     SeparatorPrefixTree<'/'> m_ignoredPaths;

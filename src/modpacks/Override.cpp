@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
 #include "modpacks/ModpackLogging.h"
+#include "util/MainThreadCheck.h"
 
 namespace Override {
 
@@ -40,17 +42,23 @@ bool createOverrides(const QString& name, const QString& indexFolder, const QStr
     return true;
 }
 
-QStringList readOverrides(const QString& name, const QString& indexFolder)
+QStringList readOverrides(const QString& name, const QString& indexFolder, QString* error)
 {
-    QFile list(FS::PathCombine(indexFolder, name + ".txt"));
-    if (!list.exists())
+    MainThreadCheck::warnIfMain("reading an override list");
+    const QString path = FS::PathCombine(indexFolder, name + ".txt");
+    if (!QFileInfo::exists(path))
         return {};
-    if (!list.open(QIODevice::ReadOnly)) {
-        qCWarning(modpackLogC) << "Failed to open file" << list.fileName() << "for reading:" << list.errorString();
+    QByteArray bytes;
+    try {
+        bytes = FS::readAtMost(path, maxListBytes);
+    } catch (const FS::FileSystemException& e) {
+        qCWarning(modpackLogC) << "Failed to read the list" << path << ":" << e.cause();
+        if (error)
+            *error = e.cause();
         return {};
     }
     QStringList entries;
-    for (const QByteArray& line : list.readAll().split('\n'))
+    for (const QByteArray& line : bytes.split('\n'))
         entries << QString::fromUtf8(line).trimmed();
     return entries;
 }

@@ -10,8 +10,11 @@ namespace Override {
 // Writes the list of every file below `overrideFolder` (hidden ones and linked folders left out) into
 // `indexFolder`, replacing an older list; false, with the cause logged, when the list is not whole on disk.
 bool createOverrides(const QString& name, const QString& indexFolder, const QString& overrideFolder);
-// The entries of the list, with surrounding white space removed; empty when there is no readable list.
-// Callers skip empty entries, and the last entry is always one.
-QStringList readOverrides(const QString& name, const QString& indexFolder);
+// A list names every file of a pack's overrides; tens of thousands of lines stay far below this.
+constexpr qint64 maxListBytes = qint64(16) << 20;
+// The entries of the list, with surrounding white space removed; empty when there is none. A list that is
+// there but cannot be read whole (larger than maxListBytes, or unreadable) gives none too, and `error`, when
+// given, says why. Callers skip empty entries, and the last entry is always one.
+QStringList readOverrides(const QString& name, const QString& indexFolder, QString* error = nullptr);
 
 }  // namespace Override

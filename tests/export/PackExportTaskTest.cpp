@@ -21,9 +21,12 @@
 #include "archive/Hashing.h"
 #include "export/FlamePackExportTask.h"
 #include "export/ModrinthPackExportTask.h"
+#include "filesystem/PathUtils.h"
+#include "minecraft/MinecraftInstance.h"
 #include "modplatform/PlatformRegistry.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "modplatform/packwiz/Packwiz.h"
+#include "settings/INISettingsObject.h"
 #include "util/MainThreadCheck.h"
 
 namespace {
@@ -491,6 +494,70 @@ private Q_SLOTS:
         const QMap<QString, QByteArray> entries = zipEntries(fixture.output());
         QCOMPARE(entries.value("overrides/config/x.cfg"), QByteArray("setting=1"));
         QVERIFY(!entries.contains("overrides/logs/l.log"));
+    }
+
+    // The mod list and the file search may spell one path differently (here the instance is opened through a
+    // relative path, and the search walks the absolute one): the mod's own record still describes its file.
+    void aModReachedThroughAnotherSpellingOfItsPathKeepsItsRecord_data()
+    {
+        QTest::addColumn<bool>("flame");
+        QTest::newRow("modrinth") << false;
+        QTest::newRow("curseforge") << true;
+    }
+    void aModReachedThroughAnotherSpellingOfItsPathKeepsItsRecord()
+    {
+        QFETCH(bool, flame);
+        ExportFixture fixture;
+        QVERIFY(fixture.start("net.fabricmc.fabric-loader", "0.15.0"));
+        LoopbackHttpServer* server = fixture.net.server();
+        FakeModrinthApi modrinth(*server);
+        Modrinth::registerHosts(*fixture.net.context(), nullptr,
+                                {modrinth.baseUrl(), "https://staging.invalid", server->url("/").toString()});
+        modrinth.serveJson("POST", "/version_files", "{}");
+        FakeCurseForgeApi curseForge(*server);
+        curseForge.install(*fixture.net.context(), nullptr);
+        curseForge.serveData("POST", "/fingerprints", QJsonObject{{"exactMatches", QJsonArray{}}});
+        curseForge.serveData("POST", "/mods", QJsonArray{});
+
+        fixture.file("mods/a.jar", "alpha");
+        Packwiz::V1::Mod a;
+        a.slug = "alpha";
+        a.name = "Alpha";
+        a.filename = "a.jar";
+        a.mode = flame ? "metadata:curseforge" : "url";
+        a.url = server->url("/data/alpha/a.jar");
+        a.hashFormat = flame ? "sha1" : "sha512";
+        a.hash = sha("alpha", flame ? QCryptographicHash::Sha1 : QCryptographicHash::Sha512);
+        a.provider = flame ? ModPlatform::ResourceProvider::FLAME : ModPlatform::ResourceProvider::MODRINTH;
+        a.projectId = flame ? QVariant(123) : QVariant("alpha");
+        a.fileId = flame ? QVariant(456) : QVariant("A1");
+        QVERIFY(writeFixtureModIndex(fixture.modsIndex(), a, ModPlatform::PlatformRegistry::builtIn()));
+
+        const QString relativeRoot = QDir::current().relativeFilePath(fixture.instance->instanceRoot());
+        QVERIFY(QDir(relativeRoot).isRelative());
+        fixture.instance = std::make_unique<MinecraftInstance>(
+            fixture.game.globalSettings(),
+            std::make_unique<INISettingsObject>(FS::PathCombine(relativeRoot, "instance.cfg")), relativeRoot,
+            fixture.game.net(), fixture.game.metadata(), &fixture.game.platforms());
+        QVERIFY(QDir(fixture.instance->gameRoot()).isRelative());
+
+        const std::unique_ptr<Task> task = packExport(flame, fixture, notIndexFile);
+        QVERIFY(run(*task));
+        QVERIFY2(task->wasSuccessful(), qPrintable(task->failReason()));
+        const QMap<QString, QByteArray> entries = zipEntries(fixture.output());
+        QVERIFY(!entries.contains("overrides/mods/a.jar"));
+        if (flame) {
+            const QJsonArray files =
+                QJsonDocument::fromJson(entries.value("manifest.json")).object().value("files").toArray();
+            QCOMPARE(files, (QJsonArray{QJsonObject{{"projectID", 123}, {"fileID", 456}, {"required", true}}}));
+        } else {
+            const QJsonArray files =
+                QJsonDocument::fromJson(entries.value("modrinth.index.json")).object().value("files").toArray();
+            QCOMPARE(files.size(), 1);
+            QCOMPARE(files[0].toObject().value("path").toString(), QString("mods/a.jar"));
+            QCOMPARE(files[0].toObject().value("downloads").toArray().first().toString(),
+                     server->url("/data/alpha/a.jar").toString());
+        }
     }
 
     void missingGameFolderFails()

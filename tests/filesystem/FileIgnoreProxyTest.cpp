@@ -4,7 +4,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
+#include <thread>
 
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -42,6 +44,13 @@ private:
         if (m_files->canFetchMore(folder))
             m_files->fetchMore(folder);
         return QTest::qWaitFor([&] { return m_files->rowCount(folder) == entries; }, 5000);
+    }
+    // The launcher reads the list on the pool.
+    static std::optional<QStringList> readOffTheMainThread(const QString& file)
+    {
+        std::optional<QStringList> read;
+        std::thread([&] { read = FileIgnoreProxy::readBlockedPaths(file); }).join();
+        return read;
     }
     QStringList proxyNames(const QString& relative) const
     {
@@ -207,21 +216,52 @@ private Q_SLOTS:
         QFETCH(QStringList, blocked);
         const QString file = abs("blocked.txt");
         writeFixtureFile(file, content);
-        QSignalSpy reset(m_proxy.get(), &QAbstractItemModel::modelReset);
-        QVERIFY(m_proxy->loadBlockedPathsFromFile(file));
-        QCOMPARE(reset.count(), 1);
+        const std::optional<QStringList> read = readOffTheMainThread(file);
+        QVERIFY(read);
+        QSignalSpy landed(m_proxy.get(), &FileIgnoreProxy::listLanded);
+        m_proxy->startListRead();
+        QCOMPARE(m_proxy->listState(), FileIgnoreProxy::ListState::Reading);
+        m_proxy->takeBlockedPaths(read);
+        QCOMPARE(landed.count(), 1);
+        QCOMPARE(m_proxy->listState(), FileIgnoreProxy::ListState::Read);
         QCOMPARE(m_proxy->blockedPaths().toStringList(), blocked);
+    }
+
+    // The list lands after the rows are shown: what was unchecked meanwhile stays, and the shown rows hear of
+    // their new marks without a reset, which would lose the view's root.
+    void aListLandingLateKeepsTheChoicesMadeMeanwhile()
+    {
+        QSignalSpy reset(m_proxy.get(), &QAbstractItemModel::modelReset);
+        QSignalSpy changed(m_proxy.get(), &QAbstractItemModel::dataChanged);
+        m_proxy->startListRead();
+        QVERIFY(check("a1", Qt::Unchecked));
+        m_proxy->takeBlockedPaths(QStringList{"a2"});
+        QCOMPARE(m_proxy->blockedPaths().toStringList(), (QStringList{"a1", "a2"}));
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(state("a2"), int(Qt::Unchecked));
+        const bool announced = std::any_of(changed.cbegin(), changed.cend(), [this](const QList<QVariant>& args) {
+            return args.at(0).toModelIndex() == at("a2");
+        });
+        QVERIFY(announced);
     }
 
     void missingOrUnwritableFilesChangeNothing()
     {
         QVERIFY(check("a1", Qt::Unchecked));
-        QVERIFY(m_proxy->loadBlockedPathsFromFile(abs("missing.txt")));
+        const std::optional<QStringList> missing = readOffTheMainThread(abs("missing.txt"));
+        QCOMPARE(missing, std::optional<QStringList>(QStringList()));
+        m_proxy->startListRead();
+        m_proxy->takeBlockedPaths(missing);
+        QCOMPARE(m_proxy->listState(), FileIgnoreProxy::ListState::Read);
         QCOMPARE(m_proxy->blockedPaths().toStringList(), QStringList{"a1"});
         // Far larger than any list of paths: not read at all, and the caller hears of it.
         writeFixtureFile(abs("huge.txt"), "b1\n" + QByteArray(4 << 20, 'x'));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not read$"));
-        QVERIFY(!m_proxy->loadBlockedPathsFromFile(abs("huge.txt")));
+        const std::optional<QStringList> huge = readOffTheMainThread(abs("huge.txt"));
+        QVERIFY(!huge);
+        m_proxy->startListRead();
+        m_proxy->takeBlockedPaths(huge);
+        QCOMPARE(m_proxy->listState(), FileIgnoreProxy::ListState::Unread);
         QCOMPARE(m_proxy->blockedPaths().toStringList(), QStringList{"a1"});
     }
 };

@@ -69,6 +69,28 @@ private Q_SLOTS:
         QCOMPARE(Override::readOverrides("overrides", dir.filePath("flame")), entries);
     }
 
+    // A list beyond the bound is refused whole: a part of it would leave the rest of the old files in place.
+    void aListBeyondTheBoundIsRefusedAndSaysWhy()
+    {
+        QTemporaryDir dir;
+        QFile list(dir.filePath("flame/overrides.txt"));
+        QVERIFY(QDir().mkpath(dir.filePath("flame")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        QVERIFY(list.write("config/a.cfg\n") > 0);
+        QVERIFY(list.resize(Override::maxListBytes + 1));
+        list.close();
+        QString error;
+        QCOMPARE(Override::readOverrides("overrides", dir.filePath("flame"), &error), QStringList());
+        QVERIFY2(error.contains("is larger than"), qPrintable(error));
+
+        QVERIFY(list.open(QIODevice::ReadWrite));
+        QVERIFY(list.resize(Override::maxListBytes));
+        list.close();
+        error.clear();
+        QCOMPARE(Override::readOverrides("overrides", dir.filePath("flame"), &error).first(), QString("config/a.cfg"));
+        QVERIFY(error.isEmpty());
+    }
+
     void aMissingListIsEmpty()
     {
         QTemporaryDir dir;

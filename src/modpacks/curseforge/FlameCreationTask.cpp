@@ -28,7 +28,6 @@
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/Override.h"
 #include "modpacks/PackFiles.h"
-#include "modpacks/curseforge/FlamePackUpdate.h"
 #include "modplatform/PlatformRegistry.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "net/ApiDownload.h"
@@ -303,40 +302,20 @@ void FlameCreationTask::awaitBeside(FunctionStep& step, const Task::ChildSlot& s
     connect(task, &Task::succeeded, &step, &FunctionStep::succeed);
 }
 
-bool FlameCreationTask::updateInstance()
-{
-    if (!m_services.net)
-        return false;
-    m_update = std::make_unique<FlamePackUpdate>(*this, m_services);
-    const FlamePackUpdate::Outcome outcome = m_update->prepare(m_pack);
-    // Staged under the name the instance's game folder has, so the update lands in the folder its saves are in.
-    if (outcome == FlamePackUpdate::Outcome::Update)
-        m_gameFolderName = m_update->gameFolderName();
-    if (outcome == FlamePackUpdate::Outcome::Cancelled)
-        m_aborted = true;
-    else if (outcome == FlamePackUpdate::Outcome::Refused)
-        setError(m_update->error());
-    else if (outcome == FlamePackUpdate::Outcome::Failed)
-        // The creation reads the manifest again and fails with the same words; it starts from a fresh record.
-        m_pack = Flame::Manifest();
-    return false;
-}
-
 void FlameCreationTask::startCreation()
 {
     m_steps = makeShared<Recipe>();
     m_steps->runStepsBackToBack();
     m_steps->addImmediateStep([this] { return checkServices(); });
+    m_steps->addStep([this](FunctionStep& step) { readManifest(step); });
     // An update learns from CurseForge which files only the older version had while the new ones are resolved
     // and the instance is set up in the staging folder; the file stage waits for the answer, so a failed request
     // leaves nothing downloaded and nothing removed.
-    if (m_update && m_update->hasOldFilesToAsk()) {
-        m_steps->addImmediateStep([this] {
+    m_steps->addImmediateStep([this] {
+        if (m_update->hasOldFilesToAsk())
             startBeside(m_oldFilesAsk, [this](FunctionStep& step) { askOldFiles(step); });
-            return QString();
-        });
-    }
-    m_steps->addImmediateStep([this] { return readManifest(); });
+        return QString();
+    });
     m_steps->addStep([this](FunctionStep& step) { arrangeStaging(step); });
     m_steps->addStep([this](FunctionStep& step) { askAboutCodeFiles(step); });
     m_steps->addImmediateStep([this] {
@@ -396,22 +375,54 @@ QString FlameCreationTask::checkServices() const
     return {};
 }
 
-QString FlameCreationTask::readManifest()
+void FlameCreationTask::readManifest(FunctionStep& step)
 {
-    const QString manifestPath = FS::PathCombine(stagingPath(), "manifest.json");
-    try {
-        if (!m_pack.isLoaded)
-            Flame::loadManifest(m_pack, manifestPath);
-    } catch (const Json::JsonException& e) {
-        return tr("Could not understand pack manifest:\n") + e.cause();
-    } catch (const FS::FileSystemException& e) {
-        return tr("Could not understand pack manifest:\n") + e.cause();
+    m_update = std::make_unique<FlamePackUpdate>(*this, m_services);
+    // On the pool: each manifest lists every file of its version, and the override list every file of its
+    // overrides.
+    runStepOnPool(
+        m_placementWork, step,
+        [staging = stagingPath(), kept = m_update->findKeptFolder()](std::stop_token, PoolReporter&) {
+            return FlamePackUpdate::read(staging, kept);
+        },
+        [this](FunctionStep& step, PoolOutcome<FlamePackUpdate::Files> outcome) {
+            if (endedByThrow(outcome))
+                return;
+            planFromManifest(step, std::move(outcome.value));
+        });
+}
+
+void FlameCreationTask::planFromManifest(FunctionStep& step, FlamePackUpdate::Files files)
+{
+    if (!files.packError.isEmpty()) {
+        step.fail(tr("Could not understand pack manifest:\n") + files.packError);
+        return;
+    }
+    const FlamePackUpdate::Outcome outcome = m_update->plan(std::move(files), m_pack);
+    // The player may have been asked; an abort meanwhile has ended the step.
+    if (!step.isRunning())
+        return;
+    switch (outcome) {
+        case FlamePackUpdate::Outcome::NewInstance:
+            break;
+        case FlamePackUpdate::Outcome::Update:
+            // Staged under the name the instance's game folder has, so the update lands in the folder its saves
+            // are in.
+            m_gameFolderName = m_update->gameFolderName();
+            break;
+        case FlamePackUpdate::Outcome::Cancelled:
+            step.stop();
+            return;
+        case FlamePackUpdate::Outcome::Failed:
+        case FlamePackUpdate::Outcome::Refused:
+            step.fail(m_update->error());
+            return;
     }
     // Settings or records of the archive's own (an instance.cfg, a flame/ folder) would pass for the launcher's.
     m_keptEntries = QStringList{"manifest.json"};
     if (const FS::ConfinedPath overrides(stagingPath(), m_pack.overrides); overrides.isValid())
         m_keptEntries << overrides.relativePath().section('/', 0, 0);
-    return {};
+    step.succeed();
 }
 
 void FlameCreationTask::arrangeStaging(FunctionStep& step)

@@ -14,13 +14,13 @@
 #include "modpacks/ManagedPackCreationTask.h"
 #include "modpacks/curseforge/FlameFileResolvingTask.h"
 #include "modpacks/curseforge/FlameManifest.h"
+#include "modpacks/curseforge/FlamePackUpdate.h"
 #include "net/NetJob.h"
 #include "tasks/ChildSlot.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Recipe.h"
 
 class BaseInstance;
-class FlamePackUpdate;
 class MinecraftInstance;
 
 // Creates an instance from an extracted CurseForge pack, or updates the instance an earlier version of the
@@ -62,7 +62,6 @@ public Q_SLOTS:
     bool abort() override;
 
 protected:
-    bool updateInstance() override;
     void startCreation() override;
     // An update's instance is saved here, once all its files are in place.
     void beforeGameFiles() override;
@@ -80,7 +79,10 @@ private:
 
     // The steps that set up the instance, in this order; each answers the failure, or empty, or ends `step`.
     QString checkServices() const;
-    QString readManifest();
+    // Reads the new manifest and, for an update, the older version's kept files on the pool, then plans the
+    // update from them.
+    void readManifest(FunctionStep& step);
+    void planFromManifest(FunctionStep& step, FlamePackUpdate::Files files);
     void arrangeStaging(FunctionStep& step);
     // Leaves only the manifest and the overrides' folder (`named`) in the staging folder, files the manifest away
     // and moves the overrides into the game folder; the error text, or nothing.
@@ -171,7 +173,7 @@ private:
     Task::Ptr m_loaderListLoad;
     // The file name of each planned download, to name those that fail.
     QHash<const Net::NetRequest*, QString> m_downloadNames;
-    // Set by updateInstance(): the instance an earlier version made and what of it goes.
+    // The instance an earlier version made and what of it goes.
     std::unique_ptr<FlamePackUpdate> m_update;
     // The game folder's name in the staging folder: an update keeps the one of the instance it updates.
     QString m_gameFolderName = "minecraft";

@@ -3,9 +3,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QThreadPool>
 
-#include <memory>
 #include <utility>
 
 #include "filesystem/PathUtils.h"
@@ -17,7 +15,6 @@
 #include "modpacks/Override.h"
 #include "modpacks/curseforge/FlameManifest.h"
 #include "modpacks/curseforge/FlameOldFiles.h"
-#include "tasks/PoolWork.h"
 #include "util/Exception.h"
 
 FlamePackUpdate::FlamePackUpdate(InstanceCreationTask& task, const PackServices& services)
@@ -38,40 +35,52 @@ BaseInstance* FlamePackUpdate::findInstance() const
     return instances->getInstanceById(m_task.originalName());
 }
 
-FlamePackUpdate::Outcome FlamePackUpdate::prepare(Flame::Manifest& pack)
+QString FlamePackUpdate::findKeptFolder()
 {
     BaseInstance* instance = findInstance();
-    if (!instance)
-        return Outcome::NewInstance;
+    m_candidate = instance;
+    m_hasCandidate = instance != nullptr;
+    return instance ? FS::PathCombine(instance->instanceRoot(), "flame") : QString();
+}
 
-    // The kept manifest of the older version is read on the pool while this thread reads the new one: each is a
-    // whole file of as many entries as the pack has files.
-    const QString flameFolder = FS::PathCombine(instance->instanceRoot(), "flame");
-    struct KeptManifest
-    {
-        Flame::Manifest manifest;
-        bool read = false;
-    };
-    auto kept = std::make_shared<KeptManifest>();
-    const AwaitedPoolWork keptRead(
-        QThreadPool::globalInstance(), [kept, path = FS::PathCombine(flameFolder, "manifest.json")] {
-            if (!QFileInfo::exists(path))
-                return;
-            try {
-                Flame::loadManifest(kept->manifest, path);
-                kept->read = true;
-            } catch (const Exception& e) {
-                // A damaged copy names no file reliably: it counts as missing.
-                qCWarning(modpackLogC) << "The kept manifest of the older version is unreadable:" << e.cause();
-            }
-        });
-
+FlamePackUpdate::Files FlamePackUpdate::read(const QString& stagingPath, const QString& keptFolder)
+{
+    Files files;
     try {
-        Flame::loadManifest(pack, FS::PathCombine(m_task.stagingPath(), "manifest.json"));
+        Flame::loadManifest(files.pack, FS::PathCombine(stagingPath, "manifest.json"));
     } catch (const Exception& e) {
-        m_error = InstanceCreationTask::tr("Could not understand pack manifest:\n") + e.cause();
-        return Outcome::Failed;
+        files.packError = e.cause();
+        return files;
     }
+    const QString keptPath = FS::PathCombine(keptFolder, "manifest.json");
+    if (keptFolder.isEmpty() || !QFileInfo::exists(keptPath))
+        return files;
+    try {
+        Flame::Manifest kept;
+        Flame::loadManifest(kept, keptPath);
+        files.kept = std::move(kept);
+    } catch (const Exception& e) {
+        qCWarning(modpackLogC) << "The kept manifest of the older version is unreadable:" << e.cause();
+        return files;
+    }
+    // Without the kept manifest the list is not used: nothing of the older version is removed by name.
+    files.overrides = Override::readOverrides("overrides", keptFolder, &files.overridesError);
+    return files;
+}
+
+FlamePackUpdate::Outcome FlamePackUpdate::plan(Files files, Flame::Manifest& pack)
+{
+    pack = std::move(files.pack);
+    if (!m_hasCandidate)
+        return Outcome::NewInstance;
+    // The reads and each question let the event loop run: the instance may have gone meanwhile.
+    const auto gone = [this] {
+        m_error = InstanceCreationTask::tr("The instance being updated is gone.");
+        return Outcome::Failed;
+    };
+    if (!m_candidate)
+        return gone();
+    BaseInstance* instance = m_candidate;
 
     if (m_task.shouldConfirmUpdate()) {
         const QString version = instance->getManagedPackVersionName();
@@ -85,19 +94,30 @@ FlamePackUpdate::Outcome FlamePackUpdate::prepare(Flame::Manifest& pack)
             case UpdateChoice::UpdateExisting:
                 break;
         }
+        if (!m_candidate)
+            return gone();
     }
     if (const QString linked = InstanceCreationTask::linkedGameFolderRefusal(*instance); !linked.isEmpty()) {
         m_error = linked;
         return Outcome::Refused;
     }
 
-    keptRead.wait();
-    Flame::Manifest& old = kept->manifest;
-    const bool haveOld = kept->read;
-    if (!haveOld && !askToUpdateWithoutIndex(m_services.questions))
+    if (!files.kept && !askToUpdateWithoutIndex(m_services.questions))
         return Outcome::Cancelled;
+    if (files.kept && !files.overridesError.isEmpty()) {
+        // Without the list, the older version's override files would stay beside the new ones.
+        m_error = InstanceCreationTask::tr("The list of the files the installed version placed cannot be read: %1")
+                      .arg(files.overridesError);
+        return Outcome::Failed;
+    }
+    if (!m_candidate)
+        return gone();
+    const QString gameRoot = instance->gameRoot();
+    const QString instanceRoot = instance->instanceRoot();
+    const QString id = instance->id();
 
-    if (haveOld) {
+    if (files.kept) {
+        Flame::Manifest& old = *files.kept;
         int kept = 0;
         for (auto file = pack.files.begin(); file != pack.files.end();) {
             if (!old.files.remove(file.key())) {
@@ -109,18 +129,18 @@ FlamePackUpdate::Outcome FlamePackUpdate::prepare(Flame::Manifest& pack)
         }
         // One line for the lot: a large pack keeps most of its files, and a line each costs more than the diff.
         qCDebug(modpackLogC) << "Removed" << kept << "files both versions list from list of downloads";
-        const QDir gameFolder(instance->gameRoot());
-        for (const QString& path : Override::readOverrides("overrides", flameFolder))
-            m_task.scheduleToDelete(gameFolder, path, false, instance->instanceRoot());
+        const QDir gameFolder(gameRoot);
+        for (const QString& path : std::as_const(files.overrides))
+            m_task.scheduleToDelete(gameFolder, path, false, instanceRoot);
         for (auto file = old.files.cbegin(); file != old.files.cend(); ++file)
             m_oldFileIds.append(QString::number(file.key()));
     }
 
-    m_task.setOverride(true, instance->id());
+    m_task.setOverride(true, id);
     qCDebug(modpackLogC) << "Will override instance!";
-    m_instance = instance;
-    m_gameRoot = instance->gameRoot();
-    m_instanceRoot = instance->instanceRoot();
+    m_instance = m_candidate;
+    m_gameRoot = gameRoot;
+    m_instanceRoot = instanceRoot;
     return Outcome::Update;
 }
 

@@ -4,17 +4,15 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include "modpacks/PackServices.h"
+#include "modpacks/curseforge/FlameManifest.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "tasks/Task.h"
 
 class BaseInstance;
 class InstanceCreationTask;
-namespace Flame {
-struct Manifest;
-}  // namespace Flame
-
 // The in-place update of the instance an earlier version of a CurseForge pack made: which instance that is,
 // whether the player wants it updated, and which of its files go. Files that both versions list stay where
 // they are and are not downloaded again; the previous version's override files and the mods only it listed
@@ -25,14 +23,34 @@ public:
     // Refused: the instance cannot be updated in place (error() says why), and no other is made instead.
     enum class Outcome { NewInstance, Update, Cancelled, Failed, Refused };
 
+    // What the update plan needs from disk: the new manifest and the older version's kept manifest and
+    // override list. Read on the pool, all in one go.
+    struct Files
+    {
+        Flame::Manifest pack;
+        // Why the new manifest cannot be used; empty when it can.
+        QString packError;
+        // A missing or damaged kept manifest names no file reliably: it counts as missing.
+        std::optional<Flame::Manifest> kept;
+        QStringList overrides;
+        // Why the override list of the older version cannot be read; empty when it was read or is missing.
+        QString overridesError;
+    };
+
     // `task` and `services` outlive the update.
     FlamePackUpdate(InstanceCreationTask& task, const PackServices& services);
     ~FlamePackUpdate();
     Q_DISABLE_COPY_MOVE(FlamePackUpdate)
 
-    // Finds the instance, asks the player and reads both manifests: `pack` receives the new one, without the
-    // files the old version already installed. An update marks the task to override the instance.
-    Outcome prepare(Flame::Manifest& pack);
+    // Finds the instance an earlier version made: the folder its kept files are in, empty when the pack makes a
+    // new instance.
+    QString findKeptFolder();
+    // Reads the new manifest from `stagingPath` and, with a `keptFolder`, what the older version kept there.
+    static Files read(const QString& stagingPath, const QString& keptFolder);
+    // Asks the player and plans the update from what was read: `pack` receives the new manifest, without the
+    // files the old version already installed. An update marks the task to override the instance. The found
+    // instance may have gone while the files were read; that fails.
+    Outcome plan(Files files, Flame::Manifest& pack);
     QString error() const { return m_error; }
     BaseInstance* instance() const;
     // The name of the updated instance's game folder ("minecraft" or ".minecraft"), once prepared for an update.
@@ -52,6 +70,9 @@ private:
     InstanceCreationTask& m_task;
     PackServices m_services;
     FlameAPI m_api;
+    // The instance found before the files were read, and whether there was one: it may go meanwhile.
+    QPointer<BaseInstance> m_candidate;
+    bool m_hasCandidate = false;
     // The pack's questions and requests wait: the instance may go meanwhile.
     QPointer<BaseInstance> m_instance;
     // The game and instance folders of the instance being updated, as they were found.

@@ -306,8 +306,12 @@ ModrinthCreationTask::OldVersion ModrinthCreationTask::readOldVersion(const QStr
         }
     }
     dropUnchangedFiles(old.files, old.oldFiles);
-    for (const char* list : {"overrides", "client-overrides"})
-        old.overrides += Override::readOverrides(list, indexFolder);
+    for (const char* list : {"overrides", "client-overrides"}) {
+        QString error;
+        old.overrides += Override::readOverrides(list, indexFolder, &error);
+        if (!error.isEmpty())
+            old.overridesError = error;
+    }
     return old;
 }
 
@@ -316,6 +320,11 @@ void ModrinthCreationTask::oldVersionRead(FunctionStep& step, OldVersion old)
     BaseInstance* existing = m_instanceToUpdate;
     if (!existing) {
         step.fail(tr("The instance being updated is gone."));
+        return;
+    }
+    // Without the list, the old version's override files would stay beside the new ones.
+    if (!old.overridesError.isEmpty()) {
+        step.fail(tr("The list of the files the installed version placed cannot be read: %1").arg(old.overridesError));
         return;
     }
     m_files = std::move(old.files);

@@ -100,6 +100,8 @@ private:
         std::vector<File> files;
         std::vector<File> oldFiles;
         QStringList overrides;
+        // Why an override list of the old version cannot be read; empty when each was read or is missing.
+        QString overridesError;
     };
     enum class IndexUse { Used, Unusable, Cancelled };
     // A pack of thousands of files lists them, with their digests and addresses, in a few MiB.

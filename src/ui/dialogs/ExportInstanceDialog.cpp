@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <utility>
+
 #include "archive/ExportToZipTask.h"
 #include "filesystem/FileCopy.h"
 #include "filesystem/FileIgnoreProxy.h"
@@ -13,6 +15,7 @@
 #include "instances/IconList.h"
 #include "instances/InstanceExportFiles.h"
 #include "tasks/DurableWrites.h"
+#include "ui/dialogs/IgnoreListRead.h"
 #include "ui/dialogs/UnreadIgnoreListQuestion.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
@@ -41,7 +44,8 @@ ExportInstanceDialog::ExportInstanceDialog(BaseInstance* instance, IconList* ico
     m_ignoreProxy->ignoredNames() << ".DS_Store"
                                   << "thumbs.db"
                                   << "Thumbs.db";
-    m_ignoreListUnread = !m_ignoreProxy->loadBlockedPathsFromFile(ignoreFileName());
+    connect(m_ignoreProxy, &FileIgnoreProxy::listLanded, this, &ExportInstanceDialog::listLanded);
+    readIgnoreList(m_ignoreProxy, ignoreFileName());
 
     ui->treeView->setModel(m_ignoreProxy);
     ui->treeView->sortByColumn(0, Qt::AscendingOrder);
@@ -98,15 +102,50 @@ void ExportInstanceDialog::rowsInserted(const QModelIndex& parent, int first, in
     }
 }
 
+void ExportInstanceDialog::expandBlocked(const QModelIndex& parent)
+{
+    for (int row = 0; row < m_ignoreProxy->rowCount(parent); ++row) {
+        const QModelIndex index = m_ignoreProxy->index(row, 0, parent);
+        if (!m_ignoreProxy->shouldExpand(index))
+            continue;
+        ui->treeView->expand(index);
+        expandBlocked(index);
+    }
+}
+
+void ExportInstanceDialog::listLanded()
+{
+    // The rows shown before the list landed open down to what it leaves out, as later rows do when inserted.
+    expandBlocked(ui->treeView->rootIndex());
+    // From an event of its own: the export asks questions and shows its progress in loops of their own. A close
+    // asked for in between counts instead.
+    if (!m_acceptWhenListed)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (std::exchange(m_acceptWhenListed, false))
+                done(QDialog::Accepted);
+        },
+        Qt::QueuedConnection);
+}
+
 void ExportInstanceDialog::done(int result)
 {
+    // Only the last close asked for counts.
+    m_acceptWhenListed = false;
     // The choices of a folder that went are no one's to keep, and writing them would bring the folder back.
     if (instanceWent()) {
         QDialog::done(QDialog::Rejected);
         return;
     }
+    const FileIgnoreProxy::ListState list = m_ignoreProxy->listState();
+    if (list == FileIgnoreProxy::ListState::Reading && result == QDialog::Accepted) {
+        m_acceptWhenListed = true;
+        return;
+    }
     // A list that could not be read is kept as it is; the export asks before it goes without it.
-    if (m_ignoreListUnread && result == QDialog::Accepted) {
+    if (list == FileIgnoreProxy::ListState::Unread && result == QDialog::Accepted) {
         if (!UnreadIgnoreListQuestion::exportEverything(this, ignoreFileName()))
             return;
         if (instanceWent()) {
@@ -114,7 +153,8 @@ void ExportInstanceDialog::done(int result)
             return;
         }
     }
-    if (!m_ignoreListUnread)
+    // A list not read yet, or unreadable, is kept as it is.
+    if (list == FileIgnoreProxy::ListState::Read)
         DurableWrites::write(ignoreFileName(), m_ignoreProxy->blockedPathsFile());
     if (result == QDialog::Accepted) {
         doExport();

@@ -34,9 +34,11 @@ public:
 
 private Q_SLOTS:
     void rowsInserted(const QModelIndex& parent, int first, int last);
+    void listLanded();
 
 private:
     void doExport();
+    void expandBlocked(const QModelIndex& parent);
     bool instanceWent() const;
     void instanceGone();
 
@@ -49,8 +51,9 @@ private:
     QPointer<Task> m_export;
     IconList* m_icons;
     FileIgnoreProxy* m_ignoreProxy = nullptr;
-    // The list of the files left out before was there but could not be read.
-    bool m_ignoreListUnread = false;
+    // An export asked for while the list of the files left out before was still being read: it starts once
+    // the list landed, so it leaves them out too.
+    bool m_acceptWhenListed = false;
     FastFileIconProvider m_iconProvider;
 };
 

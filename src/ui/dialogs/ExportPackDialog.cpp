@@ -4,7 +4,9 @@
 #include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPushButton>
+
 #include <algorithm>
+#include <utility>
 
 #include "filesystem/FileIgnoreProxy.h"
 #include "filesystem/PathUtils.h"
@@ -13,6 +15,7 @@
 #include "resources/ResourceFolderModel.h"
 #include "settings/SettingsObject.h"
 #include "tasks/DurableWrites.h"
+#include "ui/dialogs/IgnoreListRead.h"
 #include "ui/dialogs/UnreadIgnoreListQuestion.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
@@ -79,7 +82,8 @@ ExportPackDialog::ExportPackDialog(MinecraftInstance* instance,
                             << "Thumbs.db";
     m_proxy->ignoredSuffixes() << ".pw.toml";
     m_proxy->setSourceModel(model);
-    m_ignoreListUnread = !m_proxy->loadBlockedPathsFromFile(ignoreFileName(*instance));
+    connect(m_proxy, &FileIgnoreProxy::listLanded, this, &ExportPackDialog::listLanded);
+    readIgnoreList(m_proxy, ignoreFileName(*instance));
     for (ResourceFolderModel* folder : instance->resourceLists()) {
         // Shader packs keep their metadata beside the packs.
         if (!folder || !folder->indexDir().exists() || folder->indexDir() == folder->dir())
@@ -120,11 +124,25 @@ QString ExportPackDialog::ignoreFileName(const MinecraftInstance& instance)
     return FS::PathCombine(instance.instanceRoot(), ".packignore");
 }
 
-void ExportPackDialog::saveChoices()
+void ExportPackDialog::listLanded()
+{
+    // From an event of its own: the export asks questions and shows its progress in loops of their own. A close
+    // asked for in between counts instead.
+    if (!m_acceptWhenListed)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (std::exchange(m_acceptWhenListed, false))
+                done(QDialog::Accepted);
+        },
+        Qt::QueuedConnection);
+}
+
+void ExportPackDialog::saveChoices(bool withList)
 {
     MinecraftInstance* instance = m_instance.get();
-    // A list that could not be read is kept as it is.
-    if (!m_ignoreListUnread)
+    if (withList)
         DurableWrites::write(ignoreFileName(*instance), m_proxy->blockedPathsFile());
     SettingsObject* settings = instance->settings();
     settings->set("ExportName", m_ui->name->text());
@@ -143,12 +161,19 @@ void ExportPackDialog::saveChoices()
 
 void ExportPackDialog::done(int result)
 {
+    // Only the last close asked for counts.
+    m_acceptWhenListed = false;
     // Nothing is written into an instance whose folder went.
     if (!m_instance.get()) {
         QDialog::done(QDialog::Rejected);
         return;
     }
-    if (m_ignoreListUnread && result == QDialog::Accepted) {
+    const FileIgnoreProxy::ListState list = m_proxy->listState();
+    if (list == FileIgnoreProxy::ListState::Reading && result == QDialog::Accepted) {
+        m_acceptWhenListed = true;
+        return;
+    }
+    if (list == FileIgnoreProxy::ListState::Unread && result == QDialog::Accepted) {
         if (!UnreadIgnoreListQuestion::exportEverything(this, ignoreFileName(*m_instance.get())))
             return;
         if (!m_instance) {
@@ -156,7 +181,8 @@ void ExportPackDialog::done(int result)
             return;
         }
     }
-    saveChoices();
+    // A list not read yet, or unreadable, is kept as it is.
+    saveChoices(list == FileIgnoreProxy::ListState::Read);
     if (result != QDialog::Accepted) {
         QDialog::done(result);
         return;

@@ -49,13 +49,16 @@ public:
     void done(int result) override;
 
 private:
-    void saveChoices();
+    // Saves what the player chose; the list of the files left out only when `withList`.
+    void saveChoices(bool withList);
+    void listLanded();
 
     PresentInstance<MinecraftInstance> m_instance;
     std::unique_ptr<Ui_ExportPackDialog> m_ui;
     FileIgnoreProxy* m_proxy;
-    // The list of the files left out before was there but could not be read.
-    bool m_ignoreListUnread = false;
+    // An export asked for while the list of the files left out before was still being read: it starts once
+    // the list landed, so it leaves them out too.
+    bool m_acceptWhenListed = false;
     FastFileIconProvider m_iconProvider;
     ModPlatform::PlatformRegistry::Entry m_platform;
     ModPlatform::PackExportFormat m_format;

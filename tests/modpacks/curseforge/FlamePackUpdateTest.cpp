@@ -4,6 +4,9 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <chrono>
+#include <future>
+
 #include "CurseForgeFixtures.h"
 #include "FakeCurseForgeApi.h"
 #include "InstanceFixture.h"
@@ -125,6 +128,21 @@ class FlamePackUpdateTest : public QObject
         relative.sort();
         return relative;
     }
+    // Finds the instance and reads the files on a thread of its own, as the install does on the pool.
+    std::optional<FlamePackUpdate::Files> readFiles(FlamePackUpdate& update)
+    {
+        auto read = std::async(std::launch::async, [staging = m_staging.path(), kept = update.findKeptFolder()] {
+            return FlamePackUpdate::read(staging, kept);
+        });
+        if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+            return std::nullopt;
+        return read.get();
+    }
+    FlamePackUpdate::Outcome prepare(FlamePackUpdate& update, Flame::Manifest& pack)
+    {
+        std::optional<FlamePackUpdate::Files> files = readFiles(update);
+        return files ? update.plan(std::move(*files), pack) : FlamePackUpdate::Outcome::Failed;
+    }
     // Asks for the old files and waits (bounded) for the answer; the failure text, empty on success.
     QString askOldFiles(FlamePackUpdate& update)
     {
@@ -164,7 +182,7 @@ private Q_SLOTS:
                                 QJsonArray{CurseForgeFixtures::file(1, 10, "2024-01-10", {"1.20.1"}, "one.jar")});
         Flame::Manifest pack;
         FlamePackUpdate update(*m_task, services());
-        QCOMPARE(update.prepare(pack), FlamePackUpdate::Outcome::Update);
+        QCOMPARE(prepare(update, pack), FlamePackUpdate::Outcome::Update);
         QCOMPARE(pack.files.keys(), QList<qint32>{3});
         QVERIFY(m_task->shouldOverride());
         QCOMPARE(m_task->originalInstanceID(), QString("old"));
@@ -189,7 +207,7 @@ private Q_SLOTS:
                                 CurseForgeFixtures::file(1, 10, "2024-01-10", {"1.20.1"}, "one.jar"));
         Flame::Manifest pack;
         FlamePackUpdate update(*m_task, services());
-        QCOMPARE(update.prepare(pack), FlamePackUpdate::Outcome::Update);
+        QCOMPARE(prepare(update, pack), FlamePackUpdate::Outcome::Update);
         QVERIFY(pack.files.isEmpty());
         QCOMPARE(askOldFiles(update), QString());
         QCOMPARE(scheduled(), (QStringList{"mods/one.jar", "mods/one.jar.disabled"}));
@@ -201,7 +219,7 @@ private Q_SLOTS:
         makeTask({1, 2});
         Flame::Manifest pack;
         FlamePackUpdate update(*m_task, services());
-        QCOMPARE(update.prepare(pack), FlamePackUpdate::Outcome::Update);
+        QCOMPARE(prepare(update, pack), FlamePackUpdate::Outcome::Update);
         QCOMPARE(pack.files.keys(), QList<qint32>{2});
         QVERIFY(!update.hasOldFilesToAsk());
         QCOMPARE(m_curseForge->requestCount(), 0);
@@ -224,7 +242,7 @@ private Q_SLOTS:
         m_curseForge->serve("POST", "/mods/files", Response::withStatus(status, body));
         Flame::Manifest pack;
         FlamePackUpdate update(*m_task, services());
-        QCOMPARE(update.prepare(pack), FlamePackUpdate::Outcome::Update);
+        QCOMPARE(prepare(update, pack), FlamePackUpdate::Outcome::Update);
         QVERIFY(!askOldFiles(update).isEmpty());
         QCOMPARE(scheduled(), QStringList{"config/a.cfg"});
     }
@@ -239,7 +257,7 @@ private Q_SLOTS:
                                            CurseForgeFixtures::file(3, 30, "2024", {"1.20.1"}, "two.jar")});
         Flame::Manifest pack;
         FlamePackUpdate update(*m_task, services());
-        QCOMPARE(update.prepare(pack), FlamePackUpdate::Outcome::Update);
+        QCOMPARE(prepare(update, pack), FlamePackUpdate::Outcome::Update);
         QCOMPARE(askOldFiles(update), QString());
         const QStringList paths = scheduled();
         QVERIFY(paths.contains("mods/two.jar"));
@@ -270,7 +288,7 @@ private Q_SLOTS:
         m_questions.withoutIndex = goOn;
         Flame::Manifest pack;
         FlamePackUpdate update(*m_task, services());
-        QCOMPARE(update.prepare(pack), goOn ? FlamePackUpdate::Outcome::Update : FlamePackUpdate::Outcome::Cancelled);
+        QCOMPARE(prepare(update, pack), goOn ? FlamePackUpdate::Outcome::Update : FlamePackUpdate::Outcome::Cancelled);
         QCOMPARE(m_questions.asked, QStringList{"no index"});
         QCOMPARE(m_task->shouldOverride(), goOn);
         QVERIFY(!update.hasOldFilesToAsk());
@@ -317,20 +335,38 @@ private Q_SLOTS:
         m_questions.updateChoice = UpdateChoice(choice);
         Flame::Manifest pack;
         FlamePackUpdate update(*m_task, services());
-        QCOMPARE(int(update.prepare(pack)), outcome);
+        QCOMPARE(int(prepare(update, pack)), outcome);
         QCOMPARE(m_questions.asked, asked);
         QCOMPARE(m_task->shouldOverride(), outcome == int(FlamePackUpdate::Outcome::Update));
     }
 
-    void anUnreadableNewManifestFails()
+    // The files are read on the pool: the instance found before may be gone when they land.
+    void anInstanceThatWentWhileTheFilesWereReadIsNotUpdated()
+    {
+        makeOldInstance({1}, {"config/a.cfg"});
+        makeTask({1, 2});
+        FlamePackUpdate update(*m_task, services());
+        std::optional<FlamePackUpdate::Files> files = readFiles(update);
+        QVERIFY(files);
+        m_instances.reset();
+        Flame::Manifest pack;
+        QCOMPARE(update.plan(std::move(*files), pack), FlamePackUpdate::Outcome::Failed);
+        QCOMPARE(update.error(), QString("The instance being updated is gone."));
+        QVERIFY(!m_task->shouldOverride());
+        QVERIFY(m_task->filesToRemove().isEmpty());
+        QVERIFY(!update.hasOldFilesToAsk());
+    }
+
+    void anUnreadableNewManifestIsReported()
     {
         makeOldInstance({1});
         makeTask({1});
         QVERIFY(writeFile(m_staging.filePath("manifest.json"), "{\"manifestType\": \"other\"}"));
-        Flame::Manifest pack;
         FlamePackUpdate update(*m_task, services());
-        QCOMPARE(update.prepare(pack), FlamePackUpdate::Outcome::Failed);
-        QVERIFY(update.error().startsWith("Could not understand pack manifest:\n"));
+        const std::optional<FlamePackUpdate::Files> files = readFiles(update);
+        QVERIFY(files);
+        QVERIFY(!files->packError.isEmpty());
+        QVERIFY(!files->kept);
         QVERIFY(!m_task->shouldOverride());
     }
 };

@@ -18,6 +18,7 @@
 #include "instances/BaseInstance.h"
 #include "instances/InstanceQuestions.h"
 #include "instances/InstanceStaging.h"
+#include "modpacks/Override.h"
 #include "modpacks/import/InstanceImportTask.h"
 #include "tasks/DurableWrites.h"
 
@@ -367,6 +368,46 @@ private Q_SLOTS:
         QCOMPARE(instanceFolders(), QStringList{"old"});
         if (obstacle == "linked game folder")
             QCOMPARE(server()->requestCount("/dl/3/three.jar"), 0);
+    }
+
+    // A large pack's override list is read beside its manifests, away from the window: every file it names goes.
+    void aLargeOverrideListRemovesEveryFileItNames()
+    {
+        makeOldInstance();
+        QByteArray list = "config/old.cfg\n";
+        for (int i = 0; i < 5000; ++i)
+            list += QString("config/generated/entry-%1.cfg\n").arg(i).toUtf8();
+        QVERIFY(list.size() > 64 * 1024);
+        writeFile(m_launcher->instancesPath() + "/old/flame/overrides.txt", list);
+        writeFile(oldGame() + "/config/generated/entry-4999.cfg", "old");
+        writeFile(oldGame() + "/config/mine.cfg", "the player's");
+        serveFileRecords();
+        QCOMPARE(update(flowManifest({2, 3})), QString("ok"));
+        QVERIFY(!QFileInfo::exists(oldGame() + "/config/old.cfg"));
+        QVERIFY(!QFileInfo::exists(oldGame() + "/config/generated/entry-4999.cfg"));
+        QCOMPARE(readFile(oldGame() + "/config/mine.cfg"), QByteArray("the player's"));
+        QCOMPARE(mods(), (QStringList{"mine.jar", "three.jar", "two.jar"}));
+    }
+
+    // A list beyond the bound is not read in part: the update stops, saying why, before a file is asked for.
+    void anOverrideListBeyondTheBoundStopsTheUpdate()
+    {
+        makeOldInstance();
+        {
+            QFile list(m_launcher->instancesPath() + "/old/flame/overrides.txt");
+            QVERIFY(list.open(QIODevice::WriteOnly));
+            // Sparse: the size alone refuses it.
+            QVERIFY(list.resize(Override::maxListBytes + 1));
+        }
+        serveFileRecords();
+        const QString outcome = update(flowManifest({2, 3}));
+        QVERIFY2(outcome.contains("The list of the files the installed version placed cannot be read") &&
+                     outcome.contains("is larger than"),
+                 qPrintable(outcome));
+        QCOMPARE(instanceFolders(), QStringList{"old"});
+        QVERIFY(QFileInfo::exists(oldGame() + "/config/old.cfg"));
+        QCOMPARE(mods(), (QStringList{"mine.jar", "one.jar", "one.jar.disabled", "two.jar"}));
+        QVERIFY(fileRequests().isEmpty());
     }
 
     void aMissingIndexRefusedLeavesTheInstance()

@@ -23,6 +23,7 @@
 #include "instances/InstanceQuestions.h"
 #include "instances/InstanceStaging.h"
 #include "minecraft/MinecraftInstance.h"
+#include "modpacks/Override.h"
 #include "modpacks/import/InstanceImportTask.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "settings/INIFile.h"
@@ -277,6 +278,28 @@ private Q_SLOTS:
         QCOMPARE(readFile(folder + "/canary"), QByteArray("stays"));
         QCOMPARE(setting(folder, "ManagedPackVersionID"), QString("v2"));
         QVERIFY(readFile(folder + "/mrpack/modrinth.index.json").contains("\"versionId\": \"v2\""));
+    }
+
+    // An override list beyond the bound is not read in part: the update stops, saying why, and the old version
+    // stays whole.
+    void anOverrideListBeyondTheBoundStopsTheUpdate()
+    {
+        const QString folder = installFirstVersion();
+        QVERIFY(!folder.isEmpty());
+        {
+            QFile list(folder + "/mrpack/overrides.txt");
+            QVERIFY(list.open(QIODevice::ReadWrite));
+            // Sparse: the size alone refuses it.
+            QVERIFY(list.resize(Override::maxListBytes + 1));
+        }
+        const QString outcome = install(secondVersion(), "v2");
+        QVERIFY2(outcome.contains("The list of the files the installed version placed cannot be read") &&
+                     outcome.contains("is larger than"),
+                 qPrintable(outcome));
+        QCOMPARE(instanceFolders(), QStringList{folder});
+        QCOMPARE(readFile(folder + "/minecraft/config/old.cfg"), QByteArray("old"));
+        QCOMPARE(readFile(folder + "/minecraft/mods/y.jar"), QByteArray("y bytes"));
+        QCOMPARE(setting(folder, "ManagedPackVersionID"), QString("v1"));
     }
 
     void filesAreMatchedByBytesAndPath_data()

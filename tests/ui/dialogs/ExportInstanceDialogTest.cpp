@@ -12,6 +12,7 @@
 #include "InstanceFixture.h"
 #include "LogCapture.h"
 #include "SettingsPagesFixture.h"
+#include "TestFiles.h"
 #include "TestGameInstance.h"
 #include "TestRegistry.h"
 #include "filesystem/FileIgnoreProxy.h"
@@ -50,6 +51,13 @@ QString readExportText(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString("<missing>");
+}
+
+// Waits (bounded) until the dialog's list of the files left out before is read.
+bool listLanded(ExportInstanceDialog& dialog)
+{
+    FileIgnoreProxy* proxy = dialog.ignoreProxy();
+    return QTest::qWaitFor([proxy] { return proxy->listState() != FileIgnoreProxy::ListState::Reading; }, 5000);
 }
 
 // Answers the save question with `target`, or cancels it when `target` is empty.
@@ -128,6 +136,7 @@ private Q_SLOTS:
         const QString archive = target("out.zip");
         {
             ExportInstanceDialog dialog(m_instance.get(), m_icons.get());
+            QVERIFY(listLanded(dialog));
             uncheck(dialog, QDir(m_root).filePath("minecraft/saves"));
             ModalAnswerer answerer;
             QString caption;
@@ -145,10 +154,30 @@ private Q_SLOTS:
                                   5000);
     }
 
+    // The list is read off the window's thread: an export asked for before it landed waits for it and leaves
+    // out what it names.
+    void anExportAskedForAtOnceHonoursTheList()
+    {
+        writeFixtureFile(QDir(m_root).filePath(".packignore"), "minecraft/saves\n");
+        const QString archive = target("out.zip");
+        {
+            ExportInstanceDialog dialog(m_instance.get(), m_icons.get());
+            QCOMPARE(dialog.ignoreProxy()->listState(), FileIgnoreProxy::ListState::Reading);
+            ModalAnswerer answerer;
+            answerSaveDialog(answerer, archive);
+            dialog.accept();
+            QTRY_COMPARE_WITH_TIMEOUT(dialog.result(), int(QDialog::Accepted), 5000);
+        }
+        QCOMPARE(zipEntries(archive), (QStringList{"instance.cfg", "logs/kept.log", "minecraft/mods/THUMBS.DB",
+                                                   "minecraft/mods/a.jar", "minecraft/options.txt", "my.icon.png"}));
+        QCOMPARE(readExportText(QDir(m_root).filePath(".packignore")), QString("minecraft/saves"));
+    }
+
     void cancelKeepsTheUncheckedPathsForNextTime()
     {
         {
             ExportInstanceDialog dialog(m_instance.get(), m_icons.get());
+            QVERIFY(listLanded(dialog));
             uncheck(dialog, QDir(m_root).filePath("minecraft/saves"));
             // The choices are written off the window's thread.
             LogCapture log;
@@ -159,6 +188,7 @@ private Q_SLOTS:
                                   5000);
 
         ExportInstanceDialog again(m_instance.get(), m_icons.get());
+        QVERIFY(listLanded(again));
         FileIgnoreProxy* proxy = again.ignoreProxy();
         auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
         auto* tree = again.findChild<QTreeView*>("treeView");
@@ -171,6 +201,7 @@ private Q_SLOTS:
     void cancelledSaveQuestionWritesNothing()
     {
         ExportInstanceDialog dialog(m_instance.get(), m_icons.get());
+        QVERIFY(listLanded(dialog));
         ModalAnswerer answerer;
         answerSaveDialog(answerer, QString());
         dialog.accept();
@@ -204,6 +235,7 @@ private Q_SLOTS:
             }
         };
         ExportInstanceDialog dialog(m_instance.get(), m_icons.get());
+        QVERIFY(listLanded(dialog));
         ModalAnswerer answerer;
         bool forced = false;
         if (duringSaveQuestion) {

@@ -25,6 +25,14 @@
 #include "util/MainThreadCheck.h"
 
 namespace {
+// Waits (bounded) until the dialog's list of the files left out before is read.
+bool listLanded(QDialog& dialog)
+{
+    auto* proxy = dialog.findChild<FileIgnoreProxy*>();
+    return proxy &&
+           QTest::qWaitFor([proxy] { return proxy->listState() != FileIgnoreProxy::ListState::Reading; }, 5000);
+}
+
 struct DialogFixture
 {
     GameFixture game;
@@ -41,7 +49,10 @@ struct DialogFixture
         writeFile(instance->gameRoot() + "/config/x.cfg", "kept");
     }
     QString outputIn(const QString& name) const { return game.instancesPath() + "/" + name; }
-    std::unique_ptr<ExportPackDialog> dialog(ModPlatform::ResourceProvider provider, const QString& answer)
+    // Once the list of the files left out before has landed, unless `listed` is false.
+    std::unique_ptr<ExportPackDialog> dialog(ModPlatform::ResourceProvider provider,
+                                             const QString& answer,
+                                             bool listed = true)
     {
         auto made = std::make_unique<ExportPackDialog>(instance.get(), nullptr, platforms.find(provider), net);
         made->setSavePathChooser(
@@ -49,6 +60,8 @@ struct DialogFixture
                 askedPaths << caption << proposal;
                 return answer;
             });
+        if (listed && !listLanded(*made))
+            return nullptr;
         return made;
     }
 };
@@ -147,6 +160,26 @@ private Q_SLOTS:
         QVERIFY(!names.contains("overrides/config/s.txt"));
     }
 
+    // The list is read off the window's thread: an export asked for before it landed waits for it and leaves
+    // out what it names.
+    void anExportAskedForAtOnceHonoursTheList()
+    {
+        DialogFixture fixture;
+        writeFixtureFile(fixture.instance->instanceRoot() + "/.packignore", "minecraft/config/s.txt\n");
+        const QString output = fixture.outputIn("pack.mrpack");
+        auto dialog = fixture.dialog(ModPlatform::ResourceProvider::MODRINTH, output, false);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<FileIgnoreProxy*>()->listState(), FileIgnoreProxy::ListState::Reading);
+        dialog->done(QDialog::Accepted);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 5000);
+        const QStringList names = zipNames(output);
+        QVERIFY(names.contains("overrides/config/x.cfg"));
+        QVERIFY(!names.contains("overrides/config/s.txt"));
+        QVERIFY(DurableWrites::waitForAll(5000));
+        QCOMPARE(readFile(fixture.instance->instanceRoot() + "/.packignore").trimmed(),
+                 QByteArray("minecraft/config/s.txt"));
+    }
+
     // A list of left-out files too large to read is not trusted: the export asks before it takes every checked
     // file, and the list stays as it was either way.
     void anUnreadListOfLeftOutFilesIsAskedAbout_data()
@@ -242,6 +275,7 @@ private Q_SLOTS:
         const QString output = fixture.outputIn("out.zip");
         ExportPackDialog dialog(fixture.instance.get(), nullptr,
                                 fixture.platforms.find(ModPlatform::ResourceProvider(provider)), fixture.net);
+        QVERIFY(listLanded(dialog));
         dialog.findChild<QLineEdit*>("name")->setText("Renamed");
         QMap<QString, QByteArray> beforeItWent;
         dialog.setSavePathChooser([&](QWidget*, const QString&, const QString&, const QString&) {
@@ -289,6 +323,7 @@ private Q_SLOTS:
 
         QString filter;
         ExportPackDialog dialog(fixture.instance.get(), nullptr, exporter, fixture.net);
+        QVERIFY(listLanded(dialog));
         dialog.setSavePathChooser([&](QWidget*, const QString&, const QString&, const QString& offered) {
             filter = offered;
             return fixture.outputIn("out");
