@@ -418,6 +418,9 @@ private Q_SLOTS:
         QSignalSpy aborted(&task, &Task::aborted);
         task.start();
         QTRY_VERIFY_WITH_TIMEOUT(writing, 10000);
+        // The task's read of the record it keeps was handed back before this write began: it lands first, as it
+        // does before any write of the task's own can start.
+        QCoreApplication::sendPostedEvents();
         QVERIFY(task.abort());
         QTRY_VERIFY(!aborted.isEmpty());
         // Time for an undo that would not wait for the write to land first.
