@@ -8,7 +8,7 @@ class ScreenshotsFSModel final : public QFileSystemModel
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ScreenshotsFSModel)
 public:
-    using QFileSystemModel::QFileSystemModel;
+    explicit ScreenshotsFSModel(QObject* parent = nullptr);
     ~ScreenshotsFSModel() override = default;
 
     bool canDropMimeData(const QMimeData* data,
