@@ -298,3 +298,8 @@ bool Resource::changedOnDisk() const
     // A rewrite within the clock's resolution still shows in the size.
     return !now.isDir() && now.size() != m_sizeValue;
 }
+
+FileFacts Resource::fileFacts() const
+{
+    return {m_fileInfo.absoluteFilePath(), m_changedDateTime, m_sizeValue};
+}

@@ -11,6 +11,7 @@
 #include <memory>
 #include <utility>
 
+#include "filesystem/FileFacts.h"
 #include "modplatform/Platform.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "util/SharedQObjectPtr.h"
@@ -158,6 +159,8 @@ public:
     QString getOriginalFileName() const;
     // The file is gone or changed since this record read it: a reload of the folder replaces or drops the record.
     bool changedOnDisk() const;
+    // What the file was when this record read it, for a check of changedOnDisk() elsewhere; reads no disk.
+    FileFacts fileFacts() const;
 
 protected:
     // Everything the file's name and its read attributes say; `folderEntries`, `hardLinks` and `canonicalPath`
