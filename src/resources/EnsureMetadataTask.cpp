@@ -535,22 +535,19 @@ void EnsureMetadataTask::handOverWrites()
         const qsizetype last = std::min(m_handedWrites + g_metadataWriteSlice, m_pendingWrites.size());
         WriterSlot slot;
         QList<PackwizWriteTask::Record> records;
+        QList<FileFacts> sources;
+        // The writer checks on the pool that each file is still the one that was hashed.
         for (qsizetype i = m_handedWrites; i < last; ++i) {
             const PendingWrite& write = m_pendingWrites.at(i);
-            // A file that went or changed since it was hashed would get the old bytes' record.
-            if (write.resource->changedOnDisk()) {
-                emitFail(write.resource, write.hash);
-                continue;
-            }
             records.append({write.pack, write.version});
+            sources.append(write.resource->fileFacts());
             slot.writes.append(write);
         }
         m_handedWrites = last;
-        if (records.isEmpty())
-            continue;
         ModPlatform::PlatformRegistry own;
         own.add(m_platform);
-        slot.writer = makeShared<PackwizWriteTask>(m_indexFolder, records, std::move(own), m_diskChanges);
+        slot.writer =
+            makeShared<PackwizWriteTask>(m_indexFolder, records, std::move(own), m_diskChanges, std::move(sources));
         m_waitingWriters.append(m_writers.size());
         m_writers.append(std::move(slot));
     }
@@ -624,17 +621,20 @@ void EnsureMetadataTask::applyWrites()
     QStringList staleSlugs;
     for (const WriterSlot& slot : writers) {
         const QList<Packwiz::V1::Mod>& written = slot.writer->written();
+        const QList<bool>& changed = slot.writer->sourcesChanged();
         for (qsizetype i = 0; i < slot.writes.size(); ++i) {
             const Packwiz::V1::Mod record = written.value(i);
             const PendingWrite& write = slot.writes.at(i);
-            // A record that does not read back counts as missing.
+            const bool fileChanged = changed.value(i);
+            // A record that does not read back counts as missing; a file changed before the write got none.
             if (!record.isValid()) {
-                qCritical() << "Failed to generate metadata at last step!";
+                if (!fileChanged)
+                    qCritical() << "Failed to generate metadata at last step!";
                 emitFail(write.resource, write.hash);
                 continue;
             }
             // The file went or changed while its record was written: the record goes again.
-            if (write.resource->changedOnDisk()) {
+            if (fileChanged) {
                 stale.append(write);
                 staleSlugs.append(record.slug);
                 continue;

@@ -57,10 +57,10 @@ void Resource::parseFile()
     const qsizetype entries =
         m_fileInfo.isDir() ? QDir(m_fileInfo.filePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size() : 0;
     const quint64 links = m_fileInfo.exists() ? quint64(qMax(0, FS::hardLinkCount(m_fileInfo.absoluteFilePath()))) : 0;
-    describeFile(entries, links);
+    describeFile(entries, links, m_fileInfo.canonicalFilePath());
 }
 
-void Resource::describeFile(qsizetype folderEntries, quint64 hardLinks)
+void Resource::describeFile(qsizetype folderEntries, quint64 hardLinks, const QString& canonicalPath)
 {
     QString fileName = m_fileInfo.fileName();
     m_internalId = fileName;
@@ -74,6 +74,8 @@ void Resource::describeFile(qsizetype folderEntries, quint64 hardLinks)
         m_sizeValue = m_fileInfo.size();
     }
     m_hardLinks = hardLinks;
+    m_symLink = m_fileInfo.isSymLink();
+    m_canonicalPath = canonicalPath;
 
     if (m_fileInfo.isDir()) {
         m_type = ResourceType::FOLDER;
@@ -202,16 +204,17 @@ Resource::Renamed Resource::renameFile(const QString& path, bool enable)
     // QFile::rename never replaces an existing file.
     if (!QFile::rename(path, target))
         return {};
-    Renamed renamed{true, QFileInfo(target), 0};
+    Renamed renamed{true, QFileInfo(target), 0, {}};
     renamed.file.stat();
     renamed.hardLinks = renamed.file.exists() ? quint64(qMax(0, FS::hardLinkCount(target))) : 0;
+    renamed.canonicalPath = renamed.file.canonicalFilePath();
     return renamed;
 }
 
 void Resource::takeRename(const Renamed& renamed, bool enabled)
 {
     m_fileInfo = renamed.file;
-    describeFile(0, renamed.hardLinks);
+    describeFile(0, renamed.hardLinks, renamed.canonicalPath);
     m_enabled = enabled;
 }
 
@@ -267,13 +270,13 @@ bool Resource::removeFiles(const QDir& indexFolder, const Removal& removal)
 
 bool Resource::isSymLinkUnder(const QString& folder) const
 {
-    if (m_fileInfo.isSymLink())
+    // Only the facts read with the file: rows ask at every paint.
+    if (m_symLink)
         return true;
-    if (!m_fileInfo.exists())
+    if (m_canonicalPath.isEmpty())
         return false;
     const QDir base(folder);
-    return base.relativeFilePath(m_fileInfo.absoluteFilePath()) !=
-           base.relativeFilePath(m_fileInfo.canonicalFilePath());
+    return base.relativeFilePath(m_fileInfo.absoluteFilePath()) != base.relativeFilePath(m_canonicalPath);
 }
 
 QString Resource::getOriginalFileName() const
@@ -294,4 +297,9 @@ bool Resource::changedOnDisk() const
         return true;
     // A rewrite within the clock's resolution still shows in the size.
     return !now.isDir() && now.size() != m_sizeValue;
+}
+
+FileFacts Resource::fileFacts() const
+{
+    return {m_fileInfo.absoluteFilePath(), m_changedDateTime, m_sizeValue};
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <utility>
 
+#include "filesystem/FileFacts.h"
 #include "modplatform/Platform.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "util/SharedQObjectPtr.h"
@@ -70,6 +71,8 @@ public:
     QString sizeString() const { return m_sizeText; }
     qint64 sizeInfo() const { return m_sizeValue; }
     quint64 hardLinks() const { return m_hardLinks; }
+    // Where the file really is, read with it; empty when it was missing.
+    QString canonicalPath() const { return m_canonicalPath; }
 
     virtual QString name() const;
     virtual bool valid() const { return m_type != ResourceType::UNKNOWN; }
@@ -120,6 +123,7 @@ public:
         // At the new name, its attributes read already.
         QFileInfo file;
         quint64 hardLinks = 0;
+        QString canonicalPath;
     };
     // Touches nothing but the disk: renames the file at `path` to its enabled or disabled name, never over a
     // file, and reads the renamed file.
@@ -148,17 +152,20 @@ public:
     // goes first, so a file that stays keeps its record; a record that stays is logged.
     static bool removeFiles(const QDir& indexFolder, const Removal& removal);
 
-    // The entry is a link, or its real location is not where its path below `folder` says.
+    // The entry is a link, or its real location is not where its path below `folder` says; reads no disk.
     bool isSymLinkUnder(const QString& folder) const;
     bool isMoreThanOneHardLink() const { return m_hardLinks > 1; }
     // The file name without ".disabled".
     QString getOriginalFileName() const;
     // The file is gone or changed since this record read it: a reload of the folder replaces or drops the record.
     bool changedOnDisk() const;
+    // What the file was when this record read it, for a check of changedOnDisk() elsewhere; reads no disk.
+    FileFacts fileFacts() const;
 
 protected:
-    // Everything the file's name and its read attributes say; `folderEntries` and `hardLinks` are read apart.
-    void describeFile(qsizetype folderEntries, quint64 hardLinks);
+    // Everything the file's name and its read attributes say; `folderEntries`, `hardLinks` and `canonicalPath`
+    // are read apart.
+    void describeFile(qsizetype folderEntries, quint64 hardLinks, const QString& canonicalPath);
 
     // -1, 0 or 1 as a is less than, equal to or greater than b.
     template <typename T>
@@ -188,4 +195,6 @@ protected:
     QString m_sizeText;
     qint64 m_sizeValue = 0;
     quint64 m_hardLinks = 0;
+    bool m_symLink = false;
+    QString m_canonicalPath;
 };

@@ -742,7 +742,7 @@ QVariant ResourceFolderModel::data(const QModelIndex& index, int role) const
             if (m_instance && resource.isSymLinkUnder(instDirPath()))
                 tip += tr("\nWarning: This resource is symbolically linked from elsewhere. Editing it will also change "
                           "the original.\nCanonical Path: %1")
-                           .arg(resource.fileinfo().canonicalFilePath());
+                           .arg(resource.canonicalPath());
             if (m_instance && resource.isMoreThanOneHardLink())
                 tip +=
                     tr("\nWarning: This resource is hard linked elsewhere. Editing it will also change the original.");

@@ -497,6 +497,54 @@ private Q_SLOTS:
         QVERIFY(model.flags({}) & Qt::ItemIsDropEnabled);
     }
 
+    void linkedRowsShowTheirMark_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("own file") << "" << false << "";
+        QTest::newRow("symbolic link") << "symbolic" << true << "symbolically linked";
+        QTest::newRow("hard link") << "hard" << true << "hard linked";
+    }
+    // The mark is read with the file on the pool, and survives a toggle that renames the row.
+    void linkedRowsShowTheirMark()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, marked);
+        QFETCH(QString, warning);
+        GameFixture fixture;
+        auto instance = fixture.open("inst");
+        const QString original = m_dir->filePath("elsewhere/a.jar");
+        writeFile(original, "x");
+        const QString row = m_folder.filePath("a.jar");
+        {
+            const MainThreadCheck::AllowedHere allowed;
+            if (link == "symbolic")
+                QVERIFY(QFile::link(original, row));
+            else if (link == "hard")
+                QCOMPARE(::link(QFile::encodeName(original).constData(), QFile::encodeName(row).constData()), 0);
+            else
+                QVERIFY(QFile::copy(original, row));
+        }
+        ResourceFolderModel model(m_folder, instance.get(), true, false);
+        model.setPlatforms(&m_platforms);
+        QVERIFY(load(model));
+        for (int pass = 0; pass < 2; ++pass) {
+            const QModelIndex name = model.index(0, 1);
+            QCOMPARE(model.data(name, Qt::DecorationRole).isValid(), marked);
+            const QString tip = model.data(name, Qt::ToolTipRole).toString();
+            QCOMPARE(tip.contains("Warning:"), marked);
+            QVERIFY(tip.contains(warning));
+            if (link == "symbolic")
+                QVERIFY2(tip.contains(QFileInfo(original).canonicalFilePath()), qPrintable(tip));
+            if (pass == 0) {
+                QVERIFY(model.setResourceEnabled({model.index(0, 0)}, EnableAction::DISABLE));
+                QVERIFY(togglesLanded(model));
+                QCOMPARE(model.at(0).fileinfo().fileName(), QString("a.jar.disabled"));
+            }
+        }
+    }
+
     void enablingAsksWhileTheGameRuns()
     {
         GameFixture fixture;

@@ -1,5 +1,6 @@
 #include "QuillmerePack.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -28,15 +29,18 @@ constexpr int installerStatusLength = 300;
 template <typename Work, typename Done>
 void QuillmerePack::runCheck(Work work, Done done)
 {
-    // The destructor's wait runs a check still queued on its own thread: once closing, a check touches no disk
-    // and answers nothing, as its answer would be dropped.
-    keepPoolRun(runOnPool(
-        QThreadPool::globalInstance(), this,
+    // Handed back through the application, which outlives this object: closing the window never waits for a
+    // hashing. Once closing, a check stops at its next file and its answer is dropped.
+    runOnPool(
+        QThreadPool::globalInstance(), QCoreApplication::instance(),
         [closing = m_closing, work = std::move(work)]() mutable {
-            using Result = std::invoke_result_t<Work&>;
-            return closing->load() ? Result() : work();
+            using Result = std::invoke_result_t<Work&, const std::atomic<bool>&>;
+            return closing->load() ? Result() : work(*closing);
         },
-        std::move(done)));
+        [self = QPointer<QuillmerePack>(this), done = std::move(done)](const auto& result) {
+            if (self)
+                done(result);
+        });
 }
 
 QuillmerePack::QuillmerePack(QuillmerePackContext context, QObject* parent, Timing timing)
@@ -92,14 +96,6 @@ QuillmerePack::~QuillmerePack()
     if (m_modsEnabled)
         m_modChanges.run(nullptr,
                          [enabled = m_enabledMods] { return QuillmerePackOptionalMods::disableAgain(*enabled); });
-    for (QFuture<void>& run : m_poolRuns)
-        run.waitForFinished();
-}
-
-void QuillmerePack::keepPoolRun(QFuture<void> run)
-{
-    m_poolRuns.removeIf([](const QFuture<void>& kept) { return kept.isFinished(); });
-    m_poolRuns.append(std::move(run));
 }
 
 QString QuillmerePack::unverifiableBuildText(bool french)
@@ -117,8 +113,8 @@ void QuillmerePack::checkBeforePlay(std::function<void(const QString& error)> do
         return;
     }
     runCheck([folder = current->gameRoot(), digests = m_context.digests,
-              hash = m_context.settings->get("QuillmerePackHash").toString().toLatin1(),
-              fr = french()] { return checkFolder(folder, digests, hash, fr); },
+              hash = m_context.settings->get("QuillmerePackHash").toString().toLatin1(), fr = french()](
+                 const std::atomic<bool>& closing) { return checkFolder(folder, digests, hash, fr, &closing); },
              [done = std::move(done)](const CheckResult& result) { done(result.verified ? QString() : result.error); });
 }
 
@@ -167,8 +163,8 @@ void QuillmerePack::startupCheck()
     if (!current || m_packHash.isEmpty() || m_busy)
         return;
     const int stamp = m_checkStamp;
-    runCheck([folder = current->gameRoot(), digests = m_context.digests, hash = m_packHash,
-              fr = french()] { return checkFolder(folder, digests, hash, fr); },
+    runCheck([folder = current->gameRoot(), digests = m_context.digests, hash = m_packHash, fr = french()](
+                 const std::atomic<bool>& closing) { return checkFolder(folder, digests, hash, fr, &closing); },
              [this, stamp](const CheckResult& result) { onStartupCheck(stamp, result); });
 }
 
@@ -330,7 +326,7 @@ void QuillmerePack::synchronize()
     }
     // The installer's jars are hashed on the pool; the instance is looked up again afterwards.
     runCheck(
-        [folder = current->gameRoot(), digests = m_context.digests, fr = french()] {
+        [folder = current->gameRoot(), digests = m_context.digests, fr = french()](const std::atomic<bool>&) {
             QString error;
             return verifyTools(folder, digests, &error, fr) ? QString() : error;
         },
@@ -493,9 +489,9 @@ void QuillmerePack::afterInstaller(bool modsRestored, int exitCode, QProcess::Ex
     }
     const int stamp = ++m_checkStamp;
     runCheck(
-        [folder = current->gameRoot(), hash = m_incomingHash, fr = french()] {
+        [folder = current->gameRoot(), hash = m_incomingHash, fr = french()](const std::atomic<bool>& closing) {
             CheckResult result;
-            result.verified = verifyManagedFiles(folder, hash, &result.error, fr);
+            result.verified = verifyManagedFiles(folder, hash, &result.error, fr, &closing);
             return result;
         },
         [this, stamp](const CheckResult& result) { onInstallerVerified(stamp, result); });

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFuture>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -98,8 +97,13 @@ public:
                             QString* error,
                             bool french);
     // The installer's record names the accepted manifest and the client side, holds the community mod, and
-    // every file it manages is on disk with its recorded digest.
-    static bool verifyManagedFiles(const QString& gameFolder, const QByteArray& packHash, QString* error, bool french);
+    // every file it manages is on disk with its recorded digest. A set `stop` ends the check at its next file,
+    // unverified.
+    static bool verifyManagedFiles(const QString& gameFolder,
+                                   const QByteArray& packHash,
+                                   QString* error,
+                                   bool french,
+                                   const std::atomic<bool>* stop = nullptr);
     static bool parseManifest(const QByteArray& manifest,
                               const QUrl& address,
                               const QUrl& origin,
@@ -126,7 +130,8 @@ private:
     static CheckResult checkFolder(const QString& gameFolder,
                                    const QuillmereInstallerDigests& digests,
                                    const QByteArray& packHash,
-                                   bool french);
+                                   bool french,
+                                   const std::atomic<bool>* stop);
 
     QString text(const char* french, const char* english) const;
     bool french() const;
@@ -160,11 +165,9 @@ private:
     // Ends the run once the mods are disabled again.
     void restoreThenFail(const QString& text);
     void stopInstaller();
-    // Runs a check of the game folder on the pool, then `done` with its answer here.
+    // Runs `work(closing)` on the pool, then `done` with its answer here unless this object went meanwhile.
     template <typename Work, typename Done>
     void runCheck(Work work, Done done);
-    // Keeps the run so that the destructor waits for it; runs that ended are let go.
-    void keepPoolRun(QFuture<void> run);
     static QString unverifiableBuildText(bool french);
 
     QuillmerePackContext m_context;
@@ -196,8 +199,7 @@ private:
     QTimer m_updateTimer;
     // Stamps the checks running on the pool: a result of an earlier stamp is dropped.
     int m_checkStamp = 0;
-    QList<QFuture<void>> m_poolRuns;
-    // Set once the destructor runs, for the checks it waits for.
+    // Set once the destructor runs: the checks still going stop at their next file.
     std::shared_ptr<std::atomic<bool>> m_closing = std::make_shared<std::atomic<bool>>(false);
     SerialPoolQueue m_modChanges{"community pack optional mods"};
 };

@@ -53,7 +53,8 @@ bool QuillmerePack::verifyTools(const QString& gameFolder,
 bool QuillmerePack::verifyManagedFiles(const QString& gameFolder,
                                        const QByteArray& packHash,
                                        QString* error,
-                                       bool french)
+                                       bool french,
+                                       const std::atomic<bool>* stop)
 {
     auto refuse = [error](const QString& text) {
         if (error)
@@ -85,6 +86,8 @@ bool QuillmerePack::verifyManagedFiles(const QString& gameFolder,
         const bool optional = entry.value("isOptional").toBool();
         if (location.isEmpty() || (optional && !entry.value("optionValue").toBool()))
             continue;
+        if (stop && stop->load())
+            return false;
         QString path = managedPath(gameFolder, location);
         if (path.isEmpty())
             return refuse(verifyText(french, "Chemin de fichier géré incorrect.", "Invalid managed file path."));
@@ -110,10 +113,11 @@ bool QuillmerePack::verifyManagedFiles(const QString& gameFolder,
 QuillmerePack::CheckResult QuillmerePack::checkFolder(const QString& gameFolder,
                                                       const QuillmereInstallerDigests& digests,
                                                       const QByteArray& packHash,
-                                                      bool french)
+                                                      bool french,
+                                                      const std::atomic<bool>* stop)
 {
     CheckResult result;
     result.verified = verifyTools(gameFolder, digests, &result.error, french) &&
-                      verifyManagedFiles(gameFolder, packHash, &result.error, french);
+                      verifyManagedFiles(gameFolder, packHash, &result.error, french, stop);
     return result;
 }

@@ -3,24 +3,34 @@
 PackwizWriteTask::PackwizWriteTask(QDir index,
                                    QList<Record> records,
                                    ModPlatform::PlatformRegistry platforms,
-                                   SerialPoolQueue diskChanges)
+                                   SerialPoolQueue diskChanges,
+                                   QList<FileFacts> sources)
     : Task(true)
     , m_index(std::move(index))
     , m_records(std::move(records))
     , m_platforms(std::move(platforms))
     , m_diskChanges(std::move(diskChanges))
+    , m_sources(std::move(sources))
 {}
 
 void PackwizWriteTask::executeTask()
 {
     auto written = std::make_shared<QList<Packwiz::V1::Mod>>();
+    auto changed = std::make_shared<QList<bool>>(m_records.size(), false);
     m_diskChanges.run(
         this,
-        [folder = m_index, records = m_records, platforms = m_platforms, stop = m_stop, written] {
+        [folder = m_index, records = m_records, platforms = m_platforms, sources = m_sources, stop = m_stop, written,
+         changed] {
+            const auto sourceChanged = [&](qsizetype i) { return i < sources.size() && sources.at(i).changedOnDisk(); };
             // All records go out in one run of writes, which syncs the disk once for many files.
             QList<Packwiz::V1::Mod> valid;
             QList<qsizetype> validAt;
             for (qsizetype i = 0; i < records.size(); ++i) {
+                // A file that went or changed since it was hashed would get the old bytes' record.
+                if (sourceChanged(i)) {
+                    (*changed)[i] = true;
+                    continue;
+                }
                 Packwiz::V1::Mod record =
                     Packwiz::V1::createModFormat(folder, records.at(i).first, records.at(i).second, platforms);
                 if (!record.isValid())
@@ -40,15 +50,19 @@ void PackwizWriteTask::executeTask()
                     break;
                 written->append(stored.at(i) ? Packwiz::V1::getIndexForMod(folder, records.at(i).first.slug, platforms)
                                              : Packwiz::V1::Mod());
+                // The file changed while its record was written.
+                if (stored.at(i) && sourceChanged(i))
+                    (*changed)[i] = true;
             }
             return true;
         },
-        [this, written](bool) {
+        [this, written, changed](bool) {
             if (m_stop->load()) {
                 emitAborted();
                 return;
             }
             m_written = std::move(*written);
+            m_sourcesChanged = std::move(*changed);
             setProgress(m_records.size(), m_records.size());
             emitSucceeded();
         });

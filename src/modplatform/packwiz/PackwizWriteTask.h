@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "filesystem/FileFacts.h"
 #include "modplatform/ModIndex.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "tasks/SerialPoolQueue.h"
@@ -21,15 +22,20 @@ class PackwizWriteTask final : public Task
 public:
     using Record = std::pair<ModPlatform::IndexedPack, ModPlatform::IndexedVersion>;
 
-    // Each record is written in the update section of its platform among `platforms`.
+    // Each record is written in the update section of its platform among `platforms`. `sources`, when given,
+    // holds per record what its file was when it was hashed: a file changed since is not written for, and one
+    // that changes while its record is written is told by sourcesChanged().
     PackwizWriteTask(QDir index,
                      QList<Record> records,
                      ModPlatform::PlatformRegistry platforms,
-                     SerialPoolQueue diskChanges);
+                     SerialPoolQueue diskChanges,
+                     QList<FileFacts> sources = {});
 
     // After success: per record, in order, the metadata as its file reads back; an invalid one where the record
     // was refused or its file did not read back.
     const QList<Packwiz::V1::Mod>& written() const { return m_written; }
+    // After success: per record, in order, whether its file changed since it was hashed, before or after the write.
+    const QList<bool>& sourcesChanged() const { return m_sourcesChanged; }
 
     // A run already on its way writes no more records; the task ends once it has stopped.
     bool canAbort() const override { return true; }
@@ -45,6 +51,8 @@ private:
     QList<Record> m_records;
     ModPlatform::PlatformRegistry m_platforms;
     QList<Packwiz::V1::Mod> m_written;
+    QList<FileFacts> m_sources;
+    QList<bool> m_sourcesChanged;
     SerialPoolQueue m_diskChanges;
     // Read on the pool.
     std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);

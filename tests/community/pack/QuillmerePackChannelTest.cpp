@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -150,29 +151,54 @@ private Q_SLOTS:
         QCOMPARE(rig.site.server().requests().size(), 0);
     }
 
-    void destructionWaitsForEveryCheck()
+    void closingDropsTheQueuedChecks()
     {
         Rig rig;
         QVERIFY(rig.start());
         QVERIFY(writeVerifiedPack(rig.gameFolder(), sha256(manifest)));
         rig.settings()->set("QuillmereInstanceId", "quillmere");
         rig.settings()->set("QuillmerePackHash", sha256(manifest));
-        QThreadPool* pool = QThreadPool::globalInstance();
-        const int threads = pool->maxThreadCount();
+        bool answered = false;
         {
             ThreadPoolBlocker blocker;
             QVERIFY(blocker.isBlocking());
             // Two checks wait for the pool: the one of the start and Play's.
             auto pack = rig.makePack();
-            pack->checkBeforePlay([](const QString&) {});
+            pack->checkBeforePlay([&answered](const QString&) { answered = true; });
             pack.reset();
-            // One more thread would take whatever the pack left queued.
-            pool->setMaxThreadCount(threads + 1);
-            const int active = pool->activeThreadCount();
-            pool->setMaxThreadCount(threads);
-            QCOMPARE(active, threads);
         }
-        QVERIFY(pool->waitForDone(20000));
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!answered);
+    }
+
+    void closingOverARunningCheckReturnsAtOnce()
+    {
+        Rig rig;
+        QVERIFY(rig.start());
+        // The same large file named many times: hashing all of it takes seconds.
+        const QByteArray large(4 * 1024 * 1024, 'q');
+        QVERIFY(writeFile(rig.gameFile("mods/large.jar"), large));
+        const QJsonObject largeEntry = entry("mods/large.jar", digest(large));
+        QJsonObject files = verifiedFiles();
+        for (int i = 0; i < 1000; ++i)
+            files.insert(QString("mods/large-%1.pw.toml").arg(i), largeEntry);
+        QVERIFY(writeVerifiedPack(rig.gameFolder(), sha256(manifest), files));
+        rig.settings()->set("QuillmereInstanceId", "quillmere");
+        rig.settings()->set("QuillmerePackHash", sha256(manifest));
+        QThreadPool* pool = QThreadPool::globalInstance();
+        bool answered = false;
+        auto pack = rig.makePack();
+        pack->checkBeforePlay([&answered](const QString&) { answered = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(pool->activeThreadCount() > 0, 10000);
+        QElapsedTimer closing;
+        closing.start();
+        pack.reset();
+        QCOMPARE_LT(closing.elapsed(), 1000);
+        // The checks stop at their next file; what they answer lands nowhere.
+        QVERIFY(pool->waitForDone(5000));
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!answered);
     }
 
     void startupCheckReportsWhatFailed()

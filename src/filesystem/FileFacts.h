@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// What a file was when it was read (hashed, parsed): enough to tell later that it changed, without reading it.
+struct FileFacts
+{
+    QString path;
+    // Invalid when nothing was read: nothing can have changed then.
+    QDateTime modified;
+    qint64 size = 0;
+
+    // The file went, or its time or (unless a folder) its size differ. A stat: never on the GUI thread.
+    bool changedOnDisk() const;
+};
