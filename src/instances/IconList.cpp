@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QUrl>
 #include <algorithm>
+#include <memory>
 
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
@@ -29,15 +30,11 @@ const QString iconListFallbackKey = QStringLiteral("grass");
 // The text entry of a saved instance icon that says which icon it was made from.
 const QString g_iconStampKey = QStringLiteral("QuillmereIcon");
 
-// JPEG files are read at once; other images are read when first drawn, once their header shows that they
-// can be read at all.
-QIcon loadIconFromFile(const QString& path)
+QIcon iconOf(const QImage& image)
 {
     QIcon icon;
-    if (path.endsWith(".jpg") || path.endsWith(".jpeg"))
-        icon.addPixmap(QPixmap(path), QIcon::Normal, QIcon::Off);
-    else if (QImageReader(path).canRead())
-        icon.addFile(path, QSize(), QIcon::Normal, QIcon::Off);
+    if (!image.isNull())
+        icon.addPixmap(QPixmap::fromImage(image), QIcon::Normal, QIcon::Off);
     return icon;
 }
 
@@ -70,10 +67,12 @@ IconList::IconList(const QStringList& builtinPaths, const QString& path, QObject
     }
     for (const QString& name : builtinNames)
         addThemeIcon(name);
+    sortIconList();
 
     m_watcher.reset(new QFileSystemWatcher());
+    // Files are not watched one by one: a write by rename shows as a change of the folder, and the scan
+    // compares each file's size and time.
     connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, [this] { rescan(); });
-    connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, this, &IconList::fileChanged);
 
     directoryChanged(path);
     emit iconUpdated({});
@@ -95,9 +94,7 @@ void IconList::directoryChanged(const QString& path)
     const QString requested = QFileInfo(path).absoluteFilePath();
     if (requested != m_folder) {
         m_folder = requested;
-        if (m_isWatching)
-            stopWatching();
-        startWatching();
+        watchFolders({});
     }
     rescan();
 }
@@ -111,19 +108,54 @@ void IconList::SettingChanged(const Setting& setting, QVariant value)
 
 void IconList::rescan()
 {
-    if (!FS::ensureFolderPathExists(m_folder))
+    if (m_scanRunning) {
+        m_scanAgain = true;
         return;
+    }
+    m_scanRunning = true;
+    auto scan = std::make_shared<IconFolderScan>();
+    m_diskChanges.run(
+        this,
+        [scan, folder = m_folder, known = m_fileFacts] {
+            *scan = IconScan::scanFolder(folder, known);
+            return scan->found;
+        },
+        [this, scan](bool) {
+            m_scanRunning = false;
+            applyScan(*scan);
+            if (m_scanAgain) {
+                m_scanAgain = false;
+                rescan();
+            }
+        });
+}
 
-    const QStringList foundList = getIconFilePaths();
-    const QSet<QString> found(foundList.cbegin(), foundList.cend());
+void IconList::applyScan(const IconFolderScan& scan)
+{
+    // The folder was changed while it was read: the rows of the new one come with its own scan.
+    if (scan.folder != m_folder || !scan.found)
+        return;
+    // What came into a folder between its listing and its first watch is seen by one more look.
+    if (watchFolders(scan.folders))
+        rescan();
+
+    QSet<QString> found;
+    for (const ScannedIconFile& file : scan.files)
+        found.insert(file.path);
     QSet<QString> known;
     for (const OvxIcon& entry : std::as_const(m_icons)) {
         if (entry.has(FromFile))
             known.insert(entry.images[FromFile].filePath);
     }
+    for (auto it = m_fileFacts.begin(); it != m_fileFacts.end();) {
+        if (found.contains(it.key()))
+            ++it;
+        else
+            it = m_fileFacts.erase(it);
+    }
 
+    QStringList changedKeys;
     for (const QString& removed : known - found) {
-        qDebug() << "Removing icon" << removed;
         const QString key = keyOfFile(removed);
         // Exact: a user file named "default" has an entry of its own, not the alias's.
         const int row = m_nameIndex.value(key, -1);
@@ -134,107 +166,55 @@ void IconList::rescan()
             beginRemoveRows(QModelIndex(), row, row);
             m_icons.removeAt(row);
             endRemoveRows();
-            reindex();
+            rebuildKeyIndex();
         } else {
             emit dataChanged(index(row), index(row));
         }
-        m_watcher->removePath(removed);
-        emit iconUpdated(key);
+        changedKeys.append(key);
     }
 
     const QDir folder(m_folder);
-    for (const QString& added : found - known) {
-        qDebug() << "Adding icon" << added;
-        const QString key = keyOfFile(added);
-        if (addIcon(key, formatName(folder, QFileInfo(added)), added, FromFile)) {
-            m_watcher->addPath(added);
-            emit iconUpdated(key);
-        }
+    for (const ScannedIconFile& file : scan.files) {
+        if (!file.read)
+            continue;
+        m_fileFacts.insert(file.path, file.facts);
+        // A file that no longer gives an image keeps the picture it gave before.
+        const QString key = keyOfFile(file.path);
+        if (addLoadedIcon(key, formatName(folder, QFileInfo(file.path)), iconOf(file.image), file.path, FromFile))
+            changedKeys.append(key);
     }
 
+    if (changedKeys.isEmpty())
+        return;
     sortIconList();
 }
 
-void IconList::fileChanged(const QString& path)
+bool IconList::watchFolders(const QStringList& folders)
 {
-    qDebug() << "Checking icon" << path;
-    if (!QFileInfo::exists(path))
-        return;
-    const QString key = keyOfFile(path);
-    const int row = m_nameIndex.value(key, -1);
-    if (row < 0)
-        return;
-    const QIcon reloaded = loadIconFromFile(path);
-    if (reloaded.availableSizes(QIcon::Normal, QIcon::Off).isEmpty())
-        return;
-    m_icons[row].images[FromFile].icon = reloaded;
-    emit dataChanged(index(row), index(row));
-    emit iconUpdated(key);
+    const QStringList watched = m_watcher->directories();
+    const QSet<QString> wanted(folders.cbegin(), folders.cend());
+    QStringList gone;
+    for (const QString& folder : watched) {
+        if (!wanted.contains(folder))
+            gone.append(folder);
+    }
+    if (!gone.isEmpty())
+        m_watcher->removePaths(gone);
+    const QSet<QString> had(watched.cbegin(), watched.cend());
+    QStringList fresh;
+    for (const QString& folder : folders) {
+        if (!had.contains(folder))
+            fresh.append(folder);
+    }
+    if (fresh.isEmpty())
+        return false;
+    m_watcher->addPaths(fresh);
+    return true;
 }
 
 QString IconList::keyOfFile(const QString& path) const
 {
     return QFileInfo(QDir(m_folder).relativeFilePath(path)).completeBaseName();
-}
-
-QStringList IconList::getIconFilePaths() const
-{
-    QStringList files;
-    QStringList queue{m_folder};
-    // A link back up the tree must not make the walk endless.
-    QSet<QString> visited;
-    while (!queue.isEmpty()) {
-        const QDir folder(queue.takeFirst());
-        if (const QString canonical = folder.canonicalPath(); !canonical.isEmpty()) {
-            if (visited.contains(canonical))
-                continue;
-            visited.insert(canonical);
-        }
-        const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QFileInfo& entry : entries) {
-            if (entry.isDir())
-                queue.append(entry.absoluteFilePath());
-            else
-                files.append(entry.absoluteFilePath());
-        }
-    }
-    return files;
-}
-
-void IconList::startWatching()
-{
-    FS::ensureFolderPathExists(m_folder);
-    QSet<QString> visited;
-    m_isWatching = addPathRecursively(m_folder, visited);
-    if (m_isWatching)
-        qDebug() << "Started watching" << m_folder;
-    else
-        qDebug() << "Failed to start watching" << m_folder;
-}
-
-void IconList::stopWatching()
-{
-    if (const QStringList files = m_watcher->files(); !files.isEmpty())
-        m_watcher->removePaths(files);
-    if (const QStringList folders = m_watcher->directories(); !folders.isEmpty())
-        m_watcher->removePaths(folders);
-    m_isWatching = false;
-}
-
-bool IconList::addPathRecursively(const QString& path, QSet<QString>& visited)
-{
-    const QFileInfo info(path);
-    if (!info.isDir())
-        return false;
-    const QString canonical = info.canonicalFilePath();
-    if (visited.contains(canonical))
-        return false;
-    visited.insert(canonical);
-    bool watching = m_watcher->addPath(path);
-    const QFileInfoList subfolders = QDir(path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QFileInfo& subfolder : subfolders)
-        watching = addPathRecursively(subfolder.absoluteFilePath(), visited) || watching;
-    return watching;
 }
 
 // Order
@@ -296,22 +276,13 @@ bool IconList::addThemeIcon(const QString& key)
     return true;
 }
 
-bool IconList::addIcon(const QString& key, const QString& name, const QString& path, IconType type)
-{
-    return addLoadedIcon(key, name, loadIconFromFile(path), path, type);
-}
-
 void IconList::addInstalledIcon(const QString& key, const QString& path, const QImage& image)
 {
     if (image.isNull())
         return;
-    QIcon loaded;
-    loaded.addPixmap(QPixmap::fromImage(image), QIcon::Normal, QIcon::Off);
-    // Known now, the file is left alone when the watcher reports the folder's change. It lies directly in the
-    // folder: its name is its base name.
-    if (!addLoadedIcon(key, QFileInfo(path).completeBaseName(), loaded, path, FromFile))
+    // It lies directly in the folder: its name is its base name.
+    if (!addLoadedIcon(key, QFileInfo(path).completeBaseName(), iconOf(image), path, FromFile))
         return;
-    m_watcher->addPath(path);
     sortIconList();
     emit iconUpdated(key);
 }
@@ -381,18 +352,44 @@ void IconList::installIcons(const QStringList& iconFiles)
         installIcon(file, {});
 }
 
-bool IconList::installIcon(const QString& file, const QString& name)
+QString IconList::installIcon(const QString& file, const QString& name)
 {
-    const QFileInfo source(file);
-    if (!source.isReadable() || !source.isFile() || !IconUtils::isIconSuffix(source.suffix()))
-        return false;
-    const QString targetName = name.isEmpty() ? source.fileName() : name;
+    const QString targetName = name.isEmpty() ? QFileInfo(file).fileName() : name;
+    if (!IconUtils::isIconSuffix(QFileInfo(file).suffix()))
+        return {};
     const FS::ConfinedPath target(getDirectory(), targetName, FS::ConfinedPath::OneName);
     if (!target.isValid()) {
         qWarning() << "Refusing to install an icon as" << targetName << "-" << target.reason();
-        return false;
+        return {};
     }
-    return QFile::copy(file, target.path());
+    const QString key = QFileInfo(targetName).completeBaseName();
+    if (iconFileExists(key))
+        return {};
+    auto copied = std::make_shared<QImage>();
+    m_diskChanges.run(
+        this,
+        [copied, file, path = target.path()] {
+            const QFileInfo source(file);
+            // A file that came meanwhile is the player's: it stays.
+            if (source.isSymLink() || !source.isFile() || QFileInfo(path).exists() || QFileInfo(path).isSymLink())
+                return false;
+            try {
+                const QByteArray data = FS::readAtMost(file, IconScan::maxIconFileBytes);
+                *copied = IconScan::decodeIcon(data);
+                if (copied->isNull())
+                    return false;
+                FS::write(path, data);
+                return true;
+            } catch (const FS::FileSystemException& e) {
+                qWarning() << "Could not install an icon:" << e.cause();
+                return false;
+            }
+        },
+        [this, copied, key, folder = m_folder, path = target.path()](bool done) {
+            if (done && folder == m_folder)
+                addInstalledIcon(key, path, *copied);
+        });
+    return key;
 }
 
 bool IconList::installIconImage(const QImage& image, const QString& name)

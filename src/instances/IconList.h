@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "instances/IconFolderScan.h"
 #include "instances/OvxIcon.h"
 #include "tasks/SerialPoolQueue.h"
 #include "util/SharedQObjectPtr.h"
@@ -28,9 +29,9 @@ struct IconDrawing
 };
 
 // The catalogue of instance icons: the built-in images, looked up in the icon theme, merged with the image
-// files of the user's icons folder, which is watched. A user file whose key is a built-in key shows in place
-// of the built-in image. Serves the icons as a list model and copies image files dropped onto it into the
-// icons folder.
+// files of the user's icons folder, whose folders are watched and whose files are read on the pool. A user file
+// whose key is a built-in key shows in place of the built-in image. Serves the icons as a list model and copies
+// image files dropped onto it into the icons folder.
 class IconList : public QAbstractListModel
 {
     Q_OBJECT
@@ -52,15 +53,16 @@ public:
     // Every key the list answers to, "default" among them.
     QSet<QString> keys() const;
 
-    bool addIcon(const QString& key, const QString& name, const QString& path, IconType type);
     bool addThemeIcon(const QString& key);
     // Shows a file just copied directly into the icons folder from the image decoded off the GUI thread, without
     // reading the folder again; a null image leaves the file to the watcher.
     void addInstalledIcon(const QString& key, const QString& path, const QImage& image);
     void installIcons(const QStringList& iconFiles);
-    // Copies an image file into the icons folder, as `name` when given. `name` must be a plain file name: a
-    // name from outside (a pack's logo) that holds a path is refused. The entry appears through the watcher.
-    bool installIcon(const QString& file, const QString& name);
+    // Copies an image file into the icons folder on the pool, as `name` when given, unless a file of that name
+    // is there; the entry shows once it is copied. `name` must be a plain file name: a name from outside (a
+    // pack's logo) that holds a path is refused, and so is a link. Answers the key the file gets, empty when
+    // refused at once.
+    QString installIcon(const QString& file, const QString& name);
     // Writes `image` as a PNG file named `name` (a plain file name ending in ".png") into the icons folder on
     // the pool, unless the name's key has an icon file already. The entry appears through the watcher.
     // Answers whether the write was asked for.
@@ -95,27 +97,28 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void directoryChanged(const QString& path);
-    void fileChanged(const QString& path);
     void SettingChanged(const Setting& setting, QVariant value);
 
 private:
     void rescan();
+    void applyScan(const IconFolderScan& scan);
+    // Answers whether a folder is watched now that was not before.
+    bool watchFolders(const QStringList& folders);
     bool addLoadedIcon(const QString& key,
                        const QString& name,
                        const QIcon& loaded,
                        const QString& path,
                        IconType type);
-    void startWatching();
-    void stopWatching();
-    bool addPathRecursively(const QString& path, QSet<QString>& visited);
-    QStringList getIconFilePaths() const;
     QString keyOfFile(const QString& path) const;
     void sortIconList();
     void rebuildKeyIndex();
     void reindex();
 
     shared_qobject_ptr<QFileSystemWatcher> m_watcher;
-    bool m_isWatching = false;
+    // What the last look at the folder saw of each file, so unchanged files are not read again.
+    QHash<QString, IconFileFacts> m_fileFacts;
+    bool m_scanRunning = false;
+    bool m_scanAgain = false;
     QMap<QString, int> m_nameIndex;
     QList<OvxIcon> m_icons;
     // Absolute; empty until the first folder is set.

@@ -1,6 +1,7 @@
 #include "InstanceProxyModel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"
@@ -25,6 +26,21 @@ InstanceProxyModel::InstanceProxyModel(SettingsObject* globalSettings, const Ico
         connect(mode.get(), &Setting::SettingChanged, this, &InstanceProxyModel::readSortMode);
         connect(mode.get(), &Setting::settingReset, this, &InstanceProxyModel::readSortMode);
     }
+    // The user's icons are read after the window shows: rows drawn with the fallback are drawn again once the
+    // icons land. A scan tells of many keys at once, so one repaint follows them all.
+    if (m_icons)
+        connect(m_icons, &IconList::iconUpdated, this, [this] {
+            if (std::exchange(m_iconRepaintQueued, true))
+                return;
+            QMetaObject::invokeMethod(this, &InstanceProxyModel::repaintIcons, Qt::QueuedConnection);
+        });
+}
+
+void InstanceProxyModel::repaintIcons()
+{
+    m_iconRepaintQueued = false;
+    if (const int rows = rowCount(); rows > 0)
+        emit dataChanged(index(0, 0), index(rows - 1, 0), {Qt::DecorationRole});
 }
 
 void InstanceProxyModel::readSortMode()

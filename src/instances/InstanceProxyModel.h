@@ -39,11 +39,13 @@ private:
     bool subSortLessThan(SortEntry& left, SortEntry& right) const;
     void readSortMode();
     void forgetSortKeys();
+    void repaintIcons();
 
     SettingsObject* m_globalSettings;
     const IconList* m_icons;
     QCollator m_naturalSort;
     bool m_sortByLastLaunch = false;
+    bool m_iconRepaintQueued = false;
     // A sort compares each row many times: what it compares is read once per source row and kept until the
     // next full sort or the next change in the list.
     mutable std::vector<std::optional<SortEntry>> m_sortEntries;

@@ -20,10 +20,10 @@
 #include "util/MainThreadCheck.h"
 
 namespace {
-void writeIconImage(const QString& path, QColor colour, const char* format = "PNG")
+void writeIconImage(const QString& path, QColor colour, const char* format = "PNG", int side = 16)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QImage image(16, 16, QImage::Format_ARGB32);
+    QImage image(side, side, QImage::Format_ARGB32);
     image.fill(colour);
     QVERIFY(image.save(path, format));
 }
@@ -41,6 +41,21 @@ bool writeIconCopy(const IconList& list, const QString& key, const QString& targ
     bool written = false;
     std::thread([&] { written = IconList::writeIcon(drawing, target, "PNG"); }).join();
     return written;
+}
+
+// Lets every queued look at the folder and copy end and hand its result back.
+void settle()
+{
+    do {
+        QVERIFY(SerialPoolQueue::waitForAll(10000));
+        QCoreApplication::processEvents();
+    } while (!SerialPoolQueue::unfinished().isEmpty());
+}
+
+int mainThreadDiskHits = 0;
+void countMainThreadDiskWork(const char*)
+{
+    ++mainThreadDiskHits;
 }
 
 QStringList keysInOrder(const IconList& list)
@@ -75,7 +90,11 @@ private Q_SLOTS:
         m_list = std::make_unique<IconList>(IconList::builtInFolders(), iconsFolder());
     }
 
-    void cleanup() { m_list.reset(); }
+    void cleanup()
+    {
+        m_list.reset();
+        settle();
+    }
 
     void builtInKeysAreListedOnceAndSorted()
     {
@@ -84,12 +103,125 @@ private Q_SLOTS:
         QCOMPARE(keys.first(), QString("bee"));
         QCOMPARE(keys.last(), QString("tnt_legacy"));
         QVERIFY(keys.indexOf("grass") < keys.indexOf("grass_legacy"));
+        settle();
         QVERIFY(QFileInfo(iconsFolder()).isDir());
         const OvxIcon* grass = m_list->icon("grass");
         QVERIFY(grass);
         QVERIFY(grass->isBuiltIn());
         QCOMPARE(grass->getFilePath(), QString());
         QVERIFY(!m_list->getIcon("tnt").isNull());
+    }
+
+    // The list is made before the first window: it shows the built-in icons at once and the user's icons when
+    // the pool has read them, without disk work on this thread.
+    void userIconsLandAfterStartUp_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("none") << 0;
+        QTest::newRow("one") << 1;
+        QTest::newRow("many, some nested") << 40;
+    }
+    void userIconsLandAfterStartUp()
+    {
+        QFETCH(int, count);
+        m_list.reset();
+        settle();
+        for (int i = 0; i < count; ++i)
+            writeIconImage(iconsFolder() + (i % 4 ? "/" : "/sub/") + QString("user%1.png").arg(i), Qt::red);
+
+        mainThreadDiskHits = 0;
+        const MainThreadCheck::Reporter before = MainThreadCheck::setReporter(countMainThreadDiskWork);
+        const auto restore = qScopeGuard([before] { MainThreadCheck::setReporter(before); });
+        m_list = std::make_unique<IconList>(IconList::builtInFolders(), iconsFolder());
+        QSignalSpy updated(m_list.get(), &IconList::iconUpdated);
+        QCOMPARE(m_list->rowCount(), 58);
+        QCOMPARE(m_list->getIcon("user0").name(), QString("grass"));
+        settle();
+        QCOMPARE(mainThreadDiskHits, 0);
+
+        QCOMPARE(m_list->rowCount(), 58 + count);
+        for (int i = 0; i < count; ++i) {
+            const QString key = QString("user%1").arg(i);
+            QVERIFY2(m_list->iconFileExists(key), qPrintable(key));
+            QVERIFY(updated.contains(QVariantList{key}));
+            QCOMPARE(centreColour(m_list->getIcon(key)), QColor(Qt::red));
+        }
+        if (count > 0)
+            QCOMPARE(m_list->icon("user0")->name(), QString("sub » user0"));
+        const QStringList keys = keysInOrder(*m_list);
+        for (int row = 0; row < keys.size(); ++row)
+            QCOMPARE(m_list->getIconIndex(keys.at(row)), row);
+    }
+
+    // What happens in the folder reaches the rows through the folder's watch and one look at the files.
+    void folderChangesReachTheRows_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("added") << "add" << QColor(Qt::green);
+        QTest::newRow("added in a new sub folder") << "add nested" << QColor(Qt::green);
+        QTest::newRow("removed") << "remove" << QColor();
+        QTest::newRow("replaced by a move") << "move" << QColor(Qt::green);
+        QTest::newRow("changed in place, then any folder change") << "in place" << QColor(Qt::green);
+    }
+    void folderChangesReachTheRows()
+    {
+        QFETCH(QString, change);
+        QFETCH(QColor, expected);
+        const QString kept = iconsFolder() + "/kept.png";
+        const QString mine = iconsFolder() + "/mine.png";
+        writeIconImage(kept, Qt::blue);
+        if (!change.startsWith("add"))
+            writeIconImage(mine, Qt::red);
+        m_list->directoryChanged(iconsFolder());
+        settle();
+        QVERIFY(m_list->iconFileExists("kept"));
+
+        if (change == "add") {
+            writeIconImage(mine, Qt::green);
+        } else if (change == "add nested") {
+            QVERIFY(QDir().mkpath(iconsFolder() + "/sub"));
+            // The new folder is watched once the list has looked at it.
+            m_list->directoryChanged(iconsFolder());
+            settle();
+            writeIconImage(iconsFolder() + "/sub/mine.png", Qt::green);
+        } else if (change == "remove") {
+            QVERIFY(QFile::remove(mine));
+        } else if (change == "move") {
+            writeIconImage(mine + ".new", Qt::green, "PNG", 20);
+            QVERIFY(QFile::remove(mine));
+            QVERIFY(QFile::rename(mine + ".new", mine));
+        } else {
+            writeIconImage(mine, Qt::green, "PNG", 20);
+            writeIconImage(iconsFolder() + "/other.png", Qt::blue);
+        }
+        if (expected.isValid())
+            QTRY_COMPARE(centreColour(m_list->getIcon("mine")), expected);
+        else
+            QTRY_VERIFY(!m_list->icon("mine"));
+        settle();
+        QCOMPARE(centreColour(m_list->getIcon("kept")), QColor(Qt::blue));
+        QCOMPARE(keysInOrder(*m_list).count("mine"), expected.isValid() ? 1 : 0);
+    }
+
+    // A new folder asked for while the old one is read shows only its own icons: the old result is dropped.
+    void aFolderChangeDuringAScanShowsOnlyTheNewFolder()
+    {
+        m_list.reset();
+        settle();
+        for (int i = 0; i < 20; ++i)
+            writeIconImage(iconsFolder() + QString("/old%1.png").arg(i), Qt::blue);
+        writeIconImage(m_dir.path() + "/other/fresh.png", Qt::red);
+        m_list = std::make_unique<IconList>(IconList::builtInFolders(), iconsFolder());
+        QSignalSpy updated(m_list.get(), &IconList::iconUpdated);
+        Setting iconsDir({"IconsDir"}, QString());
+        m_list->SettingChanged(iconsDir, m_dir.path() + "/other");
+        settle();
+        QVERIFY(m_list->iconFileExists("fresh"));
+        QCOMPARE(m_list->rowCount(), 59);
+        for (const QVariantList& signal : std::as_const(updated))
+            QVERIFY(!signal.first().toString().startsWith("old"));
+        QDir(m_dir.path() + "/other").removeRecursively();
     }
 
     void unknownKeysFallBackToGrass()
@@ -138,6 +270,7 @@ private Q_SLOTS:
         writeIconImage(iconsFolder() + "/my.icon.png", Qt::blue);
         writeIconImage(iconsFolder() + "/pack/x.png", Qt::green);
         m_list->directoryChanged(iconsFolder());
+        settle();
 
         QVERIFY(m_list->icon("my.icon"));
         QCOMPARE(m_list->icon("my.icon")->name(), QString("my.icon"));
@@ -166,20 +299,28 @@ private Q_SLOTS:
     {
         writeIconImage(iconsFolder() + "/mine.png", Qt::blue);
         m_list->directoryChanged(iconsFolder());
+        settle();
         QCOMPARE(centreColour(m_list->getIcon("mine")), QColor(Qt::blue));
         QSignalSpy updated(m_list.get(), &IconList::iconUpdated);
-        writeIconImage(iconsFolder() + "/mine.png", Qt::yellow);
+        // Written beside and moved over it, as the launcher and most editors write, so the folder sees it.
+        writeIconImage(iconsFolder() + "/mine.png.new", Qt::yellow, "PNG", 20);
+        QVERIFY(QFile::remove(iconsFolder() + "/mine.png"));
+        QVERIFY(QFile::rename(iconsFolder() + "/mine.png.new", iconsFolder() + "/mine.png"));
         QTRY_COMPARE(centreColour(m_list->getIcon("mine")), QColor(Qt::yellow));
         QVERIFY(updated.contains(QVariantList{QString("mine")}));
     }
 
     void filesThatGiveNoImageAreSkipped()
     {
+        settle();
         QFile text(iconsFolder() + "/broken.png");
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("not an image");
         text.close();
+        writeIconImage(iconsFolder() + "/fine.png", Qt::blue);
         m_list->directoryChanged(iconsFolder());
+        settle();
+        QVERIFY(m_list->icon("fine"));
         QVERIFY(!m_list->icon("broken"));
     }
 
@@ -189,6 +330,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expectedFile");
         QTest::newRow("own name") << "logo.png" << QString() << "logo.png";
+        QTest::newRow("a link") << "link:logo.png" << QString() << QString();
         QTest::newRow("given name") << "logo.png"
                                     << "pack_logo.png"
                                     << "pack_logo.png";
@@ -210,13 +352,24 @@ private Q_SLOTS:
         QFETCH(QString, source);
         QFETCH(QString, name);
         QFETCH(QString, expectedFile);
+        const bool link = source.startsWith("link:");
+        source.remove("link:");
         const QString sourcePath = m_dir.path() + "/src/" + source;
-        writeIconImage(sourcePath, Qt::blue, "PNG");
+        writeIconImage(sourcePath + (link ? ".real" : ""), Qt::blue, "PNG");
+        if (link)
+            QVERIFY(QFile::link(sourcePath + ".real", sourcePath));
+        settle();
 
-        QCOMPARE(m_list->installIcon(sourcePath, name), !expectedFile.isEmpty());
+        const QString key = m_list->installIcon(sourcePath, name);
+        settle();
         QStringList expected;
-        if (!expectedFile.isEmpty())
+        if (!expectedFile.isEmpty()) {
             expected << expectedFile;
+            QCOMPARE(key, QFileInfo(expectedFile).completeBaseName());
+            // Shown from the copy, before the folder is read again.
+            QVERIFY(m_list->iconFileExists(key));
+            QCOMPARE(centreColour(m_list->getIcon(key)), QColor(Qt::blue));
+        }
         QCOMPARE(QDir(iconsFolder()).entryList(QDir::Files), expected);
         QVERIFY(!QFileInfo::exists(m_dir.path() + "/evil.png"));
         QVERIFY(!QFileInfo::exists(iconsFolder() + "/sub"));
@@ -224,13 +377,29 @@ private Q_SLOTS:
         QDir(m_dir.path() + "/src").removeRecursively();
     }
 
+    // A name the list knows is refused at once; a file that came after the last look stays too.
+    void installIconNeverReplacesAFile_data()
+    {
+        QTest::addColumn<bool>("known");
+        QTest::newRow("known to the list") << true;
+        QTest::newRow("came meanwhile") << false;
+    }
     void installIconNeverReplacesAFile()
     {
-        writeIconImage(iconsFolder() + "/taken.png", Qt::blue);
+        QFETCH(bool, known);
         writeIconImage(m_dir.path() + "/new/taken.png", Qt::red);
-        QVERIFY(!m_list->installIcon(m_dir.path() + "/new/taken.png", {}));
+        settle();
+        writeIconImage(iconsFolder() + "/taken.png", Qt::blue);
+        if (known) {
+            m_list->directoryChanged(iconsFolder());
+            settle();
+        }
+        QCOMPARE(m_list->installIcon(m_dir.path() + "/new/taken.png", {}).isEmpty(), known);
+        settle();
         m_list->directoryChanged(iconsFolder());
+        settle();
         QCOMPARE(centreColour(m_list->getIcon("taken")), QColor(Qt::blue));
+        QCOMPARE(QImage(iconsFolder() + "/taken.png").pixelColor(8, 8), QColor(Qt::blue));
     }
 
     // A decoded picture is written on the pool, as a PNG under a plain new name; a name whose key has an icon
@@ -250,6 +419,7 @@ private Q_SLOTS:
         QFETCH(bool, asked);
         writeIconImage(iconsFolder() + "/taken.jpg", Qt::blue, "JPG");
         m_list->directoryChanged(iconsFolder());
+        settle();
         QImage image(300, 200, QImage::Format_ARGB32);
         image.fill(Qt::red);
         QCOMPARE(m_list->installIconImage(image, name), asked);
@@ -283,6 +453,7 @@ private Q_SLOTS:
         QCOMPARE(centreColour(m_list->getIcon("pack")), QColor(Qt::red));
         QVERIFY(updated.contains(QVariantList{QString("pack")}));
         m_list->directoryChanged(iconsFolder());
+        settle();
         QCOMPARE(m_list->rowCount(), rows + 1);
         QCOMPARE(keysInOrder(*m_list).count("pack"), 1);
     }
@@ -297,9 +468,12 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(iconsFolder() + "/dropped.png"));
         QVERIFY(!m_list->dropMimeData(&data, Qt::MoveAction, -1, -1, {}));
         QVERIFY(!m_list->dropMimeData(nullptr, Qt::CopyAction, -1, -1, {}));
+        settle();
+        QVERIFY(!QFileInfo::exists(iconsFolder() + "/dropped.png"));
         QVERIFY(m_list->dropMimeData(&data, Qt::CopyAction, -1, -1, {}));
+        settle();
         QVERIFY(QFileInfo::exists(iconsFolder() + "/dropped.png"));
-        QTRY_VERIFY(m_list->icon("dropped"));
+        QVERIFY(m_list->icon("dropped"));
         QCOMPARE(m_list->mimeTypes(), QStringList{"text/uri-list"});
         QVERIFY(m_list->flags(m_list->index(0)) & Qt::ItemIsDropEnabled);
     }
@@ -317,6 +491,7 @@ private Q_SLOTS:
         writeIconImage(iconsFolder() + "/old.png", Qt::blue);
         writeIconImage(m_dir.path() + "/other/fresh.png", Qt::red);
         m_list->directoryChanged(iconsFolder());
+        settle();
         QVERIFY(m_list->icon("old"));
 
         Setting unrelated({"InstanceDir"}, QString());
@@ -326,6 +501,7 @@ private Q_SLOTS:
         Setting iconsDir({"IconsDir"}, QString());
         m_list->SettingChanged(iconsDir, m_dir.path() + "/other");
         QCOMPARE(m_list->getDirectory(), m_dir.path() + "/other");
+        settle();
         QVERIFY(!m_list->icon("old"));
         QVERIFY(m_list->icon("fresh"));
         QDir(m_dir.path() + "/other").removeRecursively();

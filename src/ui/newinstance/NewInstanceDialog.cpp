@@ -251,12 +251,16 @@ void NewInstanceDialog::updateDialogState()
 void NewInstanceDialog::importIconNow()
 {
     if (m_suggestedIconPending) {
-        if (m_services.icons && !m_suggestedIconImage.isNull())
-            m_services.icons->installIconImage(m_suggestedIconImage, m_suggestedIconName);
-        else if (m_services.icons)
-            m_services.icons->installIcon(m_suggestedIconPath, m_suggestedIconName);
-        const qsizetype dot = m_suggestedIconName.lastIndexOf('.');
-        m_newIconKey = dot == -1 ? m_suggestedIconName : m_suggestedIconName.left(dot);
+        if (m_services.icons) {
+            const qsizetype dot = m_suggestedIconName.lastIndexOf('.');
+            const QString key = dot == -1 ? m_suggestedIconName : m_suggestedIconName.left(dot);
+            const bool asked = !m_suggestedIconImage.isNull()
+                                   ? m_services.icons->installIconImage(m_suggestedIconImage, m_suggestedIconName)
+                                   : !m_services.icons->installIcon(m_suggestedIconPath, m_suggestedIconName).isEmpty();
+            // A refused name keeps the key only when an earlier file has it: otherwise it would name nothing.
+            if (asked || m_services.icons->iconFileExists(key))
+                m_newIconKey = key;
+        }
         m_suggestedIconPending = false;
     }
     storeGeometry();

@@ -325,6 +325,8 @@ private Q_SLOTS:
         fixture.globalSettings()->set("QuillmereInstanceId", communityInstance);
         writeUserIcon(fixture.dataPath() + "/icons/custom.png", Qt::red);
         IconList icons({}, fixture.dataPath() + "/icons");
+        // The user's icons are read on the pool.
+        QTRY_VERIFY(icons.iconFileExists("custom"));
         IconHost host;
         host.list = &icons;
         auto instance = fixture.open("game", {{"iconKey", "custom"}});
@@ -345,6 +347,8 @@ private Q_SLOTS:
         const QString userIcon = fixture.dataPath() + "/icons/custom.png";
         writeUserIcon(userIcon, Qt::red);
         IconList icons({}, fixture.dataPath() + "/icons");
+        // The user's icons are read on the pool.
+        QTRY_VERIFY(icons.iconFileExists("custom"));
         IconHost host;
         host.list = &icons;
         auto instance = fixture.open("game", {{"iconKey", "custom"}});

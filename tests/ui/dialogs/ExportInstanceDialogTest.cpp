@@ -122,6 +122,8 @@ private Q_SLOTS:
         QDir().mkpath(iconsFolder());
         QVERIFY(image.save(QDir(iconsFolder()).filePath("my.icon.png")));
         m_icons = std::make_unique<IconList>(IconList::builtInFolders(), iconsFolder());
+        // The user's icons are read on the pool.
+        QTRY_VERIFY(m_icons->iconFileExists("my.icon"));
     }
 
     void cleanup()

@@ -13,6 +13,7 @@
 #include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "instances/IconList.h"
+#include "tasks/SerialPoolQueue.h"
 #include "ui/dialogs/IconPickerDialog.h"
 
 namespace {
@@ -72,9 +73,15 @@ private Q_SLOTS:
         QDir(iconsFolder()).removeRecursively();
         writePickerIcon(iconsFolder() + "/mine.png");
         m_icons = std::make_unique<IconList>(IconList::builtInFolders(), iconsFolder());
+        // The user's icons are read on the pool.
+        QTRY_VERIFY(m_icons->icon("mine"));
     }
 
-    void cleanup() { m_icons.reset(); }
+    void cleanup()
+    {
+        m_icons.reset();
+        QVERIFY(SerialPoolQueue::waitForAll(10000));
+    }
 
     void theDefaultKeyPicksGrass()
     {

@@ -17,6 +17,7 @@
 #include "instances/InstanceList.h"
 #include "instances/InstanceTask.h"
 #include "settings/SettingsObject.h"
+#include "tasks/SerialPoolQueue.h"
 #include "ui/creationpages/ModpackProviderBasePage.h"
 #include "ui/dialogs/IconPickerDialog.h"
 #include "ui/framework/BasePage.h"
@@ -118,6 +119,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_icons.reset();
+        QVERIFY(SerialPoolQueue::waitForAll(10000));
         m_instances.reset();
         m_fixture.reset();
     }
@@ -248,10 +250,21 @@ private Q_SLOTS:
         accepted->setSuggestedPack("Pack", new SuggestedTask);
         accepted->setSuggestedIconFromFile(iconFile, "pack.logo.png");
         accepted->accept();
-        QVERIFY(QFile::exists(m_iconsDir.filePath("icons/pack.logo.png")));
         QCOMPARE(accepted->iconKey(), QString("pack.logo"));
         std::unique_ptr<InstanceTask> task(accepted->extractTask());
         QCOMPARE(task->iconKey(), QString("pack.logo"));
+        // Copied on the pool, and shown from the copy.
+        QTRY_VERIFY(m_icons->iconFileExists("pack.logo"));
+        QVERIFY(QFile::exists(m_iconsDir.filePath("icons/pack.logo.png")));
+
+        // A refused copy does not leave the instance with a key that names no file.
+        auto refused = makeDialog();
+        refused->setSuggestedPack("Pack", new SuggestedTask);
+        refused->setSuggestedIconFromFile(iconFile, "../escape.png");
+        refused->accept();
+        QCOMPARE(refused->iconKey(), QString("default"));
+        QVERIFY(SerialPoolQueue::waitForAll(10000));
+        QVERIFY(!QFile::exists(m_iconsDir.filePath("escape.png")));
     }
 
     // A suggested icon file is decoded on the pool at the button's size; a picture shown after it wins

@@ -121,7 +121,7 @@ private Q_SLOTS:
         QTest::qWait(200);
         m_fixture->dialog->accept();
         // The icon list keys its files without the extension.
-        QVERIFY(QFile::exists(m_fixture->iconsDir.filePath("icons/atl_mypack.png")));
+        QTRY_VERIFY(QFile::exists(m_fixture->iconsDir.filePath("icons/atl_mypack.png")));
         QCOMPARE(m_fixture->dialog->iconKey(), QString("atl_mypack"));
     }
 

@@ -178,7 +178,7 @@ private Q_SLOTS:
         // Once the logo is there, a new suggestion takes it.
         QMetaObject::invokeMethod(page(), "onVersionSelectionChanged", Q_ARG(QString, "1"));
         m_fixture->dialog->accept();
-        QVERIFY(QFile::exists(m_fixture->iconsDir.filePath("icons/ftb_sky.png")));
+        QTRY_VERIFY(QFile::exists(m_fixture->iconsDir.filePath("icons/ftb_sky.png")));
         QCOMPARE(m_fixture->dialog->iconKey(), QString("ftb_sky"));
     }
 

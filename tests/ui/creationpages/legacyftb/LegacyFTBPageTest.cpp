@@ -406,7 +406,7 @@ private Q_SLOTS:
         QCOMPARE(m_ftb->requestCount("static/" + logo), 1);
         m_fixture->dialog->accept();
         QCOMPARE(m_fixture->dialog->iconKey(), key);
-        QVERIFY(QFile::exists(m_fixture->iconsDir.filePath("icons/" + key + ".png")));
+        QTRY_VERIFY(QFile::exists(m_fixture->iconsDir.filePath("icons/" + key + ".png")));
     }
 
     void listTextsShowAsText()
