@@ -1,8 +1,10 @@
 #include "TranslationsModel.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QMap>
 #include <QTranslator>
@@ -17,9 +19,30 @@
 #include "net/NetJob.h"
 #include "settings/SettingsObject.h"
 #include "tasks/ChildSlot.h"
+#include "tasks/GuardedPoolRun.h"
 #include "translations/POTranslator.h"
 #include "translations/TranslationIndex.h"
+#include "util/MainThreadCheck.h"
 #include "util/StringUtils.h"
+
+// What tells a rewritten language file from the one already in effect without reading it.
+struct TranslationFileStamp
+{
+    qint64 size = -1;
+    QDateTime modified;
+
+    bool operator==(const TranslationFileStamp&) const = default;
+};
+
+// One read of the folder, made on the pool and applied to the rows on the main thread.
+struct TranslationFolderRead
+{
+    bool hasIndex = false;
+    bool indexReadable = true;
+    TranslationIndex index;
+    // File name to stamp, for the compiled and gettext files.
+    QHash<QString, TranslationFileStamp> files;
+};
 
 namespace {
 constexpr const char* translationsCacheBase = "translations";
@@ -33,6 +56,53 @@ bool isSha1HexText(const QString& text)
 {
     return text.size() == 40 && StringUtils::isHexDigits(text);
 }
+
+TranslationFolderRead readLocalFiles(const QDir& folder)
+{
+    TranslationFolderRead local;
+    local.hasIndex = folder.exists(TranslationIndex::fileName);
+    if (!local.hasIndex)
+        return local;
+    try {
+        local.index = TranslationIndex::read(FS::read(folder.absoluteFilePath(TranslationIndex::fileName)));
+    } catch (const FS::FileSystemException&) {
+        local.indexReadable = false;
+    }
+    const QFileInfoList files = folder.entryInfoList({"ovx_*.qm", "*.po"}, QDir::Files, QDir::Unsorted);
+    for (const QFileInfo& file : files)
+        local.files.insert(file.fileName(), TranslationFileStamp{file.size(), file.lastModified()});
+    return local;
+}
+
+QString appFileName(const QString& key, FileType type)
+{
+    return type == FileType::Po ? key + ".po" : compiledTranslationFileName(key);
+}
+
+// The launcher's own translator from one local file; null when it cannot be read.
+std::unique_ptr<QTranslator> loadAppTranslator(const QString& folder, const QString& key, FileType type)
+{
+    std::unique_ptr<QTranslator> translator;
+    if (type == FileType::Qm) {
+        translator = std::make_unique<QTranslator>();
+        if (!translator->load("ovx_" + key, folder))
+            translator.reset();
+    } else if (type == FileType::Po) {
+        translator = std::make_unique<POTranslator>(FS::PathCombine(folder, key + ".po"));
+        if (translator->isEmpty()) {
+            qCritical() << "Loading Application Language File failed.";
+            translator.reset();
+        }
+    }
+    return translator;
+}
+
+// A translator loaded on the pool, handed to the main thread with the stamp of the file it came from.
+struct LoadedTranslator
+{
+    std::unique_ptr<QTranslator> translator;
+    TranslationFileStamp stamp;
+};
 }  // namespace
 
 struct TranslationsModel::Private
@@ -52,6 +122,14 @@ struct TranslationsModel::Private
     QString queuedKey;
     QFileSystemWatcher* watcher = nullptr;
     bool languageUnset = false;
+    // Stamps of the last folder read, and the file the installed launcher translator came from.
+    QHash<QString, TranslationFileStamp> fileStamps;
+    QString appliedFile;
+    TranslationFileStamp appliedStamp;
+    // Only the newest folder read and the newest translator load are applied.
+    quint64 readsStarted = 0;
+    quint64 readsApplied = 0;
+    quint64 loadsStarted = 0;
 };
 
 TranslationsModel::TranslationsModel(const QString& path, Services services, QObject* parent)
@@ -62,8 +140,12 @@ TranslationsModel::TranslationsModel(const QString& path, Services services, QOb
     d->services = std::move(services);
     d->folder = QDir(path);
     d->selectedKey = d->services.settings->get("Language").toString();
-    FS::ensureFolderPathExists(d->folder.path());
-    reloadLocalFiles();
+    {
+        // Made at start-up before any window, so the first window already lists and wears the stored language.
+        const MainThreadCheck::AllowedHere startUp;
+        FS::ensureFolderPathExists(d->folder.path());
+        applyLocalFiles(readLocalFiles(d->folder));
+    }
     d->watcher = new QFileSystemWatcher(this);
     connect(d->watcher, &QFileSystemWatcher::directoryChanged, this, &TranslationsModel::translationDirChanged);
     d->watcher->addPath(d->folder.canonicalPath());
@@ -73,24 +155,40 @@ TranslationsModel::~TranslationsModel() = default;
 
 void TranslationsModel::reloadLocalFiles()
 {
+    reloadLocalFilesThen([] {});
+}
+
+void TranslationsModel::reloadLocalFilesThen(std::function<void()> then)
+{
+    const quint64 read = ++d->readsStarted;
+    runOnPoolFor(
+        this, [folder = d->folder] { return readLocalFiles(folder); },
+        [this, read, then = std::move(then)](TranslationFolderRead local) {
+            // An older read that lands after a newer one would bring back what the folder no longer holds.
+            if (read > d->readsApplied) {
+                d->readsApplied = read;
+                applyLocalFiles(local);
+            }
+            then();
+        });
+}
+
+void TranslationsModel::applyLocalFiles(const TranslationFolderRead& local)
+{
     QMap<QString, Language> found;
     found.insert(builtinKey, Language(builtinKey));
-    if (!d->folder.exists(TranslationIndex::fileName)) {
+    d->fileStamps = local.files;
+    if (!local.hasIndex) {
         if (d->services.fetchMissingIndex)
             downloadIndex();
+        emit localFilesRead();
         return;
     }
 
-    QByteArray data;
-    bool readable = true;
-    try {
-        data = FS::read(d->folder.absoluteFilePath(TranslationIndex::fileName));
-    } catch (const FS::FileSystemException&) {
+    if (!local.indexReadable) {
         qCritical() << "Translations Download Failed: index file not readable";
-        readable = false;
-    }
-    if (readable) {
-        const TranslationIndex index = TranslationIndex::read(data);
+    } else {
+        const TranslationIndex& index = local.index;
         for (const QString& skipped : index.skipped)
             qWarning().noquote() << skipped;
         if (!index.error.isEmpty())
@@ -99,8 +197,7 @@ void TranslationsModel::reloadLocalFiles()
             found.insert(language.key, language);
     }
 
-    const QStringList files = d->folder.entryList({"ovx_*.qm", "*.po"}, QDir::Files, QDir::Unsorted);
-    for (const QString& file : files) {
+    for (const QString& file : local.files.keys()) {
         const qsizetype dot = file.indexOf('.');
         const QString suffix = file.mid(dot + 1);
         QString key;
@@ -148,14 +245,15 @@ void TranslationsModel::reloadLocalFiles()
         ++row;
     }
 
-    if (found.isEmpty())
-        return;
-    // The new rows and the re-sort move earlier rows too; views start over.
-    beginResetModel();
-    for (const Language& language : std::as_const(found))
-        d->languages.append(language);
-    LanguageOrder(d->services.systemLocale).sort(d->languages);
-    endResetModel();
+    if (!found.isEmpty()) {
+        // The new rows and the re-sort move earlier rows too; views start over.
+        beginResetModel();
+        for (const Language& language : std::as_const(found))
+            d->languages.append(language);
+        LanguageOrder(d->services.systemLocale).sort(d->languages);
+        endResetModel();
+    }
+    emit localFilesRead();
 }
 
 int TranslationsModel::rowCount(const QModelIndex& parent) const
@@ -251,12 +349,17 @@ void TranslationsModel::selectStoredLanguage()
         return;
     }
     const auto found = findLanguage(stored);
-    if (found != d->languages.cend() && (found->localFileType != FileType::None || found->key == builtinKey))
+    if (found != d->languages.cend() && (found->localFileType != FileType::None || found->key == builtinKey)) {
+        // Start-up, before any window: the first window comes up in the stored language.
+        const MainThreadCheck::AllowedHere startUp;
         selectLanguage(stored);
+    }
 }
 
 bool TranslationsModel::selectLanguage(QString key)
 {
+    // A load still on the pool is for an earlier pick.
+    ++d->loadsStarted;
     if (key.isEmpty())
         d->languageUnset = true;
     auto found = findLanguage(key);
@@ -293,33 +396,77 @@ bool TranslationsModel::selectLanguage(QString key)
             qCritical() << "Loading Qt Language File failed.";
     }
 
-    std::unique_ptr<QTranslator> appTranslator;
-    if (found != d->languages.cend() && found->localFileType == FileType::Qm) {
-        appTranslator = std::make_unique<QTranslator>();
-        if (appTranslator->load("ovx_" + key, d->folder.absolutePath())) {
-            qDebug() << "Loading Application Language File for" << key << "...";
-            if (application->installTranslator(appTranslator.get())) {
-                d->appTranslator = std::move(appTranslator);
-                d->selectedKey = key;
-                return true;
-            }
-            qCritical() << "Installing Application Language File failed.";
-        }
-    } else if (found != d->languages.cend() && found->localFileType == FileType::Po) {
-        qDebug() << "Loading Application Language File for" << key << "...";
-        appTranslator = std::make_unique<POTranslator>(FS::PathCombine(d->folder.absolutePath(), key + ".po"));
-        if (appTranslator->isEmpty()) {
-            qCritical() << "Loading Application Language File failed.";
-        } else if (application->installTranslator(appTranslator.get())) {
-            d->appTranslator = std::move(appTranslator);
-            d->selectedKey = key;
-            return true;
-        } else {
-            qCritical() << "Installing Application Language File failed.";
-        }
-    }
+    const FileType type = found != d->languages.cend() ? found->localFileType : FileType::None;
     d->selectedKey = key;
+    d->appliedFile.clear();
+    d->appliedStamp = {};
+    if (type == FileType::None)
+        return d->qtTranslator != nullptr;
+    qDebug() << "Loading Application Language File for" << key << "...";
+    if (installAppTranslator(loadAppTranslator(d->folder.absolutePath(), key, type))) {
+        d->appliedFile = appFileName(key, type);
+        d->appliedStamp = d->fileStamps.value(d->appliedFile);
+        return true;
+    }
     return d->qtTranslator != nullptr;
+}
+
+bool TranslationsModel::installAppTranslator(std::unique_ptr<QTranslator> translator)
+{
+    if (!translator)
+        return false;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (d->appTranslator) {
+        application->removeTranslator(d->appTranslator.get());
+        d->appTranslator.reset();
+    }
+    if (!application->installTranslator(translator.get())) {
+        qCritical() << "Installing Application Language File failed.";
+        return false;
+    }
+    d->appTranslator = std::move(translator);
+    return true;
+}
+
+void TranslationsModel::reselectIfChanged()
+{
+    ++d->loadsStarted;
+    const auto found = findLanguage(d->selectedKey);
+    if (d->selectedKey == builtinKey || found == d->languages.cend())
+        return;
+    const QString key = d->selectedKey;
+    const FileType type = found->localFileType;
+    const QString file = type == FileType::None ? QString() : appFileName(key, type);
+    // Installing a translator retranslates every window; the same file in effect needs none of that.
+    if (file == d->appliedFile && (file.isEmpty() || d->fileStamps.value(file) == d->appliedStamp))
+        return;
+    if (file.isEmpty()) {
+        selectLanguage(key);
+        return;
+    }
+    const quint64 load = d->loadsStarted;
+    QThread* mainThread = thread();
+    runOnPoolFor(
+        this,
+        [folder = d->folder.absolutePath(), key, type, file, mainThread]() {
+            const QFileInfo info(QDir(folder).filePath(file));
+            LoadedTranslator loaded;
+            loaded.stamp = TranslationFileStamp{info.size(), info.lastModified()};
+            loaded.translator = loadAppTranslator(folder, key, type);
+            if (loaded.translator)
+                loaded.translator->moveToThread(mainThread);
+            return loaded;
+        },
+        [this, load, key, file](LoadedTranslator loaded) {
+            // A later pick or read decides instead.
+            if (load != d->loadsStarted || key != d->selectedKey || !loaded.translator)
+                return;
+            qDebug() << "Loading Application Language File for" << key << "...";
+            if (installAppTranslator(std::move(loaded.translator))) {
+                d->appliedFile = file;
+                d->appliedStamp = loaded.stamp;
+            }
+        });
 }
 
 void TranslationsModel::setUseSystemLocale(bool useSystemLocale)
@@ -372,17 +519,18 @@ void TranslationsModel::indexReceived()
 {
     qDebug() << "Got translations index!";
     d->indexDownload.take();
-    reloadLocalFiles();
-    if (d->languageUnset) {
-        QString key = d->services.systemLocale;
-        if (findLanguage(key) == d->languages.cend())
-            key = systemLanguage();
-        selectLanguage(key);
-        d->services.settings->set("Language", d->selectedKey);
-        d->languageUnset = false;
-    }
-    if (d->selectedKey != builtinKey)
-        updateLanguage(d->selectedKey);
+    reloadLocalFilesThen([this] {
+        if (d->languageUnset) {
+            QString key = d->services.systemLocale;
+            if (findLanguage(key) == d->languages.cend())
+                key = systemLanguage();
+            selectLanguage(key);
+            d->services.settings->set("Language", d->selectedKey);
+            d->languageUnset = false;
+        }
+        if (d->selectedKey != builtinKey)
+            updateLanguage(d->selectedKey);
+    });
 }
 
 void TranslationsModel::indexFailed(QString reason)
@@ -437,7 +585,7 @@ void TranslationsModel::dlGood()
 {
     qDebug() << "Got translation:" << d->downloadingKey;
     if (d->downloadingKey == d->selectedKey)
-        selectLanguage(d->selectedKey);
+        reloadLocalFilesThen([this] { reselectIfChanged(); });
     d->translationJob.take();
     downloadNext();
 }
@@ -452,9 +600,9 @@ void TranslationsModel::dlFailed(QString reason)
 void TranslationsModel::translationDirChanged(const QString& path)
 {
     qDebug() << "Dir changed:" << path;
-    if (!d->languageUnset)
-        reloadLocalFiles();
-    selectLanguage(d->selectedKey);
+    if (d->languageUnset)
+        return;
+    reloadLocalFilesThen([this] { reselectIfChanged(); });
 }
 
 QString TranslationsModel::systemLanguage() const

@@ -3,12 +3,15 @@
 #include <QAbstractListModel>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "translations/Language.h"
 
+class QTranslator;
 class SettingsObject;
+struct TranslationFolderRead;
 namespace Net {
 class Context;
 }  // namespace Net
@@ -45,6 +48,7 @@ public:
     TranslationsModel(const QString& path, Services services, QObject* parent = nullptr);
     ~TranslationsModel() override;
 
+    // Reads the folder again on the pool; the rows follow when the read lands.
     void reloadLocalFiles();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -72,6 +76,10 @@ public:
     bool isDownloadingIndex() const;
     bool isDownloadingTranslation() const;
 
+Q_SIGNALS:
+    // A read of the folder was applied to the rows.
+    void localFilesRead();
+
 private Q_SLOTS:
     void indexReceived();
     void indexFailed(QString reason);
@@ -82,6 +90,11 @@ private Q_SLOTS:
 private:
     struct Private;
 
+    void reloadLocalFilesThen(std::function<void()> then);
+    void applyLocalFiles(const TranslationFolderRead& local);
+    bool installAppTranslator(std::unique_ptr<QTranslator> translator);
+    // Loads the selected language's file again on the pool when it is not the one in effect.
+    void reselectIfChanged();
     void downloadTranslation(const QString& key);
     void downloadNext();
     QString systemLanguage() const;

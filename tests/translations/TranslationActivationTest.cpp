@@ -39,6 +39,22 @@ QStringList filesBelow(const QString& root)
     files.sort();
     return files;
 }
+
+// Counts the retranslations the application is told of: each installed or removed translator is one.
+class LanguageChangeCounter final : public QObject
+{
+public:
+    LanguageChangeCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::LanguageChange)
+            ++count;
+        return false;
+    }
+};
 }  // namespace
 
 class TranslationActivationTest : public QObject
@@ -293,6 +309,38 @@ private Q_SLOTS:
         QVERIFY(log.contains("Translations Index Download Failed:", QtCriticalMsg));
         QCOMPARE(model->selectedLanguage(), QString("de"));
         QCOMPARE(mainWindowAdd(), QString::fromUtf8("Hinzufügen"));
+    }
+
+    void aGettextLanguageIsAppliedOncePerStartUntilItsFileChanges()
+    {
+        TranslationsFixture fixture;
+        QVERIFY(fixture.start());
+        fixture.service().addLanguage("de", germanQm());
+        fixture.service().publishIndex();
+        fixture.write("index_v2.json", fixture.service().indexJson());
+        fixture.write("de.po", germanPo);
+        fixture.settings()->set("Language", "de");
+        LanguageChangeCounter changes;
+        TranslationsModel* model = fixture.makeModel();
+        model->selectStoredLanguage();
+        QCOMPARE(mainWindowAdd(), QString("Dazutun"));
+        const int atStart = changes.count;
+        QVERIFY(atStart > 0);
+
+        // The index reply, the compiled file's download and the folder change it causes leave the gettext
+        // file, which wins, as it was: nothing is retranslated.
+        model->downloadIndex();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(fixture.file("ovx_de.qm")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isDownloadingIndex() && !model->isDownloadingTranslation(), 10000);
+        QTest::qWait(500);
+        QCOMPARE(changes.count, atStart);
+        QCOMPARE(mainWindowAdd(), QString("Dazutun"));
+
+        // A replaced file takes effect without a new pick.
+        QVERIFY(QFile::remove(fixture.file("de.po")));
+        fixture.write("de.po", "msgctxt \"MainWindow\"\nmsgid \"Add\"\nmsgstr \"Anfuegen\"\n");
+        QTRY_COMPARE_WITH_TIMEOUT(mainWindowAdd(), QString("Anfuegen"), 10000);
+        QVERIFY(changes.count > atStart);
     }
 
     void aStoredLanguageNotYetListedIsFetchedWithTheIndex()

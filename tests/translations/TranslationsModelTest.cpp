@@ -385,7 +385,9 @@ private Q_SLOTS:
         QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
         QSignalSpy reset(model, &QAbstractItemModel::modelReset);
         const QStringList before = fixture.keys();
+        QSignalSpy read(model, &TranslationsModel::localFilesRead);
         model->reloadLocalFiles();
+        QVERIFY(read.wait(10000));
         QCOMPARE(fixture.keys(), before);
         QCOMPARE(changed.size(), 0);
         QCOMPARE(removed.size(), 0);
@@ -406,8 +408,8 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(fixture.file("yy.po")));
         fixture.write("ovx_de.qm", "compiled");
         model->reloadLocalFiles();
-        QCOMPARE(removed.size(), 1);
-        QCOMPARE(changed.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(removed.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 10000);
         QCOMPARE(changed.first().at(0).toModelIndex().data(Qt::UserRole).toString(), QString("de"));
         QCOMPARE(reset.size(), 0);
         QCOMPARE(fixture.sortedKeys(), (QStringList{"de", "en_US", "fr", "pt_BR"}));
@@ -415,7 +417,7 @@ private Q_SLOTS:
         // A new language is a new row, and the list is sorted again.
         fixture.write("ab.po", "");
         model->reloadLocalFiles();
-        QCOMPARE(reset.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(reset.size(), 1, 10000);
         QVERIFY(fixture.keys().contains("ab"));
         QVERIFY(std::is_sorted(model->languages().cbegin(), model->languages().cend(), LanguageOrder("en_GB")));
     }

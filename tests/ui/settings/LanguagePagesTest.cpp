@@ -149,7 +149,7 @@ private Q_SLOTS:
         fixture.server()->clearLog();
         fixture.write("aa.po", "");
         model->reloadLocalFiles();
-        QVERIFY(model->findLanguageAsOptional("aa"));
+        QTRY_VERIFY_WITH_TIMEOUT(model->findLanguageAsOptional("aa"), 10000);
         QCOMPARE(first.selectionWidget()->getSelectedLanguageKey(), QString("de"));
         QCOMPARE(second.selectionWidget()->getSelectedLanguageKey(), QString("de"));
         QTest::qWait(100);
