@@ -73,7 +73,7 @@ IconFolderScan scanFolder(const QString& folder, const QHash<QString, IconFileFa
             }
             if (!entry.isFile())
                 continue;
-            ScannedIconFile file{entry.absoluteFilePath(), factsOf(entry)};
+            ScannedIconFile file{entry.absoluteFilePath(), factsOf(entry), false, {}};
             const auto was = known.constFind(file.path);
             if (was == known.cend() || *was != file.facts) {
                 file.read = true;

@@ -177,7 +177,12 @@ void IconList::applyScan(const IconFolderScan& scan)
     for (const ScannedIconFile& file : scan.files) {
         if (!file.read)
             continue;
-        m_fileFacts.insert(file.path, file.facts);
+        // A file that gave no image may have been read while it was still being written: the next look reads it
+        // again instead of taking it as known.
+        if (file.image.isNull())
+            m_fileFacts.remove(file.path);
+        else
+            m_fileFacts.insert(file.path, file.facts);
         // A file that no longer gives an image keeps the picture it gave before.
         const QString key = keyOfFile(file.path);
         if (addLoadedIcon(key, formatName(folder, QFileInfo(file.path)), iconOf(file.image), file.path, FromFile))

@@ -9,8 +9,8 @@ PackwizWriteTask::PackwizWriteTask(QDir index,
     , m_index(std::move(index))
     , m_records(std::move(records))
     , m_platforms(std::move(platforms))
-    , m_diskChanges(std::move(diskChanges))
     , m_sources(std::move(sources))
+    , m_diskChanges(std::move(diskChanges))
 {}
 
 void PackwizWriteTask::executeTask()
