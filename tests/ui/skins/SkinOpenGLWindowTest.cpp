@@ -15,6 +15,7 @@
 #include "ui/skins/SkinOpenGLWindow.h"
 #include "ui/skins/SkinProvider.h"
 #include "ui/themes/Rainbow.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 // Serves one skin to the preview window.
@@ -288,7 +289,11 @@ private slots:
         REQUIRE_CONTEXT(probe.create());
         QTemporaryDir dir;
         SkinImages::write(dir.filePath("red.png"), redFaceSkin());
-        OneSkin provider{SkinModel(dir.filePath("red.png"))};
+        // The test's own skin, decoded here as the skins list decodes it on the pool.
+        OneSkin provider{[&] {
+            const MainThreadCheck::AllowedHere fixture;
+            return SkinModel(dir.filePath("red.png"));
+        }()};
         SkinOpenGLWindow window(&provider, Qt::white);
         window.resize(800, 600);
         window.show();
