@@ -8,6 +8,7 @@
 
 #include "ArchiveFixture.h"
 #include "GameInstanceFixture.h"
+#include "ResourcesParsed.h"
 #include "TestRegistry.h"
 #include "TogglesLanded.h"
 #include "modplatform/packwiz/Packwiz.h"
@@ -51,20 +52,6 @@ void writeMod(const QString& path, const QString& id, const QStringList& depends
                                 .arg(id, entries.join(','))
                                 .toUtf8();
     QVERIFY(ArchiveFixture::write(path, {ArchiveFixture::file("fabric.mod.json", json)}, "zip"));
-}
-
-// Reloaded and every mod parsed, so the graph is built.
-bool loadAndParse(ModFolderModel& model)
-{
-    QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
-    if (!model.update() || !finished.wait(10000))
-        return false;
-    QElapsedTimer timer;
-    timer.start();
-    while (model.hasPendingParseTasks() && timer.elapsed() < 10000)
-        QTest::qWait(10);
-    QCoreApplication::processEvents();
-    return !model.hasPendingParseTasks();
 }
 
 QModelIndexList rowsOf(const ModFolderModel& model, const QStringList& modIds)
@@ -135,7 +122,7 @@ private Q_SLOTS:
                 QVERIFY(file.open(QIODevice::WriteOnly) && file.write("not a jar at all") > 0);
         }
         ModFolderModel model(m_folder, nullptr, true, false);
-        QVERIFY(loadAndParse(model));
+        QVERIFY(resourcesParsed(model));
         QCOMPARE(model.rowCount(), 1);
         QCOMPARE(model.allMods().first()->unreadable(), unreadable);
         QCOMPARE(model.data(model.index(0, 3)).toString(), version);
@@ -148,7 +135,7 @@ private Q_SLOTS:
         writeMod(m_folder.filePath("a.jar"), "a", {});
         ModFolderModel model(m_folder, nullptr, true, false);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QVERIFY(loadAndParse(model));
+        QVERIFY(resourcesParsed(model));
         QCOMPARE(model.columnCount(), 13);
         QCOMPARE(model.columnCount(model.index(0, 0)), 0);
         QCOMPARE(model.headerData(11, Qt::Horizontal).toString(), "Requires");
@@ -218,7 +205,7 @@ private Q_SLOTS:
         const auto instance = fixture.open("inst");
         writeMod(m_folder.filePath("a.jar.disabled"), "a", {});
         ModFolderModel model(m_folder, instance.get(), true, false);
-        QVERIFY(loadAndParse(model));
+        QVERIFY(resourcesParsed(model));
         instance->setRunning(true);
         Choices choices(ResourceQuestions::Choice::Yes, {false, true});
         model.setQuestions(&choices);
@@ -252,7 +239,7 @@ private Q_SLOTS:
         ModFolderModel model(m_folder, nullptr, true, false);
         Choices choices{ResourceQuestions::Choice(choice)};
         model.setQuestions(&choices);
-        QVERIFY(loadAndParse(model));
+        QVERIFY(resourcesParsed(model));
         QCOMPARE(states(model), (QStringList{"a:off:1/0", "b:off:1/1", "c:off:0/1"}));
         QCOMPARE(model.requiresList("a"), QStringList{"b"});
         QCOMPARE(model.requiredByList("c"), QStringList{"b"});
@@ -272,7 +259,7 @@ private Q_SLOTS:
         ModFolderModel model(m_folder, nullptr, true, false);
         Choices choices(ResourceQuestions::Choice::Yes);
         model.setQuestions(&choices);
-        QVERIFY(loadAndParse(model));
+        QVERIFY(resourcesParsed(model));
         QCOMPARE(model.getAffectedMods(rowsOf(model, {"lib"}), EnableAction::DISABLE).size(), 2);
         QVERIFY(model.getAffectedMods(rowsOf(model, {"lib"}), EnableAction::TOGGLE).isEmpty());
         QVERIFY(model.setResourceEnabled(rowsOf(model, {"lib"}), EnableAction::DISABLE));
@@ -289,7 +276,7 @@ private Q_SLOTS:
         ModFolderModel model(m_folder, nullptr, true, false);
         Choices choices(ResourceQuestions::Choice::Cancel);
         model.setQuestions(&choices);
-        QVERIFY(loadAndParse(model));
+        QVERIFY(resourcesParsed(model));
         QVERIFY(model.setResourceEnabled(rowsOf(model, {"a"}), EnableAction::ENABLE));
         QVERIFY(togglesLanded(model));
         QVERIFY(choices.asked.isEmpty());
@@ -303,7 +290,7 @@ private Q_SLOTS:
         ModFolderModel model(m_folder, nullptr, true, false);
         Choices choices(ResourceQuestions::Choice::Yes);
         model.setQuestions(&choices);
-        QVERIFY(loadAndParse(model));
+        QVERIFY(resourcesParsed(model));
         QCOMPARE(model.getAffectedMods(rowsOf(model, {"a"}), EnableAction::ENABLE).size(), 1);
         QVERIFY(model.setResourceEnabled(rowsOf(model, {"a"}), EnableAction::ENABLE));
         QVERIFY(togglesLanded(model));
@@ -321,7 +308,7 @@ private Q_SLOTS:
         ModFolderModel model(m_folder, nullptr, true, false);
         Choices choices(ResourceQuestions::Choice::Yes);
         model.setQuestions(&choices);
-        QVERIFY(loadAndParse(model));
+        QVERIFY(resourcesParsed(model));
         QSignalSpy landed(&model, &ResourceFolderModel::toggleFinished);
         QVERIFY(model.setResourceEnabled(rowsOf(model, {"a", "c"}), EnableAction::TOGGLE));
         QVERIFY(togglesLanded(model));
@@ -343,7 +330,7 @@ private Q_SLOTS:
         writeMod(m_folder.filePath("flamelib.jar"), "flamelib", {});
         writeMod(m_folder.filePath("arinthlib.jar"), "arinthlib", {});
         ModFolderModel model(m_folder, nullptr, false, false);
-        QVERIFY(loadAndParse(model));
+        QVERIFY(resourcesParsed(model));
         const auto metadata = [](ModPlatform::ResourceProvider provider, const QString& project) {
             Packwiz::V1::Mod record;
             record.slug = project;
@@ -363,7 +350,7 @@ private Q_SLOTS:
                 mod->setMetadata(metadata(ModPlatform::ResourceProvider::MODRINTH, "P-lib"), nullptr);
         }
         // The Modrinth twin comes first in the rows. A reload with nothing to parse rebuilds the graph.
-        QVERIFY(loadAndParse(model));
+        QVERIFY(resourcesParsed(model));
         QCOMPARE(model.requiresList("app"), QStringList{"flamelib"});
         QCOMPARE(states(model), (QStringList{"app:on:1/0", "arinthlib:on:0/0", "flamelib:on:0/1"}));
     }
@@ -374,10 +361,10 @@ private Q_SLOTS:
         writeMod(m_folder.filePath("a.jar"), "a", {"b"});
         writeMod(m_folder.filePath("b.jar"), "b", {});
         ModFolderModel model(m_folder, nullptr, true, false);
-        QVERIFY(loadAndParse(model));
+        QVERIFY(resourcesParsed(model));
         QCOMPARE(model.requiresList("a"), QStringList{"b"});
         QVERIFY(QFile::remove(m_folder.filePath("b.jar")));
-        QVERIFY(loadAndParse(model));
+        QVERIFY(resourcesParsed(model));
         QVERIFY(model.requiresList("a").isEmpty());
         QCOMPARE(states(model), QStringList{"a:on:0/0"});
 
@@ -397,7 +384,7 @@ private Q_SLOTS:
         ModFolderModel model(m_folder, nullptr, true, false);
         Choices choices(ResourceQuestions::Choice::No);
         model.setQuestions(&choices);
-        QVERIFY(loadAndParse(model));
+        QVERIFY(resourcesParsed(model));
         QCOMPARE(model.requiresList("a"), QStringList{"b"});
 
         writeMod(m_folder.filePath("b.jar"), "b", {});

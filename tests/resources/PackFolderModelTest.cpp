@@ -10,6 +10,7 @@
 
 #include "ArchiveFixture.h"
 #include "LogCapture.h"
+#include "ResourcesParsed.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "base/Installed.h"
@@ -30,20 +31,6 @@ QByteArray pngFixture()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
-}
-
-// Loaded and every pack parsed.
-bool loadAndParsePacks(ResourceFolderModel& model)
-{
-    QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
-    if (!model.update() || !finished.wait(10000))
-        return false;
-    QElapsedTimer timer;
-    timer.start();
-    while (model.hasPendingParseTasks() && timer.elapsed() < 10000)
-        QTest::qWait(10);
-    QCoreApplication::processEvents();
-    return !model.hasPendingParseTasks();
 }
 
 QStringList names(const ResourceFolderModel& model)
@@ -88,7 +75,7 @@ private Q_SLOTS:
         writeFile(m_dir->filePath("t/p/pack.txt"), "t");
         writeFile(m_dir->filePath("t/p/pack.png"), pngFixture());
         for (ResourceFolderModel* model : std::initializer_list<ResourceFolderModel*>{&data, &resource, &texture}) {
-            QVERIFY(loadAndParsePacks(*model));
+            QVERIFY(resourcesParsed(*model));
             QCOMPARE(model->rowCount(), 1);
         }
         QCOMPARE(QStringList({data.id(), resource.id(), texture.id(), shader.id()}),
@@ -113,7 +100,7 @@ private Q_SLOTS:
         QVERIFY(ArchiveFixture::write(folder + "/zipped.zip",
                                       {ArchiveFixture::file("pack.mcmeta", "{\"pack\": {\"pack_format\": 34}}")}));
         DataPackFolderModel model(folder, nullptr, true, false);
-        QVERIFY(loadAndParsePacks(model));
+        QVERIFY(resourcesParsed(model));
         // The pack whose metadata is refused leaves the rows.
         QCOMPARE(names(model), QStringList({"good", "zipped.zip"}));
         for (int row = 0; row < model.rowCount(); ++row) {
@@ -139,7 +126,7 @@ private Q_SLOTS:
         const QString folder = m_dir->filePath("resourcepacks");
         writeFile(folder + "/p/pack.mcmeta", "{\"pack\": {\"pack_format\": 34}}");
         ResourcePackFolderModel model(QDir(folder), nullptr, true, false);
-        QVERIFY(loadAndParsePacks(model));
+        QVERIFY(resourcesParsed(model));
         QCOMPARE(model.rowCount(), 1);
         QCOMPARE(model.data(model.index(0, 3)).toString(), QString("34 (1.21 - 1.21.1)"));
         QCOMPARE(model.data(model.index(0, 5)).toString(), model.at(0).provider());
@@ -153,7 +140,7 @@ private Q_SLOTS:
         writeFile(folder + "/whole/pack.txt", "A pack");
         writeFile(folder + "/whole/pack.png", pngFixture());
         TexturePackFolderModel model(QDir(folder), nullptr, true, false);
-        QVERIFY(loadAndParsePacks(model));
+        QVERIFY(resourcesParsed(model));
         QCOMPARE(names(model), QStringList({"whole"}));
         QCOMPARE(static_cast<const TexturePack&>(model.at(0)).description(), QString("A pack"));
         QVERIFY(!model.data(model.index(0, 1), Qt::DecorationRole).value<QPixmap>().isNull());
@@ -180,7 +167,7 @@ private Q_SLOTS:
         ShaderPackFolderModel model(QDir(folder), nullptr, true, false);
         QCOMPARE(model.indexDir().absolutePath(), QDir(folder).absolutePath());
         LogCapture log;
-        QVERIFY(loadAndParsePacks(model));
+        QVERIFY(resourcesParsed(model));
         QCOMPARE(readFile(folder + "/a.pw.toml"), recordBeside ? QByteArray("beside") : QByteArray("a"));
         QCOMPARE(QFileInfo::exists(folder + "/" + ShaderPackIndexMigrateTask::asideName("a.pw.toml")), recordBeside);
         QCOMPARE(readFile(folder + "/b.pw.toml"), QByteArray("b"));

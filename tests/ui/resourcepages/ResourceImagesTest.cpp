@@ -11,6 +11,7 @@
 
 #include "ArchiveFixture.h"
 #include "LogCapture.h"
+#include "ResourcesParsed.h"
 #include "TestRegistry.h"
 #include "base/Installed.h"
 #include "resources/DataPackFolderModel.h"
@@ -67,20 +68,6 @@ std::unique_ptr<ResourceFolderModel> modelOf(Kind kind, const QString& folder)
     return nullptr;
 }
 
-// Loaded and every resource parsed.
-bool loadAndParse(ResourceFolderModel& model)
-{
-    QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
-    if (!model.update() || !finished.wait(10000))
-        return false;
-    QElapsedTimer timer;
-    timer.start();
-    while (model.hasPendingParseTasks() && timer.elapsed() < 10000)
-        QTest::qWait(10);
-    QCoreApplication::processEvents();
-    return !model.hasPendingParseTasks();
-}
-
 QPixmap imageOf(const ResourceFolderModel& model)
 {
     return model.data(model.index(0, 1), Qt::DecorationRole).value<QPixmap>();
@@ -128,7 +115,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(writeArchive(kind, folder, png(128)));
         const std::unique_ptr<ResourceFolderModel> model = modelOf(kind, folder);
-        QVERIFY(loadAndParse(*model));
+        QVERIFY(resourcesParsed(*model));
         QCOMPARE(model->rowCount(), 1);
 
         LogCapture log;
@@ -155,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(writeArchive(Kind::Mod, folder, "not an image"));
         ModFolderModel model(QDir(folder), nullptr, true, false);
-        QVERIFY(loadAndParse(model));
+        QVERIFY(resourcesParsed(model));
         LogCapture log;
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         // Every paint asks again before the first read has landed.

@@ -21,6 +21,7 @@
 #include "FixtureModIndex.h"
 #include "GameInstanceFixture.h"
 #include "MessageBoxAnswerer.h"
+#include "ResourcesParsed.h"
 #include "SettingsPagesFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -49,22 +50,6 @@
 #include "versionmodel/PackProfile.h"
 
 namespace {
-// Loaded and every entry parsed.
-bool loadAll(ResourceFolderModel& model)
-{
-    QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
-    // A load that runs already is followed by this one.
-    model.update();
-    if (!finished.wait(10000))
-        return false;
-    QElapsedTimer timer;
-    timer.start();
-    while (model.hasPendingParseTasks() && timer.elapsed() < 10000)
-        QTest::qWait(10);
-    QCoreApplication::processEvents();
-    return !model.hasPendingParseTasks();
-}
-
 void writeFabricMod(const QString& path, const QString& id, const QStringList& depends = {})
 {
     QStringList entries;
@@ -155,7 +140,7 @@ private Q_SLOTS:
         ResourcePackPage page(instance.get(), model);
         QStringList reports;
         page.updateHeaderExtra = [&reports](const QString& id, const QString& text) { reports << id + text; };
-        QVERIFY(loadAll(*model));
+        QVERIFY(resourcesParsed(*model));
         QCOMPARE(reports.last(), QString("resourcepacks (10 installed)"));
         selectFiles(page, *model, {"p1.zip", "p2.zip", "p3.zip"});
         QCOMPARE(reports.last(), QString("resourcepacks (10 installed, 3 selected)"));
@@ -172,7 +157,7 @@ private Q_SLOTS:
         for (const char* name : {"p1.zip", "p2.zip", "p3.zip"})
             writeResourcePack(model->dir().filePath(name));
         ResourcePackPage page(instance.get(), model);
-        QVERIFY(loadAll(*model));
+        QVERIFY(resourcesParsed(*model));
         selectFiles(page, *model, {"p1.zip", "p2.zip", "p3.zip"});
         for (const char* name : {"p1.zip", "p3.zip"})
             QVERIFY(QFile::remove(model->dir().filePath(name)));
@@ -246,7 +231,7 @@ private Q_SLOTS:
         writeResourcePack(folder + "/a.zip");
         writeResourcePack(folder + "/b.zip");
         writeFile(folder + "/folder/pack.mcmeta", "{\"pack\": {\"pack_format\": 15}}");
-        QVERIFY(loadAll(*model));
+        QVERIFY(resourcesParsed(*model));
         instance->setRunning(running);
         ResourcePackPage page(instance.get(), model);
         selectFiles(page, *model, selected);
@@ -272,7 +257,7 @@ private Q_SLOTS:
         const QString folder = model->dir().absolutePath();
         writeResourcePack(folder + "/a.zip");
         writeResourcePack(folder + "/b.zip");
-        QVERIFY(loadAll(*model));
+        QVERIFY(resourcesParsed(*model));
         ResourcePackPage page(instance.get(), model);
         selectFiles(page, *model, {"a.zip", "b.zip"});
         MessageBoxAnswerer answerer({QMessageBox::No});
@@ -301,7 +286,7 @@ private Q_SLOTS:
         writeFabricMod(folder + "/base.jar", "base");
         writeFabricMod(folder + "/one.jar", "one", {"base"});
         writeFabricMod(folder + "/two.jar", "two", {"base"});
-        QVERIFY(loadAll(*model));
+        QVERIFY(resourcesParsed(*model));
         ModFolderPage page(instance.get(), model);
         selectFiles(page, *model, {"base.jar"});
         MessageBoxAnswerer answerer({QMessageBox::StandardButton(answer)});
@@ -336,7 +321,7 @@ private Q_SLOTS:
             {ArchiveFixture::file("fabric.mod.json", R"({"schemaVersion":1,"id":"iconic","icon":"i.png"})"),
              ArchiveFixture::file("i.png", png)},
             "zip"));
-        QVERIFY(loadAll(*model));
+        QVERIFY(resourcesParsed(*model));
         ModFolderPage page(instance.get(), model);
         page.treeView()->setCurrentIndex(page.proxyModel()->mapFromSource(model->index(0, 0)));
         auto* label = page.findChild<QLabel*>("iconLabel");
@@ -359,7 +344,7 @@ private Q_SLOTS:
         writeFabricMod(folder + "/aaa.jar", "aaa");
         writeFabricMod(folder + "/base.jar", "base");
         writeFabricMod(folder + "/one.jar", "one", {"base"});
-        QVERIFY(loadAll(*model));
+        QVERIFY(resourcesParsed(*model));
         ModFolderPage page(instance.get(), model);
         selectFiles(page, *model, {"base.jar"});
         ModalAnswerer answerer;
@@ -370,7 +355,7 @@ private Q_SLOTS:
                 return false;
             rescanning = true;
             QFile::remove(folder + "/aaa.jar");
-            if (!loadAll(*model))
+            if (!resourcesParsed(*model))
                 return false;
             box->button(QMessageBox::Yes)->click();
             return true;
@@ -431,7 +416,7 @@ private Q_SLOTS:
             record.hash = QString(128, 'a');
             QVERIFY(writeFixtureModIndex(model->indexDir(), record, platforms));
         }
-        QVERIFY(loadAll(*model));
+        QVERIFY(resourcesParsed(*model));
         ModFolderPage page(instance.get(), model);
         // The folder model asks its own questions through the page once it is open.
         page.opened();
@@ -444,7 +429,7 @@ private Q_SLOTS:
                 return false;
             asked = box->windowTitle();
             QFile::remove(folder + "/aaa.jar");
-            if (!loadAll(*model))
+            if (!resourcesParsed(*model))
                 return false;
             box->button(QMessageBox::Yes)->click();
             return true;
@@ -478,7 +463,7 @@ private Q_SLOTS:
         };
         withHomepage(folder + "/local.jar", "local", "file:///x");
         withHomepage(folder + "/web.jar", "web", "https://example.org/");
-        QVERIFY(loadAll(*model));
+        QVERIFY(resourcesParsed(*model));
         ModFolderPage page(instance.get(), model);
         UrlCatcher urls;
         selectFiles(page, *model, {"local.jar"});
@@ -629,7 +614,7 @@ private Q_SLOTS:
         };
         named(folder + "/a.jar", "alpha", "alpha");
         named(folder + "/z.jar", "zeta", "Zeta");
-        QVERIFY(loadAll(*model));
+        QVERIFY(resourcesParsed(*model));
         ModFolderPage page(instance.get(), model);
         QVERIFY(page.actionExportMetadata->isEnabled());
         QString shown;
@@ -656,7 +641,7 @@ private Q_SLOTS:
         ModFolderModel* model = instance->loaderModList();
         const QString folder = model->dir().absolutePath();
         writeFabricMod(folder + "/a.jar", "alpha");
-        QVERIFY(loadAll(*model));
+        QVERIFY(resourcesParsed(*model));
         ModFolderPage page(instance.get(), model);
         QString shown;
         bool reloading = false;
@@ -667,7 +652,7 @@ private Q_SLOTS:
                 return false;
             reloading = true;
             QFile::remove(folder + "/a.jar");
-            if (!loadAll(*model) || model->rowCount() != 0)
+            if (!resourcesParsed(*model) || model->rowCount() != 0)
                 return false;
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             dialog->findChild<QComboBox*>("formatComboBox")->setCurrentIndex(ExportToModList::Custom);
@@ -699,7 +684,7 @@ private Q_SLOTS:
         fixture.globalSettings()->getOrRegisterSetting("ModMetadataDisabled", false)->set(metadataDisabled);
         ResourcePackFolderModel* model = instance->resourcePackList();
         writeResourcePack(model->dir().filePath("a.zip"));
-        QVERIFY(loadAll(*model));
+        QVERIFY(resourcesParsed(*model));
         instance->setRunning(!metadataDisabled);
         const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
         const ResourceDownloadServices services{&downloads.settings(), &downloads.net(), nullptr, 0, &platforms};
@@ -820,7 +805,7 @@ private Q_SLOTS:
         QCOMPARE(page->id(), QString("datapacks"));
         QStringList reports;
         page->updateHeaderExtra = [&reports](const QString& id, const QString& text) { reports << id + text; };
-        QVERIFY(loadAll(*instance->dataPackList()));
+        QVERIFY(resourcesParsed(*instance->dataPackList()));
         QCOMPARE(reports.last(), QString("datapacks (0 installed)"));
         // A new folder gives a new page over the instance's new model.
         instance->settings()->set("GlobalDataPacksPath", "elsewhere");
