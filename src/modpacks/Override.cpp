@@ -1,5 +1,6 @@
 #include "Override.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -53,8 +54,12 @@ QStringList readOverrides(const QString& name, const QString& indexFolder, QStri
         bytes = FS::readAtMost(path, maxListBytes);
     } catch (const FS::FileSystemException& e) {
         qCWarning(modpackLogC) << "Failed to read the list" << path << ":" << e.cause();
+        // The player is told the file and why, not the system's words.
         if (error)
-            *error = e.cause();
+            *error =
+                QFileInfo(path).size() > maxListBytes
+                    ? FS::tooLargeText(QFileInfo(path).fileName(), maxListBytes)
+                    : QCoreApplication::translate("Override", "%1 could not be read.").arg(QFileInfo(path).fileName());
         return {};
     }
     QStringList entries;
