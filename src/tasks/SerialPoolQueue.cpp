@@ -23,6 +23,7 @@ public:
     void add(const void* queue, const QString& name)
     {
         const std::lock_guard lock(m_mutex);
+        ++m_asked;
         Entry& entry = m_queues[queue];
         entry.name = name;
         ++entry.count;
@@ -44,6 +45,12 @@ public:
         std::unique_lock lock(m_mutex);
         return m_idle.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
                                [this] { return m_queues.isEmpty(); });
+    }
+
+    quint64 asked()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_asked;
     }
 
     QStringList names()
@@ -68,6 +75,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_idle;
     QHash<const void*, Entry> m_queues;
+    quint64 m_asked = 0;
 };
 
 Unfinished& unfinishedChanges()
@@ -120,6 +128,11 @@ bool SerialPoolQueue::waitForAll(int timeoutMs)
 QStringList SerialPoolQueue::unfinished()
 {
     return unfinishedChanges().names();
+}
+
+quint64 SerialPoolQueue::changesAsked()
+{
+    return unfinishedChanges().asked();
 }
 
 void SerialPoolQueue::drain(const std::shared_ptr<State>& state)

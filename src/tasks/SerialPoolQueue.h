@@ -27,6 +27,9 @@ public:
     static bool waitForAll(int timeoutMs);
     // The queues with changes still waiting or running, each with how many.
     static QStringList unfinished();
+    // How many changes were asked for since the start, so a wait can tell whether the ends it let run asked for
+    // more.
+    static quint64 changesAsked();
 
 private:
     struct State;

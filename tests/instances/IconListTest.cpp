@@ -11,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include "DiskQueuesSettled.h"
 #include "TestRegistry.h"
 #include "instances/IconList.h"
 #include "instances/IconUtils.h"
@@ -46,10 +47,7 @@ bool writeIconCopy(const IconList& list, const QString& key, const QString& targ
 // Lets every queued look at the folder and copy end and hand its result back.
 void settle()
 {
-    do {
-        QVERIFY(SerialPoolQueue::waitForAll(10000));
-        QCoreApplication::processEvents();
-    } while (!SerialPoolQueue::unfinished().isEmpty());
+    QVERIFY(diskQueuesSettled());
 }
 
 int mainThreadDiskHits = 0;

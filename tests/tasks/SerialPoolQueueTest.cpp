@@ -5,6 +5,7 @@
 #include <QThreadPool>
 #include <memory>
 
+#include "DiskQueuesSettled.h"
 #include "TestRegistry.h"
 #include "tasks/SerialPoolQueue.h"
 
@@ -133,6 +134,32 @@ private Q_SLOTS:
         held.release();
         QVERIFY(SerialPoolQueue::waitForAll(kWaitMs));
         QCOMPARE(SerialPoolQueue::unfinished(), QStringList());
+    }
+
+    // An end that asks for another change whose work is over before the wait looks again: the wait still lets the
+    // second end run, though no change is unfinished any more.
+    void aSettledWaitRunsTheEndsOfChangesAskedByEnds()
+    {
+        SerialPoolQueue queue("icons");
+        QObject receiver;
+        QSemaphore secondWorked;
+        bool secondEnded = false;
+        queue.run(
+            &receiver, [] { return true; },
+            [&](bool) {
+                queue.run(
+                    &receiver,
+                    [&secondWorked] {
+                        secondWorked.release();
+                        return true;
+                    },
+                    [&secondEnded](bool) { secondEnded = true; });
+                QVERIFY(secondWorked.tryAcquire(1, kWaitMs));
+                // Without letting events in, which would run the second end here.
+                QVERIFY(SerialPoolQueue::waitForAll(kWaitMs));
+            });
+        QVERIFY(diskQueuesSettled(kWaitMs));
+        QVERIFY(secondEnded);
     }
 };
 
