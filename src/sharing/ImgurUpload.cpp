@@ -1,7 +1,6 @@
 #include "ImgurUpload.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -73,23 +72,32 @@ Net::NetRequest::Ptr ImgurUpload::make(ScreenShot::Ptr screenshot, const QUrl& a
     return upload;
 }
 
-ImgurUpload::ImgurUpload(QFileInfo file) : m_fileInfo(std::move(file)) {}
+ImgurUpload::ImgurUpload(QFileInfo file)
+    : m_fileInfo(std::move(file)), m_body(m_fileInfo.absoluteFilePath(), maxScreenshotBytes)
+{}
 
 ImgurUpload::~ImgurUpload() = default;
 
+void ImgurUpload::executeTask()
+{
+    m_body.read(this, [this] {
+        // Aborted while the file was read.
+        if (isRunning())
+            NetRequest::executeTask();
+    });
+}
+
 QNetworkReply* ImgurUpload::getReply(QNetworkRequest& request)
 {
-    auto file = std::make_unique<QFile>(m_fileInfo.absoluteFilePath());
-    if (!file->open(QFile::ReadOnly)) {
-        failWithoutReply(
-            tr("Could not open file %1 for reading: %2").arg(m_fileInfo.absoluteFilePath(), file->errorString()));
+    if (!m_body.failure().isEmpty()) {
+        failWithoutReply(tr("Could not read the screenshot %1: %2").arg(m_fileInfo.fileName(), m_body.failure()));
         return nullptr;
     }
     if (!network()) {
         failWithoutReply(tr("No network access for %1").arg(url().host()));
         return nullptr;
     }
-    // Parented to the reply below, so the form and its file live exactly as long as the transfer.
+    // Parented to the reply below, so the form lives exactly as long as the transfer.
     auto* multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart imagePart;
     imagePart.setHeader(QNetworkRequest::ContentTypeHeader, "image/png");
@@ -98,8 +106,7 @@ QNetworkReply* ImgurUpload::getReply(QNetworkRequest& request)
     fileName.replace('\\', "\\\\").replace('"', "\\\"");
     imagePart.setHeader(QNetworkRequest::ContentDispositionHeader,
                         QString("form-data; name=\"image\"; filename=\"%1\"").arg(fileName));
-    imagePart.setBodyDevice(file.get());
-    file.release()->setParent(multiPart);
+    imagePart.setBody(m_body.bytes());
     multiPart->append(imagePart);
 
     QHttpPart typePart;

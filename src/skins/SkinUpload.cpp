@@ -3,9 +3,9 @@
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 
-#include "filesystem/FileIO.h"
-
-SkinUpload::SkinUpload(QString path, QString variant) : m_path(std::move(path)), m_variant(std::move(variant)) {}
+SkinUpload::SkinUpload(QString path, QString variant)
+    : m_path(std::move(path)), m_variant(std::move(variant)), m_body(m_path, maxSkinBytes)
+{}
 
 SkinUpload::Ptr SkinUpload::make(const QString& servicesBase,
                                  const QString& token,
@@ -18,6 +18,16 @@ SkinUpload::Ptr SkinUpload::make(const QString& servicesBase,
     return upload;
 }
 
+void SkinUpload::executeTask()
+{
+    // Read at each attempt: a repeated upload sends the file as it is now.
+    m_body.read(this, [this] {
+        // Aborted while the file was read.
+        if (isRunning())
+            NetRequest::executeTask();
+    });
+}
+
 QNetworkReply* SkinUpload::getReply(QNetworkRequest& request)
 {
     if (!mayCarryToken())
@@ -26,19 +36,15 @@ QNetworkReply* SkinUpload::getReply(QNetworkRequest& request)
         failWithoutReply(tr("No network access for %1").arg(url().host()));
         return nullptr;
     }
-    QByteArray bytes;
-    try {
-        // Read at each attempt: a repeated upload sends the file as it is now.
-        bytes = FS::read(m_path);
-    } catch (const FS::FileSystemException& e) {
-        failWithoutReply(tr("Could not read the skin file: %1").arg(e.cause()));
+    if (!m_body.failure().isEmpty()) {
+        failWithoutReply(tr("Could not read the skin file: %1").arg(m_body.failure()));
         return nullptr;
     }
     auto* body = new QHttpMultiPart(QHttpMultiPart::FormDataType, this);
     QHttpPart file;
     file.setHeader(QNetworkRequest::ContentTypeHeader, "image/png");
     file.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"file\"; filename=\"skin.png\"");
-    file.setBody(bytes);
+    file.setBody(m_body.bytes());
     QHttpPart variant;
     variant.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"variant\"");
     variant.setBody(m_variant.toUtf8());

@@ -1,7 +1,9 @@
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include "FakeSignInServices.h"
 #include "LogCapture.h"
@@ -165,6 +167,56 @@ private slots:
         QCOMPARE(sent.body, body);
         QCOMPARE(sent.header("Content-Type"), contentType);
         QCOMPARE(sent.header("Authorization"), QByteArray("Bearer ") + token);
+    }
+
+    // A file the upload cannot send ends it with the reason, and nothing reaches the server.
+    void unsendableFilesFailBeforeTheRequest_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "missing"
+                                 << "local-name.png";
+        QTest::newRow("over the bound") << "large"
+                                        << "larger than";
+        QTest::newRow("a link") << "link"
+                                << "is a link";
+    }
+    void unsendableFilesFailBeforeTheRequest()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        RequestBed bed;
+        QString path = bed.dir.filePath("local-name.png");
+        if (kind == "missing") {
+            QVERIFY(QFile::remove(path));
+        } else if (kind == "large") {
+            writeFixtureFile(path, QByteArray(SkinUpload::maxSkinBytes + 1, 'x'));
+        } else {
+            const QString link = bed.dir.filePath("link.png");
+            QVERIFY(QFile::link(path, link));
+            path = link;
+        }
+        QVERIFY(bed.run(SkinUpload::make(bed.base(), token, path, "CLASSIC")));
+        QVERIFY(!bed.job->wasSuccessful());
+        QVERIFY2(bed.job->failReason().contains(reason, Qt::CaseInsensitive), qPrintable(bed.job->failReason()));
+        QVERIFY(bed.net.server()->requests().isEmpty());
+    }
+
+    // An abort while the file is read on the pool ends the upload aborted; the read's end sends nothing.
+    void abortWhileTheFileIsReadSendsNothing()
+    {
+        RequestBed bed;
+        auto upload = SkinUpload::make(bed.base(), token, bed.dir.filePath("local-name.png"), "CLASSIC");
+        upload->setContext(*bed.net.context());
+        upload->start();
+        QVERIFY(upload->isRunning());
+        QVERIFY(upload->abort());
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCoreApplication::sendPostedEvents();
+        QTest::qWait(50);
+        QVERIFY(!upload->isRunning());
+        QVERIFY(upload->wasAborted());
+        QVERIFY(bed.net.server()->requests().isEmpty());
     }
 
     void serverErrorFailsTheRequest()
