@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/Volume.h"
+#include "util/MainThreadCheck.h"
 
 namespace FS {
 const QMap<FilesystemType, QStringList> s_filesystem_type_names = {
@@ -78,6 +79,7 @@ QString nearestExistentAncestor(const QString& path)
 
 FilesystemInfo statFS(const QString& path)
 {
+    MainThreadCheck::warnIfMain("looking up a file system");
     FilesystemInfo info;
     const Platform::Volume volume = Platform::volumeOf(nearestExistentAncestor(path));
     info.fsTypeName = volume.typeName;

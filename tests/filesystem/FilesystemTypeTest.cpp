@@ -4,6 +4,7 @@
 
 #include "TestRegistry.h"
 #include "filesystem/FilesystemType.h"
+#include "util/MainThreadCheck.h"
 
 using FS::FilesystemType;
 Q_DECLARE_METATYPE(FS::FilesystemType)
@@ -11,6 +12,9 @@ Q_DECLARE_METATYPE(FS::FilesystemType)
 class FilesystemTypeTest : public QObject
 {
     Q_OBJECT
+    // The look-ups under test, called directly.
+    const MainThreadCheck::AllowedHere m_allowedHere;
+
 private Q_SLOTS:
     void displayNames_data()
     {
@@ -144,3 +148,4 @@ private Q_SLOTS:
 
 QUILL_TEST(FilesystemTypeTest)
 #include "FilesystemTypeTest.moc"
+#include "util/MainThreadCheck.h"

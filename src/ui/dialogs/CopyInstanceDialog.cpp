@@ -10,12 +10,19 @@
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
 #include "platform/DesktopServices.h"
+#include "tasks/GuardedPoolRun.h"
 #include "ui/dialogs/IconPickerDialog.h"
 #include "ui_CopyInstanceDialog.h"
 
 CopyInstanceDialog::CopyInstanceDialog(BaseInstance* source, const InstanceDialogServices& services, QWidget* parent)
-    : CopyInstanceDialog(source, services, FS::statFS(source->instanceRoot()).fsType, parent)
-{}
+    : CopyInstanceDialog(source, services, FS::FilesystemType::UNKNOWN, parent)
+{
+    ui->cloneSupportedLabel->clear();
+    // A look at the mount table and the volume, which can take long with many mounts or a slow one.
+    runOnPoolFor(
+        this, [root = source->instanceRoot()] { return FS::statFS(root).fsType; },
+        [this](FS::FilesystemType type) { setSourceFilesystem(type); });
+}
 
 CopyInstanceDialog::CopyInstanceDialog(BaseInstance* source,
                                        const InstanceDialogServices& services,
@@ -79,18 +86,11 @@ CopyInstanceDialog::CopyInstanceDialog(BaseInstance* source,
     ui->recursiveLinkCheckbox->setChecked(m_selectedOptions.isLinkRecursivelyEnabled());
     ui->dontLinkSavesCheckbox->setChecked(m_selectedOptions.isDontLinkSavesEnabled());
 
-    m_cloneSupported = FS::canCloneOnFS(sourceFilesystem);
-    m_linkSupported = FS::canLinkOnFS(sourceFilesystem);
-    const QString fsName = FS::getFilesystemTypeName(sourceFilesystem);
-    ui->cloneSupportedLabel->setText(m_cloneSupported ? tr("Reflinks are supported on %1").arg(fsName)
-                                                      : tr("Reflinks aren't supported on %1").arg(fsName));
-
     ui->symbolicLinksCheckbox->setIcon(style()->standardIcon(QStyle::SP_VistaShield));
     ui->symbolicLinksCheckbox->setToolTip(tr("Use symbolic links instead of copying files.") + "\n" +
                                           tr("On Windows, symbolic links may require admin permission to create."));
 
-    updateLinkOptions();
-    updateUseCloneCheckbox();
+    setSourceFilesystem(sourceFilesystem);
 
     QPushButton* helpButton = ui->buttonBox->button(QDialogButtonBox::Help);
     connect(helpButton, &QPushButton::clicked, this, &CopyInstanceDialog::help);
@@ -101,6 +101,17 @@ CopyInstanceDialog::CopyInstanceDialog(BaseInstance* source,
 }
 
 CopyInstanceDialog::~CopyInstanceDialog() = default;
+
+void CopyInstanceDialog::setSourceFilesystem(FS::FilesystemType sourceFilesystem)
+{
+    m_cloneSupported = FS::canCloneOnFS(sourceFilesystem);
+    m_linkSupported = FS::canLinkOnFS(sourceFilesystem);
+    const QString fsName = FS::getFilesystemTypeName(sourceFilesystem);
+    ui->cloneSupportedLabel->setText(m_cloneSupported ? tr("Reflinks are supported on %1").arg(fsName)
+                                                      : tr("Reflinks aren't supported on %1").arg(fsName));
+    updateLinkOptions();
+    updateUseCloneCheckbox();
+}
 
 QString CopyInstanceDialog::instName() const
 {

@@ -21,7 +21,7 @@ class CopyInstanceDialog final : public QDialog
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CopyInstanceDialog)
 public:
-    // Looks up the file system of the source's folder.
+    // Looks up the file system of the source's folder on the pool; the link and clone boxes follow its answer.
     CopyInstanceDialog(BaseInstance* source, const InstanceDialogServices& services, QWidget* parent = nullptr);
     // For a source folder on a file system of the given kind.
     CopyInstanceDialog(BaseInstance* source,
@@ -56,6 +56,7 @@ private Q_SLOTS:
     void useCloneCheckboxStateChanged(int state);
 
 private:
+    void setSourceFilesystem(FS::FilesystemType sourceFilesystem);
     void updateLinkOptions();
     void updateUseCloneCheckbox();
     void checkAllCheckboxes(bool checked);

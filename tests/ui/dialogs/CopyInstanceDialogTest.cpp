@@ -11,6 +11,7 @@
 #include "instances/BaseInstance.h"
 #include "instances/InstanceList.h"
 #include "ui/dialogs/CopyInstanceDialog.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 struct CopyBoxState
@@ -68,6 +69,23 @@ private Q_SLOTS:
     {
         m_instances.reset();
         m_fixture.reset();
+    }
+
+    // The source's file system is looked up on the pool; the clone box waits for the answer.
+    void theSourceFileSystemArrivesFromThePool()
+    {
+        CopyInstanceDialog dialog(m_instances->getInstanceById("source"),
+                                  InstanceDialogServices{m_instances.get(), nullptr, nullptr});
+        auto* label = dialog.findChild<QLabel*>("cloneSupportedLabel");
+        QVERIFY(label);
+        QCOMPARE(label->text(), QString());
+        QTRY_VERIFY(!label->text().isEmpty());
+        const FS::FilesystemType type = [this] {
+            const MainThreadCheck::AllowedHere fixture;
+            return FS::statFS(m_fixture->instancesPath()).fsType;
+        }();
+        QVERIFY(label->text().endsWith(FS::getFilesystemTypeName(type)));
+        QCOMPARE(copyBox(dialog, "useCloneCheckbox").enabled, FS::canCloneOnFS(type));
     }
 
     void startsFromTheSource()

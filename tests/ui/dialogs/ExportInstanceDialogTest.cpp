@@ -18,6 +18,7 @@
 #include "filesystem/FileIgnoreProxy.h"
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"
+#include "tasks/DurableWrites.h"
 #include "ui/dialogs/ExportInstanceDialog.h"
 #include "util/MainThreadCheck.h"
 
@@ -230,6 +231,8 @@ private Q_SLOTS:
         const QString archive = target("out.zip");
         const auto instanceGoes = [this, folderGoes] {
             if (folderGoes) {
+                // The exclusion list written at the dialog's close lands first: a player is slower than it.
+                DurableWrites::waitForAll(10000);
                 QDir(m_root).removeRecursively();
                 m_instance->invalidate();
             } else {
@@ -284,6 +287,8 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(QDir(m_root).filePath("my.icon.png")));
 
         m_instance->setIconKey("grass");
+        // The key's settings write lands first, so the listing below sees only what the icon copy adds.
+        QVERIFY(DurableWrites::waitForAll(10000));
         const QStringList before = QDir(m_root).entryList(QDir::Files);
         saveIconOnAThreadOfItsOwn(iconCopyFor(m_instance.get(), m_icons.get()));
         QCOMPARE(QDir(m_root).entryList(QDir::Files), before);
