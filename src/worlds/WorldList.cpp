@@ -14,19 +14,25 @@
 #include <algorithm>
 
 #include "filesystem/FileIO.h"
+#include "tasks/GuardedPoolRun.h"
 #include "tasks/PoolWork.h"
+#include "util/MainThreadCheck.h"
 #include "util/RowMerge.h"
 #include "worlds/WorldIcon.h"
 
-qint64 calculateWorldSize(const QFileInfo& file)
+qint64 calculateWorldSize(const QFileInfo& file, const std::atomic_bool* stop)
 {
+    MainThreadCheck::warnIfMain("measuring a world");
     if (file.isFile() && file.suffix() == QLatin1String("zip"))
         return file.size();
     if (!file.isDir())
         return -1;
     qint64 total = 0;
     QDirIterator it(file.absoluteFilePath(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
+    // A world holds tens of thousands of region and data files: a list that goes stops the walk soon.
+    for (int seen = 0; it.hasNext(); ++seen) {
+        if (stop && seen % 256 == 0 && stop->load())
+            return -1;
         it.next();
         total += it.fileInfo().size();
     }
@@ -50,16 +56,8 @@ WorldList::WorldList(const QString& dir, const QString& instanceRoot, QObject* p
 
 WorldList::~WorldList()
 {
-    waitForMeasurements();
-}
-
-void WorldList::waitForMeasurements()
-{
+    // The measurements hand back through the application and stop at their next look: nothing waits for them.
     m_closing->store(true);
-    for (QFuture<void>& future : m_measurements)
-        future.waitForFinished();
-    m_measurements.clear();
-    m_closing = std::make_shared<std::atomic_bool>(false);
 }
 
 WorldList::Scan WorldList::scanFolder(const QString& folder, const QString& instanceRoot)
@@ -199,8 +197,6 @@ void WorldList::showRows(Scan scan)
 
 void WorldList::loadWorldsAsync()
 {
-    // Finished measurements need no keeping.
-    m_measurements.removeIf([](const QFuture<void>& future) { return future.isFinished(); });
     if (m_worlds.isEmpty())
         return;
     // One job per pool thread, each measuring every n-th world: queueing a job per world costs the GUI thread
@@ -213,14 +209,14 @@ void WorldList::loadWorldsAsync()
         QList<std::pair<int, QString>> share;
         for (int row = job; row < m_worlds.size(); row += jobs)
             share.append({row, m_worlds.at(row).container().filePath()});
-        m_measurements.append(runOnPool(
-            QThreadPool::globalInstance(), this,
+        runOnPoolFor(
+            this,
             [share, closing] {
                 QList<qint64> sizes;
                 for (const auto& [row, container] : share) {
                     if (closing->load())
                         break;
-                    sizes.append(calculateWorldSize(QFileInfo(container)));
+                    sizes.append(calculateWorldSize(QFileInfo(container), closing.get()));
                 }
                 return sizes;
             },
@@ -235,7 +231,7 @@ void WorldList::loadWorldsAsync()
                     const QModelIndex cell = index(row, SizeColumn);
                     emit dataChanged(cell, cell, {SizeRole});
                 }
-            }));
+            });
     }
 }
 

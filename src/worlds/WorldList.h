@@ -123,7 +123,6 @@ private:
     void scanned(Scan scan, quint64 generation, Waiters waiting);
     // The rows of `scan` in place of the shown ones.
     void showRows(Scan scan);
-    void waitForMeasurements();
     void dropRow(int row);
     // `change` runs on the pool and answers why it failed, or nothing when it landed; `failed`, when set, takes
     // that answer instead of the signal.
@@ -142,7 +141,6 @@ private:
     QList<QIcon> m_icons;
     // Measurements still queued stop early once the list is going.
     std::shared_ptr<std::atomic_bool> m_closing = std::make_shared<std::atomic_bool>(false);
-    QList<QFuture<void>> m_measurements;
     SerialPoolQueue m_diskChanges;
     bool m_scanning = false;
     bool m_rescanAsked = false;
@@ -155,5 +153,5 @@ private:
 };
 
 // Bytes on disk of a world folder (its files, recursively; hidden files and folder links not counted) or of
-// an archive; -1 for anything else.
-qint64 calculateWorldSize(const QFileInfo& file);
+// an archive; -1 for anything else, and when `stop` was set during the walk.
+qint64 calculateWorldSize(const QFileInfo& file, const std::atomic_bool* stop = nullptr);

@@ -5,6 +5,7 @@
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QUrl>
 #include <optional>
 
@@ -105,6 +106,32 @@ private slots:
         QCOMPARE(proxy.data(proxy.index(1, WorldList::NameColumn)).toString(), QStringLiteral("Big"));
     }
 
+    // A list that goes while its worlds wait to be measured does not wait for them, nor measure them here.
+    void aListThatGoesLeavesItsMeasurementsToThePool()
+    {
+        writeWorld(saves() + "/A", "A");
+        writeWorld(saves() + "/B", "B");
+        auto list = std::make_unique<WorldList>(saves(), path("inst"));
+        std::optional<ThreadPoolBlocker> blocker;
+        connect(list.get(), &QAbstractItemModel::rowsInserted, list.get(), [&] { blocker.emplace(); });
+        QVERIFY(rebuild(*list));
+        QVERIFY(blocker && blocker->isBlocking());
+        QVERIFY(blocker->endsWithoutThePool([&] { list.reset(); }, 2000));
+        blocker.reset();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCoreApplication::sendPostedEvents();
+    }
+
+    void aWalkThatIsToldToStopEndsWithoutASize()
+    {
+        writeWorld(saves() + "/A", "A");
+        const MainThreadCheck::AllowedHere measuredHere;
+        std::atomic_bool stop = false;
+        QVERIFY(calculateWorldSize(QFileInfo(saves() + "/A"), &stop) > 0);
+        stop = true;
+        QCOMPARE(calculateWorldSize(QFileInfo(saves() + "/A"), &stop), qint64(-1));
+    }
+
     // A rebuild while sizes are pending: what was measured for the old rows never lands on the new ones.
     void rebuildDropsStaleSizes()
     {
@@ -128,6 +155,7 @@ private slots:
         QVERIFY(rebuilt.wait(10000));
         QTRY_VERIFY_WITH_TIMEOUT(list.worlds().at(0).size() > 0, 5000);
         QCOMPARE(names(list), QStringList{"B"});
+        const MainThreadCheck::AllowedHere measuredHere;
         QCOMPARE(list.worlds().at(0).size(), calculateWorldSize(QFileInfo(saves() + "/B")));
     }
 
