@@ -287,8 +287,9 @@ private Q_SLOTS:
             if (rewritten.open(QIODevice::ReadWrite))
                 rewritten.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
         };
+        // One hash at a time: the copies wait in the folder's order, the changed one first.
         EnsureMetadataTask task(*m_net->context(), resources, indexDir(),
-                                builtIn(ModPlatform::ResourceProvider::MODRINTH), 2);
+                                builtIn(ModPlatform::ResourceProvider::MODRINTH), 1);
         Outcomes outcomes(task);
         QVERIFY(runHashes(task));
         // Held from the projects request on, the pool takes the record only after the change.
