@@ -15,3 +15,12 @@ bool FileFacts::changedOnDisk() const
     // A rewrite within the clock's resolution still shows in the size.
     return !now.isDir() && now.size() != size;
 }
+
+QList<bool> changedOnDisk(const QList<FileFacts>& files)
+{
+    QList<bool> changed;
+    changed.reserve(files.size());
+    for (const FileFacts& file : files)
+        changed.append(file.changedOnDisk());
+    return changed;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 // What a file was when it was read (hashed, parsed): enough to tell later that it changed, without reading it.
@@ -14,3 +15,6 @@ struct FileFacts
     // The file went, or its time or (unless a folder) its size differ. A stat: never on the GUI thread.
     bool changedOnDisk() const;
 };
+
+// Per file, in order, whether it changed on disk: a stat each, never on the GUI thread.
+QList<bool> changedOnDisk(const QList<FileFacts>& files);

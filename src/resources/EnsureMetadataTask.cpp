@@ -97,6 +97,8 @@ EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net,
     auto hashing = makeShared<ConcurrentTask>("MakeHashesTask", width);
     QList<Resource*> hashed;
     QStringList paths;
+    // A file that went or changed since the folder read it fails alone, before any request asks about it.
+    QList<FileFacts> unchanged;
     for (Resource* resource : resources) {
         // A file that is no valid resource is told so when the look-up starts, rather than never.
         if (resource && resource->type() != ResourceType::FOLDER && !resource->valid())
@@ -105,12 +107,13 @@ EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net,
             continue;
         hashed.append(resource);
         paths.append(resource->fileinfo().absoluteFilePath());
+        unchanged.append(resource->fileFacts());
     }
     // A few slices per thread: the threads stay busy to the end, and the event loop hears of each slice.
     const qsizetype slice = std::max<qsizetype>(1, (paths.size() + 4 * width - 1) / (4 * width));
     const Hashing::Algorithm algorithm = Hashing::algorithmFromString(m_platform->lookupHashType());
     for (qsizetype first = 0; first < paths.size(); first += slice) {
-        auto batch = makeShared<HashBatchTask>(paths.mid(first, slice), algorithm);
+        auto batch = makeShared<HashBatchTask>(paths.mid(first, slice), algorithm, unchanged.mid(first, slice));
         const QList<Resource*> sliceResources = hashed.mid(first, slice);
         HashBatchTask* const raw = batch.get();
         connect(raw, &Task::succeeded, this, [this, raw, sliceResources] {
@@ -484,46 +487,34 @@ bool EnsureMetadataTask::readProjects(const QByteArray& response,
             qWarning() << "Invalid project id from the API response.";
             continue;
         }
-        // The record goes to a copy whose file is still the one that was hashed; changed copies get none.
-        Resource* resource = nullptr;
-        for (Resource* candidate : resources) {
-            if (!candidate->changedOnDisk()) {
-                resource = candidate;
-                break;
-            }
-            emitFail(candidate, hash);
-        }
-        if (!resource)
-            continue;
-        setStatus(tr("Parsing API response from %1 for '%2'...").arg(m_platform->readableName(), resource->name()));
+        setStatus(
+            tr("Parsing API response from %1 for '%2'...").arg(m_platform->readableName(), resources.first()->name()));
         if (!project.pack) {
-            emitFail(resource, hash);
+            for (Resource* resource : resources)
+                emitFail(resource, hash);
             continue;
         }
-        updateMetadata(*project.pack, m_foundVersions.value(hash), resource, hash);
+        // The writer gives the record to the first copy whose file is still the one that was hashed.
+        updateMetadata(*project.pack, m_foundVersions.value(hash), resources, hash);
     }
     return true;
 }
 
 void EnsureMetadataTask::updateMetadata(const ModPlatform::IndexedPack& pack,
-                                        ModPlatform::IndexedVersion version,
-                                        Resource* resource,
+                                        const ModPlatform::IndexedVersion& version,
+                                        const QList<Resource*>& copies,
                                         const QString& hash)
 {
-    // The record names the enabled file, whatever state the file is in now.
-    version.fileName = resource->fileinfo().fileName();
-    if (version.fileName.endsWith(Resource::disabledSuffix))
-        version.fileName.chop(Resource::disabledSuffix.size());
     const QString key = QString::fromLatin1(m_platform->id()) + pack.projectId.toString();
     const auto queued = m_pendingWriteOf.constFind(key);
     if (queued != m_pendingWriteOf.cend()) {
         // A write already handed to a writer stays as it is.
         if (*queued >= m_handedWrites)
-            m_pendingWrites[*queued] = {key, pack, version, resource, hash};
+            m_pendingWrites[*queued] = {key, pack, version, copies, hash};
         return;
     }
     m_pendingWriteOf.insert(key, m_pendingWrites.size());
-    m_pendingWrites.append({key, pack, version, resource, hash});
+    m_pendingWrites.append({key, pack, version, copies, hash});
 }
 
 void EnsureMetadataTask::handOverWrites()
@@ -535,12 +526,19 @@ void EnsureMetadataTask::handOverWrites()
         const qsizetype last = std::min(m_handedWrites + g_metadataWriteSlice, m_pendingWrites.size());
         WriterSlot slot;
         QList<PackwizWriteTask::Record> records;
-        QList<FileFacts> sources;
+        QList<QList<PackwizWriteTask::Source>> sources;
         // The writer checks on the pool that each file is still the one that was hashed.
         for (qsizetype i = m_handedWrites; i < last; ++i) {
             const PendingWrite& write = m_pendingWrites.at(i);
             records.append({write.pack, write.version});
-            sources.append(write.resource->fileFacts());
+            QList<PackwizWriteTask::Source>& copies = sources.emplaceBack();
+            for (const Resource* copy : write.copies) {
+                // The record names the enabled file, whatever state the file is in now.
+                QString fileName = copy->fileinfo().fileName();
+                if (fileName.endsWith(Resource::disabledSuffix))
+                    fileName.chop(Resource::disabledSuffix.size());
+                copies.append({copy->fileFacts(), fileName});
+            }
             slot.writes.append(write);
         }
         m_handedWrites = last;
@@ -571,8 +569,9 @@ void EnsureMetadataTask::startWriters()
                 const QList<PendingWrite> writes = std::exchange(m_writers[index].writes, {});
                 QList<Resource*> failed;
                 for (const PendingWrite& write : writes) {
-                    emitFail(write.resource, write.hash);
-                    failed.append(write.resource);
+                    for (Resource* copy : write.copies)
+                        emitFail(copy, write.hash);
+                    failed += write.copies;
                 }
                 emit lookupFailed(raw->failReason(), failed);
             }
@@ -617,30 +616,38 @@ void EnsureMetadataTask::applyWrites()
     m_pendingWrites.clear();
     m_pendingWriteOf.clear();
     m_handedWrites = 0;
-    QList<PendingWrite> stale;
+    QList<std::pair<Resource*, QString>> stale;
     QStringList staleSlugs;
     for (const WriterSlot& slot : writers) {
         const QList<Packwiz::V1::Mod>& written = slot.writer->written();
+        const QList<qsizetype>& chosen = slot.writer->chosenSources();
         const QList<bool>& changed = slot.writer->sourcesChanged();
         for (qsizetype i = 0; i < slot.writes.size(); ++i) {
             const Packwiz::V1::Mod record = written.value(i);
             const PendingWrite& write = slot.writes.at(i);
+            const qsizetype at = chosen.value(i, -1);
+            // The copies before the one written for changed since they were hashed; those after it stay pending.
+            for (qsizetype copy = 0; copy < (at < 0 ? write.copies.size() : at); ++copy)
+                emitFail(write.copies.at(copy), write.hash);
+            if (at < 0)
+                continue;
+            Resource* const resource = write.copies.at(at);
             const bool fileChanged = changed.value(i);
-            // A record that does not read back counts as missing; a file changed before the write got none.
+            // A record that does not read back counts as missing.
             if (!record.isValid()) {
                 if (!fileChanged)
                     qCritical() << "Failed to generate metadata at last step!";
-                emitFail(write.resource, write.hash);
+                emitFail(resource, write.hash);
                 continue;
             }
             // The file went or changed while its record was written: the record goes again.
             if (fileChanged) {
-                stale.append(write);
+                stale.append({resource, write.hash});
                 staleSlugs.append(record.slug);
                 continue;
             }
-            write.resource->setMetadata(record, m_platform);
-            emitReady(write.resource, write.hash);
+            resource->setMetadata(record, m_platform);
+            emitReady(resource, write.hash);
         }
     }
     if (stale.isEmpty()) {
@@ -658,8 +665,8 @@ void EnsureMetadataTask::applyWrites()
         [this, stale](bool) {
             if (m_aborted || !isRunning())
                 return;
-            for (const PendingWrite& write : stale)
-                emitFail(write.resource, write.hash);
+            for (const auto& [resource, hash] : stale)
+                emitFail(resource, hash);
             finishLeftovers();
         });
 }

@@ -105,10 +105,11 @@ private:
     // False when the answer is no JSON.
     bool readProjects(const QByteArray& response, bool single, const QMap<QString, QString>& hashOfProject);
 
-    // Queues the metadata of one resource; each project is written once per run.
+    // Queues the metadata of one of the copies (files of equal bytes) pending under the hash, for the writer to
+    // give to the first that has not changed; each project is written once per run.
     void updateMetadata(const ModPlatform::IndexedPack& pack,
-                        ModPlatform::IndexedVersion version,
-                        Resource* resource,
+                        const ModPlatform::IndexedVersion& version,
+                        const QList<Resource*>& copies,
                         const QString& hash);
     // Hands the queued metadata not handed yet to writers, which write and read it back.
     void handOverWrites();
@@ -126,8 +127,8 @@ private:
         QString key;
         ModPlatform::IndexedPack pack;
         ModPlatform::IndexedVersion version;
-        Resource* resource = nullptr;
-        // The key the resource is pending under.
+        QList<Resource*> copies;
+        // The key the copies are pending under.
         QString hash;
     };
     // One writer and the writes it was handed, in the order of its records.

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "archive/Hashing.h"
+#include "filesystem/FileFacts.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Task.h"
 
@@ -15,9 +16,11 @@ class HashBatchTask final : public Task
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HashBatchTask)
 public:
-    HashBatchTask(QStringList paths, Hashing::Algorithm algorithm);
+    // `unchanged`, when given, holds per path what the file was when it was read: one that went or changed since is
+    // not hashed.
+    HashBatchTask(QStringList paths, Hashing::Algorithm algorithm, QList<FileFacts> unchanged = {});
 
-    // After success: one per path, in order; empty where the file could not be hashed.
+    // After success: one per path, in order; empty where the file could not be hashed or changed.
     const QStringList& results() const { return m_results; }
 
     bool canAbort() const override { return true; }
@@ -31,6 +34,7 @@ protected:
 private:
     QStringList m_paths;
     Hashing::Algorithm m_algorithm;
+    QList<FileFacts> m_unchanged;
     QStringList m_results;
     PoolWork m_work{this};
 };

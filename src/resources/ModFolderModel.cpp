@@ -313,8 +313,10 @@ bool ModFolderModel::setResourceEnabled(const QModelIndexList& indexes, EnableAc
 
 void ModFolderModel::removalLanded()
 {
+    // The removed mods are those taken for removal, which no longer have a type: no look at the disk per
+    // dependency. A file that stayed comes back with the reload that follows.
     const auto prune = [](QSet<Mod*>& mods) {
-        mods.removeIf([](Mod* mod) { return !mod || !QFileInfo::exists(mod->fileinfo().absoluteFilePath()); });
+        mods.removeIf([](const Mod* mod) { return !mod || mod->type() == ResourceType::UNKNOWN; });
     };
     for (Mod* mod : allMods()) {
         const QString id = mod->mod_id();

@@ -287,18 +287,6 @@ QString Resource::getOriginalFileName() const
     return fileName;
 }
 
-bool Resource::changedOnDisk() const
-{
-    // Made before its file landed (a pack install's digest comes from the pack's index): nothing was hashed.
-    if (!m_changedDateTime.isValid())
-        return false;
-    const QFileInfo now(m_fileInfo.absoluteFilePath());
-    if (!now.exists() || now.lastModified() != m_changedDateTime)
-        return true;
-    // A rewrite within the clock's resolution still shows in the size.
-    return !now.isDir() && now.size() != m_sizeValue;
-}
-
 FileFacts Resource::fileFacts() const
 {
     return {m_fileInfo.absoluteFilePath(), m_changedDateTime, m_sizeValue};

@@ -157,9 +157,8 @@ public:
     bool isMoreThanOneHardLink() const { return m_hardLinks > 1; }
     // The file name without ".disabled".
     QString getOriginalFileName() const;
-    // The file is gone or changed since this record read it: a reload of the folder replaces or drops the record.
-    bool changedOnDisk() const;
-    // What the file was when this record read it, for a check of changedOnDisk() elsewhere; reads no disk.
+    // What the file was when this record read it, for a check on the pool that it went or changed since (a reload
+    // of the folder then replaces or drops the record); reads no disk.
     FileFacts fileFacts() const;
 
 protected:

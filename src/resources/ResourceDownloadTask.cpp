@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QUrl>
+#include <memory>
 
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileOperations.h"
@@ -106,18 +107,28 @@ ResourceDownloadTask::ResourceDownloadTask(const Net::Context& net,
 Task::Ptr ResourceDownloadTask::placeStep()
 {
     return makeShared<FunctionStep>([this](FunctionStep& step) {
-        if (m_candidate && m_candidate->changedOnDisk()) {
-            failPlacement(step, tr("%1 changed on disk during the update and was left as it is.")
-                                    .arg(m_candidate->fileinfo().fileName()));
-            return;
-        }
-        // On the folder's queue: behind the record's write, ahead of the replaced file's removal.
+        // On the folder's queue: behind the record's write, ahead of the replaced file's removal. The replaced
+        // file is looked at there, right before the new one would take its place.
         QPointer<FunctionStep> guard(&step);
+        auto replacedChanged = std::make_shared<bool>(false);
         m_diskChanges.run(
-            this, [staging = m_stagingPath, target = m_targetPath] { return FS::move(staging, target); },
-            [this, guard](bool moved) {
+            this,
+            [staging = m_stagingPath, target = m_targetPath,
+             replaced = m_candidate ? m_candidate->fileFacts() : FileFacts(), replacedChanged] {
+                if (replaced.changedOnDisk()) {
+                    *replacedChanged = true;
+                    return false;
+                }
+                return FS::move(staging, target);
+            },
+            [this, guard, replacedChanged](bool moved) {
                 if (!guard)
                     return;
+                if (*replacedChanged) {
+                    failPlacement(*guard, tr("%1 changed on disk during the update and was left as it is.")
+                                              .arg(m_candidate->fileinfo().fileName()));
+                    return;
+                }
                 if (!moved) {
                     failPlacement(*guard, tr("Could not put %1 in place.").arg(m_version.fileName));
                     return;

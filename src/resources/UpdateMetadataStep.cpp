@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "resources/ChangedResourcesTask.h"
 #include "resources/EnsureMetadataTask.h"
 #include "resources/Resource.h"
 #include "tasks/SequentialTask.h"
@@ -77,6 +78,7 @@ Task::Ptr UpdateMetadataStep::prepare(const QList<Resource*>& candidates, Provid
         sequence->addTask(task);
     }
     sequence->addTask(m_secondTries);
+    sequence->addTask(changedFilesCheck());
     connect(sequence.get(), &Task::finished, this, [this] { m_closed = true; });
     return sequence;
 }
@@ -122,11 +124,8 @@ void UpdateMetadataStep::onMetadataFailed(Resource* resource,
                                           ModPlatform::ResourceProvider firstChoice,
                                           ModPlatform::ResourceProvider tried)
 {
-    // Another platform would look up a file that is not the one the run was asked about.
-    if (resource->changedOnDisk()) {
-        m_failedMetadata.append({resource, tr("The file changed or was removed while its metadata was looked up.")});
-        return;
-    }
+    // A file that changed is not hashed again for another platform: that try fails at once, and the check at the
+    // end gives it its reason.
     const auto next = m_platforms.next(tried);
     if (!tryOthers || !next || next->provider() == firstChoice) {
         m_failedMetadata.append({resource, QString()});
@@ -142,6 +141,39 @@ void UpdateMetadataStep::onMetadataFailed(Resource* resource,
     pair->addTask(lookupTask->hashingTask());
     pair->addTask(task);
     m_secondTries->addTask(pair);
+}
+
+Task::Ptr UpdateMetadataStep::changedFilesCheck()
+{
+    auto check = makeShared<ChangedResourcesTask>([this] {
+        QList<Resource*> asked;
+        for (const auto& platform : m_platforms.all())
+            asked += m_updates.value(platform->provider());
+        for (const auto& failed : std::as_const(m_failedMetadata))
+            asked.append(failed.first);
+        return asked;
+    });
+    connect(check.get(), &Task::succeeded, this, [this, raw = check.get()] {
+        if (m_closed)
+            return;
+        const QString reason = tr("The file changed or was removed while its metadata was looked up.");
+        const QList<Resource*>& changed = raw->changed();
+        for (auto& [resource, said] : m_failedMetadata) {
+            if (changed.contains(resource))
+                said = reason;
+        }
+        // In the registry's order, after the others, as the platforms' lists are read.
+        for (const auto& platform : m_platforms.all()) {
+            QList<Resource*>& list = m_updates[platform->provider()];
+            list.removeIf([&](Resource* resource) {
+                if (!changed.contains(resource))
+                    return false;
+                m_failedMetadata.append({resource, reason});
+                return true;
+            });
+        }
+    });
+    return check;
 }
 
 QList<std::pair<Resource*, QString>> UpdateMetadataStep::failedMetadata() const

@@ -39,8 +39,9 @@ public:
 
 // The first step of an update run: every candidate without metadata is looked up on the platform the user
 // chooses, then on each other registered platform in turn when allowed, and every candidate with metadata is
-// sorted into the list of the platform its metadata names. Once the step's task has ended, nothing it started
-// reaches the step again.
+// sorted into the list of the platform its metadata names. A candidate whose file went or changed meanwhile is
+// listed among the failures with that reason, whatever else it met. Once the step's task has ended, nothing it
+// started reaches the step again.
 class UpdateMetadataStep final : public QObject
 {
     Q_OBJECT
@@ -74,6 +75,8 @@ private:
                           bool tryOthers,
                           ModPlatform::ResourceProvider firstChoice,
                           ModPlatform::ResourceProvider tried);
+    // The last part of the step's task: on the pool, which files of the sorted and failed candidates changed.
+    Task::Ptr changedFilesCheck();
     Task::Ptr lookup(const QList<Resource*>& resources,
                      ModPlatform::ResourceProvider provider,
                      ModPlatform::ResourceProvider firstChoice,

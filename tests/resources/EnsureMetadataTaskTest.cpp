@@ -258,6 +258,70 @@ private Q_SLOTS:
         QCOMPARE(outcomes.failed.size(), 1);
     }
 
+    // Of equal copies the record goes to the first whose file is still the one that was hashed: a copy that is
+    // rewritten while the projects are asked, or after that while its record waits for its turn on the pool,
+    // fails and gets none.
+    void theRecordGoesToACopyThatDidNotChange_data()
+    {
+        QTest::addColumn<QString>("during");
+        QTest::newRow("rewritten while the projects are asked") << "projects";
+        QTest::newRow("rewritten before its record is written") << "write";
+    }
+    void theRecordGoesToACopyThatDidNotChange()
+    {
+        QFETCH(QString, during);
+        const QString first = jar("a-copy.jar", "same bytes");
+        jar("a.jar", "same bytes");
+        // A second project, so the projects are asked together.
+        const QString other = jar("b.jar", "other bytes");
+        m_known->knowFile(sha512Of(first), modrinthVersion("va", "pa"));
+        m_known->knowFile(sha512Of(other), modrinthVersion("vb", "pb"));
+        m_known->knowProject(ModrinthFixtures::project("pa", "a-mod", "A"));
+        m_known->knowProject(ModrinthFixtures::project("pb", "b-mod", "B"));
+        m_known->serve();
+        const QList<Resource*> resources = folderResources();
+        QCOMPARE(resources.first()->fileinfo().fileName(), QString("a-copy.jar"));
+        const auto change = [first] {
+            writeFile(first, "the player's own bytes");
+            QFile rewritten(first);
+            if (rewritten.open(QIODevice::ReadWrite))
+                rewritten.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+        };
+        // One hash at a time: the copies wait in the folder's order, the changed one first.
+        EnsureMetadataTask task(*m_net->context(), resources, indexDir(),
+                                builtIn(ModPlatform::ResourceProvider::MODRINTH), 1);
+        Outcomes outcomes(task);
+        QVERIFY(runHashes(task));
+        // Held from the projects request on, the pool takes the record only after the change.
+        std::optional<ThreadPoolBlocker> pool;
+        m_known->whenAsked([&](const QString& asked) {
+            if (asked != "/v2/projects")
+                return;
+            if (during == "write")
+                pool.emplace();
+            else
+                change();
+        });
+        connect(&task, &Task::status, this, [&](const QString& status) {
+            if (!pool || status != "Writing metadata...")
+                return;
+            change();
+            pool->release();
+        });
+        QVERIFY(runToEnd(&task));
+        if (during == "write")
+            QVERIFY(pool && pool->isBlocking());
+
+        QCOMPARE(outcomes.succeeded.size(), 1);
+        QCOMPARE(outcomes.names(outcomes.ready), (QStringList{"a.jar", "b.jar"}));
+        QCOMPARE(outcomes.names(outcomes.failed), QStringList{"a-copy.jar"});
+        const Packwiz::V1::Mod written =
+            Packwiz::V1::getIndexForMod(indexDir(), QString("a-mod"), ModPlatform::PlatformRegistry::builtIn());
+        QCOMPARE(written.filename, QString("a.jar"));
+        QCOMPARE(resource("a.jar")->metadata()->slug, QString("a-mod"));
+        QVERIFY(!resource("a-copy.jar")->metadata());
+    }
+
     void everyFileKeepsItsOwnDigestWhenHashedInSlices_data()
     {
         QTest::addColumn<int>("files");

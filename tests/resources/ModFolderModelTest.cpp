@@ -375,6 +375,25 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 0);
     }
 
+    // A mod removed through the folder leaves the graph when its removal lands, before the reload that follows.
+    void aModRemovedHereLeavesTheGraphWhenItsRemovalLands()
+    {
+        writeMod(m_folder.filePath("a.jar"), "a", {"b"});
+        writeMod(m_folder.filePath("b.jar"), "b", {});
+        writeMod(m_folder.filePath("c.jar"), "c", {"a"});
+        ModFolderModel model(m_folder, nullptr, true, false);
+        QVERIFY(resourcesParsed(model));
+        QCOMPARE(states(model), (QStringList{"a:on:1/1", "b:on:0/1", "c:on:1/0"}));
+        QSignalSpy removed(&model, &ResourceFolderModel::removalFinished);
+        QVERIFY(model.deleteResources(rowsOf(model, {"b"})));
+        QVERIFY(removed.wait(10000));
+        QVERIFY(model.requiresList("a").isEmpty());
+        // The mod that stays keeps what it needs.
+        QCOMPARE(model.requiresList("c"), QStringList{"a"});
+        QVERIFY(resourcesParsed(model));
+        QCOMPARE(states(model), (QStringList{"a:on:0/1", "c:on:1/0"}));
+    }
+
     // A reload that puts a fresh copy of a changed file into its row releases the old mod: the graph lets go of
     // it at once, not only after the parses that follow.
     void replacedModLeavesTheGraph()

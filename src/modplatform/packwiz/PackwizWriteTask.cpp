@@ -1,10 +1,12 @@
 #include "PackwizWriteTask.h"
 
+#include <algorithm>
+
 PackwizWriteTask::PackwizWriteTask(QDir index,
                                    QList<Record> records,
                                    ModPlatform::PlatformRegistry platforms,
                                    SerialPoolQueue diskChanges,
-                                   QList<FileFacts> sources)
+                                   QList<QList<Source>> sources)
     : Task(true)
     , m_index(std::move(index))
     , m_records(std::move(records))
@@ -16,23 +18,28 @@ PackwizWriteTask::PackwizWriteTask(QDir index,
 void PackwizWriteTask::executeTask()
 {
     auto written = std::make_shared<QList<Packwiz::V1::Mod>>();
+    auto chosen = std::make_shared<QList<qsizetype>>(m_records.size(), -1);
     auto changed = std::make_shared<QList<bool>>(m_records.size(), false);
     m_diskChanges.run(
         this,
         [folder = m_index, records = m_records, platforms = m_platforms, sources = m_sources, stop = m_stop, written,
-         changed] {
-            const auto sourceChanged = [&](qsizetype i) { return i < sources.size() && sources.at(i).changedOnDisk(); };
+         chosen, changed] {
             // All records go out in one run of writes, which syncs the disk once for many files.
             QList<Packwiz::V1::Mod> valid;
             QList<qsizetype> validAt;
             for (qsizetype i = 0; i < records.size(); ++i) {
                 // A file that went or changed since it was hashed would get the old bytes' record.
-                if (sourceChanged(i)) {
+                const QList<Source> copies = sources.value(i);
+                const auto unchanged = std::find_if(copies.cbegin(), copies.cend(),
+                                                    [](const Source& copy) { return !copy.facts.changedOnDisk(); });
+                if (unchanged == copies.cend()) {
                     (*changed)[i] = true;
                     continue;
                 }
-                Packwiz::V1::Mod record =
-                    Packwiz::V1::createModFormat(folder, records.at(i).first, records.at(i).second, platforms);
+                (*chosen)[i] = unchanged - copies.cbegin();
+                ModPlatform::IndexedVersion version = records.at(i).second;
+                version.fileName = unchanged->fileName;
+                Packwiz::V1::Mod record = Packwiz::V1::createModFormat(folder, records.at(i).first, version, platforms);
                 if (!record.isValid())
                     continue;
                 valid.append(std::move(record));
@@ -51,17 +58,18 @@ void PackwizWriteTask::executeTask()
                 written->append(stored.at(i) ? Packwiz::V1::getIndexForMod(folder, records.at(i).first.slug, platforms)
                                              : Packwiz::V1::Mod());
                 // The file changed while its record was written.
-                if (stored.at(i) && sourceChanged(i))
+                if (stored.at(i) && sources.at(i).at(chosen->at(i)).facts.changedOnDisk())
                     (*changed)[i] = true;
             }
             return true;
         },
-        [this, written, changed](bool) {
+        [this, written, chosen, changed](bool) {
             if (m_stop->load()) {
                 emitAborted();
                 return;
             }
             m_written = std::move(*written);
+            m_chosen = std::move(*chosen);
             m_sourcesChanged = std::move(*changed);
             setProgress(m_records.size(), m_records.size());
             emitSucceeded();

@@ -84,11 +84,13 @@ ExportPackDialog::ExportPackDialog(MinecraftInstance* instance,
     m_proxy->setSourceModel(model);
     connect(m_proxy, &FileIgnoreProxy::listLanded, this, &ExportPackDialog::listLanded);
     readIgnoreList(m_proxy, ignoreFileName(*instance));
+    // By path alone, with no look at the disk: an index folder that is not there leaves nothing out.
     for (ResourceFolderModel* folder : instance->resourceLists()) {
+        const QString index = folder ? QDir::cleanPath(folder->indexDir().absolutePath()) : QString();
         // Shader packs keep their metadata beside the packs.
-        if (!folder || !folder->indexDir().exists() || folder->indexDir() == folder->dir())
+        if (index.isEmpty() || index == QDir::cleanPath(folder->dir().absolutePath()))
             continue;
-        m_proxy->ignoredPaths().insert(QDir(root).relativeFilePath(folder->indexDir().absolutePath()));
+        m_proxy->ignoredPaths().insert(QDir(root).relativeFilePath(index));
     }
 
     m_ui->files->setModel(m_proxy);

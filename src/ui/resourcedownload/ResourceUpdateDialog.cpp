@@ -11,6 +11,7 @@
 #include "gamefiles/GameFilesOwner.h"
 #include "instances/BaseInstance.h"
 #include "platform/DesktopServices.h"
+#include "resources/ChangedResourcesTask.h"
 #include "resources/DependencyUpdates.h"
 #include "resources/GetModDependenciesTask.h"
 #include "resources/ModFolderModel.h"
@@ -19,6 +20,7 @@
 #include "resources/UpdateChecksTask.h"
 #include "resources/UpdateMetadataStep.h"
 #include "settings/SettingsObject.h"
+#include "tasks/SequentialTask.h"
 #include "ui/dialogs/ChooseProviderDialog.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
@@ -165,24 +167,9 @@ bool ResourceUpdateDialog::ensureMetadata()
             showError(reason);
     }
     m_failedMetadata = step.failedMetadata();
-    for (const auto& platform : m_platforms.all()) {
-        QList<Resource*>& list = m_updates[platform->provider()] = step.updatesOf(platform->provider());
-        for (Resource* changed : takeChanged(list))
-            m_failedMetadata.append({changed, tr("The file changed or was removed while its metadata was looked up.")});
-    }
+    for (const auto& platform : m_platforms.all())
+        m_updates[platform->provider()] = step.updatesOf(platform->provider());
     return done;
-}
-
-QList<Resource*> ResourceUpdateDialog::takeChanged(QList<Resource*>& list)
-{
-    QList<Resource*> changed;
-    list.removeIf([&changed](Resource* resource) {
-        if (!resource->changedOnDisk())
-            return false;
-        changed.append(resource);
-        return true;
-    });
-    return changed;
 }
 
 void ResourceUpdateDialog::checkCandidates()
@@ -215,7 +202,7 @@ void ResourceUpdateDialog::checkCandidates()
     const Net::Context& net = game->gameFilesNetwork();
 
     // The checks run at once; their reports are kept apart so the list reads in the platforms' order.
-    UpdateChecksTask checks(tr("Checking for updates"), int(m_platforms.all().size()));
+    auto checks = makeShared<UpdateChecksTask>(tr("Checking for updates"), int(m_platforms.all().size()));
     std::map<ModPlatform::ResourceProvider, QList<UpdateReports::CheckFailure>> failures;
     for (const auto& platform : m_platforms.all()) {
         const QList<Resource*>& list = m_updates[platform->provider()];
@@ -228,22 +215,34 @@ void ResourceUpdateDialog::checkCandidates()
                 [&reports](Resource* resource, const QString& reason, const QUrl& recoverUrl) {
                     reports.append({resource, reason, recoverUrl});
                 });
-        checks.addTask(check);
+        checks->addTask(check);
         m_checks.append(check);
     }
-    connect(&checks, &Task::failed, this, [this, &checks](const QString& reason) { showFailure(checks, reason); });
+    UpdateChecksTask* const checking = checks.get();
+    connect(checking, &Task::failed, this, [this, checking](const QString& reason) { showFailure(*checking, reason); });
     // A check notes a failed request as a warning and goes on without it.
-    connect(&checks, &Task::succeeded, this, [this, &checks] {
-        QStringList warnings = checks.warnings();
+    connect(checking, &Task::succeeded, this, [this, checking] {
+        QStringList warnings = checking->warnings();
         for (const auto& check : std::as_const(m_checks))
             warnings += check->warnings();
         showWarnings(warnings);
     });
+    // What the platforms offer for a file that changed or went meanwhile would replace the wrong file; which did
+    // is found on the pool once the checks are done.
+    auto changes = makeShared<ChangedResourcesTask>([this] {
+        QList<Resource*> checked;
+        for (const auto& entry : m_updates)
+            checked += entry.second;
+        return checked;
+    });
+    auto run = makeShared<SequentialTask>(tr("Checking for updates"));
+    run->addTask(checks);
+    run->addTask(changes);
     {
         ProgressDialog progress(m_parent);
         progress.setSkipButton(true, tr("Abort"));
         progress.setWindowTitle(tr("Checking for updates..."));
-        const bool rejected = progress.execWithTask(&checks) == QDialog::Rejected;
+        const bool rejected = progress.execWithTask(run.get()) == QDialog::Rejected;
         // The lists live on this stack; a check that outlives the run must not reach them.
         for (const auto& check : std::as_const(m_checks))
             disconnect(check.get(), &CheckUpdateTask::checkFailed, this, nullptr);
@@ -254,10 +253,12 @@ void ResourceUpdateDialog::checkCandidates()
     }
     for (const auto& platform : m_platforms.all())
         m_failedCheck.append(failures[platform->provider()]);
-    // What the platforms offer for a file that changed or went meanwhile would replace the wrong file.
     QSet<QString> changedNames;
     for (auto& entry : m_updates) {
-        for (Resource* changed : takeChanged(entry.second)) {
+        QList<Resource*>& list = entry.second;
+        for (Resource* changed : changes->changed()) {
+            if (!list.removeOne(changed))
+                continue;
             changedNames.insert(changed->name());
             const bool reported = std::any_of(m_failedCheck.cbegin(), m_failedCheck.cend(),
                                               [changed](const auto& failure) { return failure.resource == changed; });
@@ -405,9 +406,9 @@ Resource::Ptr ResourceUpdateDialog::candidateOf(const ResourceDownloadTask& task
     return nullptr;
 }
 
-QList<shared_qobject_ptr<ResourceDownloadTask>> ResourceUpdateDialog::getTasks() const
+QList<ResourceUpdateDialog::Reviewed> ResourceUpdateDialog::reviewed() const
 {
-    QList<shared_qobject_ptr<ResourceDownloadTask>> tasks;
+    QList<Reviewed> rows;
     const QTreeWidget* tree = m_tree;
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = tree->topLevelItem(i);
@@ -415,28 +416,9 @@ QList<shared_qobject_ptr<ResourceDownloadTask>> ResourceUpdateDialog::getTasks()
             continue;
         // Rows of one name share their task; it is handed out once.
         const auto task = m_tasks.value(item->text(0));
-        if (!task || tasks.contains(task))
+        if (!task || std::any_of(rows.cbegin(), rows.cend(), [&task](const Reviewed& row) { return row.task == task; }))
             continue;
-        // The review was open meanwhile: a file that changed under it is not replaced by what was offered for it.
-        const Resource::Ptr candidate = candidateOf(*task);
-        if (candidate && candidate->changedOnDisk())
-            continue;
-        task->setReplaced(candidate);
-        tasks.append(task);
+        rows.append({item->text(0), task, candidateOf(*task)});
     }
-    return tasks;
-}
-
-QStringList ResourceUpdateDialog::changedCandidates() const
-{
-    QStringList names;
-    const QTreeWidget* tree = m_tree;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = tree->topLevelItem(i);
-        const auto task = item->checkState(0) == Qt::Checked ? m_tasks.value(item->text(0)) : nullptr;
-        const Resource::Ptr candidate = task ? candidateOf(*task) : nullptr;
-        if (candidate && candidate->changedOnDisk() && !names.contains(item->text(0)))
-            names.append(item->text(0));
-    }
-    return names;
+    return rows;
 }

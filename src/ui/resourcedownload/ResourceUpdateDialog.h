@@ -43,11 +43,17 @@ public:
     ~ResourceUpdateDialog() override;
 
     void checkCandidates();
-    // The download tasks of the ticked rows, in row order, each told the candidate it replaces; a task whose
-    // candidate's file changed since the check is left out.
-    QList<shared_qobject_ptr<ResourceDownloadTask>> getTasks() const;
-    // The names of the ticked rows whose candidate's file changed since the check; getTasks leaves them out.
-    QStringList changedCandidates() const;
+
+    // A ticked row: its name, its download and the candidate that download replaces (null for a dependency).
+    struct Reviewed
+    {
+        QString name;
+        shared_qobject_ptr<ResourceDownloadTask> task;
+        Resource::Ptr candidate;
+    };
+    // The ticked rows in row order, one per download. The review was open meanwhile: whoever runs them first
+    // leaves out those whose candidate's file changed, which reads the disk.
+    QList<Reviewed> reviewed() const;
 
     bool wasAborted() const { return m_aborted; }
     bool hasNoUpdates() const { return m_noUpdates; }
@@ -63,8 +69,6 @@ private:
     void showFailure(const Task& failed, const QString& reason);
     void showWarnings(const QStringList& warnings);
     void toggleDependencies();
-    // Moves the resources whose files changed or went during the last wait out of `list`, returning them.
-    static QList<Resource*> takeChanged(QList<Resource*>& list);
     // The candidate whose project the task installs, or null for a file no candidate has (a dependency).
     Resource::Ptr candidateOf(const ResourceDownloadTask& task) const;
 

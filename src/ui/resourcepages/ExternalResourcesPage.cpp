@@ -8,12 +8,14 @@
 #include <QMenu>
 #include <QMessageBox>
 
+#include "filesystem/FileFacts.h"
 #include "instances/BaseInstance.h"
 #include "platform/DesktopServices.h"
 #include "resources/ResourceDownloadTask.h"
 #include "resources/ResourceFolderModel.h"
 #include "settings/SettingsObject.h"
 #include "tasks/ConcurrentTask.h"
+#include "tasks/GuardedPoolRun.h"
 #include "tasks/Retirement.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/GatheringBox.h"
@@ -640,15 +642,33 @@ void ExternalResourcesPage::updateItems(bool includeDependencies)
     }
     if (dialog.exec() != QDialog::Accepted || folderWent())
         return;
-    QList<Task::Ptr> tasks;
-    for (const auto& task : dialog.getTasks())
-        tasks.append(task);
-    const QStringList changed = dialog.changedCandidates();
-    if (!changed.isEmpty())
-        CustomMessageBox::selectable(
-            this, tr("Left as they are"),
-            tr("These files changed while the updates were reviewed and were not updated:\n%1").arg(changed.join('\n')),
-            QMessageBox::Warning)
-            ->show();
-    runDownloads(m_updateTexts.runName, tasks);
+    // The review was open meanwhile: a file that changed under it is not replaced by what was offered for it.
+    const QList<ResourceUpdateDialog::Reviewed> rows = dialog.reviewed();
+    QList<FileFacts> files;
+    for (const ResourceUpdateDialog::Reviewed& row : rows)
+        files.append(row.candidate ? row.candidate->fileFacts() : FileFacts());
+    runOnPoolFor(
+        this, [files] { return changedOnDisk(files); },
+        [this, rows](const QList<bool>& changed) {
+            if (folderWent())
+                return;
+            QList<Task::Ptr> tasks;
+            QStringList left;
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                if (changed.value(i)) {
+                    left.append(rows.at(i).name);
+                    continue;
+                }
+                rows.at(i).task->setReplaced(rows.at(i).candidate);
+                tasks.append(rows.at(i).task);
+            }
+            if (!left.isEmpty())
+                CustomMessageBox::selectable(
+                    this, tr("Left as they are"),
+                    tr("These files changed while the updates were reviewed and were not updated:\n%1")
+                        .arg(left.join('\n')),
+                    QMessageBox::Warning)
+                    ->show();
+            runDownloads(m_updateTexts.runName, tasks);
+        });
 }

@@ -12,11 +12,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include "ArchiveFixture.h"
 #include "CurseForgeFixtures.h"
+#include "DiskQueuesSettled.h"
 #include "FakeCurseForgeApi.h"
 #include "FakeModrinthApi.h"
 #include "FakePlatform.h"
@@ -229,9 +231,9 @@ private Q_SLOTS:
         QCOMPARE(row->text(0), QString("mod"));
         QCOMPARE(childTexts(row), (QStringList{"Provider: Modrinth", "Old version: 1.0", "New version: 1.1",
                                                "New Version Type: release", "Changelog of the latest version"}));
-        QCOMPARE(dialog.getTasks().size(), 1);
+        QCOMPARE(dialog.reviewed().size(), 1);
         tree->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
-        QVERIFY(dialog.getTasks().isEmpty());
+        QVERIFY(dialog.reviewed().isEmpty());
     }
 
     void unavailableModsCanBeDisabled()
@@ -473,7 +475,7 @@ private Q_SLOTS:
             rows.append(tree->topLevelItem(i)->text(0));
         QCOMPARE(rows, (QStringList{"Q Library", "X Mod"}));
         QVERIFY(childTexts(tree->topLevelItem(1)).contains("Provider: Fake Platform"));
-        QCOMPARE(dialog.getTasks().size(), 2);
+        QCOMPARE(dialog.reviewed().size(), 2);
         QCOMPARE(m_modrinth->requestCount() + m_curseForge->requestCount(), 0);
     }
 
@@ -581,6 +583,42 @@ private Q_SLOTS:
                  QString("mod-1.1.jar"));
     }
 
+    // The reviewed files are looked at on the pool after the review closed: a page that goes before that answer
+    // lands starts no download and replaces nothing.
+    void aPageThatGoesBeforeTheReviewedFilesAreLookedAtDownloadsNothing()
+    {
+        withGame();
+        withFabric();
+        QVERIFY(fabricJar(m_mods.filePath("mod-1.0.jar"), "mod"));
+        Packwiz::V1::Mod old = record("mod", fixtureHash(m_mods.filePath("mod-1.0.jar"), Hashing::Sha512));
+        old.filename = "mod-1.0.jar";
+        QVERIFY(writeFixtureModIndex(m_folder->indexDir(), old, m_platforms));
+        QVERIFY(settledRows(1));
+        m_net->server()->route("GET", "/files/mod-1.1.jar", LoopbackHttpServer::Response::ok("new jar"));
+        QJsonObject file =
+            ModrinthFixtures::file("mod-1.1.jar", true, m_net->server()->url("/files/mod-1.1.jar").toString());
+        file.insert("hashes", QJsonObject{{"sha512", Hashing::hash(QByteArray("new jar"), Hashing::Sha512)}});
+        QJsonObject version = ModrinthFixtures::version("v2", "p-mod", "2024-02-01", {file});
+        m_modrinth->serveJson("POST", "/version_files/update",
+                              ModrinthFixtures::bytes(QJsonObject{{old.hash, version}}));
+
+        const ResourceDownloadServices services{m_games->globalSettings(), m_net->context(), &*m_meta, 0, &m_platforms};
+        auto page = std::make_unique<ModFolderPage>(m_instance.get(), &*m_folder, &services);
+        RunAnswers answers("confirmOneButton", true, false);
+        page->updateMods(false);
+        QCOMPARE(answers.reviews, 1);
+        // No event has run since the review closed: the answer is still to come.
+        page.reset();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QVERIFY(diskQueuesSettled());
+
+        QCOMPARE(m_net->server()->requestCount("/files/mod-1.1.jar"), 0);
+        QVERIFY(QFileInfo::exists(m_mods.filePath("mod-1.0.jar")));
+        QVERIFY(!QFileInfo::exists(m_mods.filePath("mod-1.1.jar")));
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_folder->indexDir(), QString("mod"), m_platforms).filename,
+                 QString("mod-1.0.jar"));
+    }
+
     // A candidate whose file is rewritten while the review is open is not updated: its file stays as the player
     // left it, its record stays, and the page says which file was left.
     void aCandidateRewrittenDuringTheReviewIsLeftAndReported()
@@ -617,20 +655,25 @@ private Q_SLOTS:
         LogCapture log;
         page.updateMods(false);
         QCOMPARE(answers.reviews, 1);
+        const auto said = [&] {
+            QStringList texts;
+            for (const QMessageBox* box : page.findChildren<QMessageBox*>())
+                texts.append(box->windowTitle() + "|" + box->text());
+            return texts + answers.messages;
+        };
+        // The rewrite is found on the pool; the page says so when that answer lands.
+        QTRY_VERIFY_WITH_TIMEOUT(said().join('\n').contains("Left as they are|"), 5000);
         QTest::qWait(200);
 
         QCOMPARE(readFile(path), rewritten);
         QVERIFY(!QFileInfo::exists(m_mods.filePath("mod-1.1.jar")));
         QCOMPARE(m_net->server()->requestCount("/files/mod-1.1.jar"), 0);
         QCOMPARE(readFile(m_folder->indexDir().filePath("mod.pw.toml")), oldRecord);
-        QStringList said;
-        for (const QMessageBox* box : page.findChildren<QMessageBox*>())
-            said.append(box->windowTitle() + "|" + box->text());
-        said += answers.messages;
+        const QStringList told = said();
         QVERIFY2(std::any_of(
-                     said.cbegin(), said.cend(),
+                     told.cbegin(), told.cend(),
                      [](const QString& text) { return text.startsWith("Left as they are|") && text.contains("mod"); }),
-                 qPrintable(said.join('\n')));
+                 qPrintable(told.join('\n')));
     }
 
     // The run holds its candidates across the check: one whose file goes or changes while the platform's
