@@ -84,7 +84,7 @@ public:
     void setEmbedded(bool embedded);
     void useWorkspaceTitle();
     // Until the page is first painted it shows its plain surface; its content follows on the next turn. The
-    // window's first frame then neither polishes, lays out nor paints the content's widgets.
+    // window's first frame then neither lays out nor paints the content's widgets.
     void showContentAfterFirstPaint();
     void applyAppearance();
 
