@@ -141,14 +141,29 @@ TranslationsModel::TranslationsModel(const QString& path, Services services, QOb
     d->folder = QDir(path);
     d->selectedKey = d->services.settings->get("Language").toString();
     {
-        // Made at start-up before any window, so the first window already lists and wears the stored language.
+        // Read at start-up before any window, so the first window already lists and wears the stored language.
         const MainThreadCheck::AllowedHere startUp;
-        FS::ensureFolderPathExists(d->folder.path());
         applyLocalFiles(readLocalFiles(d->folder));
     }
     d->watcher = new QFileSystemWatcher(this);
     connect(d->watcher, &QFileSystemWatcher::directoryChanged, this, &TranslationsModel::translationDirChanged);
-    d->watcher->addPath(d->folder.canonicalPath());
+    watchFolder();
+}
+
+void TranslationsModel::watchFolder()
+{
+    if (d->folder.exists()) {
+        d->watcher->addPath(d->folder.canonicalPath());
+        return;
+    }
+    // A first start has no folder yet: it is made on the pool rather than before the first window's paint, and
+    // watched once it is there. Downloads make it themselves if they land first.
+    runOnPoolFor(
+        this, [path = d->folder.path()] { return FS::ensureFolderPathExists(path); },
+        [this](bool made) {
+            if (made)
+                d->watcher->addPath(d->folder.canonicalPath());
+        });
 }
 
 TranslationsModel::~TranslationsModel() = default;

@@ -91,6 +91,7 @@ private:
     struct Private;
 
     void reloadLocalFilesThen(std::function<void()> then);
+    void watchFolder();
     void applyLocalFiles(const TranslationFolderRead& local);
     bool installAppTranslator(std::unique_ptr<QTranslator> translator);
     // Loads the selected language's file again on the pool when it is not the one in effect.

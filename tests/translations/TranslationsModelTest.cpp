@@ -1,3 +1,5 @@
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -8,7 +10,9 @@
 #include "LogCapture.h"
 #include "TestRegistry.h"
 #include "TranslationsFixture.h"
+#include "WritesSettled.h"
 #include "translations/TranslationIndex.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 QJsonObject entry(const QString& file = "x.qm", int translated = 1)
@@ -60,6 +64,26 @@ private Q_SLOTS:
         QCOMPARE(fixture.server()->requests().first().method, QByteArray("GET"));
         // The index lands in the folder; the list follows it.
         QTRY_COMPARE_WITH_TIMEOUT(fixture.sortedKeys(), (QStringList{"de", "en_US"}), 10000);
+    }
+
+    // A first start has no folder: the model lists the built-in language at once, the folder is made after the
+    // constructor, off the GUI thread, and what lands in it is followed.
+    void aFirstStartMakesTheFolderAfterwardsAndFollowsIt()
+    {
+        TranslationsFixture fixture;
+        QVERIFY(fixture.start());
+        {
+            const MainThreadCheck::AllowedHere fixtureWork;
+            QVERIFY(QDir(fixture.folder()).removeRecursively());
+        }
+        fixture.makeModel("en_GB", false);
+        QVERIFY(!QFileInfo::exists(fixture.folder()));
+        QCOMPARE(fixture.keys(), QStringList{"en_US"});
+        QVERIFY(writesSettled());
+        QVERIFY(QFileInfo(fixture.folder()).isDir());
+
+        fixture.write("index_v2.json", index(threeLanguages()));
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.sortedKeys(), (QStringList{"de", "en_US", "fr", "pt_BR"}), 10000);
     }
 
     // A start without a window lists no languages: the missing index waits until it is asked for.

@@ -176,6 +176,11 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
                               dataFolder.folderToNameForOtherStarts(rootPath, persistentData), dataFolder.portable});
     if (forwardToRunningLauncher())
         return;
+    // The main window's first tool bar asks every image plugin whether it reads PNG, and waits while another
+    // thread loads them: started here, the plugins are in before the window is built. A launch from the command
+    // line usually runs without a window; the warm-up would only take its CPU.
+    if (m_options.instanceIdToLaunch.isEmpty() || m_options.mainWindowRequested)
+        ImageFormatWarmUp::start(this);
     if (!initLogging())
         return;
     LauncherLog::applyLoggingRules(m_core->folders().data, dataFolder.reason == persistentDataReason);
@@ -205,11 +210,6 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     initThemes();
     QAccessible::installFactory(groupViewAccessibleFactory);
     initInstances();
-    // A launch from the command line usually runs without a window; the warm-up would only take its CPU. It
-    // queues behind the instance scan, which asks for more pool threads: loading plugins holds the dynamic
-    // loader's lock, which every new thread has to take.
-    if (m_options.instanceIdToLaunch.isEmpty() || m_options.mainWindowRequested)
-        ImageFormatWarmUp::start(this);
     // Main leaves the font warm-up to a launch that turns out to show its console.
     if (m_options.launchesWithoutMainWindow() && !startsWithoutWindow())
         FontWarmUp::start();

@@ -83,6 +83,9 @@ public:
 
     void setEmbedded(bool embedded);
     void useWorkspaceTitle();
+    // Until the page is first painted it shows its plain surface; its content follows on the next turn. The
+    // window's first frame then neither lays out nor paints the content's widgets.
+    void showContentAfterFirstPaint();
     void applyAppearance();
 
     // The side-bar button that sums up the onboarding; made once, placed by the workspace.

@@ -18,6 +18,7 @@
 #include "community/site/ui/QuillmereAppearance.h"
 #include "community/site/ui/QuillmereFeed.h"
 #include "community/site/ui/QuillmereWordmark.h"
+#include "ui/util/AfterFirstPaint.h"
 
 namespace {
 // The look of the home, one rule a line, keyed on the object names and properties the page sets.
@@ -155,13 +156,13 @@ void QuillmereHome::buildUi()
     Ui& ui = *m_ui;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* surface = new QWidget(this);
-    surface->setObjectName("surface");
-    outer->addWidget(surface);
-    ui.surfaceLayout = new QHBoxLayout(surface);
+    ui.surface = new QWidget(this);
+    ui.surface->setObjectName("surface");
+    outer->addWidget(ui.surface);
+    ui.surfaceLayout = new QHBoxLayout(ui.surface);
     ui.surfaceLayout->setContentsMargins(12, 0, 12, 0);
     ui.surfaceLayout->addStretch();
-    ui.content = new QWidget(surface);
+    ui.content = new QWidget(ui.surface);
     ui.content->setMaximumWidth(960);
     ui.surfaceLayout->addWidget(ui.content, 1);
     ui.surfaceLayout->addStretch();
@@ -447,6 +448,13 @@ void QuillmereHome::setEmbedded(bool embedded)
     if (m_ui->footer->isHidden() && m_ui->footer->testAttribute(Qt::WA_WState_ExplicitShowHide))
         m_ui->footer->show();
     refresh();
+}
+
+void QuillmereHome::showContentAfterFirstPaint()
+{
+    m_ui->surface->hide();
+    // The hook and the surface are both the page's children.
+    AfterFirstPaint::run(this, [surface = m_ui->surface] { surface->show(); });
 }
 
 void QuillmereHome::useWorkspaceTitle()

@@ -61,6 +61,7 @@ struct QuillmereHome::Ui
     QWidget* readyCodeBar = nullptr;
     QWidget* toolsBar = nullptr;
     QWidget* dashboardPage = nullptr;
+    QWidget* surface = nullptr;
     QHBoxLayout* surfaceLayout = nullptr;
     QWidget* content = nullptr;
     QLabel* dashboardMessage = nullptr;

@@ -84,6 +84,7 @@ void MainWindow::buildCommunityView(QuillmereSession* session)
                          localState.isObject() ? localState.object() : QJsonObject());
     m_home->setEmbedded(true);
     m_home->useWorkspaceTitle();
+    m_home->showContentAfterFirstPaint();
     m_newsPage = new QuillmereNewsPage(pages, feeds);
     // The window ends the stack, and with it the pages that use the profile, before its other children.
     m_webProfile = new QuillmereWebProfile(

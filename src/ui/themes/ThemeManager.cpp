@@ -146,7 +146,8 @@ void ThemeManager::applyIconTheme()
 
 void ThemeManager::applyAppearance(bool initial)
 {
-    ensureLoaded();
+    // A built-in icon theme is there without listing the theme folders: the start's first paint need not wait
+    // for the disk. A theme from the folder loads the lists when it is looked up.
     applyIconTheme();
     // Qt 6.4 has no colour-scheme hint to set; the light palette below is what makes the theme light.
     BrightTheme theme;

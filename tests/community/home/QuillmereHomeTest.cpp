@@ -11,6 +11,25 @@
 Q_DECLARE_METATYPE(QuillmereHome::MicrosoftSignIn)
 
 namespace {
+// Hands every event of its parent to `seen`.
+class EventWatch final : public QObject
+{
+public:
+    EventWatch(QObject* parent, std::function<void(QEvent*)> seen) : QObject(parent), m_seen(std::move(seen))
+    {
+        parent->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        m_seen(event);
+        return false;
+    }
+
+private:
+    std::function<void(QEvent*)> m_seen;
+};
+
 QJsonObject storedState(bool discord, bool microsoft, int access, bool installed = false, int version = 1)
 {
     return {{"version", version}, {"discord", discord},     {"microsoft", microsoft},
@@ -258,6 +277,36 @@ private slots:
     }
 };
 
+// The home that the main window shows: its first frame is the plain surface, its content comes right after.
+class QuillmereHomeFirstPaintTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void contentFollowsTheFirstPaint()
+    {
+        HomeRig rig(HomeView::Dashboard);
+        rig.home->showContentAfterFirstPaint();
+        QWidget* surface = rig.find("surface");
+        QVERIFY(surface);
+        bool surfaceAtFirstPaint = true;
+        bool painted = false;
+        auto* watch = new EventWatch(rig.home.get(), [&](QEvent* event) {
+            if (event->type() == QEvent::Paint && !painted) {
+                painted = true;
+                surfaceAtFirstPaint = surface->isVisible();
+            }
+        });
+        Q_UNUSED(watch);
+        rig.home->resize(900, 640);
+        rig.home->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.home.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(painted, 5000);
+        QVERIFY(!surfaceAtFirstPaint);
+        QTRY_VERIFY_WITH_TIMEOUT(surface->isVisible(), 5000);
+        QVERIFY(rig.button("play")->isVisible());
+    }
+};
+
 // The simulated flow of local mode.
 class QuillmereHomeLocalTest : public QObject
 {
@@ -471,4 +520,5 @@ private slots:
 
 QUILL_TEST(QuillmereHomeGatesTest)
 QUILL_TEST(QuillmereHomeLocalTest)
+QUILL_TEST(QuillmereHomeFirstPaintTest)
 #include "QuillmereHomeTest.moc"

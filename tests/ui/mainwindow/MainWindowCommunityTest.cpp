@@ -121,6 +121,28 @@ struct CommunityWindowRig
     }
 };
 
+// Calls `painted` at the first paint of the widget it watches.
+class FirstPaintWatch final : public QObject
+{
+public:
+    FirstPaintWatch(QWidget* widget, std::function<void()> painted) : m_painted(std::move(painted))
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_painted) {
+            watched->removeEventFilter(this);
+            std::exchange(m_painted, nullptr)();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_painted;
+};
+
 // Runs the event loop one turn at a time until `reached` holds (at most 5 s); answers whether it did.
 bool turnUntil(const std::function<bool()>& reached)
 {
@@ -435,6 +457,30 @@ private Q_SLOTS:
             auto* action = window.findChild<QAction*>(name);
             QVERIFY2(!action->isVisible() && !action->isEnabled(), name);
         }
+    }
+
+    // The window's first frame shows the home's plain surface; the steps and Play follow on the next turn.
+    void theHomeFillsInAfterTheFirstPaint()
+    {
+        CommunityWindowRig rig;
+        QVERIFY(rig.start());
+        MainWindow window(&rig.host);
+        auto* home = window.findChild<QuillmereHome*>();
+        QVERIFY(home);
+        QWidget* surface = home->findChild<QWidget*>("surface");
+        QVERIFY(surface);
+        bool painted = false;
+        bool surfaceAtFirstPaint = true;
+        FirstPaintWatch watch(home, [&] {
+            painted = true;
+            surfaceAtFirstPaint = surface->isVisible();
+        });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(painted, 5000);
+        QVERIFY(!surfaceAtFirstPaint);
+        QTRY_VERIFY_WITH_TIMEOUT(surface->isVisible(), 5000);
+        QVERIFY(home->findChild<QPushButton*>("play")->isVisible());
     }
 
     void altHomeLeavesTheSettingsForTheWorkspace()

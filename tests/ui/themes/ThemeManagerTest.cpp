@@ -89,6 +89,29 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(f.catPacks).isDir());
     }
 
+    // The start applies the look before its first paint: only a theme from the folder needs the folders read.
+    void applyingTheLookReadsTheFoldersOnlyForAFolderTheme_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("foldersRead");
+        QTest::newRow("built-in") << "pe_colored" << false;
+        QTest::newRow("from the folder") << "custom" << true;
+    }
+
+    void applyingTheLookReadsTheFoldersOnlyForAFolderTheme()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, foldersRead);
+        ThemeFixture f;
+        if (foldersRead)
+            f.addIconTheme("custom", "[Icon Theme]\nName=Custom\nDirectories=scalable\n", {"settings"});
+        f.settings.set("IconTheme", theme);
+        ThemeManager manager(&f.settings, f.iconThemes, f.catPacks);
+        manager.applyAppearance(true);
+        QCOMPARE(QIcon::themeName(), theme);
+        QCOMPARE(QFileInfo::exists(f.catPacks), foldersRead);
+    }
+
     void builtInIconsLoad_data()
     {
         QTest::addColumn<QString>("theme");
