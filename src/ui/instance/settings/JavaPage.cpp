@@ -10,6 +10,7 @@
 #include "java/JavaInstallList.h"
 #include "java/JavaListLoadTask.h"
 #include "java/ManagedJavaRemoval.h"
+#include "java/download/RuntimeStaging.h"
 #include "settings/SettingsObject.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/java/InstallDialog.h"
@@ -93,8 +94,10 @@ void JavaPage::removeJavaButtonClicked()
             QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         const int answer = box->exec();
         box->deleteLater();
+        // A runtime is thousands of files: it is deleted on the runtimes' queue, after an install of it that
+        // was asked before, and the list is read again afterwards.
         if (answer == QMessageBox::Yes)
-            m_removals.run(
+            Java::runtimeChanges().run(
                 this,
                 [managed = folder.absolutePath(), path = entry.absoluteFilePath()] {
                     return Java::removeManagedJava(managed, path);

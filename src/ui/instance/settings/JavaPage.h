@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "GameSettingsServices.h"
-#include "tasks/SerialPoolQueue.h"
 #include "ui/framework/BasePage.h"
 
 class JavaInstallList;
@@ -47,6 +46,4 @@ private:
     std::unique_ptr<Ui::JavaPage> ui;
     JavaSettingsWidget* m_javaSettings = nullptr;
     JavaInstallList* m_managedList = nullptr;
-    // A runtime is thousands of files: it is deleted on the pool and the list is read again afterwards.
-    SerialPoolQueue m_removals{"Java runtime removals"};
 };
