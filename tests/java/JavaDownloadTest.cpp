@@ -392,16 +392,21 @@ private Q_SLOTS:
         QTest::addColumn<bool>("archive");
         // The status the task shows just before it asks for the step; empty for the staging folder's.
         QTest::addColumn<QString>("status");
-        QTest::newRow("file list: staging folder") << false << "";
-        QTest::newRow("file list: folders") << false << "Creating the Java folders";
-        QTest::newRow("file list: modes, links and move") << false << "Installing Java";
-        QTest::newRow("archive: listing") << true << "Extracting Java";
-        QTest::newRow("archive: move") << true << "Installing Java";
+        // Dropped instead of stopped: what the steps still make is removed all the same.
+        QTest::addColumn<bool>("drop");
+        QTest::newRow("file list: staging folder") << false << "" << false;
+        QTest::newRow("file list: folders") << false << "Creating the Java folders" << false;
+        QTest::newRow("file list: modes, links and move") << false << "Installing Java" << false;
+        QTest::newRow("archive: listing") << true << "Extracting Java" << false;
+        QTest::newRow("archive: move") << true << "Installing Java" << false;
+        QTest::newRow("file list dropped: staging folder") << false << "" << true;
+        QTest::newRow("file list dropped: modes, links and move") << false << "Installing Java" << true;
     }
     void abortDuringAStepEndsAbortedAndKeepsTheInstalledRuntime()
     {
         QFETCH(bool, archive);
         QFETCH(QString, status);
+        QFETCH(bool, drop);
         placeInstalledRuntime();
         std::unique_ptr<Task> task;
         if (archive) {
@@ -425,11 +430,16 @@ private Q_SLOTS:
         task->start();
         QTRY_VERIFY_WITH_TIMEOUT(gate.isClosed(), 10000);
         QVERIFY(gate.reached());
-        QVERIFY(task->abort());
-        gate.open();
-        QVERIFY(!finished.isEmpty() || finished.wait(10000));
-        QVERIFY(task->wasAborted());
-        QCOMPARE(finished.count(), 1);
+        if (drop) {
+            task.reset();
+            gate.open();
+        } else {
+            QVERIFY(task->abort());
+            gate.open();
+            QVERIFY(!finished.isEmpty() || finished.wait(10000));
+            QVERIFY(task->wasAborted());
+            QCOMPARE(finished.count(), 1);
+        }
         QVERIFY(diskQueuesSettled());
         QCOMPARE(javaDirEntries(), QStringList{"java-17"});
         QVERIFY(QFileInfo::exists(target() + "/old/marker"));

@@ -86,6 +86,8 @@ RuntimeStaging::RuntimeStaging(QString finalPath) : m_finalPath(QDir::cleanPath(
 
 RuntimeStaging::~RuntimeStaging()
 {
+    // Steps still queued would lay out or install what no one waits for.
+    stop();
     discard();
 }
 

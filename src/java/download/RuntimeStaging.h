@@ -35,7 +35,7 @@ public:
     using StepDone = std::function<void(const RuntimeStepEnd& end)>;
 
     explicit RuntimeStaging(QString finalPath);
-    // Discards the staging folder unless it was committed.
+    // Stops the steps still queued and discards the staging folder unless it was committed.
     ~RuntimeStaging();
     RuntimeStaging(const RuntimeStaging&) = delete;
     RuntimeStaging& operator=(const RuntimeStaging&) = delete;
