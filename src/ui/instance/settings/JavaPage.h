@@ -40,6 +40,8 @@ private Q_SLOTS:
 
 private:
     QString managedFolder() const;
+    // Asks, then removes the entry of the managed folder.
+    void confirmRemoval(const QString& entryPath);
     void showRemovalFailure(const QString& name);
 
     GameSettingsServices m_services;
