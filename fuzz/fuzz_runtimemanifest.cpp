@@ -2,8 +2,7 @@
 // strictly inside the runtime folder, every link's target resolves inside it too, and nothing lies beneath a
 // link, so no write can go through one.
 #include <QDir>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QFileInfo>
 
 #include "FuzzSupport.h"
 #include "java/download/RuntimeManifest.h"
@@ -19,11 +18,8 @@ bool strictlyInside(const QString& folder, const QString& path)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QJsonObject document = QJsonDocument::fromJson(Fuzz::bytes(data, size)).object();
-    if (document.isEmpty())
-        return 0;
     Java::RuntimeManifest manifest;
-    if (!Java::readRuntimeManifest(document, root, manifest).isEmpty())
+    if (!Java::parseRuntimeManifest(Fuzz::bytes(data, size), root, manifest).isEmpty())
         return 0;
 
     QStringList written = manifest.folders;

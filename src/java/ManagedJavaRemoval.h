@@ -9,4 +9,7 @@ namespace Java {
 // the removal failed part way.
 bool removeManagedJava(const QString& managedFolder, const QString& entryPath);
 
+// The entry of the managed Java folder whose real place holds `javaPath` (a binary's real path), or empty.
+QString managedEntryHolding(const QString& managedFolder, const QString& javaPath);
+
 }  // namespace Java

@@ -5,13 +5,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSemaphore>
 #include <QTest>
+#include <memory>
 
 #include "ArchiveFixture.h"
+#include "DiskQueuesSettled.h"
 #include "NetTestFixture.h"
 #include "TestRegistry.h"
 #include "java/download/ArchiveDownloadTask.h"
 #include "java/download/ManifestDownloadTask.h"
+#include "java/download/RuntimeStaging.h"
 
 namespace {
 using Response = LoopbackHttpServer::Response;
@@ -56,6 +60,52 @@ QJsonObject linkEntry(const QString& target)
 {
     return {{"type", "link"}, {"target", target}};
 }
+
+QJsonObject folderEntry()
+{
+    return {{"type", "directory"}};
+}
+
+// Holds the runtimes' queue once closed, so the steps asked afterwards wait behind it. Never left closed.
+class RuntimeQueueGate
+{
+public:
+    ~RuntimeQueueGate() { open(); }
+    void close()
+    {
+        m_closed = true;
+        Java::runtimeChanges().run(nullptr, [gates = m_gates] {
+            gates->entered.release();
+            return gates->open.tryAcquire(1, 20000);
+        });
+    }
+    bool isClosed() const { return m_closed; }
+    // Whether the queue reached the gate: every step asked before it has run.
+    bool reached() { return m_gates->entered.tryAcquire(1, 10000); }
+    void open()
+    {
+        if (std::exchange(m_closed, false))
+            m_gates->open.release();
+    }
+
+private:
+    struct Gates
+    {
+        QSemaphore entered;
+        QSemaphore open;
+    };
+    std::shared_ptr<Gates> m_gates = std::make_shared<Gates>();
+    bool m_closed = false;
+};
+
+// Closes the gate as the task says `status`, before it asks for the step that follows.
+void closeAtStatus(Task& task, RuntimeQueueGate& gate, const QString& status)
+{
+    QObject::connect(&task, &Task::status, &task, [&gate, status](const QString& now) {
+        if (now == status && !gate.isClosed())
+            gate.close();
+    });
+}
 }  // namespace
 
 // Managed runtimes fetched from a loopback server into a Java folder: archives, file lists and their refusals.
@@ -72,6 +122,43 @@ class JavaDownloadTest : public QObject
         return QDir(m_javaDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
     QString target(const QString& name = "java-17") const { return m_javaDir + "/" + name; }
+
+    // A file list of folders, an executable, a plain file and links to both, served with its files.
+    QByteArray serveRuntimeFileList()
+    {
+        auto* server = m_net->server();
+        server->route("GET", "/files/java", Response::ok(g_javaScript));
+        server->route("GET", "/files/release", Response::ok("JAVA_VERSION=17"));
+        const QJsonObject files{
+            {"bin", folderEntry()},
+            {"bin/java",
+             fileEntry(server->url("/files/java").toString(), hexDigest(g_javaScript, QCryptographicHash::Sha1), true)},
+            {"lib/release", fileEntry(server->url("/files/release").toString(),
+                                      hexDigest("JAVA_VERSION=17", QCryptographicHash::Sha1))},
+            {"legal", folderEntry()},
+            {"legal/release", linkEntry("../lib/release")},
+            {"legal/deep/empty", folderEntry()},
+            {"java", linkEntry("bin/java")},
+        };
+        const QByteArray manifest = QJsonDocument(QJsonObject{{"files", files}}).toJson();
+        server->route("GET", "/manifest.json", Response::ok(manifest));
+        return manifest;
+    }
+    // An installed runtime of the target's name, marked so that a test sees whether it is still there.
+    void placeInstalledRuntime()
+    {
+        QVERIFY(QDir().mkpath(target() + "/old"));
+        QFile marker(target() + "/old/marker");
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+    }
+    // The staging folder beside the target, or empty.
+    QString stagingFolder() const
+    {
+        for (const QString& entry : javaDirEntries())
+            if (entry.startsWith(".java-17.download-"))
+                return m_javaDir + "/" + entry;
+        return {};
+    }
 
 private Q_SLOTS:
     void init()
@@ -264,6 +351,101 @@ private Q_SLOTS:
         QCOMPARE(javaDirEntries(), QStringList{"java-17"});
     }
 
+    void manifestRuntimeAppearsUnderItsNameOnlyWhole()
+    {
+        placeInstalledRuntime();
+        const QByteArray manifest = serveRuntimeFileList();
+        Java::ManifestDownloadTask task(*m_net->context(), m_net->server()->url("/manifest.json"), target(), "sha1",
+                                        hexDigest(manifest, QCryptographicHash::Sha1));
+        RuntimeQueueGate gate;
+        closeAtStatus(task, gate, "Installing Java");
+        QSignalSpy finished(&task, &Task::finished);
+        task.start();
+        QTRY_VERIFY_WITH_TIMEOUT(gate.isClosed(), 10000);
+        QVERIFY(gate.reached());
+
+        // Every file has landed in the staging folder, the links wait for them, and the name still holds the
+        // runtime installed before.
+        const QString staging = stagingFolder();
+        QVERIFY(!staging.isEmpty());
+        QVERIFY(QFileInfo::exists(staging + "/bin/java"));
+        QVERIFY(QFileInfo::exists(staging + "/lib/release"));
+        QVERIFY(QFileInfo(staging + "/legal/deep/empty").isDir());
+        QVERIFY(!QFileInfo(staging + "/legal/release").isSymLink());
+        QVERIFY(QFileInfo::exists(target() + "/old/marker"));
+        QVERIFY(!QFileInfo::exists(target() + "/bin"));
+
+        gate.open();
+        QVERIFY(finished.wait(10000));
+        QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+        QVERIFY(QFileInfo(target() + "/bin/java").isExecutable());
+        QVERIFY(QFileInfo(target() + "/java").isSymLink());
+        QVERIFY(QFileInfo(target() + "/java").isExecutable());
+        QCOMPARE(QFileInfo(target() + "/legal/release").symLinkTarget(), QDir::cleanPath(target() + "/lib/release"));
+        QVERIFY(QFileInfo(target() + "/legal/deep/empty").isDir());
+        QVERIFY(!QFileInfo::exists(target() + "/old"));
+        QCOMPARE(javaDirEntries(), QStringList{"java-17"});
+    }
+
+    void abortDuringAStepEndsAbortedAndKeepsTheInstalledRuntime_data()
+    {
+        QTest::addColumn<bool>("archive");
+        // The status the task shows just before it asks for the step; empty for the staging folder's.
+        QTest::addColumn<QString>("status");
+        // Dropped instead of stopped: what the steps still make is removed all the same.
+        QTest::addColumn<bool>("drop");
+        QTest::newRow("file list: staging folder") << false << "" << false;
+        QTest::newRow("file list: folders") << false << "Creating the Java folders" << false;
+        QTest::newRow("file list: modes, links and move") << false << "Installing Java" << false;
+        QTest::newRow("archive: listing") << true << "Extracting Java" << false;
+        QTest::newRow("archive: move") << true << "Installing Java" << false;
+        QTest::newRow("file list dropped: staging folder") << false << "" << true;
+        QTest::newRow("file list dropped: modes, links and move") << false << "Installing Java" << true;
+    }
+    void abortDuringAStepEndsAbortedAndKeepsTheInstalledRuntime()
+    {
+        QFETCH(bool, archive);
+        QFETCH(QString, status);
+        QFETCH(bool, drop);
+        placeInstalledRuntime();
+        std::unique_ptr<Task> task;
+        if (archive) {
+            const QByteArray bytes = archiveBytes(m_net->dir()->path(), fakeJdk(), "zip", "");
+            m_net->server()->route("GET", "/jdk.zip", Response::ok(bytes));
+            task = std::make_unique<Java::ArchiveDownloadTask>(*m_net->context(), m_net->server()->url("/jdk.zip"),
+                                                               target(), "sha256",
+                                                               hexDigest(bytes, QCryptographicHash::Sha256));
+        } else {
+            const QByteArray manifest = serveRuntimeFileList();
+            task = std::make_unique<Java::ManifestDownloadTask>(*m_net->context(),
+                                                                m_net->server()->url("/manifest.json"), target(),
+                                                                "sha1", hexDigest(manifest, QCryptographicHash::Sha1));
+        }
+        RuntimeQueueGate gate;
+        if (status.isEmpty())
+            gate.close();
+        else
+            closeAtStatus(*task, gate, status);
+        QSignalSpy finished(task.get(), &Task::finished);
+        task->start();
+        QTRY_VERIFY_WITH_TIMEOUT(gate.isClosed(), 10000);
+        QVERIFY(gate.reached());
+        if (drop) {
+            task.reset();
+            gate.open();
+        } else {
+            QVERIFY(task->abort());
+            gate.open();
+            QVERIFY(!finished.isEmpty() || finished.wait(10000));
+            QVERIFY(task->wasAborted());
+            QCOMPARE(finished.count(), 1);
+        }
+        QVERIFY(diskQueuesSettled());
+        QCOMPARE(javaDirEntries(), QStringList{"java-17"});
+        QVERIFY(QFileInfo::exists(target() + "/old/marker"));
+        QVERIFY(!QFileInfo::exists(target() + "/bin"));
+    }
+
     void manifestRefusalsWriteNothing_data()
     {
         QTest::addColumn<QJsonObject>("files");
@@ -282,6 +464,13 @@ private Q_SLOTS:
         QTest::newRow("link climbing out") << QJsonObject{{"lib/up", linkEntry("../../outside")}} << false;
         QTest::newRow("file beneath a relative link")
             << QJsonObject{{"lib", linkEntry("bin")}, {"lib/x", fileEntry("URL", good)}} << false;
+        QTest::newRow("absolute link") << QJsonObject{{"bin/java", linkEntry("/usr/bin/java")}} << false;
+        QTest::newRow("link onto the runtime folder") << QJsonObject{{"lib/up", linkEntry("..")}} << false;
+        QTest::newRow("link climbing with backslashes")
+            << QJsonObject{{"lib/up", linkEntry("..\\..\\outside")}} << false;
+        // "c/.." inside the link resolves from where "l1" leads, not from "b".
+        QTest::newRow("link climbing through another link")
+            << QJsonObject{{"a/b/l1", linkEntry("..")}, {"a/b/c/l2", linkEntry("../l1/../..")}} << false;
     }
     void manifestRefusalsWriteNothing()
     {

@@ -5,11 +5,11 @@
 #include "archive/ArchiveReader.h"
 #include "archive/ExtractZipTask.h"
 #include "filesystem/ConfinedPath.h"
+#include "filesystem/FileIO.h"
 #include "net/Download.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "net/NetJob.h"
-#include "tasks/GuardedPoolRun.h"
 
 namespace Java {
 
@@ -86,27 +86,31 @@ void ArchiveDownloadTask::startDownload()
     runInner(job, [this, entry] { extract(entry->getFullPath()); });
 }
 
-bool ArchiveDownloadTask::abort()
-{
-    m_stopped = true;
-    return RuntimeDownloadTask::abort();
-}
-
 void ArchiveDownloadTask::extract(const QString& archivePath)
 {
     setStatus(tr("Extracting Java"));
-    // Listing a packed runtime unpacks all of it, so it runs on the pool.
-    runOnPoolFor(
-        this, [archivePath] { return listArchive(archivePath); },
-        [this, archivePath](const ArchiveListing& listing) {
-            if (m_stopped || !isRunning())
-                return;
-            if (!listing.failure.isEmpty()) {
-                emitFailed(listing.failure);
-                return;
-            }
-            runInner(makeShared<OvxZip::ExtractZipTask>(archivePath, QDir(stagingPath()), listing.prefix),
-                     [this] { install(); });
+    // Listing a packed runtime unpacks all of it, so it runs on the runtimes' queue.
+    auto prefix = std::make_shared<QString>();
+    runStep(
+        [archivePath, prefix](const std::stop_token&) {
+            const ArchiveListing listing = listArchive(archivePath);
+            *prefix = listing.prefix;
+            return RuntimeStepEnd{false, listing.failure};
+        },
+        [this, archivePath, prefix] {
+            runInner(makeShared<OvxZip::ExtractZipTask>(archivePath, QDir(stagingPath()), *prefix),
+                     [this] { putOnDisk(); });
         });
+}
+
+void ArchiveDownloadTask::putOnDisk()
+{
+    // Unpacked files are not synced one by one: one sync of their file system before the move into place.
+    runStep(
+        [root = stagingPath()](const std::stop_token&) {
+            return FS::syncFileSystemOf(root) ? RuntimeStepEnd{}
+                                              : RuntimeStepEnd{false, tr("Could not put the unpacked Java on disk")};
+        },
+        [this] { install(); });
 }
 }  // namespace Java

@@ -13,18 +13,13 @@ public:
     using RuntimeDownloadTask::RuntimeDownloadTask;
     ~ArchiveDownloadTask() override = default;
 
-public Q_SLOTS:
-    bool abort() override;
-
 protected:
     void startDownload() override;
 
 private:
-    // Lists the fetched archive on the pool, then unpacks it.
+    // Lists the fetched archive on the runtimes' queue, then unpacks it.
     void extract(const QString& archivePath);
-
-    // Asked to stop while the archive was listed: the listing starts nothing.
-    bool m_stopped = false;
+    void putOnDisk();
 };
 
 // The folder every entry of an archive lies in, with a trailing "/", or empty when they do not share one.

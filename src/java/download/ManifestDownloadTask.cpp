@@ -1,11 +1,6 @@
 #include "ManifestDownloadTask.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonDocument>
-
-#include "java/JavaUtils.h"
+#include "java/download/RuntimeLayout.h"
 #include "net/ChecksumValidator.h"
 #include "net/Download.h"
 #include "net/NetContext.h"
@@ -23,32 +18,25 @@ void ManifestDownloadTask::startDownload()
     download->addValidator(makeChecksumValidator());
     auto job = makeShared<NetJob>("JRE::DownloadJava", m_net);
     job->addNetAction(download);
-    runInner(job, [this, data = data] { downloadFiles(*data); });
+    runInner(job, [this, data = data] { layOut(*data); });
 }
 
-void ManifestDownloadTask::downloadFiles(const QByteArray& data)
+void ManifestDownloadTask::layOut(const QByteArray& data)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError) {
-        qCWarning(javaLogC) << "Error while parsing JSON response at" << error.offset
-                            << "reason:" << error.errorString();
-        qCWarning(javaLogC) << data;
-        emitFailed(tr("The Java runtime's file list could not be read."));
-        return;
-    }
-    if (const QString refusal = readRuntimeManifest(document.object(), stagingPath(), m_manifest); !refusal.isEmpty()) {
-        emitFailed(refusal);
-        return;
-    }
-    for (const QString& folder : m_manifest.folders) {
-        if (!QDir().mkpath(folder)) {
-            emitFailed(tr("Could not create the folder %1").arg(folder));
-            return;
-        }
-    }
+    setStatus(tr("Creating the Java folders"));
+    auto manifest = std::make_shared<RuntimeManifest>();
+    runStep([data, root = stagingPath(),
+             manifest](const std::stop_token& stop) { return layOutRuntime(data, root, *manifest, stop); },
+            [this, manifest] {
+                m_manifest = std::move(*manifest);
+                downloadFiles();
+            });
+}
+
+void ManifestDownloadTask::downloadFiles()
+{
     auto job = makeShared<NetJob>("JRE::FileDownload", m_net);
-    for (const RuntimeManifest::File& file : m_manifest.files) {
+    for (const RuntimeManifest::File& file : std::as_const(m_manifest.files)) {
         auto download = Net::Download::makeFile(file.url, file.path);
         download->addValidator(
             new Net::ChecksumValidator(QCryptographicHash::Sha1, QString::fromLatin1(file.sha1.toHex())));
@@ -59,19 +47,9 @@ void ManifestDownloadTask::downloadFiles(const QByteArray& data)
 
 void ManifestDownloadTask::finishFiles()
 {
-    for (const RuntimeManifest::File& file : m_manifest.files) {
-        if (!file.executable)
-            continue;
-        QFile::setPermissions(file.path, QFile::permissions(file.path) | QFile::ExeOwner | QFile::ExeUser |
-                                             QFile::ExeGroup | QFile::ExeOther);
-    }
-    // Links last: no file or folder above was made through one.
-    for (const RuntimeManifest::Link& link : m_manifest.links) {
-        if (!QDir().mkpath(QFileInfo(link.path).absolutePath()) || !QFile::link(link.target, link.path)) {
-            emitFailed(tr("Could not create the link %1").arg(link.path));
-            return;
-        }
-    }
-    install();
+    setStatus(tr("Installing Java"));
+    runStep([manifest = m_manifest,
+             root = stagingPath()](const std::stop_token& stop) { return finishRuntimeFiles(manifest, root, stop); },
+            [this] { install(); });
 }
 }  // namespace Java

@@ -17,7 +17,10 @@ protected:
     void startDownload() override;
 
 private:
-    void downloadFiles(const QByteArray& data);
+    // Reads the file list and makes its folders on the runtimes' queue.
+    void layOut(const QByteArray& data);
+    void downloadFiles();
+    // Modes and links on the runtimes' queue, then the move into place.
     void finishFiles();
 
     RuntimeManifest m_manifest;

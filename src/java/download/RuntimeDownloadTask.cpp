@@ -1,6 +1,7 @@
 #include "RuntimeDownloadTask.h"
 
 #include <QFileInfo>
+#include <utility>
 
 #include "net/ChecksumValidator.h"
 
@@ -34,11 +35,8 @@ void RuntimeDownloadTask::executeTask()
         emitFailed(tr("The Java runtime %1 has no checksum to verify it").arg(name));
         return;
     }
-    if (const QString error = m_staging.prepare(); !error.isEmpty()) {
-        emitFailed(error);
-        return;
-    }
-    startDownload();
+    m_inStep = true;
+    m_staging.prepare(this, [this](const RuntimeStepEnd& end) { stepEnded(end, [this] { startDownload(); }); });
 }
 
 void RuntimeDownloadTask::runInner(const Task::Ptr& task, std::function<void()> next)
@@ -58,13 +56,35 @@ void RuntimeDownloadTask::runInner(const Task::Ptr& task, std::function<void()> 
     inner->start();
 }
 
-void RuntimeDownloadTask::install()
+void RuntimeDownloadTask::runStep(RuntimeStaging::Step step, std::function<void()> next)
 {
-    if (const QString error = m_staging.commit(); !error.isEmpty()) {
-        emitFailed(error);
+    m_inStep = true;
+    m_staging.run(this, std::move(step),
+                  [this, next = std::move(next)](const RuntimeStepEnd& end) { stepEnded(end, next); });
+}
+
+void RuntimeDownloadTask::stepEnded(const RuntimeStepEnd& end, const std::function<void()>& next)
+{
+    m_inStep = false;
+    if (!isRunning() || m_ending)
+        return;
+    // Asked to stop while the step ran: a commit that had begun keeps the new runtime, whole.
+    if (end.stopped || m_abortAsked) {
+        emitAborted();
         return;
     }
-    m_staging.whenRemoved(this, [this] { emitSucceeded(); });
+    if (!end.error.isEmpty()) {
+        emitFailed(end.error);
+        return;
+    }
+    next();
+}
+
+void RuntimeDownloadTask::install()
+{
+    setStatus(tr("Installing Java"));
+    m_inStep = true;
+    m_staging.commit(this, [this](const RuntimeStepEnd& end) { stepEnded(end, [this] { emitSucceeded(); }); });
 }
 
 Net::Validator* RuntimeDownloadTask::makeChecksumValidator() const
@@ -75,22 +95,51 @@ Net::Validator* RuntimeDownloadTask::makeChecksumValidator() const
 
 bool RuntimeDownloadTask::abort()
 {
+    if (!isRunning())
+        return Task::abort();
+    if (m_ending)
+        return true;
     // The inner task's abort ends this task.
-    if (const std::optional<bool> stopped = m_innerTask.abortAndAwaitEnd())
-        return *stopped;
-    return Task::abort();
+    if (m_innerTask.running()) {
+        const bool stopped = *m_innerTask.abortAndAwaitEnd();
+        if (stopped)
+            m_staging.stop();
+        return stopped;
+    }
+    m_staging.stop();
+    // The step's end ends this task, once what it did on disk is known.
+    if (m_inStep) {
+        m_abortAsked = true;
+        return true;
+    }
+    emitAborted();
+    return true;
 }
 
 // Told once the download's folder is gone, so nothing of it is left when the caller looks.
 void RuntimeDownloadTask::emitFailed(QString reason)
 {
+    if (!isRunning()) {
+        Task::emitFailed(reason);
+        return;
+    }
+    if (std::exchange(m_ending, true))
+        return;
+    m_staging.stop();
     m_staging.discard();
-    m_staging.whenRemoved(this, [this, reason] { Task::emitFailed(reason); });
+    m_staging.whenDone(this, [this, reason] { Task::emitFailed(reason); });
 }
 
 void RuntimeDownloadTask::emitAborted()
 {
+    if (!isRunning()) {
+        Task::emitAborted();
+        return;
+    }
+    if (std::exchange(m_ending, true))
+        return;
+    m_staging.stop();
     m_staging.discard();
-    m_staging.whenRemoved(this, [this] { Task::emitAborted(); });
+    m_staging.whenDone(this, [this] { Task::emitAborted(); });
 }
 }  // namespace Java

@@ -15,7 +15,9 @@ class Validator;
 
 namespace Java {
 // What both forms of a managed runtime download share: the checks before anything is fetched, a staging
-// folder beside the target, the one inner task that currently runs, and the final move into place.
+// folder beside the target, the one inner task that currently runs, and the final move into place. Its disk
+// work runs on the runtimes' queue (runtimeChanges()); an abort while a step runs ends the task as aborted
+// once the step has, with nothing of the download left. A task runs once.
 class RuntimeDownloadTask : public Task
 {
     Q_OBJECT
@@ -42,6 +44,9 @@ protected:
 
     // Makes `task` the inner task and starts it; its failure and abort end this task, its success runs `next`.
     void runInner(const Task::Ptr& task, std::function<void()> next);
+    // Runs `step` on the runtimes' queue; its failure ends this task, as does an abort asked meanwhile, else
+    // `next` runs here.
+    void runStep(RuntimeStaging::Step step, std::function<void()> next);
     // Moves the finished runtime into place and ends this task.
     void install();
     Net::Validator* makeChecksumValidator() const;
@@ -57,7 +62,14 @@ protected:
     const QString m_checksumHash;
 
 private:
+    void stepEnded(const RuntimeStepEnd& end, const std::function<void()>& next);
+
     RuntimeStaging m_staging;
+    // A step is on the runtimes' queue: its end ends an abort.
+    bool m_inStep = false;
+    bool m_abortAsked = false;
+    // The end is told once the staging folder is gone.
+    bool m_ending = false;
     // Stopped before the staging folder is let go: it writes there.
     Task::ChildSlot m_innerTask{this};
 };

@@ -2,10 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QJsonValue>
 #include <algorithm>
 
 #include "filesystem/ConfinedPath.h"
+#include "java/JavaUtils.h"
 
 namespace Java {
 namespace {
@@ -32,9 +36,11 @@ QString readRuntimeManifest(const QJsonObject& document, const QString& root, Ru
             const QString target = entry.value("target").toString();
             if (target.isEmpty())
                 continue;
-            if (!FS::ConfinedPath::linkTarget(root, path, target).isValid())
+            const FS::ConfinedPath landing = FS::ConfinedPath::linkTarget(root, path, target);
+            if (!landing.isValid())
                 return manifestText("The Java file list links %1 outside the runtime folder").arg(key);
-            manifest.links.append({path, target});
+            // Made as it was checked: backslashes and "." parts never reach the disk.
+            manifest.links.append({path, QDir(QFileInfo(path).path()).relativeFilePath(landing.path())});
         } else if (type == "file") {
             const QJsonObject raw = entry.value("downloads").toObject().value("raw").toObject();
             const QUrl url(raw.value("url").toString());
@@ -59,5 +65,16 @@ QString readRuntimeManifest(const QJsonObject& document, const QString& root, Ru
                 .arg(QDir(root).relativeFilePath(link.path));
     }
     return {};
+}
+
+QString parseRuntimeManifest(const QByteArray& data, const QString& root, RuntimeManifest& manifest)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError) {
+        qCWarning(javaLogC) << "The Java file list is no JSON at" << error.offset << "reason:" << error.errorString();
+        return manifestText("The Java runtime's file list could not be read.");
+    }
+    return readRuntimeManifest(document.object(), root, manifest);
 }
 }  // namespace Java

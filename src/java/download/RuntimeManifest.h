@@ -20,7 +20,7 @@ struct RuntimeManifest
     struct Link
     {
         QString path;
-        QString target;  // relative to the link's folder, as written
+        QString target;  // relative to the link's folder, cleaned as it was checked
     };
     QStringList folders;
     QList<File> files;
@@ -31,4 +31,6 @@ struct RuntimeManifest
 // folder, a file beneath a link, or a file without a checksum. Entries of unknown type, links without target
 // and files without a valid address are left out.
 QString readRuntimeManifest(const QJsonObject& document, const QString& root, RuntimeManifest& manifest);
+// The same for the file list as fetched; an error text when it is no JSON.
+QString parseRuntimeManifest(const QByteArray& data, const QString& root, RuntimeManifest& manifest);
 }  // namespace Java

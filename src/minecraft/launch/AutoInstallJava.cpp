@@ -16,6 +16,8 @@
 #include "meta/VersionList.h"
 #include "minecraft/MinecraftInstance.h"
 #include "settings/SettingsObject.h"
+#include "tasks/GuardedPoolRun.h"
+#include "util/MainThreadCheck.h"
 #include "util/SysInfo.h"
 #include "versionfiles/JavaMetadata.h"
 
@@ -44,6 +46,16 @@ QString compatibleName(MinecraftInstance* instance)
     const auto profile = profileOf(instance);
     return profile ? profile->getCompatibleJavaName() : QString();
 }
+
+// On the pool: whether each path names something on disk.
+QList<bool> existing(const QStringList& paths)
+{
+    MainThreadCheck::warnIfMain("looking for a Java binary");
+    QList<bool> there;
+    for (const QString& path : paths)
+        there.append(!path.isEmpty() && QFileInfo::exists(path));
+    return there;
+}
 }  // namespace
 
 AutoInstallJava::AutoInstallJava(LaunchTask* parent, MinecraftInstance* instance, JavaInstallList* javaList)
@@ -65,6 +77,12 @@ bool AutoInstallJava::abort()
 {
     if (!canAbort())
         return false;
+    // Between sub-tasks, looking on the pool: that look's end finds the step over.
+    if (!m_currentTask.running()) {
+        if (isRunning())
+            emitAborted();
+        return true;
+    }
     // Ended once the sub-task has: a download leaves nothing of itself behind by then.
     connect(m_currentTask.get(), &Task::finished, this, [this] {
         if (isRunning())
@@ -84,7 +102,24 @@ void AutoInstallJava::executeTask()
         emitSucceeded();
         return;
     }
-    if (settings->get("OverrideJavaLocation").toBool() && QFileInfo::exists(settings->get("JavaPath").toString())) {
+    const QString configured =
+        settings->get("OverrideJavaLocation").toBool() ? settings->get("JavaPath").toString() : QString();
+    const QString managed = managedBinary(compatibleName(m_instance));
+    runOnPoolFor(
+        this,
+        [configured, managed] {
+            return existing({configured, managed});
+        },
+        [this](const QList<bool>& there) {
+            if (isRunning() && m_instance)
+                choose(there.at(0), there.at(1));
+        });
+}
+
+void AutoInstallJava::choose(bool configuredThere, bool managedThere)
+{
+    SettingsObject* global = m_instance->globalSettings();
+    if (configuredThere) {
         emitSucceeded();
         return;
     }
@@ -108,8 +143,8 @@ void AutoInstallJava::executeTask()
         emitSucceeded();
         return;
     }
-    if (const QString binary = managedBinary(name); !binary.isEmpty() && QFileInfo::exists(binary)) {
-        setJavaPathFromPartial();
+    if (managedThere) {
+        setJavaPath(managedBinary(name));
         return;
     }
     Meta::Index* index = m_instance->metadataIndex();
@@ -180,13 +215,20 @@ void AutoInstallJava::setJavaPath(const QString& path)
 void AutoInstallJava::setJavaPathFromPartial()
 {
     const QString binary = managedBinary(compatibleName(m_instance));
-    if (!binary.isEmpty() && QFileInfo::exists(binary)) {
-        setJavaPath(binary);
-        return;
-    }
-    emit logLine(tr("No compatible Java version was found (the binary file does not exist). Using the default one."),
-                 MessageLevel::Warning);
-    emitSucceeded();
+    runOnPoolFor(
+        this, [binary] { return existing({binary}).at(0); },
+        [this, binary](bool there) {
+            if (!isRunning() || !m_instance)
+                return;
+            if (there) {
+                setJavaPath(binary);
+                return;
+            }
+            emit logLine(
+                tr("No compatible Java version was found (the binary file does not exist). Using the default one."),
+                MessageLevel::Warning);
+            emitSucceeded();
+        });
 }
 
 void AutoInstallJava::tryNextMajorJava()

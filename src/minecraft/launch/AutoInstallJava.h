@@ -32,6 +32,8 @@ protected:
     void executeTask() override;
 
 private:
+    // Goes on once the configured and the managed binary were looked for on the pool.
+    void choose(bool configuredThere, bool managedThere);
     void chooseInstalled();
     void selectInstalled();
     void setJavaPath(const QString& path);

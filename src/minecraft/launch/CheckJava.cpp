@@ -9,6 +9,8 @@
 #include "launch/LaunchHost.h"
 #include "launch/LaunchTask.h"
 #include "minecraft/MinecraftInstance.h"
+#include "tasks/GuardedPoolRun.h"
+#include "util/MainThreadCheck.h"
 
 CheckJava::CheckJava(LaunchTask* parent, MinecraftInstance* instance) : LaunchStep(parent), m_instance(instance) {}
 
@@ -20,15 +22,46 @@ QString CheckJava::javaSignature(const QString& javaPath, qint64 modifiedMsecs)
     return QString::fromLatin1(hash.result().toHex());
 }
 
+namespace {
+struct FoundJava
+{
+    QString javaPath;
+    QString found;
+    qint64 modifiedMsecs = 0;
+};
+
+// On the pool: a bare name is looked for along PATH, and the binary's time names the stored probe's.
+FoundJava findJava(const QString& configured)
+{
+    MainThreadCheck::warnIfMain("looking for the Java binary");
+    FoundJava java;
+    java.javaPath = FS::ResolveExecutable(configured);
+    java.found = java.javaPath.isEmpty() ? QString() : QStandardPaths::findExecutable(java.javaPath);
+    if (!java.found.isEmpty())
+        java.modifiedMsecs = QFileInfo(java.found).lastModified().toMSecsSinceEpoch();
+    return java;
+}
+}  // namespace
+
 void CheckJava::executeTask()
 {
-    MinecraftInstance* instance = m_instance;
-    SettingsObject* settings = instance->settings();
-    const QString configured = settings->get("JavaPath").toString();
-    m_javaPath = FS::ResolveExecutable(configured);
-    const bool perInstance = settings->get("OverrideJavaLocation").toBool();
+    const QString configured = m_instance->settings()->get("JavaPath").toString();
+    runOnPoolFor(
+        this, [configured] { return findJava(configured); },
+        [this, configured](const FoundJava& java) {
+            check(configured, java.javaPath, java.found, java.modifiedMsecs);
+        });
+}
 
-    const QString found = m_javaPath.isEmpty() ? QString() : QStandardPaths::findExecutable(m_javaPath);
+void CheckJava::check(const QString& configured, const QString& javaPath, const QString& found, qint64 modified)
+{
+    MinecraftInstance* instance = m_instance;
+    // An aborted launch has moved on.
+    if (!isRunning() || !instance)
+        return;
+    SettingsObject* settings = instance->settings();
+    m_javaPath = javaPath;
+    const bool perInstance = settings->get("OverrideJavaLocation").toBool();
     if (found.isEmpty()) {
         const QString warning =
             perInstance ? QString(
@@ -49,7 +82,6 @@ void CheckJava::executeTask()
         return;
     }
 
-    const qint64 modified = QFileInfo(found).lastModified().toMSecsSinceEpoch();
     const QString storedSignature = settings->get("JavaSignature").toString();
     const QString storedArchitecture = settings->get("JavaArchitecture").toString();
     const QString storedRealArchitecture = settings->get("JavaRealArchitecture").toString();

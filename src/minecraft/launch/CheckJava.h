@@ -30,6 +30,8 @@ private Q_SLOTS:
     void checkJavaFinished(const JavaChecker::Result& result);
 
 private:
+    // Goes on once the binary was looked for on the pool.
+    void check(const QString& configured, const QString& javaPath, const QString& found, qint64 modified);
     void printJavaInfo(const QString& version,
                        const QString& architecture,
                        const QString& realArchitecture,

@@ -21,5 +21,7 @@ protected:
     void executeTask() override;
 
 private:
+    void finish(bool laidOut);
+
     QPointer<MinecraftInstance> m_instance;
 };

@@ -10,7 +10,9 @@
 #include "java/JavaInstallList.h"
 #include "java/JavaListLoadTask.h"
 #include "java/ManagedJavaRemoval.h"
+#include "java/download/RuntimeStaging.h"
 #include "settings/SettingsObject.h"
+#include "tasks/GuardedPoolRun.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/java/InstallDialog.h"
 #include "ui/java/JavaCommon.h"
@@ -82,30 +84,36 @@ void JavaPage::removeJavaButtonClicked()
     const auto java = std::dynamic_pointer_cast<JavaInstall>(ui->managedJavaList->selectedVersion());
     if (!java)
         return;
-    const QDir folder(managedFolder());
-    for (const QFileInfo& entry : folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString canonical = entry.canonicalFilePath();
-        if (canonical.isEmpty() || !java->path.startsWith(canonical + "/"))
-            continue;
-        auto* box = CustomMessageBox::selectable(
-            this, tr("Confirm Deletion"),
-            tr("You are about to remove  the Java installation named \"%1\".\nAre you sure?").arg(entry.fileName()),
-            QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        const int answer = box->exec();
-        box->deleteLater();
-        if (answer == QMessageBox::Yes)
-            m_removals.run(
-                this,
-                [managed = folder.absolutePath(), path = entry.absoluteFilePath()] {
-                    return Java::removeManagedJava(managed, path);
-                },
-                [this, name = entry.fileName()](bool removed) {
-                    if (!removed)
-                        showRemovalFailure(name);
-                    ui->managedJavaList->loadList(false);
-                });
+    // Each entry of the managed folder is resolved through its links: on the pool.
+    runOnPoolFor(
+        this,
+        [managed = managedFolder(), javaPath = java->path] { return Java::managedEntryHolding(managed, javaPath); },
+        [this](const QString& entry) {
+            if (!entry.isEmpty())
+                confirmRemoval(entry);
+        });
+}
+
+void JavaPage::confirmRemoval(const QString& entryPath)
+{
+    const QString name = QFileInfo(entryPath).fileName();
+    auto* box = CustomMessageBox::selectable(
+        this, tr("Confirm Deletion"),
+        tr("You are about to remove  the Java installation named \"%1\".\nAre you sure?").arg(name),
+        QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const int answer = box->exec();
+    box->deleteLater();
+    if (answer != QMessageBox::Yes)
         return;
-    }
+    // A runtime is thousands of files: it is deleted on the runtimes' queue, after an install of it that was
+    // asked before, and the list is read again afterwards.
+    Java::runtimeChanges().run(
+        this, [managed = managedFolder(), entryPath] { return Java::removeManagedJava(managed, entryPath); },
+        [this, name](bool removed) {
+            if (!removed)
+                showRemovalFailure(name);
+            ui->managedJavaList->loadList(false);
+        });
 }
 
 void JavaPage::showRemovalFailure(const QString& name)

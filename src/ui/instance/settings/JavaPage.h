@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "GameSettingsServices.h"
-#include "tasks/SerialPoolQueue.h"
 #include "ui/framework/BasePage.h"
 
 class JavaInstallList;
@@ -41,12 +40,12 @@ private Q_SLOTS:
 
 private:
     QString managedFolder() const;
+    // Asks, then removes the entry of the managed folder.
+    void confirmRemoval(const QString& entryPath);
     void showRemovalFailure(const QString& name);
 
     GameSettingsServices m_services;
     std::unique_ptr<Ui::JavaPage> ui;
     JavaSettingsWidget* m_javaSettings = nullptr;
     JavaInstallList* m_managedList = nullptr;
-    // A runtime is thousands of files: it is deleted on the pool and the list is read again afterwards.
-    SerialPoolQueue m_removals{"Java runtime removals"};
 };

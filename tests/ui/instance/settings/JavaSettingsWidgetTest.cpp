@@ -6,15 +6,20 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
+#include "DiskQueuesSettled.h"
 #include "GameSettingsFixture.h"
 #include "MessageBoxAnswerer.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "java/JavaUtils.h"
 #include "settings/SettingsObject.h"
 #include "ui/instance/settings/JavaPage.h"
 #include "ui/instance/settings/JavaSettingsWidget.h"
+#include "ui/widgets/VersionSelectWidget.h"
 
 namespace {
 template <typename W>
@@ -208,6 +213,32 @@ private slots:
         QCOMPARE(page.findChildren<QMessageBox*>().size(), 0);
         QCOMPARE(f.global.settings()->get("JvmArgs").toString(), QString("-Xmx4G"));
         QCOMPARE(page.id(), QString("java-settings"));
+    }
+
+    void removingAManagedJavaAsksThenRemovesOnlyItsFolder()
+    {
+        if (JavaUtils::getJavaCheckPath().isEmpty())
+            QSKIP("the probe jar was not built");
+        GameSettingsFixture f;
+        QTemporaryDir managed;
+        const QString java = managed.filePath("java-17/bin/java");
+        writeFile(java, "#!/bin/sh\nprintf 'os.arch=amd64\\njava.version=17.0.8\\njava.vendor=Test\\n'\n");
+        QVERIFY(QFile::setPermissions(java, QFile::permissions(java) | QFile::ExeOwner));
+        QVERIFY(QDir().mkpath(managed.filePath("java-21/bin")));
+        f.global.settings()->set("JavaDir", managed.path());
+        JavaPage page(f.services());
+        auto* view = page.managedJavaList()->findChild<QTreeView*>();
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(view->model()->rowCount() == 1, 20000);
+        view->setCurrentIndex(view->model()->index(0, 0));
+        QVERIFY(page.managedJavaList()->selectedVersion());
+
+        MessageBoxAnswerer answerer({QMessageBox::Yes});
+        child<QPushButton>(&page, "removeJavaButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.titles(), QStringList{"Confirm Deletion"}, 10000);
+        QVERIFY(diskQueuesSettled());
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(managed.filePath("java-17")), 10000);
+        QVERIFY(QFileInfo(managed.filePath("java-21/bin")).isDir());
     }
 };
 
