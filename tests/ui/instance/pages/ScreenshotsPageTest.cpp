@@ -242,10 +242,14 @@ private slots:
         QCOMPARE(requests[2].body, QByteArray("deletehashes=dhone,dhtwo&title=Minecraft%20Screenshots&privacy=hidden"));
         QCOMPARE(requests[2].header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
         QCOMPARE(requests[2].header("Authorization"), ImgurUpload::authorization().trimmed());
-        QCOMPARE(requests[0].header("Accept"), QByteArray("application/json"));
-        QVERIFY(requests[0].body.contains("filename=\"one.png\""));
-        QVERIFY(requests[0].body.contains("Content-Type: image/png"));
-        QVERIFY(!requests[0].body.contains(f.dir.path().toUtf8()));
+        // The two files are read side by side, so either may reach the host first.
+        const bool oneFirst = requests[0].body.contains("filename=\"one.png\"");
+        QVERIFY(requests[oneFirst ? 1 : 0].body.contains("filename=\"two.png\""));
+        for (int image = 0; image < 2; ++image) {
+            QCOMPARE(requests[image].header("Accept"), QByteArray("application/json"));
+            QVERIFY(requests[image].body.contains("Content-Type: image/png"));
+            QVERIFY(!requests[image].body.contains(f.dir.path().toUtf8()));
+        }
     }
 
     void uploadingOneGivesItsLink()
