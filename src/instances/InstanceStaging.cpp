@@ -11,9 +11,6 @@
 InstanceStaging::InstanceStaging(InstanceList* parent, InstanceTask* child, SettingsObject* globalSettings)
     : Task(true), m_parent(parent), m_child(child)
 {
-    m_stagingPath = m_parent->getStagedInstancePath();
-    m_child->setStagingPath(m_stagingPath);
-    m_child->setAsidePath(m_parent->getAsidePath());
     m_child->setGlobalSettings(globalSettings);
 
     connect(child, &Task::succeeded, this, &InstanceStaging::childSucceeded);
@@ -44,6 +41,9 @@ QStringList InstanceStaging::warnings() const
 
 bool InstanceStaging::canAbort() const
 {
+    // The child has not started while its folder is made: nothing stops then, the folder would be left.
+    if (m_preparing)
+        return false;
     if (m_backoffTimer.isActive())
         return true;
     return m_child && m_child->canAbort();
@@ -71,11 +71,19 @@ bool InstanceStaging::abort()
 
 void InstanceStaging::executeTask()
 {
-    if (m_stagingPath.isEmpty()) {
-        emitFailed(tr("Could not create staging folder"));
-        return;
-    }
-    m_child->start();
+    m_preparing = true;
+    // Made on the instances folder's queue: creating a folder waits for the disk's journal.
+    m_parent->makeStagingFolders(this, [this](const InstanceList::StagingFolders& folders) {
+        m_preparing = false;
+        if (folders.staging.isEmpty()) {
+            emitFailed(tr("Could not create staging folder"));
+            return;
+        }
+        m_stagingPath = folders.staging;
+        m_child->setStagingPath(m_stagingPath);
+        m_child->setAsidePath(folders.aside);
+        m_child->start();
+    });
 }
 
 void InstanceStaging::childSucceeded()
