@@ -41,9 +41,6 @@ QStringList InstanceStaging::warnings() const
 
 bool InstanceStaging::canAbort() const
 {
-    // The child has not started while its folder is made: nothing stops then, the folder would be left.
-    if (m_preparing)
-        return false;
     if (m_backoffTimer.isActive())
         return true;
     return m_child && m_child->canAbort();
@@ -51,6 +48,11 @@ bool InstanceStaging::canAbort() const
 
 bool InstanceStaging::abort()
 {
+    // The child has not started while its folder is made: the stop is passed on once it has.
+    if (m_preparing) {
+        m_stopAsked = true;
+        return false;
+    }
     if (!canAbort())
         return false;
     // Between commit attempts the child is done: giving up means dropping its result.
@@ -83,6 +85,8 @@ void InstanceStaging::executeTask()
         m_child->setStagingPath(m_stagingPath);
         m_child->setAsidePath(folders.aside);
         m_child->start();
+        if (std::exchange(m_stopAsked, false) && m_child->isRunning())
+            m_child->abort();
     });
 }
 

@@ -25,7 +25,7 @@ public:
 
     // A reload while the feed downloads is ignored; one while it is read starts over and drops that read.
     void reloadNews();
-    bool isLoadingNews() const { return m_newsNetJob.get() != nullptr || m_reading; }
+    bool isLoadingNews() const { return m_resolving || m_newsNetJob.get() != nullptr || m_reading; }
     QList<NewsEntry::Ptr> getNewsEntries() const { return m_newsEntries; }
     QString getLastLoadErrorMsg() const { return m_lastLoadError; }
 

@@ -34,6 +34,18 @@ QByteArray fileContent(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A staged task that stops when asked while it runs.
+class StoppableStagedTask final : public StagedTask
+{
+public:
+    bool canAbort() const override { return isRunning(); }
+    bool abort() override
+    {
+        abortSelf();
+        return true;
+    }
+};
+
 // A staging folder made the way a task's start makes it, on the instances folder's queue.
 QString stagingFolderOf(InstanceList& list)
 {
@@ -131,29 +143,31 @@ private Q_SLOTS:
         QCOMPARE(stagingLeftovers(fixture.instancesPath()), QStringList());
     }
 
-    // While its folder is made off the GUI thread the task cannot stop (its child has not started); it goes on
-    // once the folder is there.
-    void theTaskCannotStopWhileItsFolderIsMade()
+    // While its folder is made off the GUI thread the child has not started: a stop asked then is passed on to
+    // the child once it has, and what it staged goes.
+    void aStopWhileTheFolderIsMadeReachesTheChild()
     {
         InstanceFixture fixture;
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
         list.loadList();
         QVERIFY(diskQueuesSettled());
-        auto* child = new StagedTask;
-        child->setAbortable(true);
+        auto* child = new StoppableStagedTask;
+        child->outcome = "wait";
         std::unique_ptr<InstanceStaging> staging(list.wrapInstanceTask(child));
-        QSignalSpy succeeded(staging.get(), &Task::succeeded);
+        QSignalSpy aborted(staging.get(), &Task::aborted);
         {
             ThreadPoolBlocker busyPool;
             QVERIFY(busyPool.isBlocking());
             staging->start();
-            QVERIFY(!staging->canAbort());
             QVERIFY(!staging->abort());
             QCOMPARE(child->executions, 0);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(aborted.count(), 1, 10000);
         QCOMPARE(child->executions, 1);
         QVERIFY(child->stagingFolderWasThere);
+        QVERIFY(diskQueuesSettled());
+        QCOMPARE(stagingLeftovers(fixture.instancesPath()), QStringList());
+        QCOMPARE(list.count(), 0);
     }
 
     void stagingFoldersAreSixHexDigits()
