@@ -20,6 +20,7 @@
 #include "gamefiles/IndexLayoutMemo.h"
 #include "gamefiles/PlainAssetIndex.h"
 #include "tasks/PoolWork.h"
+#include "util/MainThreadCheck.h"
 #include "util/StringUtils.h"
 
 namespace {
@@ -311,6 +312,7 @@ QDir getAssetsDir(const QString& assetsId, const QString& resourcesFolder)
 
 bool reconstructAssets(const QString& assetsId, const QString& resourcesFolder)
 {
+    MainThreadCheck::warnIfMain("asset reconstruction");
     const AssetFolders folders(assetsId);
     AssetsIndex index;
     qDebug() << "reconstructAssets" << folders.assets << folders.indexes << folders.objects << folders.virtualDir
