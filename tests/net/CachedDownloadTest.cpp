@@ -282,7 +282,7 @@ private Q_SLOTS:
         QCOMPARE(recordedMd5, md5Hex(body));
         QCOMPARE(recordedETag, "\"e1\"");
         QVERIFY(inCache);
-        QCOMPARE(entry->getLocalChangedTimestamp(), MetaEntry::fileModifiedMSecs(entry->getFullPath()));
+        QCOMPARE(entry->getLocalChangedTimestamp(), fileTimeHere(entry->getFullPath()));
         QCOMPARE(QDir(QFileInfo(entry->getFullPath()).path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"logo.png"});
     }
@@ -431,7 +431,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadWrite));
             QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(10), QFileDevice::FileModificationTime));
         }
-        const qint64 touched = MetaEntry::fileModifiedMSecs(path);
+        const qint64 touched = fileTimeHere(path);
 
         MetaEntry::Ptr entry = resolveHere(*m_net->cache(), "general", "index.json");
         QVERIFY(entry->isStale());
@@ -463,7 +463,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(requests.size(), 3);
             QVERIFY(!requests.at(2).hasHeader("If-None-Match"));
-            QCOMPARE(entry->getLocalChangedTimestamp(), MetaEntry::fileModifiedMSecs(path));
+            QCOMPARE(entry->getLocalChangedTimestamp(), fileTimeHere(path));
         }
     }
 

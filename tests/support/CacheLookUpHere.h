@@ -15,3 +15,10 @@ inline MetaEntry::Ptr resolveHere(HttpMetaCache& cache,
     const MainThreadCheck::AllowedHere lookingUp;
     return cache.resolveEntry(base, resourcePath, expectedETag);
 }
+
+// A cached file's time as the cache records it, taken on the test's own thread.
+inline qint64 fileTimeHere(const QString& path)
+{
+    const MainThreadCheck::AllowedHere looking;
+    return MetaEntry::fileModifiedMSecs(path);
+}
