@@ -60,9 +60,12 @@ NetJob::Ptr AssetUpdateTask::indexJob(GameFilesOwner* instance, const MojangAsse
         return nullptr;
     auto job =
         makeShared<NetJob>(tr("Asset index for %1").arg(instance->gameFilesName()), instance->gameFilesNetwork());
-    const MetaEntry::Ptr entry = cache->resolveEntry(g_indexBase, assets.id + ".json");
-    if (!assets.sha1.isEmpty() || !answeredThisRun(*entry))
-        entry->setStale(true);
+    // Revalidated, unless the server answered for it in this run and no SHA-1 names its content; the download
+    // looks at the file itself.
+    const MetaEntry::Ptr entry = cache->revalidationEntry(g_indexBase, assets.id + ".json");
+    const MetaEntry::Ptr recorded = cache->getEntry(g_indexBase, assets.id + ".json");
+    if (assets.sha1.isEmpty() && recorded && answeredThisRun(*recorded))
+        entry->setStale(false);
     auto download = Net::ApiDownload::makeCached(QUrl(assets.url), entry);
     download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, assets.sha1));
     job->addNetAction(download);
@@ -153,7 +156,7 @@ void AssetUpdateTask::assetIndexFinished()
 {
     qDebug() << "Finished asset index download for" << m_instance->gameFilesName();
     // The index just fetched, whatever the component list says by now.
-    const QString path = m_cache->resolveEntry(g_indexBase, m_assets->id + ".json")->getFullPath();
+    const QString path = indexFilePath(indexFolder(*m_cache), *m_assets);
     // Thousands of object files to look at: off the GUI thread.
     m_work.start([id = m_assets->id, path](std::stop_token, PoolReporter&) { return AssetObjectCheck::of(id, path); },
                  [this](const PoolOutcome<AssetObjectCheck>& outcome) {
@@ -165,7 +168,7 @@ void AssetUpdateTask::assetIndexFinished()
 void AssetUpdateTask::objectsChecked(const AssetObjectCheck& check)
 {
     if (!check.indexRead) {
-        m_cache->evictEntry(m_cache->resolveEntry(g_indexBase, m_assets->id + ".json"));
+        m_cache->evictEntry(m_cache->getEntry(g_indexBase, m_assets->id + ".json"));
         emitFailed(tr("Failed to read the assets index!"));
         return;
     }

@@ -16,6 +16,7 @@
 #include "net/NetJob.h"
 #include "settings/SettingsObject.h"
 #include "tasks/GuardedPoolRun.h"
+#include "util/MainThreadCheck.h"
 #include "versionmodel/PackProfile.h"
 
 namespace {
@@ -52,11 +53,26 @@ void LegacyFMLLibrariesTask::executeTask()
         return;
     }
 
-    const QString libDir = m_instance->libDir();
-    for (const FMLlib& library : *libraries) {
-        if (!QFileInfo::exists(FS::PathCombine(libDir, library.filename)))
-            m_fmlLibsToProcess.append(library);
-    }
+    // The game folder's libraries are looked for on the pool.
+    runOnPoolFor(
+        this,
+        [libraries = *libraries, libDir = m_instance->libDir()] {
+            MainThreadCheck::warnIfMain("FML library look");
+            QList<FMLlib> missing;
+            for (const FMLlib& library : libraries)
+                if (!QFileInfo::exists(FS::PathCombine(libDir, library.filename)))
+                    missing.append(library);
+            return missing;
+        },
+        [this](const QList<FMLlib>& missing) {
+            if (isRunning())
+                fetchMissing(missing);
+        });
+}
+
+void LegacyFMLLibrariesTask::fetchMissing(const QList<FMLlib>& missing)
+{
+    m_fmlLibsToProcess = missing;
     if (m_fmlLibsToProcess.isEmpty()) {
         emitSucceeded();
         return;
@@ -72,10 +88,21 @@ void LegacyFMLLibrariesTask::executeTask()
                        .arg(names.join("\n")));
         return;
     }
+    QList<HttpMetaCache::Lookup> lookups;
+    for (const FMLlib& library : std::as_const(m_fmlLibsToProcess))
+        lookups.append({g_fmlLibsBase, library.filename, {}});
+    cache->resolveEntries(lookups, this, [this](const QList<MetaEntry::Ptr>& entries) {
+        if (isRunning())
+            download(entries);
+    });
+}
+
+void LegacyFMLLibrariesTask::download(const QList<MetaEntry::Ptr>& entries)
+{
     auto job = makeShared<NetJob>("FML libraries", m_instance->gameFilesNetwork());
-    for (const FMLlib& library : std::as_const(m_fmlLibsToProcess)) {
-        const MetaEntry::Ptr entry = cache->resolveEntry(g_fmlLibsBase, library.filename);
-        auto download = Net::ApiDownload::makeCached(QUrl(baseUrl() + library.filename), entry,
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const FMLlib& library = m_fmlLibsToProcess[i];
+        auto download = Net::ApiDownload::makeCached(QUrl(baseUrl() + library.filename), entries[i],
                                                      Net::NetRequest::Option::MakeEternal);
         download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, library.checksum));
         job->addNetAction(download);
@@ -97,7 +124,7 @@ void LegacyFMLLibrariesTask::fmllibsFinished()
     HttpMetaCache* cache = m_instance->gameFilesNetwork().metacache();
     QList<LibraryCopy> copies;
     for (const FMLlib& library : std::as_const(m_fmlLibsToProcess))
-        copies.append({library.filename, cache->resolveEntry(g_fmlLibsBase, library.filename)->getFullPath(),
+        copies.append({library.filename, cache->revalidationEntry(g_fmlLibsBase, library.filename)->getFullPath(),
                        FS::PathCombine(m_instance->libDir(), library.filename)});
     runOnPoolFor(
         this, [copies] { return copyLibraries(copies); },
@@ -155,6 +182,11 @@ bool LegacyFMLLibrariesTask::abort()
 {
     if (const std::optional<bool> stopped = m_downloadJob.abortAndAwaitEnd())
         return *stopped;
-    qWarning() << "Prematurely aborted LegacyFMLLibrariesTask";
+    if (!isRunning()) {
+        qWarning() << "Prematurely aborted LegacyFMLLibrariesTask";
+        return true;
+    }
+    // Looking for the libraries or copying them on the pool: what they find is dropped.
+    emitAborted();
     return true;
 }

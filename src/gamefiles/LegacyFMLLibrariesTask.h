@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMap>
 
+#include "net/MetaEntry.h"
 #include "tasks/ChildSlot.h"
 #include "tasks/Task.h"
 #include "versionfiles/VersionFilterData.h"
@@ -34,6 +35,9 @@ private Q_SLOTS:
     void fmllibsFailed(QString reason);
 
 private:
+    void fetchMissing(const QList<FMLlib>& missing);
+    void download(const QList<MetaEntry::Ptr>& entries);
+
     struct LibraryCopy
     {
         QString name;

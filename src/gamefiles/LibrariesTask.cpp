@@ -6,6 +6,7 @@
 #include "gamefiles/GameFilesOwner.h"
 #include "net/NetContext.h"
 #include "tasks/DurableWrites.h"
+#include "versionfiles/LibraryDownloads.h"
 #include "versionmodel/PackProfile.h"
 
 LibrariesTask::LibrariesTask(GameFilesOwner* instance) : Task(true), m_instance(instance) {}
@@ -27,12 +28,11 @@ void LibrariesTask::executeTask()
 void LibrariesTask::startDownloads()
 {
     const auto profile = m_instance->getPackProfile()->getProfile();
-    const Net::Context& net = m_instance->gameFilesNetwork();
-    if (!profile || !net.metacache()) {
+    HttpMetaCache* cache = m_instance->gameFilesNetwork().metacache();
+    if (!profile || !cache) {
         jarlibFailed(profile ? tr("There is no download cache.") : tr("The components could not be merged."));
         return;
     }
-    const auto job = makeShared<NetJob>(tr("Libraries for instance %1").arg(m_instance->gameFilesName()), net);
 
     QList<Library::Ptr> artifacts;
     artifacts += profile->getLibraries();
@@ -43,20 +43,42 @@ void LibrariesTask::startDownloads()
     // Appended even when missing, so a profile without a main jar is caught below.
     artifacts.append(profile->getMainJar());
 
-    QStringList missingLibraries;
-    QStringList missingJarMods;
-    if (!addDownloads(*job, artifacts, m_instance->getLocalLibraryPath(), missingLibraries) ||
-        !addDownloads(*job, profile->getJarMods(), m_instance->jarModsDir(), missingJarMods))
+    QList<LibraryDownloads::Source> sources;
+    const auto addSources = [&sources](const QList<Library::Ptr>& libraries, const QString& localFolder) {
+        for (const Library::Ptr& library : libraries) {
+            if (!library)
+                return false;
+            sources.append({library, localFolder});
+        }
+        return true;
+    };
+    if (!addSources(artifacts, m_instance->getLocalLibraryPath()) ||
+        !addSources(profile->getJarMods(), m_instance->jarModsDir())) {
+        emitFailed(tr("Null jar is specified in the metadata, aborting."));
         return;
+    }
+    // Hundreds of files to look for and cache entries to check: on the pool.
+    LibraryDownloads::plan(sources, m_instance->getPackProfile()->runtimeContext(), *cache, this,
+                           [this](const LibraryDownloads& downloads) {
+                               if (isRunning())
+                                   download(downloads);
+                           });
+}
 
-    if (!missingLibraries.isEmpty() || !missingJarMods.isEmpty()) {
+void LibrariesTask::download(const LibraryDownloads& downloads)
+{
+    if (!downloads.missingLocal.isEmpty()) {
         emitFailed(tr("Some artifacts marked as 'local' are missing their files:\n%1\n\nYou need to either add the "
                       "files, or removed the packages that require them.\nYou'll have to correct this problem "
                       "manually.")
-                       .arg((missingLibraries + missingJarMods).join("\n")));
+                       .arg(downloads.missingLocal.join("\n")));
         return;
     }
 
+    const auto job = makeShared<NetJob>(tr("Libraries for instance %1").arg(m_instance->gameFilesName()),
+                                        m_instance->gameFilesNetwork());
+    for (const Net::NetRequest::Ptr& request : downloads.requests)
+        job->addNetAction(request);
     m_downloadJob.set(job, Task::ChildSlot::Forward::Nothing);
     connect(job.get(), &Task::succeeded, this, &LibrariesTask::emitSucceeded);
     connect(job.get(), &Task::failed, this, &LibrariesTask::jarlibFailed);
@@ -64,24 +86,6 @@ void LibrariesTask::startDownloads()
     connect(job.get(), &Task::progress, this, &Task::progress);
     connect(job.get(), &Task::stepProgress, this, &LibrariesTask::propagateStepProgress);
     job->start();
-}
-
-bool LibrariesTask::addDownloads(NetJob& job,
-                                 const QList<Library::Ptr>& pool,
-                                 const QString& localFolder,
-                                 QStringList& missingLocal)
-{
-    const RuntimeContext context = m_instance->getPackProfile()->runtimeContext();
-    HttpMetaCache* cache = m_instance->gameFilesNetwork().metacache();
-    for (const Library::Ptr& library : pool) {
-        if (!library) {
-            emitFailed(tr("Null jar is specified in the metadata, aborting."));
-            return false;
-        }
-        for (const Net::NetRequest::Ptr& download : library->getDownloads(context, cache, missingLocal, localFolder))
-            job.addNetAction(download);
-    }
-    return true;
 }
 
 void LibrariesTask::jarlibFailed(QString reason)
@@ -99,7 +103,7 @@ bool LibrariesTask::abort()
         qWarning() << "Prematurely aborted LibrariesTask";
         return true;
     }
-    // Still waiting for the component list's writes.
+    // Still waiting for the component list's writes or the plan.
     emitAborted();
     return true;
 }

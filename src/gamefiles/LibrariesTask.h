@@ -8,6 +8,8 @@
 #include "tasks/Task.h"
 #include "versionfiles/Library.h"
 
+struct LibraryDownloads;
+
 class GameFilesOwner;
 
 // Brings every file the launch profile needs from a library store into the download cache in one job:
@@ -33,11 +35,7 @@ private Q_SLOTS:
 
 private:
     void startDownloads();
-    // False when the pool holds an empty entry; the task has failed then.
-    bool addDownloads(NetJob& job,
-                      const QList<Library::Ptr>& pool,
-                      const QString& localFolder,
-                      QStringList& missingLocal);
+    void download(const LibraryDownloads& downloads);
 
     GameFilesOwner* m_instance;
     // Its end is this task's end.

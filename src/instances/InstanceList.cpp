@@ -785,9 +785,10 @@ InstanceStaging* InstanceList::wrapInstanceTask(InstanceTask* task)
     return new InstanceStaging(this, task, m_globalSettings);
 }
 
-QString InstanceList::getAsidePath() const
+QString InstanceList::freeAsidePath(const QString& instancesFolder)
 {
-    const QString root = FS::PathCombine(m_instDir, asideFolderName);
+    MainThreadCheck::warnIfMain("aside path choice");
+    const QString root = FS::PathCombine(instancesFolder, asideFolderName);
     for (int attempt = 0; attempt < 256; ++attempt) {
         const QString candidate = FS::PathCombine(root, QUuid::createUuid().toString(QUuid::Id128).left(12));
         if (!QFileInfo::exists(candidate))
@@ -796,9 +797,10 @@ QString InstanceList::getAsidePath() const
     return {};
 }
 
-QString InstanceList::getStagedInstancePath()
+QString InstanceList::makeStagingFolder(const QString& instancesFolder)
 {
-    const QString root = FS::PathCombine(m_instDir, ".tmp");
+    MainThreadCheck::warnIfMain("staging folder creation");
+    const QString root = FS::PathCombine(instancesFolder, ".tmp");
     for (int attempt = 0; attempt < 256; ++attempt) {
         const QString key = QUuid::createUuid().toString(QUuid::Id128).left(6);
         const QString candidate = FS::PathCombine(root, key);
@@ -809,6 +811,18 @@ QString InstanceList::getStagedInstancePath()
         return candidate;
     }
     return {};
+}
+
+void InstanceList::makeStagingFolders(QObject* receiver, std::function<void(const StagingFolders& folders)> done)
+{
+    auto folders = std::make_shared<StagingFolders>();
+    m_diskChanges.run(
+        receiver,
+        [root = m_instDir, folders] {
+            *folders = {makeStagingFolder(root), freeAsidePath(root)};
+            return !folders->staging.isEmpty();
+        },
+        [folders, done = std::move(done)](bool) { done(*folders); });
 }
 
 namespace {

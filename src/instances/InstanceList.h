@@ -109,10 +109,22 @@ public:
 
     // The caller owns the returned task; it owns `task`.
     InstanceStaging* wrapInstanceTask(InstanceTask* task);
-    QString getStagedInstancePath();
+    struct StagingFolders
+    {
+        // Empty when it could not be made.
+        QString staging;
+        QString aside;
+    };
+    // Makes a fresh staging folder under ".tmp" and picks where an update may keep what it takes out of an
+    // instance, on the queue of the instances folder's changes; `done` gets both on the receiver's thread unless
+    // the receiver went first.
+    void makeStagingFolders(QObject* receiver, std::function<void(const StagingFolders& folders)> done);
+    // A new, empty staging folder under the instances folder's ".tmp"; empty when none could be made. Off the
+    // GUI thread.
+    static QString makeStagingFolder(const QString& instancesFolder);
     // Where an update keeps what it takes out of an instance until it is final: beside the staging area, which
-    // start-up clears, not in it. Made when used.
-    QString getAsidePath() const;
+    // start-up clears, not in it. Made when used. Off the GUI thread.
+    static QString freeAsidePath(const QString& instancesFolder);
     struct CommitResult
     {
         bool committed = false;

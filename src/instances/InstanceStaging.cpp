@@ -11,9 +11,6 @@
 InstanceStaging::InstanceStaging(InstanceList* parent, InstanceTask* child, SettingsObject* globalSettings)
     : Task(true), m_parent(parent), m_child(child)
 {
-    m_stagingPath = m_parent->getStagedInstancePath();
-    m_child->setStagingPath(m_stagingPath);
-    m_child->setAsidePath(m_parent->getAsidePath());
     m_child->setGlobalSettings(globalSettings);
 
     connect(child, &Task::succeeded, this, &InstanceStaging::childSucceeded);
@@ -51,6 +48,11 @@ bool InstanceStaging::canAbort() const
 
 bool InstanceStaging::abort()
 {
+    // The child has not started while its folder is made: the stop is passed on once it has.
+    if (m_preparing) {
+        m_stopAsked = true;
+        return false;
+    }
     if (!canAbort())
         return false;
     // Between commit attempts the child is done: giving up means dropping its result.
@@ -71,11 +73,21 @@ bool InstanceStaging::abort()
 
 void InstanceStaging::executeTask()
 {
-    if (m_stagingPath.isEmpty()) {
-        emitFailed(tr("Could not create staging folder"));
-        return;
-    }
-    m_child->start();
+    m_preparing = true;
+    // Made on the instances folder's queue: creating a folder waits for the disk's journal.
+    m_parent->makeStagingFolders(this, [this](const InstanceList::StagingFolders& folders) {
+        m_preparing = false;
+        if (folders.staging.isEmpty()) {
+            emitFailed(tr("Could not create staging folder"));
+            return;
+        }
+        m_stagingPath = folders.staging;
+        m_child->setStagingPath(m_stagingPath);
+        m_child->setAsidePath(folders.aside);
+        m_child->start();
+        if (std::exchange(m_stopAsked, false) && m_child->isRunning())
+            m_child->abort();
+    });
 }
 
 void InstanceStaging::childSucceeded()

@@ -27,6 +27,7 @@ public:
 
     QStringList warnings() const override;
     bool canAbort() const override;
+    // Empty until the task has made it.
     QString stagingPath() const { return m_stagingPath; }
 
 public Q_SLOTS:
@@ -52,4 +53,7 @@ private:
     QTimer m_backoffTimer;
     // The instance an update replaces holds its writes until the commit takes them over.
     bool m_writesHeld = false;
+    // While the staging folder is made, before the child starts; a stop asked meanwhile goes to the child then.
+    bool m_preparing = false;
+    bool m_stopAsked = false;
 };

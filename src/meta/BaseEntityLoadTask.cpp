@@ -199,12 +199,11 @@ void BaseEntityLoadTask::fetch()
         makeShared<NetJob>(QCoreApplication::translate("QObject", "Download of meta file %1").arg(relative),
                            context.net(), context.network());
 
-    MetaEntry::Ptr entry = context.metacache()->resolveEntry("meta", relative);
+    MetaEntry::Ptr entry = context.metacache()->revalidationEntry("meta", relative);
     if (m_forceReload || m_unconditionalFetch) {
         entry->setETag({});
         entry->setRemoteChangedTimestamp({});
     }
-    entry->setStale(true);
 
     auto download = Net::ApiDownload::makeCached(m_entity->url(), entry);
     // In this order: a body with the wrong hash is never parsed.

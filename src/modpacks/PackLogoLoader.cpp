@@ -75,7 +75,15 @@ void PackLogoLoader::request(const QString& logo, const QUrl& url)
         markUnavailable(logo);
         return;
     }
-    MetaEntry::Ptr entry = cache->resolveEntry(m_cacheBase, "logos/" + logo);
+    m_pending.insert(logo);
+    // The cached file is looked at on the pool.
+    cache->resolveEntries(
+        {{m_cacheBase, "logos/" + logo, {}}}, this,
+        [this, logo, url](const QList<MetaEntry::Ptr>& entries) { fetch(logo, url, entries.first()); });
+}
+
+void PackLogoLoader::fetch(const QString& logo, const QUrl& url, const MetaEntry::Ptr& entry)
+{
     const QString path = entry->getFullPath();
     auto* job = new NetJob(m_jobName.arg(logo), m_net);
     job->setParent(this);
@@ -89,7 +97,6 @@ void PackLogoLoader::request(const QString& logo, const QUrl& url)
         job->deleteLater();
         ended(logo, path, false);
     });
-    m_pending.insert(logo);
     m_jobs.removeAll(nullptr);
     m_jobs.append(job);
     job->start();

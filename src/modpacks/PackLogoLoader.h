@@ -10,9 +10,11 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 #include "modpacks/LogoDecoder.h"
 
+class MetaEntry;
 class NetJob;
 namespace Net {
 class Context;
@@ -54,6 +56,7 @@ Q_SIGNALS:
     void logoLoaded(QString logo);
 
 private:
+    void fetch(const QString& logo, const QUrl& url, const std::shared_ptr<MetaEntry>& entry);
     void ended(const QString& logo, const QString& path, bool succeeded);
     void decoded(const QString& logo, const QString& path, const QImage& image);
     void markUnavailable(const QString& logo);

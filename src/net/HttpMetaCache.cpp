@@ -21,8 +21,10 @@
 #include "filesystem/PathUtils.h"
 #include "filesystem/StagedBatch.h"
 #include "tasks/DurableWrites.h"
+#include "tasks/GuardedPoolRun.h"
 #include "tasks/PoolWork.h"
 #include "util/Json.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 constexpr int g_metaCacheSaveDelayMs = 30000;
@@ -123,39 +125,58 @@ void HttpMetaCache::removeEntry(const QString& base, const QString& resourcePath
         it->entries.remove(resourcePath);
 }
 
-MetaEntry::Ptr HttpMetaCache::resolveEntry(const QString& base,
-                                           const QString& resourcePath,
-                                           const QString& expectedETag)
+HttpMetaCache::Candidate HttpMetaCache::candidateFor(const QString& base,
+                                                     const QString& resourcePath,
+                                                     const QString& expectedETag) const
 {
-    const QString path = FS::RemoveInvalidPathChars(resourcePath, '-');
-    if (!MetaEntry::isConfinedRelativePath(path)) {
+    Candidate candidate{base, FS::RemoveInvalidPathChars(resourcePath, '-'), expectedETag, nullptr, {}};
+    if (!MetaEntry::isConfinedRelativePath(candidate.path)) {
         // Its full path stays empty, so a download into it fails instead of writing elsewhere.
-        qCWarning(taskHttpMetaCacheLogC) << "Refusing cache path that leaves its base:" << base << path;
-        return staleEntry(base, path);
+        qCWarning(taskHttpMetaCacheLogC) << "Refusing cache path that leaves its base:" << base << candidate.path;
+        return candidate;
     }
-    const MetaEntry::Ptr entry = getEntry(base, path);
+    candidate.recorded = getEntry(base, candidate.path);
+    if (candidate.recorded)
+        candidate.file = FS::ConfinedPath(getBasePath(base), candidate.path).path();
+    return candidate;
+}
+
+HttpMetaCache::FileLook HttpMetaCache::lookAt(const QString& file)
+{
+    MainThreadCheck::warnIfMain("cache entry look-up");
+    const QFileInfo info(file);
+    if (!info.isFile() || !info.isReadable())
+        return {};
+    return {true, MetaEntry::fileModifiedMSecs(file)};
+}
+
+void HttpMetaCache::removeRecorded(const Candidate& candidate)
+{
+    if (getEntry(candidate.base, candidate.path) == candidate.recorded)
+        removeEntry(candidate.base, candidate.path);
+}
+
+MetaEntry::Ptr HttpMetaCache::settle(const Candidate& candidate, const std::optional<FileLook>& look)
+{
+    const MetaEntry::Ptr& entry = candidate.recorded;
     if (!entry)
-        return staleEntry(base, path);
-
-    const QString realPath = FS::ConfinedPath(getBasePath(base), path).path();
-    const QFileInfo info(realPath);
-    if (!info.isFile() || !info.isReadable()) {
-        removeEntry(base, path);
-        return staleEntry(base, path);
+        return staleEntry(candidate.base, candidate.path);
+    if (look && !look->readableFile) {
+        removeRecorded(candidate);
+        return staleEntry(candidate.base, candidate.path);
     }
-    if (!expectedETag.isEmpty() && expectedETag != entry->m_etag) {
-        removeEntry(base, path);
-        return staleEntry(base, path);
+    if (!candidate.expectedETag.isEmpty() && candidate.expectedETag != entry->m_etag) {
+        removeRecorded(candidate);
+        return staleEntry(candidate.base, candidate.path);
     }
 
-    // A file touched behind the cache's back may hold what was recorded all the same. The callers look entries
-    // up on the GUI thread, which never reads a file whole: the file is answered stale with what is known of it,
-    // so the request revalidates it, and the cache sink checks the MD5 on the pool before an answer without a
-    // body vouches for it. The index keeps the entry until then.
-    const qint64 fileTime = MetaEntry::fileModifiedMSecs(realPath);
+    // A file touched behind the cache's back may hold what was recorded all the same. It is answered stale
+    // with what is known of it, so the request revalidates it, and the cache sink checks the MD5 on the pool
+    // before an answer without a body vouches for it. The index keeps the entry until then.
+    const qint64 fileTime = look ? look->modifiedMSecs : entry->m_localChangedTimestamp;
     if (fileTime != entry->m_localChangedTimestamp) {
         auto touched = std::make_shared<MetaEntry>(*entry);
-        touched->m_basePath = getBasePath(base);
+        touched->m_basePath = getBasePath(candidate.base);
         touched->m_stale = true;
         return touched;
     }
@@ -164,10 +185,69 @@ MetaEntry::Ptr HttpMetaCache::resolveEntry(const QString& base,
     if (!fresh) {
         qCWarning(taskNetLogC) << "[HttpMetaCache]"
                                << "Removing cache entry because of old age!";
-        removeEntry(base, path);
-        return staleEntry(base, path);
+        removeRecorded(candidate);
+        return staleEntry(candidate.base, candidate.path);
     }
-    entry->m_basePath = getBasePath(base);
+    entry->m_basePath = getBasePath(candidate.base);
+    return entry;
+}
+
+MetaEntry::Ptr HttpMetaCache::resolveEntry(const QString& base,
+                                           const QString& resourcePath,
+                                           const QString& expectedETag)
+{
+    const Candidate candidate = candidateFor(base, resourcePath, expectedETag);
+    if (candidate.file.isEmpty())
+        return settle(candidate, std::nullopt);
+    return settle(candidate, lookAt(candidate.file));
+}
+
+void HttpMetaCache::resolveEntries(const QList<Lookup>& lookups,
+                                   QObject* receiver,
+                                   std::function<void(const QList<MetaEntry::Ptr>& entries)> done)
+{
+    QList<Candidate> candidates;
+    candidates.reserve(lookups.size());
+    QStringList files;
+    for (const Lookup& lookup : lookups) {
+        candidates.append(candidateFor(lookup.base, lookup.resourcePath, lookup.expectedETag));
+        files.append(candidates.last().file);
+    }
+    // The index is the GUI thread's: only the paths go to the pool, and the entries are settled on return,
+    // against the index as it is then.
+    runOnPoolFor(
+        receiver,
+        [files] {
+            QList<std::optional<FileLook>> looks;
+            looks.reserve(files.size());
+            for (const QString& file : files)
+                looks.append(file.isEmpty() ? std::nullopt : std::optional<FileLook>(lookAt(file)));
+            return looks;
+        },
+        [self = QPointer<HttpMetaCache>(this), candidates,
+         done = std::move(done)](const QList<std::optional<FileLook>>& looks) {
+            if (!self)
+                return;
+            QList<MetaEntry::Ptr> entries;
+            entries.reserve(candidates.size());
+            for (qsizetype i = 0; i < candidates.size(); ++i) {
+                const Candidate& candidate = candidates[i];
+                // Recorded anew by a download or evicted meanwhile: the index's answer of now stands.
+                if (self->getEntry(candidate.base, candidate.path) != candidate.recorded)
+                    entries.append(self->settle(
+                        self->candidateFor(candidate.base, candidate.path, candidate.expectedETag), std::nullopt));
+                else
+                    entries.append(self->settle(candidate, looks[i]));
+            }
+            done(entries);
+        });
+}
+
+MetaEntry::Ptr HttpMetaCache::revalidationEntry(const QString& base, const QString& resourcePath)
+{
+    const MetaEntry::Ptr settled = settle(candidateFor(base, resourcePath, {}), std::nullopt);
+    auto entry = std::make_shared<MetaEntry>(*settled);
+    entry->m_stale = true;
     return entry;
 }
 

@@ -32,8 +32,24 @@ public:
     void addBase(const QString& base, const QString& baseRoot);
     QString getBasePath(const QString& base) const;
 
-    // The fresh entry of the file, or a new stale entry to download into; never null.
+    // The fresh entry of the file, or a new stale entry to download into; never null. It looks at the file,
+    // so the GUI thread asks resolveEntries instead.
     MetaEntry::Ptr resolveEntry(const QString& base, const QString& resourcePath, const QString& expectedETag = {});
+    struct Lookup
+    {
+        QString base;
+        QString resourcePath;
+        QString expectedETag;
+    };
+    // Resolves each as resolveEntry does, with their files looked at on the pool; `done` gets the entries in
+    // the order asked, on the receiver's thread, unless the receiver or the cache went meanwhile.
+    void resolveEntries(const QList<Lookup>& lookups,
+                        QObject* receiver,
+                        std::function<void(const QList<MetaEntry::Ptr>& entries)> done);
+    // A stale entry to download into that revalidates what the index holds of the file, without looking at
+    // the file: the download does (a missing file comes whole, a touched one is held to its MD5). The index's
+    // own entry is left as it is until the download records the new one.
+    MetaEntry::Ptr revalidationEntry(const QString& base, const QString& resourcePath);
     bool updateEntry(const MetaEntry::Ptr& entry);
     // Records a file whose data its caller has placed elsewhere too, `newBytes` of it just written: it goes to
     // disk with the next save only, never alongside, and counts as deferred data until then.
@@ -74,6 +90,29 @@ private:
         QString basePath;
         QMap<QString, MetaEntry::Ptr> entries;
     };
+    // What the index holds of one asked file, before its file is looked at.
+    struct Candidate
+    {
+        QString base;
+        QString path;
+        QString expectedETag;
+        MetaEntry::Ptr recorded;
+        // Empty when there is no recorded entry to look at.
+        QString file;
+    };
+    // What resolving needs to know of a recorded file.
+    struct FileLook
+    {
+        bool readableFile = false;
+        qint64 modifiedMSecs = 0;
+    };
+    Candidate candidateFor(const QString& base, const QString& resourcePath, const QString& expectedETag) const;
+    // Takes the disk facts; off the GUI thread.
+    static FileLook lookAt(const QString& file);
+    // The entry answered for the candidate; without a look, the file is taken to be as recorded. An entry
+    // found wanting leaves the index, unless the index holds another one by now.
+    MetaEntry::Ptr settle(const Candidate& candidate, const std::optional<FileLook>& look);
+    void removeRecorded(const Candidate& candidate);
 
     void removeEntry(const QString& base, const QString& resourcePath);
     // Puts a valid entry in the index and its file among those the next save syncs; the file, or empty when

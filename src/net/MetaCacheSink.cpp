@@ -20,6 +20,7 @@
 #include "net/ThreadReceiver.h"
 #include "net/WritebackStarter.h"
 #include "tasks/PoolWork.h"
+#include "util/MainThreadCheck.h"
 
 namespace Net {
 namespace {
@@ -115,14 +116,10 @@ Task::State MetaCacheSink::finalize(QNetworkReply& reply)
     // A 304 and other answers without a body leave the file as it is.
     if (status != 200 && status != 203 && !m_wroteAnyData) {
         dropSaveFile();
-        const qint64 fileTime = MetaEntry::fileModifiedMSecs(m_filename);
-        // The server vouches for what was recorded: a file touched since then is held to its recorded MD5 first.
-        if (!m_entry->getMD5Sum().isEmpty() && fileTime != m_entry->getLocalChangedTimestamp()) {
-            startRecheck(fileTime);
-            return Task::State::Running;
-        }
-        record(std::nullopt, fileTime, 0);
-        return Task::State::Succeeded;
+        // The server vouches for what was recorded: the file is looked at on the pool, and one touched since then
+        // is held to its recorded MD5 first.
+        startRecheck();
+        return Task::State::Running;
     }
     if (!(m_output || m_holding || m_stream) || !finalizeAllValidators(reply)) {
         m_failReason = metaCacheSinkText("Failed to finalize validators");
@@ -253,22 +250,28 @@ void MetaCacheSink::landed(const Landed& outcome)
     finishLate(Task::State::Succeeded);
 }
 
-void MetaCacheSink::startRecheck(qint64 fileTime)
+void MetaCacheSink::startRecheck()
 {
     const std::shared_ptr<Landing> landing = newLanding();
     PoolHandOff::start(QThreadPool::globalInstance(), m_receiver.get(),
-                       [landing, receiver = m_receiver, path = m_filename, fileTime]() -> std::function<void()> {
-                           Rechecked outcome = recheck(path);
-                           return [landing, receiver, outcome = std::move(outcome), fileTime] {
+                       [landing, receiver = m_receiver, path = m_filename, md5 = m_entry->getMD5Sum(),
+                        recorded = m_entry->getLocalChangedTimestamp()]() -> std::function<void()> {
+                           Rechecked outcome = recheck(path, md5, recorded);
+                           return [landing, receiver, outcome = std::move(outcome)] {
                                if (landing->sink && !landing->dropped)
-                                   landing->sink->rechecked(outcome, fileTime);
+                                   landing->sink->rechecked(outcome);
                            };
                        });
 }
 
-MetaCacheSink::Rechecked MetaCacheSink::recheck(const QString& path)
+MetaCacheSink::Rechecked MetaCacheSink::recheck(const QString& path, const QString& recordedMd5, qint64 recordedTime)
 {
+    MainThreadCheck::warnIfMain("cached file recheck");
     Rechecked outcome;
+    outcome.fileTime = MetaEntry::fileModifiedMSecs(path);
+    if (recordedMd5.isEmpty() || outcome.fileTime == recordedTime)
+        return outcome;
+    outcome.hashed = true;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qCWarning(taskNetLogC) << "Failed to open" << path << "for reading:" << file.errorString();
@@ -287,11 +290,11 @@ MetaCacheSink::Rechecked MetaCacheSink::recheck(const QString& path)
     return outcome;
 }
 
-void MetaCacheSink::rechecked(const Rechecked& outcome, qint64 fileTime)
+void MetaCacheSink::rechecked(const Rechecked& outcome)
 {
     m_landing.reset();
-    if (outcome.error.isEmpty() && outcome.md5 == m_entry->getMD5Sum()) {
-        record(std::nullopt, fileTime, 0);
+    if (!outcome.hashed || (outcome.error.isEmpty() && outcome.md5 == m_entry->getMD5Sum())) {
+        record(std::nullopt, outcome.fileTime, 0);
         finishLate(Task::State::Succeeded);
         return;
     }

@@ -60,9 +60,12 @@ private:
         qint64 fileTime = 0;
         qint64 size = 0;
     };
-    // A touched file's recheck: its MD5, or why it could not be read.
+    // The file's look after an answer without a body: its time and, when touched since it was recorded, its
+    // MD5 or why it could not be read.
     struct Rechecked
     {
+        qint64 fileTime = 0;
+        bool hashed = false;
         QString md5;
         QString error;
     };
@@ -77,11 +80,12 @@ private:
     // Sends the finished body to the pool to be written (when held), named and hashed.
     void startLanding();
     void landed(const Landed& outcome);
-    // Hashes the file, touched since it was recorded, on the pool; it is recorded as unchanged (at `fileTime`)
-    // only with its recorded MD5, else the attempt fails and the next one downloads it whole.
-    void startRecheck(qint64 fileTime);
-    static Rechecked recheck(const QString& path);
-    void rechecked(const Rechecked& outcome, qint64 fileTime);
+    // Looks at the file on the pool and hashes it when it was touched since it was recorded (and an MD5 was);
+    // it is recorded as unchanged only with its recorded MD5, else the attempt fails and the next one downloads
+    // it whole.
+    void startRecheck();
+    static Rechecked recheck(const QString& path, const QString& recordedMd5, qint64 recordedTime);
+    void rechecked(const Rechecked& outcome);
     // Forgets a landing still on the pool: its outcome is dropped, and a file not named yet stays unnamed.
     void dropLanding();
     // Records the file in the entry and the cache; an unset MD5 keeps the entry's. `newBytes` were written

@@ -4,6 +4,7 @@
 
 #include "filesystem/ConfinedPath.h"
 #include "platform/FileFacts.h"
+#include "util/MainThreadCheck.h"
 
 bool MetaEntry::isConfinedRelativePath(const QString& relativePath)
 {
@@ -22,6 +23,7 @@ QString MetaEntry::getFullPath() const
 
 qint64 MetaEntry::fileModifiedMSecs(const QString& path)
 {
+    MainThreadCheck::warnIfMain("cached file's time");
     // The same milliseconds QFileInfo reports, without a time zone conversion per file.
     const auto facts = Platform::fileFacts(path);
     if (!facts)

@@ -21,7 +21,7 @@ void NewsChecker::reloadNews()
 {
     if (m_feedUrl.isEmpty())
         return;
-    if (m_newsNetJob.get()) {
+    if (m_resolving || m_newsNetJob.get()) {
         qDebug() << "Ignored request to reload news. Currently reloading already.";
         return;
     }
@@ -32,8 +32,18 @@ void NewsChecker::reloadNews()
         fail(tr("Failed to load news RSS feed:\n%1").arg(tr("There is no download cache.")));
         return;
     }
-    m_entry = cache->resolveEntry("feed", "feed.xml");
     qDebug() << "Reloading news.";
+    m_resolving = true;
+    // The cached feed is looked at on the pool.
+    cache->resolveEntries({{"feed", "feed.xml", {}}}, this, [this](const QList<MetaEntry::Ptr>& entries) {
+        m_resolving = false;
+        download(entries.first());
+    });
+}
+
+void NewsChecker::download(const MetaEntry::Ptr& entry)
+{
+    m_entry = entry;
 
     auto job = makeShared<NetJob>("News RSS Feed", m_net);
     job->addNetAction(Net::Download::makeCached(QUrl(m_feedUrl), m_entry));

@@ -25,7 +25,7 @@ public:
 
     // A reload while the feed downloads is ignored; one while it is read starts over and drops that read.
     void reloadNews();
-    bool isLoadingNews() const { return m_newsNetJob.get() != nullptr || m_reading; }
+    bool isLoadingNews() const { return m_resolving || m_newsNetJob.get() != nullptr || m_reading; }
     QList<NewsEntry::Ptr> getNewsEntries() const { return m_newsEntries; }
     QString getLastLoadErrorMsg() const { return m_lastLoadError; }
 
@@ -53,6 +53,7 @@ private:
     // On the pool.
     static FeedRead readFeed(const QString& path);
     void takeFeed(const FeedRead& read);
+    void download(const MetaEntry::Ptr& entry);
 
     const Net::Context& m_net;
     QString m_feedUrl;
@@ -63,4 +64,6 @@ private:
     // Counts the loads; a read of an earlier one is dropped.
     int m_load = 0;
     bool m_reading = false;
+    // While the cached feed is looked at, before its download.
+    bool m_resolving = false;
 };

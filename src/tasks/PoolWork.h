@@ -22,6 +22,8 @@ class Task;
 //   held that long would be one fewer for the work the pool is for.
 // - filesystem/ExternalLinkFileProcess waits on a QThread of its own for the link helper program to end,
 //   which a pool thread should not wait out.
+// - launch/steps/PrintInstanceInfo reads the machine on a pool of one thread of its own: a launch waits for
+//   it, and must not wait behind a global pool busy with an install.
 namespace PoolHandOff {
 // Runs on the pool and answers what is to run afterwards on the receiver's thread.
 using Job = std::function<std::function<void()>()>;

@@ -510,8 +510,7 @@ void TranslationsModel::downloadIndex()
     qDebug() << "Downloading Translations Index...";
     auto job = makeShared<NetJob>("Translations Index", *d->services.net);
     const MetaEntry::Ptr entry =
-        d->services.net->metacache()->resolveEntry(translationsCacheBase, TranslationIndex::fileName);
-    entry->setStale(true);
+        d->services.net->metacache()->revalidationEntry(translationsCacheBase, TranslationIndex::fileName);
     job->addNetAction(Net::Download::makeCached(QUrl(d->services.baseUrl + TranslationIndex::fileName), entry));
     job->setAskRetry(false);
     connect(job.get(), &NetJob::failed, this, &TranslationsModel::indexFailed);
@@ -573,8 +572,7 @@ void TranslationsModel::downloadTranslation(const QString& key)
     }
     d->downloadingKey = key;
     const MetaEntry::Ptr entry =
-        d->services.net->metacache()->resolveEntry(translationsCacheBase, compiledTranslationFileName(key));
-    entry->setStale(true);
+        d->services.net->metacache()->revalidationEntry(translationsCacheBase, compiledTranslationFileName(key));
     const Net::Download::Ptr download = Net::Download::makeCached(QUrl(d->services.baseUrl + found->fileName), entry);
     download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, found->fileSha1));
     download->setProgress(download->getProgressValue(), found->fileSize);

@@ -10,7 +10,6 @@
 #include "filesystem/PathUtils.h"
 #include "net/ApiDownload.h"
 #include "net/ChecksumValidator.h"
-#include "net/HttpMetaCache.h"
 
 namespace {
 const QString archToken = QStringLiteral("${arch}");
@@ -184,20 +183,22 @@ QList<Library::FileDownload> Library::plannedDownloads(const RuntimeContext& con
     return files;
 }
 
-Net::NetRequest::Ptr Library::makeDownload(const FileDownload& file,
-                                           HttpMetaCache* cache,
-                                           QStringList& failedLocalFiles,
-                                           const QString& overridePath) const
+QList<Library::PlannedFile> Library::plannedFiles(const RuntimeContext& context, const QString& overridePath) const
 {
-    if (isLocal()) {
-        const QString path = absolutePath(file.storage, overridePath);
-        if (!QFileInfo(path).isFile())
-            failedLocalFiles.append(path);
-        return nullptr;
+    if (getProblemSeverity() == ProblemSeverity::Error) {
+        qWarning().noquote() << "Not downloading broken library" << m_name.serialize();
+        return {};
     }
+    QList<PlannedFile> files;
+    for (const FileDownload& file : plannedDownloads(context, storageSuffix(context)))
+        files.append(
+            {file.storage, file.url, file.sha1, isLocal() ? absolutePath(file.storage, overridePath) : QString()});
+    return files;
+}
 
-    MetaEntry::Ptr entry = cache->resolveEntry("libraries", file.storage);
-    if (!FS::ConfinedPath(cache->getBasePath("libraries"), file.storage).isValid() || entry->getFullPath().isEmpty()) {
+Net::NetRequest::Ptr Library::downloadInto(const PlannedFile& file, const MetaEntry::Ptr& entry) const
+{
+    if (!FS::ConfinedPath(entry->getBasePath(), file.storage).isValid() || entry->getFullPath().isEmpty()) {
         qWarning().noquote() << "Refusing to store library" << m_name.serialize()
                              << "outside the library folder:" << file.storage;
         return nullptr;
@@ -219,23 +220,6 @@ Net::NetRequest::Ptr Library::makeDownload(const FileDownload& file,
         qDebug().noquote() << "Download for:" << m_name.serialize() << "storage:" << file.storage << "url:" << file.url;
     }
     return download;
-}
-
-QList<Net::NetRequest::Ptr> Library::getDownloads(const RuntimeContext& context,
-                                                  HttpMetaCache* cache,
-                                                  QStringList& failedLocalFiles,
-                                                  const QString& overridePath) const
-{
-    if (getProblemSeverity() == ProblemSeverity::Error) {
-        qWarning().noquote() << "Not downloading broken library" << m_name.serialize();
-        return {};
-    }
-    QList<Net::NetRequest::Ptr> downloads;
-    for (const FileDownload& file : plannedDownloads(context, storageSuffix(context))) {
-        if (auto download = makeDownload(file, cache, failedLocalFiles, overridePath))
-            downloads.append(download);
-    }
-    return downloads;
 }
 
 bool Library::hasPlainStorageNames() const

@@ -6,14 +6,13 @@
 #include <QStringList>
 #include <memory>
 
+#include "net/MetaEntry.h"
 #include "net/NetRequest.h"
 #include "versionfiles/GradleSpecifier.h"
 #include "versionfiles/MojangDownloadInfo.h"
 #include "versionfiles/ProblemProvider.h"
 #include "versionfiles/Rule.h"
 #include "versionfiles/RuntimeContext.h"
-
-class HttpMetaCache;
 
 // One file a component needs at launch: a class-path jar, a native package, a main jar, a jar mod or an
 // agent. For a runtime context it says whether it applies, which native variant, where its files lie and
@@ -80,12 +79,20 @@ public:
                             QStringList& native32,
                             QStringList& native64,
                             const QString& overridePath) const;
-    // The cached downloads that bring the files into the cache base "libraries". Local files are never
-    // downloaded: missing ones are appended to failedLocalFiles.
-    QList<Net::NetRequest::Ptr> getDownloads(const RuntimeContext& context,
-                                             HttpMetaCache* cache,
-                                             QStringList& failedLocalFiles,
-                                             const QString& overridePath) const;
+    // A file the library brings into the cache base "libraries" (storage, from url); a local library's file
+    // is never downloaded and has to be at localPath instead.
+    struct PlannedFile
+    {
+        QString storage;
+        QString url;
+        QString sha1;
+        QString localPath;
+    };
+    // Touches no disk; nothing for a broken library.
+    QList<PlannedFile> plannedFiles(const RuntimeContext& context, const QString& overridePath) const;
+    // The cached download of a planned file into its resolved entry; null when the entry is fresh, or when the
+    // file would land outside the cache base.
+    Net::NetRequest::Ptr downloadInto(const PlannedFile& file, const MetaEntry::Ptr& entry) const;
 
     QList<PatchProblem> getProblems() const override;
     ProblemSeverity getProblemSeverity() const override;
@@ -102,10 +109,6 @@ private:
     QString absolutePath(const QString& storage, const QString& overridePath) const;
     QString localFilePath(const QString& storage, const QString& overridePath) const;
     QList<FileDownload> plannedDownloads(const RuntimeContext& context, const QString& storage) const;
-    Net::NetRequest::Ptr makeDownload(const FileDownload& file,
-                                      HttpMetaCache* cache,
-                                      QStringList& failedLocalFiles,
-                                      const QString& overridePath) const;
     bool hasPlainStorageNames() const;
     QStringList nonWebUrls() const;
 

@@ -1,6 +1,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "CacheLookUpHere.h"
 #include "GameFilesFixture.h"
 #include "LogCapture.h"
 #include "TestRegistry.h"
@@ -118,7 +119,7 @@ private Q_SLOTS:
         else if (!fileOnDisk.isEmpty())
             QVERIFY(GameFilesFixture::writeFile(indexFile, fileOnDisk));
         if (forgetCacheRecord)
-            QVERIFY(m_files->cache()->evictEntry(m_files->cache()->resolveEntry("asset_indexes", "8.json")));
+            QVERIFY(m_files->cache()->evictEntry(resolveHere(*m_files->cache(), "asset_indexes", "8.json")));
         m_files->restartCache();
         m_files->http()->clearLog();
         AssetUpdateTask again(m_files.get());
@@ -294,7 +295,7 @@ private Q_SLOTS:
         QVERIFY(m_files->setComponents({gameWithAssets("8", index)}));
         AssetUpdateTask task(m_files.get());
         QCOMPARE(GameFilesFixture::run(task), QString("Failed to read the assets index!"));
-        QVERIFY(m_files->cache()->resolveEntry("asset_indexes", "8.json")->isStale());
+        QVERIFY(resolveHere(*m_files->cache(), "asset_indexes", "8.json")->isStale());
         QCOMPARE(objectRequests(), 0);
     }
 
@@ -395,7 +396,7 @@ private Q_SLOTS:
 
         QCOMPARE(task.wasSuccessful() ? QString("ok") : task.failReason(), QString("ok"));
         QCOMPARE(GameFilesFixture::readFile(objectFile(hash)), QByteArray("object of 8"));
-        QVERIFY(!m_files->cache()->resolveEntry("asset_indexes", "8.json")->isStale());
+        QVERIFY(!resolveHere(*m_files->cache(), "asset_indexes", "8.json")->isStale());
     }
 
     void sourceNameIsTheOverridesHost_data()

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include "FakeLinkHelper.h"
 #include "InstanceFixture.h"
@@ -365,8 +366,12 @@ private Q_SLOTS:
         QSignalSpy failed(staging.get(), &Task::failed);
         QVERIFY(!task->abort());
 
-        ThreadPoolBlocker blocker;
+        // The pool is taken once the staging folder is made, before the copy's worker gets a thread.
+        std::optional<ThreadPoolBlocker> blocker;
+        connect(task, &Task::started, this, [&blocker] { blocker.emplace(); });
         staging->start();
+        QTRY_VERIFY_WITH_TIMEOUT(blocker.has_value(), 10000);
+        QVERIFY(blocker->isBlocking());
         QVERIFY(task->abort());
         QVERIFY(!task->abort());
         // The worker has not stopped yet, so the task has not ended and staging is still there.
@@ -374,7 +379,7 @@ private Q_SLOTS:
         QCOMPARE(failed.count(), 0);
         QVERIFY(QFileInfo::exists(staging->stagingPath()));
 
-        blocker.release();
+        blocker->release();
         QVERIFY(failed.wait(10000));
         QCOMPARE(failed.first().first().toString(), QString("Instance folder copy has been aborted."));
         QVERIFY(!QFileInfo::exists(staging->stagingPath()));
@@ -426,9 +431,12 @@ private Q_SLOTS:
         task->setLinkHelperRunner(helperAnswers ? fakeHelper(log, 1, helperError, "Permission denied")
                                                 : FS::LinkHelperRunner([](const QString&, bool) {}));
         std::unique_ptr<InstanceStaging> staging(m_list->wrapInstanceTask(task));
-        const QString stagingPath = staging->stagingPath();
-        // A file in the way makes the launcher's own link fail.
-        writeCopyTestFile(stagingPath + "/ovx-pack.json", "in the way");
+        // A file in the way makes the launcher's own link fail; put there once the staging folder is made.
+        QString stagingPath;
+        connect(task, &Task::started, this, [&stagingPath, task] {
+            stagingPath = task->stagingPath();
+            writeCopyTestFile(stagingPath + "/ovx-pack.json", "in the way");
+        });
         QSignalSpy finished(staging.get(), &Task::finished);
         staging->start();
         QVERIFY(finished.wait(10000));
@@ -467,7 +475,9 @@ private Q_SLOTS:
                 QThread::msleep(10);
         });
         std::unique_ptr<InstanceStaging> staging(m_list->wrapInstanceTask(task));
-        writeCopyTestFile(staging->stagingPath() + "/ovx-pack.json", "in the way");
+        // In the way of the launcher's own link, once the staging folder is made.
+        connect(task, &Task::started, this,
+                [task] { writeCopyTestFile(task->stagingPath() + "/ovx-pack.json", "in the way"); });
         QSignalSpy failed(staging.get(), &Task::failed);
         staging->start();
         QTRY_VERIFY_WITH_TIMEOUT(*helperStarted, 10000);

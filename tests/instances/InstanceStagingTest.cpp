@@ -6,6 +6,7 @@
 #include <QTest>
 #include <optional>
 
+#include "DiskQueuesSettled.h"
 #include "FailingDurableSync.h"
 #include "FolderSnapshot.h"
 #include "HeldDurableSync.h"
@@ -31,6 +32,28 @@ QByteArray fileContent(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A staged task that stops when asked while it runs.
+class StoppableStagedTask final : public StagedTask
+{
+public:
+    bool canAbort() const override { return isRunning(); }
+    bool abort() override
+    {
+        abortSelf();
+        return true;
+    }
+};
+
+// A staging folder made the way a task's start makes it, on the instances folder's queue.
+QString stagingFolderOf(InstanceList& list)
+{
+    std::optional<InstanceList::StagingFolders> made;
+    list.makeStagingFolders(&list, [&made](const InstanceList::StagingFolders& folders) { made = folders; });
+    if (!QTest::qWaitFor([&made] { return made.has_value(); }, 10000))
+        return {};
+    return made->staging;
 }
 
 void makeRegularFile(const QString& path)
@@ -97,11 +120,61 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(fixture.instancesPath() + "/instgroups.json"));
     }
 
+    // The folder is made off the GUI thread before the child starts, so the child finds it there.
+    void theStagingFolderIsThereWhenTheChildStarts()
+    {
+        InstanceFixture fixture;
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        list.loadList();
+        auto* child = new StagedTask;
+        child->outcome = "wait";
+        std::unique_ptr<InstanceStaging> staging(list.wrapInstanceTask(child));
+        QVERIFY(staging->stagingPath().isEmpty());
+        staging->start();
+        QTRY_COMPARE_WITH_TIMEOUT(child->executions, 1, 10000);
+        QVERIFY(child->stagingFolderWasThere);
+        QCOMPARE(staging->stagingPath(), child->seenStagingPath);
+        QVERIFY(child->asidePath().startsWith(list.instancesFolder() + "/"));
+        QVERIFY(!child->asidePath().startsWith(list.instancesFolder() + "/.tmp/"));
+        QSignalSpy aborted(staging.get(), &Task::aborted);
+        child->abortSelf();
+        QTRY_COMPARE_WITH_TIMEOUT(aborted.count(), 1, 10000);
+        QVERIFY(diskQueuesSettled());
+        QCOMPARE(stagingLeftovers(fixture.instancesPath()), QStringList());
+    }
+
+    // While its folder is made off the GUI thread the child has not started: a stop asked then is passed on to
+    // the child once it has, and what it staged goes.
+    void aStopWhileTheFolderIsMadeReachesTheChild()
+    {
+        InstanceFixture fixture;
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        list.loadList();
+        QVERIFY(diskQueuesSettled());
+        auto* child = new StoppableStagedTask;
+        child->outcome = "wait";
+        std::unique_ptr<InstanceStaging> staging(list.wrapInstanceTask(child));
+        QSignalSpy aborted(staging.get(), &Task::aborted);
+        {
+            ThreadPoolBlocker busyPool;
+            QVERIFY(busyPool.isBlocking());
+            staging->start();
+            QVERIFY(!staging->abort());
+            QCOMPARE(child->executions, 0);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(aborted.count(), 1, 10000);
+        QCOMPARE(child->executions, 1);
+        QVERIFY(child->stagingFolderWasThere);
+        QVERIFY(diskQueuesSettled());
+        QCOMPARE(stagingLeftovers(fixture.instancesPath()), QStringList());
+        QCOMPARE(list.count(), 0);
+    }
+
     void stagingFoldersAreSixHexDigits()
     {
         InstanceFixture fixture;
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        const QString path = list.getStagedInstancePath();
+        const QString path = stagingFolderOf(list);
         QVERIFY(QFileInfo(path).isDir());
         QVERIFY(QRegularExpression("/\\.tmp/[0-9a-f]{6}$").match(path).hasMatch());
         std::optional<bool> deleted;
@@ -151,7 +224,7 @@ private Q_SLOTS:
         std::unique_ptr<InstanceStaging> staging(list.wrapInstanceTask(child));
         QSignalSpy failed(staging.get(), &Task::failed);
         staging->start();
-        QCOMPARE(failed.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000);
         QCOMPARE(failed.first().first().toString(), QString("Could not create staging folder"));
         QCOMPARE(child->executions, 0);
     }
@@ -269,6 +342,8 @@ private Q_SLOTS:
         std::unique_ptr<InstanceStaging> staging(list.wrapInstanceTask(child));
         QSignalSpy finished(staging.get(), &Task::finished);
         staging->start();
+        // The child starts once its folder is made, off the GUI thread.
+        QTRY_COMPARE_WITH_TIMEOUT(child->executions, 1, 10000);
         const QString settingsFile = staging->stagingPath() + "/instance.cfg";
         HeldDurableSync sync(settingsFile);
         DurableWrites::write(settingsFile, "[General]\nname=Landed\n");
@@ -313,6 +388,8 @@ private Q_SLOTS:
         std::unique_ptr<InstanceStaging> staging(list.wrapInstanceTask(child));
         QSignalSpy failed(staging.get(), &Task::failed);
         staging->start();
+        // The child starts once its folder is made, off the GUI thread.
+        QTRY_COMPARE_WITH_TIMEOUT(child->executions, 1, 10000);
         const QString target = staging->stagingPath() + "/" + unlanded;
         {
             FailingDurableSync sync({target});
@@ -341,6 +418,8 @@ private Q_SLOTS:
         QSignalSpy finished(staging.get(), &Task::finished);
         QSignalSpy selected(&list, &InstanceList::instanceSelectRequest);
         staging->start();
+        // The child starts once its folder is made, off the GUI thread.
+        QTRY_COMPARE_WITH_TIMEOUT(child->executions, 1, 10000);
         QVERIFY(DurableWrites::waitForAll(10000));
         {
             ThreadPoolBlocker blocker;
@@ -364,7 +443,7 @@ private Q_SLOTS:
         list.loadList();
         StagedTask task;
         task.setOverride(true, "../escape");
-        const QString staging = list.getStagedInstancePath();
+        const QString staging = stagingFolderOf(list);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot commit .* as instance \"../escape\".*"));
         std::optional<bool> committed;
         list.commitStagedInstance(staging, task, "", task, &list,

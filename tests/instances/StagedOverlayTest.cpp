@@ -321,7 +321,11 @@ private Q_SLOTS:
         const QString instances = QFileInfo(m_instance).absolutePath();
         InstanceFixture fixture;
         // Where the list of the run that stopped had its update keep them.
-        m_aside = InstanceList(fixture.globalSettings(), instances).getAsidePath();
+        {
+            // The test picks the place itself, as a staging task does on the instances folder's queue.
+            const MainThreadCheck::AllowedHere picking;
+            m_aside = InstanceList::freeAsidePath(instances);
+        }
         QVERIFY(!m_aside.isEmpty());
         const QList<OldFilesAside::OldFile> oldFiles{{m_instance, m_instance + "/minecraft/mods/kept.jar"},
                                                      {m_instance, m_instance + "/minecraft/options.txt"}};

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 
 #include "instances/InstanceTask.h"
@@ -17,6 +18,7 @@ public:
     QMap<QString, QString> files{{"instance.cfg", "name=Staged\n"}};
     int executions = 0;
     QString seenStagingPath;
+    bool stagingFolderWasThere = false;
 
     void succeed() { emitSucceeded(); }
     void abortSelf() { emitAborted(); }
@@ -27,6 +29,7 @@ protected:
     {
         ++executions;
         seenStagingPath = stagingPath();
+        stagingFolderWasThere = QFileInfo(stagingPath()).isDir();
         for (auto it = files.cbegin(); it != files.cend(); ++it) {
             const QString path = QDir(stagingPath()).filePath(it.key());
             QDir().mkpath(QFileInfo(path).absolutePath());

@@ -220,8 +220,8 @@ private slots:
         QVERIFY(!log.join('\n').contains("secret-token"));
     }
 
-    // The machine is read on the pool ahead of the step; with every pool thread busy the step reads it itself
-    // instead of waiting behind the queue.
+    // The machine is read ahead of the step on a thread of its own: with every pool thread busy the step neither
+    // waits behind the pool's queue nor reads the machine on the GUI thread (the check fails the test there).
     void machineIsWrittenWhileThePoolIsBusy()
     {
         GameFixture fixture;

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include "CacheLookUpHere.h"
 #include "LoopbackHttpServer.h"
 #include "NetTestFixture.h"
 #include "TestFiles.h"
@@ -81,7 +82,7 @@ private Q_SLOTS:
             Response::ok(body).header("ETag", "\"v1\"").header("Cache-Control", "public, max-age=3600"));
 
         // First download: recorded with the file's MD5.
-        MetaEntry::Ptr entry = m_net->cache()->resolveEntry("general", "index.json");
+        MetaEntry::Ptr entry = resolveHere(*m_net->cache(), "general", "index.json");
         auto first = cachedDownload("/index.json", entry);
         QCOMPARE(first->objectName(), "CACHE:" + m_net->server()->url("/index.json").toString());
         QVERIFY(runToEnd(first.get()));
@@ -102,7 +103,7 @@ private Q_SLOTS:
         QCOMPARE(saved["entries"].toArray()[0].toObject()["md5sum"].toString(), md5Hex(body));
 
         // Inside max-age nothing is sent.
-        MetaEntry::Ptr again = m_net->cache()->resolveEntry("general", "index.json");
+        MetaEntry::Ptr again = resolveHere(*m_net->cache(), "general", "index.json");
         QCOMPARE(again, entry);
         auto second = cachedDownload("/index.json", again);
         QSignalSpy progress(second.get(), &Task::progress);
@@ -130,7 +131,7 @@ private Q_SLOTS:
 
     void conditionalHeadersOnlyWithAFile()
     {
-        MetaEntry::Ptr entry = m_net->cache()->resolveEntry("general", "f.txt");
+        MetaEntry::Ptr entry = resolveHere(*m_net->cache(), "general", "f.txt");
         entry->setETag("\"old\"");
         entry->setRemoteChangedTimestamp("Sun, 06 Nov 1994 08:49:37 GMT");
         m_net->server()->route("GET", "/f.txt", Response::ok("fresh"));
@@ -182,7 +183,7 @@ private Q_SLOTS:
         if (expiresIn != 0)
             response = response.header("Expires", httpDateIn(expiresIn));
         m_net->server()->route("GET", "/f", response);
-        MetaEntry::Ptr entry = m_net->cache()->resolveEntry("general", "f");
+        MetaEntry::Ptr entry = resolveHere(*m_net->cache(), "general", "f");
         QVERIFY(runToEnd(cachedDownload("/f", entry).get()));
         QVERIFY2(entry->getMaximumAge() >= minMaxAge && entry->getMaximumAge() <= maxMaxAge,
                  qPrintable(QString::number(entry->getMaximumAge())));
@@ -193,10 +194,10 @@ private Q_SLOTS:
     void eternalDownloads()
     {
         m_net->server()->route("GET", "/lib.jar", Response::ok("jar").header("Cache-Control", "max-age=0"));
-        MetaEntry::Ptr entry = m_net->cache()->resolveEntry("general", "lib.jar");
+        MetaEntry::Ptr entry = resolveHere(*m_net->cache(), "general", "lib.jar");
         QVERIFY(runToEnd(cachedDownload("/lib.jar", entry, Net::NetRequest::Option::MakeEternal).get()));
         QVERIFY(entry->isEternal());
-        QVERIFY(!m_net->cache()->resolveEntry("general", "lib.jar")->isStale());
+        QVERIFY(!resolveHere(*m_net->cache(), "general", "lib.jar")->isStale());
     }
 
     // A spare copy lands like any cached download, and its bytes wait for the index save, held or streamed.
@@ -212,7 +213,7 @@ private Q_SLOTS:
         const QByteArray body = patternedBody(size);
         m_net->server()->route("GET", "/mod.jar", Response::ok(body));
         const qint64 before = StagedBatch::deferredData();
-        MetaEntry::Ptr entry = m_net->cache()->resolveEntry("general", "mod.jar");
+        MetaEntry::Ptr entry = resolveHere(*m_net->cache(), "general", "mod.jar");
         auto download = cachedDownload("/mod.jar", entry, Net::NetRequest::Option::SpareCopy);
         QVERIFY(runToEnd(download.get()));
         QVERIFY2(download->wasSuccessful(), qPrintable(download->failReason()));
@@ -233,18 +234,18 @@ private Q_SLOTS:
     void emptyBodyIsRecordedAsEmpty()
     {
         m_net->server()->route("GET", "/empty", Response::ok());
-        MetaEntry::Ptr entry = m_net->cache()->resolveEntry("general", "empty");
+        MetaEntry::Ptr entry = resolveHere(*m_net->cache(), "general", "empty");
         entry->setMD5Sum("stale-digest");
         QVERIFY(runToEnd(cachedDownload("/empty", entry).get()));
         QVERIFY(QFileInfo::exists(entry->getFullPath()));
         QCOMPARE(entry->getMD5Sum(), md5Hex(QByteArray()));
-        QCOMPARE(m_net->cache()->resolveEntry("general", "empty"), entry);
+        QCOMPARE(resolveHere(*m_net->cache(), "general", "empty"), entry);
     }
 
     void failedDownloadLeavesTheEntryAlone()
     {
         m_net->server()->route("GET", "/f", Response::withStatus(500));
-        MetaEntry::Ptr entry = m_net->cache()->resolveEntry("general", "f");
+        MetaEntry::Ptr entry = resolveHere(*m_net->cache(), "general", "f");
         QVERIFY(runToEnd(cachedDownload("/f", entry).get()));
         QVERIFY(entry->isStale());
         QVERIFY(!m_net->cache()->getEntry("general", "f"));
@@ -263,7 +264,7 @@ private Q_SLOTS:
         QFETCH(int, size);
         const QByteArray body = patternedBody(size);
         m_net->server()->route("GET", "/logo.png", Response::ok(body).header("ETag", "\"e1\""));
-        MetaEntry::Ptr entry = m_net->cache()->resolveEntry("general", "logos/logo.png");
+        MetaEntry::Ptr entry = resolveHere(*m_net->cache(), "general", "logos/logo.png");
         auto download = cachedDownload("/logo.png", entry);
         QByteArray seen;
         QString recordedMd5, recordedETag;
@@ -281,7 +282,7 @@ private Q_SLOTS:
         QCOMPARE(recordedMd5, md5Hex(body));
         QCOMPARE(recordedETag, "\"e1\"");
         QVERIFY(inCache);
-        QCOMPARE(entry->getLocalChangedTimestamp(), MetaEntry::fileModifiedMSecs(entry->getFullPath()));
+        QCOMPARE(entry->getLocalChangedTimestamp(), fileTimeHere(entry->getFullPath()));
         QCOMPARE(QDir(QFileInfo(entry->getFullPath()).path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"logo.png"});
     }
@@ -300,7 +301,7 @@ private Q_SLOTS:
         QFETCH(int, size);
         QFETCH(bool, folderIsAFile);
         m_net->server()->route("GET", "/f.bin", Response::ok(patternedBody(size)));
-        MetaEntry::Ptr entry = m_net->cache()->resolveEntry("general", "sub/f.bin");
+        MetaEntry::Ptr entry = resolveHere(*m_net->cache(), "general", "sub/f.bin");
         const QString target = entry->getFullPath();
         const QString folder = QFileInfo(target).path();
         if (folderIsAFile) {
@@ -340,7 +341,7 @@ private Q_SLOTS:
         QFETCH(bool, destroy);
         const QByteArray body = patternedBody(8192);
         m_net->server()->route("GET", "/late.bin", Response::ok(body));
-        MetaEntry::Ptr entry = m_net->cache()->resolveEntry("general", "late.bin");
+        MetaEntry::Ptr entry = resolveHere(*m_net->cache(), "general", "late.bin");
         auto download = cachedDownload("/late.bin", entry);
         QSignalSpy succeeded(download.get(), &Task::succeeded);
         QSignalSpy progress(download.get(), &Task::progress);
@@ -387,7 +388,7 @@ private Q_SLOTS:
             const QString name = QString("f%1").arg(i);
             const QByteArray body = patternedBody(sizes.at(i));
             m_net->server()->route("GET", "/" + name, Response::ok(body));
-            MetaEntry::Ptr entry = m_net->cache()->resolveEntry("general", "job/" + name);
+            MetaEntry::Ptr entry = resolveHere(*m_net->cache(), "general", "job/" + name);
             entries.append(entry);
             auto download = Net::Download::makeCached(m_net->server()->url("/" + name), entry);
             connect(download.get(), &Task::succeeded, this, [&, name, body, entry] {
@@ -422,7 +423,7 @@ private Q_SLOTS:
         m_net->server()->route(
             "GET", "/index.json",
             Response::ok(body).header("ETag", "\"v1\"").header("Cache-Control", "public, max-age=3600"));
-        QVERIFY(runToEnd(cachedDownload("/index.json", m_net->cache()->resolveEntry("general", "index.json")).get()));
+        QVERIFY(runToEnd(cachedDownload("/index.json", resolveHere(*m_net->cache(), "general", "index.json")).get()));
         const QString path = m_net->cache()->getEntry("general", "index.json")->getFullPath();
         writeFixtureFile(path, onDisk);
         {
@@ -430,9 +431,9 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadWrite));
             QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(10), QFileDevice::FileModificationTime));
         }
-        const qint64 touched = MetaEntry::fileModifiedMSecs(path);
+        const qint64 touched = fileTimeHere(path);
 
-        MetaEntry::Ptr entry = m_net->cache()->resolveEntry("general", "index.json");
+        MetaEntry::Ptr entry = resolveHere(*m_net->cache(), "general", "index.json");
         QVERIFY(entry->isStale());
         NetJob job("touched", *m_net->context(), 1);
         job.addNetAction(cachedDownload("/index.json", entry));
@@ -458,18 +459,18 @@ private Q_SLOTS:
         if (onDisk == body) {
             QCOMPARE(requests.size(), 2);
             QCOMPARE(entry->getLocalChangedTimestamp(), touched);
-            QCOMPARE(m_net->cache()->resolveEntry("general", "index.json"), entry);
+            QCOMPARE(resolveHere(*m_net->cache(), "general", "index.json"), entry);
         } else {
             QCOMPARE(requests.size(), 3);
             QVERIFY(!requests.at(2).hasHeader("If-None-Match"));
-            QCOMPARE(entry->getLocalChangedTimestamp(), MetaEntry::fileModifiedMSecs(path));
+            QCOMPARE(entry->getLocalChangedTimestamp(), fileTimeHere(path));
         }
     }
 
     void escapingPathDownloadsNothing()
     {
         m_net->server()->route("GET", "/evil", Response::ok("pwned"));
-        MetaEntry::Ptr entry = m_net->cache()->resolveEntry("general", "../../evil.txt");
+        MetaEntry::Ptr entry = resolveHere(*m_net->cache(), "general", "../../evil.txt");
         auto download = cachedDownload("/evil", entry);
         QVERIFY(runToEnd(download.get()));
         QVERIFY(!download->wasSuccessful());

@@ -5,6 +5,7 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include "CacheLookUpHere.h"
 #include "LogCapture.h"
 #include "LoopbackHttpServer.h"
 #include "NetTestFixture.h"
@@ -143,7 +144,7 @@ private Q_SLOTS:
         if (cached) {
             HttpMetaCache* cache = m_net->useCache(m_net->dir()->filePath("metacache"));
             cache->addBase("general", m_net->dir()->filePath("cache"));
-            MetaEntry::Ptr entry = cache->resolveEntry("general", "big.bin");
+            MetaEntry::Ptr entry = resolveHere(*cache, "general", "big.bin");
             path = entry->getFullPath();
             download = Net::Download::makeCached(m_net->server()->url("/big"), entry);
         } else {

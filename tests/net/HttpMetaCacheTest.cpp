@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,8 +16,10 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <optional>
 
+#include "CacheLookUpHere.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "filesystem/FileIO.h"
@@ -147,7 +150,7 @@ class HttpMetaCacheTest : public QObject
                            qint64 currentAge = 0,
                            bool eternal = false)
     {
-        MetaEntry::Ptr entry = m_cache->resolveEntry("general", path);
+        MetaEntry::Ptr entry = resolveHere(*m_cache, "general", path);
         writeFixtureFile(entry->getFullPath(), content);
         setModified(entry->getFullPath(), g_fileTime);
         entry->setMD5Sum(md5Of(content));
@@ -206,7 +209,7 @@ private Q_SLOTS:
 
     void unknownFileGivesStaleEntryWhereTheDownloadGoes()
     {
-        const MetaEntry::Ptr entry = m_cache->resolveEntry("general", "sub/index.json");
+        const MetaEntry::Ptr entry = resolveHere(*m_cache, "general", "sub/index.json");
         QVERIFY(entry->isStale());
         QCOMPARE(entry->getBaseId(), "general");
         QCOMPARE(entry->getBasePath(), baseFolder());
@@ -217,7 +220,7 @@ private Q_SLOTS:
     void invalidCharactersBecomeHyphens()
     {
         store("a-b-.json", "x", 3600);
-        const MetaEntry::Ptr entry = m_cache->resolveEntry("general", "a:b?.json");
+        const MetaEntry::Ptr entry = resolveHere(*m_cache, "general", "a:b?.json");
         QCOMPARE(entry->getRelativePath(), "a-b-.json");
         QVERIFY(!entry->isStale());
     }
@@ -237,7 +240,7 @@ private Q_SLOTS:
     void pathsNeverLeaveTheirBase()
     {
         QFETCH(QString, path);
-        const MetaEntry::Ptr entry = m_cache->resolveEntry("general", path);
+        const MetaEntry::Ptr entry = resolveHere(*m_cache, "general", path);
         QVERIFY(entry->isStale());
         QVERIFY(entry->getFullPath().isEmpty());
         entry->setStale(false);
@@ -258,7 +261,7 @@ private Q_SLOTS:
         QFETCH(bool, fresh);
         const MetaEntry::Ptr stored = store("f.json", "content", 3600, 600);
         m_now = g_fileTime + secondsLater;
-        const MetaEntry::Ptr entry = m_cache->resolveEntry("general", "f.json");
+        const MetaEntry::Ptr entry = resolveHere(*m_cache, "general", "f.json");
         QCOMPARE(!entry->isStale(), fresh);
         QCOMPARE(entry == stored, fresh);
         // A stale answer drops the old entry from the index.
@@ -268,14 +271,14 @@ private Q_SLOTS:
     void zeroMaximumAgeIsStaleAtOnce()
     {
         store("f.json", "content", 0);
-        QVERIFY(m_cache->resolveEntry("general", "f.json")->isStale());
+        QVERIFY(resolveHere(*m_cache, "general", "f.json")->isStale());
     }
 
     void eternalEntriesIgnoreTheirAges()
     {
         store("f.json", "content", 0, 99999, true);
         m_now = g_fileTime + 10 * 365 * 86400;
-        QVERIFY(!m_cache->resolveEntry("general", "f.json")->isStale());
+        QVERIFY(!resolveHere(*m_cache, "general", "f.json")->isStale());
     }
 
     void droppedWhenTheFileIsGoneOrDifferent_data()
@@ -293,7 +296,7 @@ private Q_SLOTS:
             QFile::remove(stored->getFullPath());
         else
             expectedETag = "\"new\"";
-        QVERIFY(m_cache->resolveEntry("general", "f.json", expectedETag)->isStale());
+        QVERIFY(resolveHere(*m_cache, "general", "f.json", expectedETag)->isStale());
         QVERIFY(!m_cache->getEntry("general", "f.json"));
     }
 
@@ -311,7 +314,7 @@ private Q_SLOTS:
         const MetaEntry::Ptr stored = store("f.json", "content", 3600);
         writeFixtureFile(stored->getFullPath(), content);
         setModified(stored->getFullPath(), g_fileTime + 5);
-        const MetaEntry::Ptr answered = m_cache->resolveEntry("general", "f.json");
+        const MetaEntry::Ptr answered = resolveHere(*m_cache, "general", "f.json");
         QVERIFY(answered != stored);
         QVERIFY(answered->isStale());
         QCOMPARE(answered->getFullPath(), stored->getFullPath());
@@ -320,6 +323,131 @@ private Q_SLOTS:
         QCOMPARE(answered->getLocalChangedTimestamp(), g_fileTime * 1000);
         QCOMPARE(m_cache->getEntry("general", "f.json"), stored);
         QVERIFY(!stored->isStale());
+    }
+
+    // The answers of a look-up whose files are looked at on the pool, in the order asked; empty when none came.
+    QList<MetaEntry::Ptr> resolvedOnThePool(const QList<HttpMetaCache::Lookup>& lookups,
+                                            const std::function<void()>& meanwhile = {})
+    {
+        std::optional<QList<MetaEntry::Ptr>> answer;
+        m_cache->resolveEntries(lookups, this, [&answer](const QList<MetaEntry::Ptr>& entries) { answer = entries; });
+        if (meanwhile)
+            meanwhile();
+        if (!QTest::qWaitFor([&answer] { return answer.has_value(); }, 10000))
+            return {};
+        return *answer;
+    }
+
+    // The same answers as a look-up on the spot, with the files looked at off the GUI thread: the check fails
+    // the test at any look on it.
+    void lookUpsOnThePoolAnswerAsTheCacheDoes_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("fresh");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("as recorded") << "none" << true << true;
+        QTest::newRow("file deleted") << "delete" << false << false;
+        QTest::newRow("file touched") << "touch" << false << true;
+        QTest::newRow("too old") << "age" << false << false;
+        QTest::newRow("other etag expected") << "etag" << false << false;
+        QTest::newRow("nothing recorded") << "unrecorded" << false << false;
+    }
+    void lookUpsOnThePoolAnswerAsTheCacheDoes()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, fresh);
+        QFETCH(bool, kept);
+        const MetaEntry::Ptr stored = store("f.json", "content", 3600);
+        const MetaEntry::Ptr other = store("other.json", "other", 3600);
+        QString expectedETag;
+        if (change == "delete") {
+            QVERIFY(QFile::remove(stored->getFullPath()));
+        } else if (change == "touch") {
+            setModified(stored->getFullPath(), g_fileTime + 5);
+        } else if (change == "age") {
+            m_now = g_fileTime + 3600;
+        } else if (change == "etag") {
+            expectedETag = "\"new\"";
+        }
+        const QString asked = change == "unrecorded" ? "never.json" : "f.json";
+        const QList<MetaEntry::Ptr> entries =
+            resolvedOnThePool({{"general", asked, expectedETag}, {"general", "other.json", {}}});
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(!entries[0]->isStale(), fresh);
+        QCOMPARE(entries[0] == stored, fresh);
+        QCOMPARE(entries[0]->getFullPath(), QDir(baseFolder()).filePath(asked));
+        QCOMPARE(m_cache->getEntry("general", asked) == stored, kept);
+        if (change == "touch")
+            QCOMPARE(entries[0]->getETag(), QString("\"tag\""));
+        QCOMPARE(entries[1] == other, change != "age");
+    }
+
+    // The index may change while the files are looked at: an entry recorded anew stands, one evicted is gone.
+    void lookUpsOnThePoolAnswerTheIndexOfTheirEnd_data()
+    {
+        QTest::addColumn<bool>("recordedAnew");
+        QTest::newRow("recorded anew") << true;
+        QTest::newRow("evicted") << false;
+    }
+    void lookUpsOnThePoolAnswerTheIndexOfTheirEnd()
+    {
+        QFETCH(bool, recordedAnew);
+        const MetaEntry::Ptr stored = store("f.json", "content", 3600);
+        QVERIFY(QFile::remove(stored->getFullPath()));
+        MetaEntry::Ptr anew;
+        const QList<MetaEntry::Ptr> entries = resolvedOnThePool({{"general", "f.json", {}}}, [&] {
+            if (recordedAnew) {
+                anew = store("f.json", "new content", 3600);
+                return;
+            }
+            m_cache->evictAll(this, [](bool) {});
+        });
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0] == anew, recordedAnew);
+        QCOMPARE(entries[0]->isStale(), !recordedAnew);
+        QCOMPARE(m_cache->getEntry("general", "f.json"), recordedAnew ? anew : MetaEntry::Ptr());
+    }
+
+    void lookUpsOnThePoolEndWithTheirReceiver()
+    {
+        store("f.json", "content", 3600);
+        auto receiver = std::make_unique<QObject>();
+        bool answered = false;
+        m_cache->resolveEntries({{"general", "f.json", {}}}, receiver.get(),
+                                [&answered](const QList<MetaEntry::Ptr>&) { answered = true; });
+        receiver.reset();
+        QTest::qWait(200);
+        QVERIFY(!answered);
+    }
+
+    // Without a look at the file: a stale copy carrying what the index knows, the index's own entry untouched;
+    // what is too old or unknown comes without validators.
+    void revalidationEntriesLeaveTheIndexAsItIs_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("validators");
+        QTest::newRow("as recorded") << "none" << true;
+        QTest::newRow("file deleted") << "delete" << true;
+        QTest::newRow("too old") << "age" << false;
+        QTest::newRow("nothing recorded") << "unrecorded" << false;
+    }
+    void revalidationEntriesLeaveTheIndexAsItIs()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, validators);
+        const MetaEntry::Ptr stored = store("f.json", "content", 3600);
+        if (change == "delete")
+            QVERIFY(QFile::remove(stored->getFullPath()));
+        else if (change == "age")
+            m_now = g_fileTime + 3600;
+        const QString asked = change == "unrecorded" ? "never.json" : "f.json";
+        const MetaEntry::Ptr entry = m_cache->revalidationEntry("general", asked);
+        QVERIFY(entry != stored);
+        QVERIFY(entry->isStale());
+        QCOMPARE(entry->getFullPath(), QDir(baseFolder()).filePath(asked));
+        QCOMPARE(entry->getETag().isEmpty(), !validators);
+        QVERIFY(!stored->isStale());
+        QCOMPARE(m_cache->getEntry("general", "f.json") == stored, change != "age");
     }
 
     void updateRefusesUnknownBaseAndStaleEntries()
@@ -367,11 +495,11 @@ private Q_SLOTS:
         m_cache.reset();
         makeCache();
         m_cache->Load();
-        const MetaEntry::Ptr loaded = m_cache->resolveEntry("general", "b.json");
+        const MetaEntry::Ptr loaded = resolveHere(*m_cache, "general", "b.json");
         QVERIFY(!loaded->isStale());
         QCOMPARE(loaded->getCurrentAge(), 12);
-        QVERIFY(m_cache->resolveEntry("general", "a.json")->isEternal());
-        QVERIFY(m_cache->resolveEntry("general", "c.json")->isStale());
+        QVERIFY(resolveHere(*m_cache, "general", "a.json")->isEternal());
+        QVERIFY(resolveHere(*m_cache, "general", "c.json")->isStale());
     }
 
     void destructorSaves()

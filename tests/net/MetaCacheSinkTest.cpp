@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include "CacheLookUpHere.h"
 #include "TestRegistry.h"
 #include "net/HttpMetaCache.h"
 #include "net/MetaCacheSink.h"
@@ -38,7 +39,7 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         HttpMetaCache cache(dir.filePath("index.json"));
         cache.addBase("general", dir.filePath("general"));
-        auto sink = std::make_unique<Net::MetaCacheSink>(cache.resolveEntry("general", "body.bin"), nullptr);
+        auto sink = std::make_unique<Net::MetaCacheSink>(resolveHere(cache, "general", "body.bin"), nullptr);
         QNetworkRequest request;
         QCOMPARE(sink->init(request), Task::State::Running);
         QByteArray body("landed");

@@ -1,5 +1,8 @@
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
 #include <QTest>
+#include <optional>
 
 #include "LoopbackHttpServer.h"
 #include "NetTestFixture.h"
@@ -7,6 +10,7 @@
 #include "TestRegistry.h"
 #include "base/BuildConfig.h"
 #include "versionfiles/Library.h"
+#include "versionfiles/LibraryDownloads.h"
 
 using Response = LoopbackHttpServer::Response;
 
@@ -47,12 +51,20 @@ class LibraryDownloadsTest : public QObject
                                             QStringList* failedLocal = nullptr,
                                             const QString& overridePath = {})
     {
-        QStringList failed;
-        auto downloads =
-            library.getDownloads(linuxAmd64(), m_net->cache(), failedLocal ? *failedLocal : failed, overridePath);
-        for (const auto& download : downloads)
+        // Planned as a launch plans them: the files are looked at on the pool, and the check fails the test at any
+        // look on this thread.
+        std::optional<LibraryDownloads> planned;
+        LibraryDownloads::plan({{std::make_shared<Library>(library), overridePath}}, linuxAmd64(), *m_net->cache(),
+                               this, [&planned](const LibraryDownloads& downloads) { planned = downloads; });
+        if (!QTest::qWaitFor([&planned] { return planned.has_value(); }, 10000)) {
+            QTest::qFail("The downloads were never planned", __FILE__, __LINE__);
+            return {};
+        }
+        if (failedLocal)
+            *failedLocal += planned->missingLocal;
+        for (const auto& download : std::as_const(planned->requests))
             download->setContext(*m_net->context());
-        return downloads;
+        return planned->requests;
     }
 
     // Runs the one expected request; true when it succeeded.
@@ -98,6 +110,40 @@ private Q_SLOTS:
         // Present and current: nothing to fetch.
         QVERIFY(downloadsOf(library).isEmpty());
         QCOMPARE(m_net->server()->requestCount("/a.jar"), 2);
+    }
+
+    // Each plan looks at the cached file again: one that vanished or was touched since it was recorded is
+    // fetched again, one as recorded is not.
+    void cachedFilesAreLookedAtByEachPlan_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("as recorded") << "none" << 1;
+        QTest::newRow("file vanished") << "delete" << 2;
+        QTest::newRow("file touched") << "touch" << 2;
+    }
+    void cachedFilesAreLookedAtByEachPlan()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, requests);
+        m_net->server()->route("GET", "/maven/g/a/1/a-1.jar", Response::ok("jar bytes"));
+        const Library library = served("g:a:1");
+        const QString file = libraries() + "/g/a/1/a-1.jar";
+        QVERIFY(runOnly(downloadsOf(library)));
+        if (change == "delete") {
+            QVERIFY(QFile::remove(file));
+        } else if (change == "touch") {
+            QFile touched(file);
+            QVERIFY(touched.open(QIODevice::ReadWrite));
+            QVERIFY(
+                touched.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+        const QList<Net::NetRequest::Ptr> again = downloadsOf(library);
+        QCOMPARE(again.size(), requests - 1);
+        if (!again.isEmpty())
+            QVERIFY(runOnly(again));
+        QCOMPARE(readFile(file), QByteArray("jar bytes"));
+        QCOMPARE(m_net->server()->requestCount("/maven/g/a/1/a-1.jar"), requests);
     }
 
     void artifactWithoutChecksumTakesAnyBody()

@@ -74,11 +74,10 @@ void ArchiveDownloadTask::startDownload()
         emitFailed(tr("Java cannot be downloaded: no network access is set up"));
         return;
     }
-    MetaEntry::Ptr entry = context.metacache()->resolveEntry("java", m_url.fileName(QUrl::FullyDecoded));
+    MetaEntry::Ptr entry = context.metacache()->revalidationEntry("java", m_url.fileName(QUrl::FullyDecoded));
     // Fetched unconditionally: a not-modified answer would skip the checksum of this download.
     entry->setETag({});
     entry->setRemoteChangedTimestamp({});
-    entry->setStale(true);
     auto download = Net::Download::makeCached(m_url, entry);
     download->addValidator(makeChecksumValidator());
     auto job = makeShared<NetJob>("JRE::DownloadJava", context);

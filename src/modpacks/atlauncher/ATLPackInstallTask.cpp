@@ -293,8 +293,7 @@ Task::Ptr PackInstallTask::makeConfigsDownload()
     const QString path = QString("Configs/%1/%2.zip").arg(m_safePackName, m_versionName);
     const QString url = downloadBaseUrl(m_globalSettings) +
                         QString("packs/%1/versions/%2/Configs.zip").arg(m_safePackName, m_versionName);
-    const MetaEntry::Ptr entry = m_services.net->metacache()->resolveEntry(atlCacheBase, path);
-    entry->setStale(true);
+    const MetaEntry::Ptr entry = m_services.net->metacache()->revalidationEntry(atlCacheBase, path);
     auto download = Net::ApiDownload::makeCached(QUrl(url), entry);
     if (m_packVersion.configs.sha1.isEmpty())
         logWarning(tr("The config archive of %1 %2 has no checksum; it is installed unchecked.")
@@ -444,8 +443,7 @@ void PackInstallTask::planMod(const VersionMod& mod, const QString& localPath, N
     const auto fetch = [&]() -> QString {
         if (!job)
             return localPath;
-        const MetaEntry::Ptr entry = m_services.net->metacache()->resolveEntry(atlCacheBase, modCacheName(mod));
-        entry->setStale(true);
+        const MetaEntry::Ptr entry = m_services.net->metacache()->revalidationEntry(atlCacheBase, modCacheName(mod));
         // The cache's own MD5 pass checks the pack's digest. The instance gets its own copy of the file or of
         // what it holds, so the cache's may reach the disk later.
         download = Net::ApiDownload::makeCached(QUrl(url), entry, Net::NetRequest::Option::SpareCopy, mod.md5);
@@ -518,8 +516,7 @@ QString PackInstallTask::planLibraries(NetJob* job)
         if (!atlIsDigest(library.md5))
             return tr("The MD5 of library %1 is not an MD5 digest: %2").arg(library.file, library.md5);
         const MetaEntry::Ptr entry =
-            m_services.net->metacache()->resolveEntry(atlCacheBase, "libraries/" + name.toPath());
-        entry->setStale(true);
+            m_services.net->metacache()->revalidationEntry(atlCacheBase, "libraries/" + name.toPath());
         auto download = Net::ApiDownload::makeCached(QUrl(url), entry, Net::NetRequest::Option::NoOptions, library.md5);
         job->addNetAction(download);
         m_libraries << PlannedLibrary{name, url, entry->getFullPath()};

@@ -171,7 +171,18 @@ void ListModel::requestLogo(const QString& file, const QString& url)
     // Without a cache or a web address it ends at once with the placeholder, and is not asked for again.
     if (!cache || !Net::isWebAddress(address))
         return;
-    MetaEntry::Ptr entry = cache->resolveEntry(ftbLogoCacheBase, "logos/" + file);
+    // The cached file is looked at on the pool.
+    cache->resolveEntries(
+        {{ftbLogoCacheBase, "logos/" + file, {}}}, this,
+        [this, file, address](const QList<MetaEntry::Ptr>& entries) { fetchLogo(file, address, entries.first()); });
+}
+
+void ListModel::fetchLogo(const QString& file, const QUrl& address, const MetaEntry::Ptr& entry)
+{
+    const auto found = m_logos.find(file);
+    if (found == m_logos.end())
+        return;
+    Logo& logo = *found;
     logo.fullPath = entry->getFullPath();
     if (logo.fullPath.isEmpty())
         return;

@@ -9,6 +9,7 @@
 #include "modpacks/PackListRequest.h"
 #include "modpacks/PackRecordList.h"
 #include "modpacks/ftb/FTBPackManifest.h"
+#include "net/MetaEntry.h"
 #include "net/NetJob.h"
 
 class SettingsObject;
@@ -56,6 +57,7 @@ private:
     void requestNextPack();
     void readPack(const QByteArray& body);
     void requestLogo(const QString& file, const QString& url);
+    void fetchLogo(const QString& file, const QUrl& address, const MetaEntry::Ptr& entry);
     void logoLoaded(const QString& logo);
     void logoFailed(const QString& logo);
     // Asks the API for one document.

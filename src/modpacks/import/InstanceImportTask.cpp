@@ -258,14 +258,13 @@ Task::Ptr InstanceImportTask::makeDownload()
         emitFailed(tr("There is no download cache to download the modpack into."));
         return nullptr;
     }
-    MetaEntry::Ptr entry = cache->resolveEntry("general", PackFiles::cacheKeyOf(m_sourceUrl));
+    // Asked again on every import; a cached copy makes the request conditional.
+    MetaEntry::Ptr entry = cache->revalidationEntry("general", PackFiles::cacheKeyOf(m_sourceUrl));
     m_archivePath = entry->getFullPath();
     if (m_archivePath.isEmpty()) {
         emitFailed(tr("The modpack address %1 cannot be stored in the download cache.").arg(m_sourceUrl.toString()));
         return nullptr;
     }
-    // Asked again on every import; a cached copy makes the request conditional.
-    entry->setStale(true);
 
     auto job = makeShared<NetJob>(tr("Modpack download"), *m_services.net);
     job->addNetAction(Net::ApiDownload::makeCached(m_sourceUrl, entry));

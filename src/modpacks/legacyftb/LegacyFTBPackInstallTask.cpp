@@ -130,9 +130,8 @@ NetJob::Ptr PackInstallTask::makeDownload()
         emitFailed(tr("There is no download cache to download the modpack into."));
         return nullptr;
     }
-    MetaEntry::Ptr entry = cache->resolveEntry("FTBPacks", *relative);
     // Always ask the server: a cached archive is revalidated, never trusted as it is.
-    entry->setStale(true);
+    MetaEntry::Ptr entry = cache->revalidationEntry("FTBPacks", *relative);
     m_archiveFile = entry->getFullPath();
 
     QStringList encoded;

@@ -60,14 +60,13 @@ NetJob::Ptr SingleZipPackInstallTask::makeDownload()
         emitFailed(tr("There is no download cache to download the modpack into."));
         return nullptr;
     }
-    MetaEntry::Ptr entry = cache->resolveEntry("general", PackFiles::cacheKeyOf(m_sourceUrl));
+    // Always ask the server: a cached archive is revalidated, never trusted as it is.
+    MetaEntry::Ptr entry = cache->revalidationEntry("general", PackFiles::cacheKeyOf(m_sourceUrl));
     m_archivePath = entry->getFullPath();
     if (m_archivePath.isEmpty()) {
         emitFailed(tr("The modpack address %1 cannot be stored in the download cache.").arg(m_sourceUrl.toString()));
         return nullptr;
     }
-    // Always ask the server: a cached archive is revalidated, never trusted as it is.
-    entry->setStale(true);
 
     auto job = makeShared<NetJob>(tr("Modpack download"), m_net);
     job->addNetAction(Net::ApiDownload::makeCached(m_sourceUrl, entry));

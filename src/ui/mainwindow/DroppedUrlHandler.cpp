@@ -152,13 +152,12 @@ std::optional<QString> DroppedUrlHandler::download(const QUrl& link)
     HttpMetaCache* cache = net ? net->metacache() : nullptr;
     if (!link.isValid() || !cache)
         return std::nullopt;
-    MetaEntry::Ptr entry = cache->resolveEntry("general", PackFiles::cacheKeyOf(link));
+    // Fetched again every time; a cached copy makes the request conditional.
+    MetaEntry::Ptr entry = cache->revalidationEntry("general", PackFiles::cacheKeyOf(link));
     if (entry->getFullPath().isEmpty()) {
         showBox(tr("Error"), tr("%1 cannot be stored in the download cache.").arg(link.fileName()));
         return std::nullopt;
     }
-    // Fetched again every time; a cached copy makes the request conditional.
-    entry->setStale(true);
     auto job = makeShared<NetJob>(tr("Modpack download"), *net);
     job->addNetAction(Net::ApiDownload::makeCached(link, entry));
     bool downloaded = false;

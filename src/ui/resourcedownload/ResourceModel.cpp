@@ -407,10 +407,6 @@ std::optional<QIcon> ResourceModel::getIcon(const QModelIndex& index, const QUrl
     if (QPixmapCache::find(pixmapKey, &cached))
         return QIcon(cached);
 
-    if (!m_iconJob) {
-        m_iconJob = makeShared<NetJob>("IconJob", m_net, -1);
-        m_iconJob->setAskRetry(false);
-    }
     if (m_iconsInFlight.contains(pixmapKey) || m_iconsFailed.contains(pixmapKey))
         return std::nullopt;
     // The network layer also reads local and resource addresses; a logo only ever comes from the web.
@@ -419,10 +415,23 @@ std::optional<QIcon> ResourceModel::getIcon(const QModelIndex& index, const QUrl
         return std::nullopt;
 
     const QString key = QCryptographicHash::hash(url.toEncoded(QUrl::FullyEncoded), QCryptographicHash::Sha1).toHex();
-    auto entry = cache->resolveEntry(metaEntryBase(), QString("logos/%1").arg(key));
+    m_iconsInFlight.insert(pixmapKey);
+    // The cached file is looked at on the pool.
+    cache->resolveEntries(
+        {{metaEntryBase(), QString("logos/%1").arg(key), {}}}, this,
+        [this, index = QPersistentModelIndex(index), url, pixmapKey](const QList<MetaEntry::Ptr>& entries) {
+            fetchIcon(index, url, pixmapKey, entries.first());
+        });
+    return std::nullopt;
+}
+
+void ResourceModel::fetchIcon(const QPersistentModelIndex& asked,
+                              const QUrl& url,
+                              const QString& pixmapKey,
+                              const MetaEntry::Ptr& entry)
+{
     auto download = Net::ApiDownload::makeCached(url, entry);
     const QString path = entry->getFullPath();
-    const QPersistentModelIndex asked(index);
     connect(download.get(), &Task::succeeded, this, [this, pixmapKey, path, asked] {
         // Decoding a page of logos would hold the event loop that their downloads run on; the pool decodes, and
         // only the pixmap is made here.
@@ -438,11 +447,13 @@ std::optional<QIcon> ResourceModel::getIcon(const QModelIndex& index, const QUrl
         m_iconsFailed.insert(pixmapKey);
     });
 
-    m_iconsInFlight.insert(pixmapKey);
+    if (!m_iconJob) {
+        m_iconJob = makeShared<NetJob>("IconJob", m_net, -1);
+        m_iconJob->setAskRetry(false);
+    }
     m_iconJob->addNetAction(download);
     if (!m_iconJob->isRunning())
         m_iconJob->start();
-    return std::nullopt;
 }
 
 void ResourceModel::addPack(ModPlatform::IndexedPack::Ptr pack,

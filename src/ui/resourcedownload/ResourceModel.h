@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QIcon>
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -12,6 +13,7 @@
 #include "modpacks/LogoDecoder.h"
 #include "modplatform/ModIndex.h"
 #include "modplatform/ResourceAPI.h"
+#include "net/MetaEntry.h"
 #include "net/NetJob.h"
 #include "resources/ResourceDownloadTask.h"
 #include "tasks/ConcurrentTask.h"
@@ -123,6 +125,10 @@ protected:
     void infoRequestSucceeded(ModPlatform::IndexedPack::Ptr pack, const QModelIndex& index);
 
 private:
+    void fetchIcon(const QPersistentModelIndex& asked,
+                   const QUrl& url,
+                   const QString& pixmapKey,
+                   const MetaEntry::Ptr& entry);
     SearchPhase m_searchPhase = SearchPhase::Idle;
     int m_pageOffset = 0;
     QString m_searchTerm;

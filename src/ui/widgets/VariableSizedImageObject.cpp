@@ -147,7 +147,19 @@ void VariableSizedImageObject::loadImage(QTextDocument* doc, const std::shared_p
     m_loadingUrls.insert(url);
     const QPointer<QTextDocument> document(doc);
 
-    const MetaEntry::Ptr entry = m_net->metacache()->resolveEntry(m_metaEntry, cacheKey(url));
+    // The cached file is looked at on the pool.
+    m_net->metacache()->resolveEntries({{m_metaEntry, cacheKey(url), {}}}, this,
+                                       [this, document, meta](const QList<MetaEntry::Ptr>& entries) {
+                                           if (isCurrent(document, *meta))
+                                               fetchImage(document, meta, entries.first());
+                                       });
+}
+
+void VariableSizedImageObject::fetchImage(const QPointer<QTextDocument>& document,
+                                          const std::shared_ptr<ImageMetadata>& meta,
+                                          const MetaEntry::Ptr& entry)
+{
+    const QUrl url = meta->url;
     const QString path = entry->getFullPath();
 
     auto job = makeShared<NetJob>(QString("Load Image: %1").arg(url.fileName(QUrl::FullyDecoded)), *m_net);

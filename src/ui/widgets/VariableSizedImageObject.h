@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "net/MetaEntry.h"
 #include "net/NetJob.h"
 
 class QTextDocument;
@@ -65,6 +66,9 @@ public Q_SLOTS:
 
 private:
     void loadImage(QTextDocument* doc, const std::shared_ptr<ImageMetadata>& meta);
+    void fetchImage(const QPointer<QTextDocument>& document,
+                    const std::shared_ptr<ImageMetadata>& meta,
+                    const MetaEntry::Ptr& entry);
     void decodeAndApply(const QPointer<QTextDocument>& doc,
                         const std::shared_ptr<ImageMetadata>& meta,
                         const QString& path);
