@@ -188,12 +188,12 @@ private Q_SLOTS:
         }
         SecretStore store(keyPath);
         const SecretStore copy = store;
-        bool toldAtOnce = false;
+        bool toldWhenRead = false;
         QObject receiver;
-        store.whenOpenable(&receiver, [&toldAtOnce] { toldAtOnce = true; });
-        QVERIFY(!toldAtOnce);
+        store.whenOpenable(&receiver, [&toldWhenRead] { toldWhenRead = true; });
+        QVERIFY(!toldWhenRead);
         QVERIFY(secretKeyReadAhead(store));
-        QVERIFY(toldAtOnce);
+        QTRY_VERIFY_WITH_TIMEOUT(toldWhenRead, 10000);
         SecretStore opener = copy;
         QCOMPARE(opener.open(sealed, "ProxyPass"), keyExists ? std::optional<QString>("secret") : std::nullopt);
         // Once looked for, it is openable at once.

@@ -249,6 +249,8 @@ private Q_SLOTS:
         const QString root = QFileInfo(fixture.folder()).absolutePath();
         TranslationsModel* model = fixture.makeModel();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(fixture.file("index_v2.json")) && !model->isDownloadingIndex(), 10000);
+        // The rows of the index follow the folder's read on the pool.
+        QTRY_VERIFY_WITH_TIMEOUT(model->findLanguageAsOptional("yy"), 10000);
         LogCapture log;
         for (const char* key : {"../x", "climber", "elsewhere", "yy"}) {
             model->selectLanguage(key);
