@@ -243,7 +243,8 @@ inline FlowResult editServers(Phase& phase)
     return window.close();
 }
 
-// German, then French, as the language page picks them: the translation fetched, put into effect and stored.
+// German, then French, as the language page picks them: the translation fetched, put into effect and stored;
+// then a language of its own from a gettext file of 300 KiB in the folder.
 inline FlowResult switchLanguage(Phase& phase)
 {
     const QString folder = phase.dataPath() + "/translations";
@@ -280,6 +281,16 @@ inline FlowResult switchLanguage(Phase& phase)
             }))
             return {};
     }
+    QByteArray gettext;
+    for (int i = 0; gettext.size() < 300 * 1024; ++i)
+        gettext += QString("msgctxt \"StallBench\"\nmsgid \"Text %1\"\nmsgstr \"Wort %1\"\n\n").arg(i).toUtf8();
+    writeFile(folder + "/pt.po", gettext);
+    model.reloadLocalFiles();
+    if (!waitFor([&] { return model.findLanguageAsOptional("pt").has_value(); }))
+        return {};
+    step([&] { model.selectLanguage("pt"); });
+    if (!waitFor([] { return QCoreApplication::translate("StallBench", "Text 7") == QString("Wort 7"); }))
+        return {};
     model.selectLanguage(TranslationsModel::builtinKey);
     return window.close();
 }

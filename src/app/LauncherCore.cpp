@@ -37,6 +37,7 @@
 #include "tools/JVisualVM.h"
 #include "tools/MCEditTool.h"
 #include "translations/TranslationsModel.h"
+#include "util/MainThreadCheck.h"
 
 LauncherCore::LauncherCore(Folders folders, QObject* parent) : QObject(parent), m_folders(std::move(folders)) {}
 
@@ -64,8 +65,13 @@ LauncherCore::~LauncherCore()
 
 void LauncherCore::initSettings(LogModel* launcherLog)
 {
+    // One key for the settings, the accounts and the community session, read on the pool from now on: what
+    // opens a secret after the first window finds it in memory.
+    SecretStore secrets;
+    secrets.readAhead();
+    m_tokenVault = std::make_shared<SecretStoreTokenVault>(secrets);
     m_settings = std::make_unique<LauncherSettingsObject>(
-        QStringList{BuildConfig.settingsFileName, "lundra.cfg", "orvidex.cfg"}, std::make_unique<SecretStore>());
+        QStringList{BuildConfig.settingsFileName, "lundra.cfg", "orvidex.cfg"}, std::make_unique<SecretStore>(secrets));
     registerGlobalSettings(m_settings.get(), {launcherLog, PasteUpload::PasteTypes[0].defaultBase, 0, &m_platforms});
     m_pixmapCache = std::make_unique<PixmapCache>();
     m_pixmapCacheInstalled.emplace(m_pixmapCache.get());
@@ -83,6 +89,8 @@ void LauncherCore::initSettings(LogModel* launcherLog)
 void LauncherCore::initNetwork(std::unique_ptr<Net::RetryPrompt> retryPrompt)
 {
     m_network = std::make_unique<QNetworkAccessManager>();
+    // Start-up, before any window: a stored proxy password may be opened before the key read ahead landed.
+    const MainThreadCheck::AllowedHere beforeAnyWindow;
     NetworkSettings::applyProxy(m_network.get(), m_settings->get("ProxyType").toString(),
                                 m_settings->get("ProxyAddr").toString(), qint16(m_settings->get("ProxyPort").toInt()),
                                 m_settings->get("ProxyUser").toString(), m_settings->get("ProxyPass").toString());
@@ -124,10 +132,14 @@ void LauncherCore::initInstances(std::unique_ptr<InstanceQuestions> instanceQues
     m_accounts = std::make_unique<AccountList>();
     m_accounts->setSignInReplyRoute(m_signInReplyRoute.get());
     m_accounts->setSignInNetwork(m_netContext.get());
-    m_accounts->setTokenVault(std::make_shared<SecretStoreTokenVault>());
+    m_accounts->setTokenVault(m_tokenVault);
     // Relative: the data folder is the current folder.
     m_accounts->setListFilePath("accounts.json", true);
-    m_accounts->loadList();
+    {
+        // Start-up, before any window: the tokens may be opened before the key read ahead landed.
+        const MainThreadCheck::AllowedHere beforeAnyWindow;
+        m_accounts->loadList();
+    }
     m_accounts->fillQueue();
     qInfo() << "<> Accounts loaded.";
 }

@@ -28,6 +28,7 @@ class MCEditTool;
 class PixmapCache;
 class QNetworkAccessManager;
 class SchemeReplyRoute;
+class TokenVault;
 class TranslationsModel;
 namespace Meta {
 class Context;
@@ -94,6 +95,8 @@ public:
     TranslationsModel* translations() const { return m_translations.get(); }
     JavaInstallList* javaList() const { return m_javalist.get(); }
     SchemeReplyRoute* signInReplyRoute() const { return m_signInReplyRoute.get(); }
+    // Seals and opens with the per-user key the settings use; made with the settings.
+    std::shared_ptr<TokenVault> tokenVault() const { return m_tokenVault; }
     InstanceQuestions* instanceQuestions() const { return m_instanceQuestions.get(); }
     BlockedModsPrompt* blockedModsPrompt() const { return m_blockedModsPrompt.get(); }
     MCEditTool* mcedit() const { return m_mcedit.get(); }
@@ -121,6 +124,7 @@ private:
     std::unique_ptr<HttpMetaCache> m_metacache;
     std::unique_ptr<Meta::Context> m_metaContext;
     std::unique_ptr<LauncherSettingsObject> m_settings;
+    std::shared_ptr<TokenVault> m_tokenVault;
     // Resource images of every instance's folders; made before the instances.
     std::unique_ptr<PixmapCache> m_pixmapCache;
     std::optional<Installed<PixmapCache>::Scope> m_pixmapCacheInstalled;

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMutex>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 #include <cstdio>
 #include <utility>
@@ -29,6 +30,10 @@ struct SecretStore::State
     bool keyLacking = false;
     bool preparing = false;
     QList<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
+    // A read ahead runs, or ended (with the key in memory or none to be had).
+    bool readingAhead = false;
+    bool readAhead = false;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> waitingToOpen;
 };
 
 namespace {
@@ -46,6 +51,7 @@ SecretCipherContext newSecretCipherContext(const LibCrypto::Functions& crypto)
 
 std::optional<QByteArray> readSecretKey(const QString& path)
 {
+    MainThreadCheck::warnIfMain("reading the secret key file");
     const Platform::PrivateFileRead read = Platform::readPrivateFile(path, secretKeySize);
     if (read.state == Platform::PrivateFileRead::State::Missing)
         return std::nullopt;
@@ -156,6 +162,54 @@ bool SecretStore::isReady() const
     return !m_state->key.isEmpty() || m_state->keyLacking;
 }
 
+void SecretStore::readAhead()
+{
+    {
+        const QMutexLocker lock(&m_state->mutex);
+        if (!m_state->key.isEmpty() || m_state->keyLacking || m_state->readAhead || m_state->readingAhead)
+            return;
+        m_state->readingAhead = true;
+    }
+    startReadAhead();
+}
+
+void SecretStore::startReadAhead()
+{
+    // Told through the application, which outlives the store: nobody waits for a slow disk.
+    runOnPool(
+        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        [state = m_state] { return keyOf(*state, false).has_value(); },
+        [state = m_state](bool) {
+            QList<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
+            {
+                const QMutexLocker lock(&state->mutex);
+                state->readingAhead = false;
+                state->readAhead = true;
+                waiting = std::exchange(state->waitingToOpen, {});
+            }
+            for (const auto& [waiter, next] : waiting) {
+                if (waiter)
+                    next();
+            }
+        });
+}
+
+void SecretStore::whenOpenable(QObject* receiver, std::function<void()> then)
+{
+    bool start = false;
+    {
+        const QMutexLocker lock(&m_state->mutex);
+        if (m_state->key.isEmpty() && !m_state->keyLacking && !m_state->readAhead) {
+            m_state->waitingToOpen.append({QPointer<QObject>(receiver), std::move(then)});
+            start = !std::exchange(m_state->readingAhead, true);
+        }
+    }
+    if (start)
+        startReadAhead();
+    else if (then)
+        then();
+}
+
 void SecretStore::prepare(QObject* receiver, std::function<void()> then)
 {
     {
@@ -226,6 +280,12 @@ std::optional<QString> SecretStore::open(const QString& sealed, const QString& c
 {
     if (!isSealed(sealed))
         return std::nullopt;
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        // The read ahead found no key: the window does not look again for one another launcher may make.
+        const QMutexLocker lock(&m_state->mutex);
+        if (m_state->key.isEmpty() && m_state->readAhead)
+            return std::nullopt;
+    }
     const auto secretKey = key(false);
     if (!secretKey)
         return std::nullopt;

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <cstring>
 
+#include "util/MainThreadCheck.h"
+
 struct POEntry
 {
     QString text;
@@ -272,6 +274,7 @@ bool PoParser::parse(QFile& file)
 
 void POTranslatorPrivate::reload()
 {
+    MainThreadCheck::warnIfMain("reading a gettext translation file");
     QFile file(filename);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         qDebug() << "Failed to open PO file:" << filename << "error:" << file.errorString();

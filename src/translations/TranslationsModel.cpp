@@ -96,13 +96,54 @@ std::unique_ptr<QTranslator> loadAppTranslator(const QString& folder, const QStr
     }
     return translator;
 }
+}  // namespace
 
-// A translator loaded on the pool, handed to the main thread with the stamp of the file it came from.
-struct LoadedTranslator
+// A language's translators, loaded on the pool and handed to the main thread with the stamp of the launcher's
+// file they came from.
+struct LoadedLanguage
 {
-    std::unique_ptr<QTranslator> translator;
+    std::unique_ptr<QTranslator> qtTranslator;
+    std::unique_ptr<QTranslator> appTranslator;
+    QString appFile;
     TranslationFileStamp stamp;
 };
+
+struct LanguageFiles
+{
+    QString folder;
+    QString qtTranslationsPath;
+    QString key;
+    FileType type = FileType::None;
+    // False when only the launcher's own file is to be read again.
+    bool withQt = true;
+};
+
+namespace {
+// On the pool, but for the stored language at start-up: the translators go to `mainThread`.
+LoadedLanguage loadLanguage(const LanguageFiles& files, QThread* mainThread)
+{
+    MainThreadCheck::warnIfMain("loading a language's translations");
+    LoadedLanguage loaded;
+    if (files.withQt) {
+        loaded.qtTranslator = std::make_unique<QTranslator>();
+        if (loaded.qtTranslator->load("qt_" + files.key, files.qtTranslationsPath)) {
+            qDebug() << "Loading Qt Language File for" << files.key << "...";
+            loaded.qtTranslator->moveToThread(mainThread);
+        } else {
+            loaded.qtTranslator.reset();
+        }
+    }
+    if (files.type == FileType::None)
+        return loaded;
+    loaded.appFile = appFileName(files.key, files.type);
+    const QFileInfo info(QDir(files.folder).filePath(loaded.appFile));
+    loaded.stamp = TranslationFileStamp{info.size(), info.lastModified()};
+    qDebug() << "Loading Application Language File for" << files.key << "...";
+    loaded.appTranslator = loadAppTranslator(files.folder, files.key, files.type);
+    if (loaded.appTranslator)
+        loaded.appTranslator->moveToThread(mainThread);
+    return loaded;
+}
 }  // namespace
 
 struct TranslationsModel::Private
@@ -130,6 +171,8 @@ struct TranslationsModel::Private
     quint64 readsStarted = 0;
     quint64 readsApplied = 0;
     quint64 loadsStarted = 0;
+    // A picked language's translators are on their way from the pool.
+    bool pickPending = false;
 };
 
 TranslationsModel::TranslationsModel(const QString& path, Services services, QObject* parent)
@@ -364,17 +407,24 @@ void TranslationsModel::selectStoredLanguage()
         return;
     }
     const auto found = findLanguage(stored);
-    if (found != d->languages.cend() && (found->localFileType != FileType::None || found->key == builtinKey)) {
-        // Start-up, before any window: the first window comes up in the stored language.
-        const MainThreadCheck::AllowedHere startUp;
-        selectLanguage(stored);
+    if (found == d->languages.cend() || (found->localFileType == FileType::None && found->key != builtinKey))
+        return;
+    ++d->loadsStarted;
+    d->pickPending = false;
+    d->selectedKey = stored;
+    if (stored == builtinKey) {
+        applyLanguage(stored, {});
+        return;
     }
+    // Start-up, before any window: the first window comes up in the stored language.
+    const MainThreadCheck::AllowedHere startUp;
+    applyLanguage(stored, loadLanguage(languageFiles(stored, found->localFileType, true), thread()));
 }
 
-bool TranslationsModel::selectLanguage(QString key)
+void TranslationsModel::selectLanguage(QString key)
 {
     // A load still on the pool is for an earlier pick.
-    ++d->loadsStarted;
+    const quint64 load = ++d->loadsStarted;
     if (key.isEmpty())
         d->languageUnset = true;
     auto found = findLanguage(key);
@@ -383,7 +433,36 @@ bool TranslationsModel::selectLanguage(QString key)
         key = builtinKey;
         found = findLanguage(key);
     }
+    d->selectedKey = key;
+    if (key == builtinKey) {
+        d->pickPending = false;
+        applyLanguage(key, {});
+        return;
+    }
+    d->pickPending = true;
+    runOnPoolFor(
+        this,
+        [files = languageFiles(key, found->localFileType, true), mainThread = thread()] {
+            return loadLanguage(files, mainThread);
+        },
+        [this, load, key](LoadedLanguage loaded) {
+            // A later pick decides instead.
+            if (load != d->loadsStarted)
+                return;
+            d->pickPending = false;
+            applyLanguage(key, std::move(loaded));
+            // The folder may have changed while the files were read.
+            reselectIfChanged();
+        });
+}
 
+LanguageFiles TranslationsModel::languageFiles(const QString& key, FileType type, bool withQt) const
+{
+    return LanguageFiles{d->folder.absolutePath(), d->services.qtTranslationsPath, key, type, withQt};
+}
+
+void TranslationsModel::applyLanguage(const QString& key, LoadedLanguage loaded)
+{
     QCoreApplication* application = QCoreApplication::instance();
     if (d->appTranslator) {
         application->removeTranslator(d->appTranslator.get());
@@ -393,37 +472,27 @@ bool TranslationsModel::selectLanguage(QString key)
         application->removeTranslator(d->qtTranslator.get());
         d->qtTranslator.reset();
     }
-
     const bool systemLocale = d->services.settings->get("UseSystemLocale").toBool();
     QLocale::setDefault(systemLocale ? QLocale::system() : QLocale(key));
-
+    d->appliedFile.clear();
+    d->appliedStamp = {};
     if (key == builtinKey) {
-        d->selectedKey = key;
-        return true;
+        emit languageApplied(key, true);
+        return;
     }
-
-    auto qtTranslator = std::make_unique<QTranslator>();
-    if (qtTranslator->load("qt_" + key, d->services.qtTranslationsPath)) {
-        qDebug() << "Loading Qt Language File for" << key << "...";
-        if (application->installTranslator(qtTranslator.get()))
-            d->qtTranslator = std::move(qtTranslator);
+    if (loaded.qtTranslator) {
+        if (application->installTranslator(loaded.qtTranslator.get()))
+            d->qtTranslator = std::move(loaded.qtTranslator);
         else
             qCritical() << "Loading Qt Language File failed.";
     }
-
-    const FileType type = found != d->languages.cend() ? found->localFileType : FileType::None;
-    d->selectedKey = key;
-    d->appliedFile.clear();
-    d->appliedStamp = {};
-    if (type == FileType::None)
-        return d->qtTranslator != nullptr;
-    qDebug() << "Loading Application Language File for" << key << "...";
-    if (installAppTranslator(loadAppTranslator(d->folder.absolutePath(), key, type))) {
-        d->appliedFile = appFileName(key, type);
-        d->appliedStamp = d->fileStamps.value(d->appliedFile);
-        return true;
+    bool appInstalled = false;
+    if (installAppTranslator(std::move(loaded.appTranslator))) {
+        d->appliedFile = loaded.appFile;
+        d->appliedStamp = loaded.stamp;
+        appInstalled = true;
     }
-    return d->qtTranslator != nullptr;
+    emit languageApplied(key, appInstalled || d->qtTranslator != nullptr);
 }
 
 bool TranslationsModel::installAppTranslator(std::unique_ptr<QTranslator> translator)
@@ -445,7 +514,9 @@ bool TranslationsModel::installAppTranslator(std::unique_ptr<QTranslator> transl
 
 void TranslationsModel::reselectIfChanged()
 {
-    ++d->loadsStarted;
+    // A pick on its way reads the files itself, and looks again when it lands.
+    if (d->pickPending)
+        return;
     const auto found = findLanguage(d->selectedKey);
     if (d->selectedKey == builtinKey || found == d->languages.cend())
         return;
@@ -459,26 +530,16 @@ void TranslationsModel::reselectIfChanged()
         selectLanguage(key);
         return;
     }
-    const quint64 load = d->loadsStarted;
-    QThread* mainThread = thread();
+    const quint64 load = ++d->loadsStarted;
     runOnPoolFor(
         this,
-        [folder = d->folder.absolutePath(), key, type, file, mainThread]() {
-            const QFileInfo info(QDir(folder).filePath(file));
-            LoadedTranslator loaded;
-            loaded.stamp = TranslationFileStamp{info.size(), info.lastModified()};
-            loaded.translator = loadAppTranslator(folder, key, type);
-            if (loaded.translator)
-                loaded.translator->moveToThread(mainThread);
-            return loaded;
-        },
-        [this, load, key, file](LoadedTranslator loaded) {
+        [files = languageFiles(key, type, false), mainThread = thread()] { return loadLanguage(files, mainThread); },
+        [this, load, key](LoadedLanguage loaded) {
             // A later pick or read decides instead.
-            if (load != d->loadsStarted || key != d->selectedKey || !loaded.translator)
+            if (load != d->loadsStarted || key != d->selectedKey || !loaded.appTranslator)
                 return;
-            qDebug() << "Loading Application Language File for" << key << "...";
-            if (installAppTranslator(std::move(loaded.translator))) {
-                d->appliedFile = file;
+            if (installAppTranslator(std::move(loaded.appTranslator))) {
+                d->appliedFile = loaded.appFile;
                 d->appliedStamp = loaded.stamp;
             }
         });

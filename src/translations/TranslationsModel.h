@@ -11,6 +11,8 @@
 
 class QTranslator;
 class SettingsObject;
+struct LanguageFiles;
+struct LoadedLanguage;
 struct TranslationFolderRead;
 namespace Net {
 class Context;
@@ -63,11 +65,14 @@ public:
     QString selectedLanguage() const;
     QModelIndex selectedIndex() const;
 
-    // Start-up: puts the stored language into effect when a file of it is already in the folder, so an
-    // offline start shows it; an empty setting marks the language as unset, to be chosen when the index
-    // arrives. A stored language that is not listed yet stays stored.
+    // Start-up, before any window: puts the stored language into effect at once when a file of it is already
+    // in the folder, so an offline start shows it; an empty setting marks the language as unset, to be chosen
+    // when the index arrives. A stored language that is not listed yet stays stored.
     void selectStoredLanguage();
-    bool selectLanguage(QString key);
+    // Makes `key` the selected language (en_US when it is not listed); its files are read on the pool and it
+    // takes effect when they land, unless another pick came meanwhile. The built-in language takes effect at
+    // once.
+    void selectLanguage(QString key);
     void setUseSystemLocale(bool useSystemLocale);
     void updateLanguage(const QString& key);
     void downloadIndex();
@@ -79,6 +84,9 @@ public:
 Q_SIGNALS:
     // A read of the folder was applied to the rows.
     void localFilesRead();
+    // The language took effect; `translated` when a translator of it (the launcher's or the framework's) is
+    // installed, and always for the built-in language.
+    void languageApplied(const QString& key, bool translated);
 
 private Q_SLOTS:
     void indexReceived();
@@ -93,6 +101,8 @@ private:
     void reloadLocalFilesThen(std::function<void()> then);
     void watchFolder();
     void applyLocalFiles(const TranslationFolderRead& local);
+    LanguageFiles languageFiles(const QString& key, FileType type, bool withQt) const;
+    void applyLanguage(const QString& key, LoadedLanguage loaded);
     bool installAppTranslator(std::unique_ptr<QTranslator> translator);
     // Loads the selected language's file again on the pool when it is not the one in effect.
     void reselectIfChanged();

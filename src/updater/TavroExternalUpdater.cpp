@@ -7,6 +7,7 @@
 
 #include "base/BuildConfig.h"
 #include "updater/UpdaterPrompts.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 constexpr double g_defaultUpdateInterval = 86400;
@@ -76,24 +77,37 @@ void TavroExternalUpdater::setTimeLimits(int startMs, int finishMs)
 void TavroExternalUpdater::setAutomaticallyChecksForUpdates(bool check)
 {
     m_autoCheck = check;
-    m_settings->setValue("auto_check", check);
-    m_settings->sync();
+    storeSetting("auto_check", check);
     resetAutoCheckTimer();
 }
 
 void TavroExternalUpdater::setUpdateCheckInterval(double seconds)
 {
     m_updateInterval = seconds;
-    m_settings->setValue("update_interval", seconds);
-    m_settings->sync();
+    storeSetting("update_interval", seconds);
     resetAutoCheckTimer();
 }
 
 void TavroExternalUpdater::setBetaAllowed(bool allowed)
 {
     m_allowBeta = allowed;
-    m_settings->setValue("allow_beta", allowed);
-    m_settings->sync();
+    storeSetting("allow_beta", allowed);
+}
+
+void TavroExternalUpdater::storeSetting(const QString& key, const QVariant& value)
+{
+    m_settingsWrites.run(this, [file = m_settings->fileName(), key, value] {
+        MainThreadCheck::warnIfMain("writing the updater's settings");
+        QSettings settings(file, QSettings::IniFormat);
+        if (value.isValid())
+            settings.setValue(key, value);
+        else
+            settings.remove(key);
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            qWarning() << "Could not save the updater's settings to" << file;
+        return settings.status() == QSettings::NoError;
+    });
 }
 
 void TavroExternalUpdater::setUpdatesAllowed(bool allowed)
@@ -284,8 +298,7 @@ void TavroExternalUpdater::checkFinished(int exitCode, QProcess::ExitStatus stat
 void TavroExternalUpdater::completeCheck()
 {
     m_lastCheck = QDateTime::currentDateTime();
-    m_settings->setValue("last_check", m_lastCheck.toString(Qt::ISODate));
-    m_settings->sync();
+    storeSetting("last_check", m_lastCheck.toString(Qt::ISODate));
     resetAutoCheckTimer();
     emitCanCheck();
 }
@@ -301,16 +314,11 @@ void TavroExternalUpdater::offerUpdate(const QString& versionName,
     const int result = m_prompts->offerUpdate(m_version, versionName, releaseNotes);
     qDebug() << "offer dlg result" << result;
     if (result == UpdaterPrompts::Install) {
-        m_settings->remove(skipKey);
-        m_settings->sync();
+        storeSetting(skipKey, QVariant());
         performUpdate(versionTag);
         return;
     }
-    if (result == UpdaterPrompts::Skip)
-        m_settings->setValue(skipKey, true);
-    else
-        m_settings->remove(skipKey);
-    m_settings->sync();
+    storeSetting(skipKey, result == UpdaterPrompts::Skip ? QVariant(true) : QVariant());
 }
 
 void TavroExternalUpdater::performUpdate(const QString& versionTag)

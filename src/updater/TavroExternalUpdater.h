@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "tasks/SerialPoolQueue.h"
 #include "updater/ExternalUpdater.h"
 
 class UpdaterPrompts;
@@ -67,6 +68,9 @@ private:
     QStringList withBetaFlag(QStringList arguments) const;
     QProcessEnvironment programEnvironment() const;
     void emitCanCheck();
+    // Writes one value (an invalid one removes it) and syncs the file, on the pool in the order asked: each
+    // sync replaces the whole file, which the window must not wait for.
+    void storeSetting(const QString& key, const QVariant& value);
 
     UpdaterPrompts* m_prompts;
     QString m_applicationFolder;
@@ -77,7 +81,9 @@ private:
     bool m_autoCheck = true;
     double m_updateInterval = 86400;
     QDateTime m_lastCheck;
+    // Read at construction and for skipped versions; never written here (that would sync it on this thread).
     std::unique_ptr<QSettings> m_settings;
+    SerialPoolQueue m_settingsWrites{"updater settings"};
 
     bool m_updatesAllowed = true;
     bool m_autoCheckWaiting = false;

@@ -13,6 +13,7 @@
 #include "FakeSignInServices.h"
 #include "HeldDurableSync.h"
 #include "LogCapture.h"
+#include "SecretKeyRead.h"
 #include "TestRegistry.h"
 #include "accounts/AccountList.h"
 #include "app/SecretStoreTokenVault.h"
@@ -80,9 +81,11 @@ struct Folder
 {
     QTemporaryDir dir;
     QString accounts() const { return dir.filePath("accounts.json"); }
+    // Over the folder's key, read ahead as the launcher does before it loads the list; null when that never landed.
     std::shared_ptr<TokenVault> vault() const
     {
-        return std::make_shared<SecretStoreTokenVault>(dir.filePath("config/user.key"));
+        auto made = std::make_shared<SecretStoreTokenVault>(dir.filePath("config/user.key"));
+        return secretKeyReadAhead(*made) ? made : nullptr;
     }
 };
 
@@ -213,7 +216,9 @@ private Q_SLOTS:
         settled();
         AccountList otherKey;
         QTemporaryDir other;
-        otherKey.setTokenVault(std::make_shared<SecretStoreTokenVault>(other.filePath("user.key")));
+        const auto otherVault = std::make_shared<SecretStoreTokenVault>(other.filePath("user.key"));
+        QVERIFY(secretKeyReadAhead(*otherVault));
+        otherKey.setTokenVault(otherVault);
         otherKey.setListFilePath(folder.accounts());
         LogCapture log;
         QVERIFY(otherKey.loadList());
@@ -448,6 +453,7 @@ private Q_SLOTS:
         QFile::setPermissions(folder.accounts(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QTemporaryDir otherKey;
         const auto otherVault = std::make_shared<SecretStoreTokenVault>(otherKey.filePath("user.key"));
+        QVERIFY(secretKeyReadAhead(*otherVault));
         if (edit != "clear tokens") {
             AccountList writer;
             writer.setTokenVault(edit == "other key" ? otherVault : folder.vault());

@@ -6,6 +6,7 @@
 
 #include "FakePlatform.h"
 #include "LogCapture.h"
+#include "SecretKeyRead.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "WritesSettled.h"
@@ -37,8 +38,10 @@ struct GlobalSettingsFixture
         if (!platforms)
             platforms = &builtInPlatforms;
         DurableWrites::waitForAll(10000);
-        settings =
-            std::make_unique<LauncherSettingsObject>(QStringList{cfgPath}, std::make_unique<SecretStore>(keyPath));
+        auto secrets = std::make_unique<SecretStore>(keyPath);
+        if (!secretKeyReadAhead(*secrets))
+            return nullptr;
+        settings = std::make_unique<LauncherSettingsObject>(QStringList{cfgPath}, std::move(secrets));
         registerGlobalSettings(settings.get(), {logModel, pasteType0Base, 3000, platforms});
         writesSettled();
         return settings.get();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ScopedEnvironment.h"
+#include "SecretKeyRead.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "app/SecretStore.h"
@@ -51,6 +52,7 @@ private Q_SLOTS:
 
         // A second store over the same key file opens what the first sealed.
         SecretStore again(keyPath);
+        QVERIFY(secretKeyReadAhead(again));
         QCOMPARE(again.open(sealed, "ProxyPass"), std::optional<QString>("s3cr3tXYZ"));
         QCOMPARE(again.open(store.seal(QString(), "ModrinthToken"), "ModrinthToken"), std::optional<QString>(""));
     }
@@ -94,6 +96,7 @@ private Q_SLOTS:
         {
             // Reading never replaces the key.
             SecretStore reader(keyPath);
+            QVERIFY(secretKeyReadAhead(reader));
             QVERIFY(!reader.open("sealed:v1:AAAA", "ProxyPass"));
             QCOMPARE(readFixtureFile(keyPath), content);
         }
@@ -104,7 +107,9 @@ private Q_SLOTS:
         QCOMPARE(readFixtureFile(keyPath + ".broken"), content);
         QCOMPARE(QFileInfo(keyPath).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
         QCOMPARE(readFixtureFile(keyPath).size(), 32);
-        QCOMPARE(SecretStore(keyPath).open(sealed, "ProxyPass"), std::optional<QString>("secret"));
+        SecretStore again(keyPath);
+        QVERIFY(secretKeyReadAhead(again));
+        QCOMPARE(again.open(sealed, "ProxyPass"), std::optional<QString>("secret"));
     }
 
     void fifoInPlaceOfTheKeyDoesNotHang()
@@ -143,6 +148,7 @@ private Q_SLOTS:
             for (auto& thread : threads)
                 thread.join();
             SecretStore reader(keyPath);
+            QVERIFY(secretKeyReadAhead(reader));
             for (int i = 0; i < storeCount; ++i)
                 QCOMPARE(reader.open(sealed.at(i), "ProxyPass"), std::optional<QString>("value"));
         }
@@ -159,6 +165,41 @@ private Q_SLOTS:
         QVERIFY(store.isReady());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("secret is not stored"));
         QCOMPARE(store.seal("secret", "ProxyPass"), QString());
+    }
+
+    // The key read ahead on the pool serves every copy of the store; an open on the main thread before it lands
+    // reads the key there (the check catches it), after it landed reads nothing, also when there was no key.
+    void opensOnTheMainThreadAfterTheReadAhead_data()
+    {
+        QTest::addColumn<bool>("keyExists");
+        QTest::newRow("a key") << true;
+        QTest::newRow("no key yet") << false;
+    }
+    void opensOnTheMainThreadAfterTheReadAhead()
+    {
+        QFETCH(bool, keyExists);
+        QTemporaryDir home;
+        const QString keyPath = home.filePath("user.key");
+        QString sealed = "sealed:v1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+        if (keyExists) {
+            SecretStore maker(keyPath);
+            QVERIFY(prepared(maker));
+            sealed = maker.seal("secret", "ProxyPass");
+        }
+        SecretStore store(keyPath);
+        const SecretStore copy = store;
+        bool toldWhenRead = false;
+        QObject receiver;
+        store.whenOpenable(&receiver, [&toldWhenRead] { toldWhenRead = true; });
+        QVERIFY(!toldWhenRead);
+        QVERIFY(secretKeyReadAhead(store));
+        QTRY_VERIFY_WITH_TIMEOUT(toldWhenRead, 10000);
+        SecretStore opener = copy;
+        QCOMPARE(opener.open(sealed, "ProxyPass"), keyExists ? std::optional<QString>("secret") : std::nullopt);
+        // Once looked for, it is openable at once.
+        bool told = false;
+        opener.whenOpenable(&receiver, [&told] { told = true; });
+        QVERIFY(told);
     }
 
     void defaultKeyLivesInConfigHome()

@@ -1,12 +1,14 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "FakeTranslationService.h"
 #include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "translations/POTranslator.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 // A gettext file as translators hand it in: a fuzzy header, an entry with context and disambiguation, one
@@ -57,7 +59,13 @@ QString writePo(const QTemporaryDir& dir, const QByteArray& content, const QStri
 class POTranslatorTest : public QObject
 {
     Q_OBJECT
+    // The launcher reads gettext files on the pool; here the reader is driven directly.
+    std::optional<MainThreadCheck::AllowedHere> m_readerDrivenDirectly;
+
 private Q_SLOTS:
+    void init() { m_readerDrivenDirectly.emplace(); }
+    void cleanup() { m_readerDrivenDirectly.reset(); }
+
     void theFixtureIsAValidGettextFile()
     {
         QTemporaryDir dir;

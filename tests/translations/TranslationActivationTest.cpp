@@ -2,6 +2,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "LogCapture.h"
@@ -68,12 +69,12 @@ private Q_SLOTS:
         TranslationsFixture fixture;
         QVERIFY(fixture.start());
         TranslationsModel* model = fixture.makeModel();
-        QVERIFY(model->selectLanguage("en_US"));
+        QCOMPARE(fixture.select("en_US"), std::optional<bool>(true));
         QCOMPARE(model->selectedLanguage(), QString("en_US"));
         QCOMPARE(QLocale().name(), QString("en_US"));
         QCOMPARE(mainWindowAdd(), QString("Add"));
         fixture.settings()->set("UseSystemLocale", true);
-        QVERIFY(model->selectLanguage("en_US"));
+        QCOMPARE(fixture.select("en_US"), std::optional<bool>(true));
         QCOMPARE(QLocale(), QLocale::system());
     }
 
@@ -90,7 +91,7 @@ private Q_SLOTS:
         QVERIFY(fixture.start());
         TranslationsModel* model = fixture.makeModel();
         LogCapture log;
-        QVERIFY(model->selectLanguage(key));
+        QCOMPARE(fixture.select(key), std::optional<bool>(true));
         QVERIFY(log.contains("Selected invalid language", QtWarningMsg));
         QCOMPARE(model->selectedLanguage(), QString("en_US"));
         QCOMPARE(model->selectedIndex().data(Qt::UserRole).toString(), QString("en_US"));
@@ -121,14 +122,15 @@ private Q_SLOTS:
         if (gettext)
             fixture.write("de.po", germanPo);
         TranslationsModel* model = fixture.makeModel();
-        const bool installed = model->selectLanguage("de");
+        const std::optional<bool> installed = fixture.select("de");
+        QVERIFY(installed);
         QCOMPARE(model->selectedLanguage(), QString("de"));
         QCOMPARE(mainWindowAdd(), expected);
         QCOMPARE(QLocale().name(), QString("de_DE"));
         // Without a file of its own only the framework's translation can take effect.
-        QCOMPARE(installed, compiled || gettext || qtHasGerman());
+        QCOMPARE(*installed, compiled || gettext || qtHasGerman());
         // Back to the built-in language: every translator goes.
-        model->selectLanguage("en_US");
+        QVERIFY(fixture.select("en_US"));
         QCOMPARE(mainWindowAdd(), QString("Add"));
     }
 
@@ -140,7 +142,7 @@ private Q_SLOTS:
         fixture.write("xx.po", "msgctxt \"MainWindow\"\nmsgstr \"broken\"\n");
         TranslationsModel* model = fixture.makeModel();
         LogCapture log;
-        QVERIFY(!model->selectLanguage("xx"));
+        QCOMPARE(fixture.select("xx"), std::optional<bool>(false));
         QVERIFY(log.contains("Loading Application Language File failed.", QtCriticalMsg));
         QCOMPARE(model->selectedLanguage(), QString("xx"));
     }
@@ -153,7 +155,7 @@ private Q_SLOTS:
         fixture.write("index_v2.json", fixture.service().indexJson());
         fixture.write("ovx_de.qm", germanQm());
         TranslationsModel* model = fixture.makeModel();
-        model->selectLanguage("de");
+        QVERIFY(fixture.select("de"));
         model->setUseSystemLocale(true);
         QCOMPARE(fixture.settings()->get("UseSystemLocale").toBool(), true);
         QCOMPARE(QLocale(), QLocale::system());
@@ -200,7 +202,7 @@ private Q_SLOTS:
         QVERIFY2(log.contains("Translations Download Failed:", QtCriticalMsg), qPrintable(log.text()));
         QVERIFY(fixture.service().requestedPaths().contains(fixture.service().basePath() + "de/ovx_de.qm"));
         QCOMPARE(readFile(fixture.file("ovx_de.qm")), old);
-        model->selectLanguage("de");
+        QVERIFY(fixture.select("de"));
         QCOMPARE(mainWindowAdd(), QString::fromUtf8("Hinzufügen"));
     }
 
@@ -247,6 +249,8 @@ private Q_SLOTS:
         const QString root = QFileInfo(fixture.folder()).absolutePath();
         TranslationsModel* model = fixture.makeModel();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(fixture.file("index_v2.json")) && !model->isDownloadingIndex(), 10000);
+        // The rows of the index follow the folder's read on the pool.
+        QTRY_VERIFY_WITH_TIMEOUT(model->findLanguageAsOptional("yy"), 10000);
         LogCapture log;
         for (const char* key : {"../x", "climber", "elsewhere", "yy"}) {
             model->selectLanguage(key);
@@ -341,6 +345,38 @@ private Q_SLOTS:
         fixture.write("de.po", "msgctxt \"MainWindow\"\nmsgid \"Add\"\nmsgstr \"Anfuegen\"\n");
         QTRY_COMPARE_WITH_TIMEOUT(mainWindowAdd(), QString("Anfuegen"), 10000);
         QVERIFY(changes.count > atStart);
+    }
+
+    // A pick reads its files on the pool and takes effect when they land; a second pick meanwhile wins, and the
+    // first one's translators are never installed.
+    void aSecondPickMeanwhileWins()
+    {
+        TranslationsFixture fixture;
+        QVERIFY(fixture.start());
+        fixture.service().addLanguage("de", germanQm());
+        fixture.service().addLanguage("fr", germanQm());
+        fixture.write("index_v2.json", fixture.service().indexJson());
+        QByteArray largePo = germanPo;
+        for (int i = 0; i < 20000; ++i)
+            largePo += QString("msgctxt \"Filler\"\nmsgid \"Text %1\"\nmsgstr \"Wort %1\"\n").arg(i).toUtf8();
+        fixture.write("de.po", largePo);
+        fixture.write("fr.po", "msgctxt \"MainWindow\"\nmsgid \"Add\"\nmsgstr \"Ajouter\"\n");
+        fixture.settings()->set("Language", "en_US");
+        TranslationsModel* model = fixture.makeModel();
+        QSignalSpy applied(model, &TranslationsModel::languageApplied);
+        model->selectLanguage("de");
+        QCOMPARE(model->selectedLanguage(), QString("de"));
+        QCOMPARE(mainWindowAdd(), QString("Add"));
+        model->selectLanguage("fr");
+        QCOMPARE(model->selectedLanguage(), QString("fr"));
+        QTRY_COMPARE_WITH_TIMEOUT(mainWindowAdd(), QString("Ajouter"), 10000);
+        QCOMPARE(QLocale().name(), QString("fr_FR"));
+        // The German files' read ends too, and is dropped.
+        QTest::qWait(500);
+        QCOMPARE(applied.size(), 1);
+        QCOMPARE(applied.at(0).at(0).toString(), QString("fr"));
+        QCOMPARE(mainWindowAdd(), QString("Ajouter"));
+        QCOMPARE(QCoreApplication::translate("Filler", "Text 7"), QString("Text 7"));
     }
 
     void aStoredLanguageNotYetListedIsFetchedWithTheIndex()

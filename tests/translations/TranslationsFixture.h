@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QTest>
 #include <memory>
+#include <optional>
 
 #include "FakeTranslationService.h"
 #include "NetTestFixture.h"
@@ -50,6 +51,20 @@ public:
         return m_model.get();
     }
     TranslationsModel* model() const { return m_model.get(); }
+
+    // Picks `key` as the language page does and waits until a language took effect: whether a translator of
+    // it is installed; nothing when none took effect in time.
+    std::optional<bool> select(const QString& key)
+    {
+        std::optional<bool> translated;
+        const QMetaObject::Connection applied =
+            QObject::connect(m_model.get(), &TranslationsModel::languageApplied,
+                             [&translated](const QString&, bool installed) { translated = installed; });
+        m_model->selectLanguage(key);
+        QTest::qWaitFor([&translated] { return translated.has_value(); }, 10000);
+        QObject::disconnect(applied);
+        return translated;
+    }
 
     QStringList keys() const
     {

@@ -5,8 +5,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
+#include "DiskQueuesSettled.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "updater/TavroExternalUpdater.h"
 #include "updater/UpdaterPrompts.h"
 
@@ -147,9 +151,35 @@ private Q_SLOTS:
             updater.setBetaAllowed(true);
             updater.setUpdateCheckInterval(7200);
         }
+        // The next start reads what the pool wrote.
+        QVERIFY(diskQueuesSettled());
         TavroExternalUpdater again(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
         QVERIFY(again.getBetaAllowed());
         QCOMPARE(again.getUpdateCheckInterval(), 7200.0);
+    }
+
+    // Each option the settings page applies rewrites and syncs the updater's file: on the pool, never while the
+    // window waits.
+    void optionsAreWrittenOnThePool()
+    {
+        UpdaterFolders folders;
+        QVERIFY(folders.isValid());
+        folders.writeSettings(g_quietSettings);
+        const QByteArray before = readFixtureFile(folders.settingsFile());
+        FakePrompts prompts;
+        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
+        {
+            std::optional<ThreadPoolBlocker> blocker(std::in_place);
+            QVERIFY(blocker->isBlocking());
+            updater.setUpdateCheckInterval(3600);
+            updater.setBetaAllowed(true);
+            QCOMPARE(readFixtureFile(folders.settingsFile()), before);
+        }
+        QVERIFY(diskQueuesSettled());
+        QSettings stored(folders.settingsFile(), QSettings::IniFormat);
+        QCOMPARE(stored.value("auto_check").toBool(), false);
+        QCOMPARE(stored.value("update_interval").toDouble(), 3600.0);
+        QCOMPARE(stored.value("allow_beta").toBool(), true);
     }
 
     void checkOutcomes_data()
@@ -202,6 +232,7 @@ private Q_SLOTS:
             QCOMPARE(prompts.messages[0].text, text);
             QCOMPARE(prompts.messages[0].details, details);
         }
+        QVERIFY(diskQueuesSettled());
         QSettings stored(folders.settingsFile(), QSettings::IniFormat);
         const QDateTime lastCheck = QDateTime::fromString(stored.value("last_check").toString(), Qt::ISODate);
         QVERIFY(qAbs(lastCheck.secsTo(QDateTime::currentDateTime())) < 5);
@@ -248,6 +279,7 @@ private Q_SLOTS:
 
         QCOMPARE(prompts.offers.size(), 1);
         QCOMPARE(prompts.offers[0], (QStringList{"1.0.0", "Quillmere Launcher 1.2.3", "## Notes\n- faster\n"}));
+        QVERIFY(diskQueuesSettled());
         QSettings stored(folders.settingsFile(), QSettings::IniFormat);
         QCOMPARE(stored.value("skip/v1.2.3").isValid(), storedSkip.isValid());
         if (storedSkip.isValid())

@@ -217,7 +217,7 @@ QString ApplicationMainWindowHost::dataFolder() const
 
 std::shared_ptr<TokenVault> ApplicationMainWindowHost::tokenVault() const
 {
-    return std::make_shared<SecretStoreTokenVault>();
+    return m_core.tokenVault();
 }
 
 std::function<InstanceTask*(const QUrl&)> ApplicationMainWindowHost::communityImport() const

@@ -157,6 +157,16 @@ void QuillmereSession::onProfileReply(QNetworkReply* reply, int stamp)
 void QuillmereSession::restore(const QString& dataFolder)
 {
     m_tokenFile = QDir(dataFolder).filePath(tokenFileName);
+    if (!m_vault) {
+        restoreToken({});
+        return;
+    }
+    // Opening the token needs the key, read on the pool; until then the session has no token.
+    m_vault->whenOpenable(this, [this] { restoreFromFile(); });
+}
+
+void QuillmereSession::restoreFromFile()
+{
     QByteArray bytes;
     const QFileInfo info(m_tokenFile);
     QFile file(m_tokenFile);

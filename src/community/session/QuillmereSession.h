@@ -81,6 +81,7 @@ signals:
     void browserRequested(const QUrl& url);
 
 private:
+    void restoreFromFile();
     QNetworkReply* request(const QString& path, const QJsonObject& body, bool post);
     QString text(const char* french, const char* english) const;
     void finish(const QString& status);

@@ -66,8 +66,9 @@ void InstanceView::setPaintCat(bool visible)
         delete m_catPainter;
         m_catPainter = nullptr;
     }
-    if (visible && m_catSource) {
-        m_catPainter = new CatPainter(m_catSource(), m_catSettings, this);
+    CatPicture picture = visible && m_catSource ? m_catSource() : CatPicture();
+    if (picture) {
+        m_catPainter = new CatPainter(std::move(picture), m_catSettings, this);
         // Animated cats repaint on each frame.
         connect(m_catPainter, &CatPainter::updateFrame, viewport(), qOverload<>(&QWidget::update));
     }

@@ -21,8 +21,10 @@ class InstanceView final : public QAbstractItemView
     Q_DISABLE_COPY_MOVE(InstanceView)
 public:
     using CollapseQuery = std::function<bool(const QString& group)>;
-    // Where the background cat picture is; asked each time the cat is switched on.
-    using CatSource = std::function<QString()>;
+    // Where the background cat picture is: what the source gives, asked each time the cat is switched on, is
+    // asked on the pool for the file (it may look into folders).
+    using CatPicture = std::function<QString()>;
+    using CatSource = std::function<CatPicture()>;
 
     explicit InstanceView(QWidget* parent = nullptr);
     ~InstanceView() override;

@@ -343,7 +343,7 @@ void MainWindow::buildInstanceView()
     m_instanceView->setCatSource(
         [host = m_host] {
             ThemeManager* themes = host->themeManager();
-            return themes ? themes->getCatPack() : QString();
+            return themes ? themes->catPicture() : [] { return QString(); };
         },
         m_host->settings());
 

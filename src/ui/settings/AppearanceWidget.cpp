@@ -72,7 +72,19 @@ void AppearanceWidget::retranslateUi()
 
 void AppearanceWidget::loadThemeSettings()
 {
-    m_themes->refresh();
+    fillThemeLists(false);
+    m_themes->refresh(this, [this] {
+        fillThemeLists(true);
+        if (m_simple)
+            return;
+        // The chosen pack's picture may be another one now.
+        m_catPreviewPack.reset();
+        updateCatPreview();
+    });
+}
+
+void AppearanceWidget::fillThemeLists(bool withThumbnails)
+{
     const QSignalBlocker iconsBlocker(ui->iconsComboBox);
     const QSignalBlocker catsBlocker(ui->catPackComboBox);
     // A refill keeps the thumbnails shown until the new ones land.
@@ -87,7 +99,9 @@ void AppearanceWidget::loadThemeSettings()
         // Themes whose icons would vanish on this palette are not offered; one already chosen stays listed.
         if (theme->id() != iconTheme && !m_themes->suitsWidgetTheme(*theme))
             continue;
-        ui->iconsComboBox->addItem(QIcon(theme->path() + "/scalable/settings"), theme->name(), theme->id());
+        const QImage icon = theme->settingsIcon();
+        ui->iconsComboBox->addItem(icon.isNull() ? QIcon() : QIcon(QPixmap::fromImage(icon)), theme->name(),
+                                   theme->id());
         if (theme->id() == iconTheme)
             ui->iconsComboBox->setCurrentIndex(ui->iconsComboBox->count() - 1);
     }
@@ -95,17 +109,18 @@ void AppearanceWidget::loadThemeSettings()
         return;
 
     const QString cat = m_settings->get("BackgroundCat").toString();
-    QList<QPair<QString, QString>> pictures;
-    for (CatPack* pack : m_themes->getValidCatPacks()) {
+    QList<QPair<QString, std::function<QString()>>> pictures;
+    for (const CatPack* pack : m_themes->getValidCatPacks()) {
         ui->catPackComboBox->addItem(shownThumbnails.value(pack->id()), pack->name(), pack->id());
-        pictures.append({pack->id(), pack->path()});
+        pictures.append({pack->id(), m_themes->catPicture(pack->id())});
         if (pack->id() == cat)
             ui->catPackComboBox->setCurrentIndex(ui->catPackComboBox->count() - 1);
     }
-    decodeCatThumbnails(pictures);
+    if (withThumbnails)
+        decodeCatThumbnails(pictures);
 }
 
-void AppearanceWidget::decodeCatThumbnails(const QList<QPair<QString, QString>>& packs)
+void AppearanceWidget::decodeCatThumbnails(const QList<QPair<QString, std::function<QString()>>>& packs)
 {
     const QSize bound = ui->catPackComboBox->iconSize() * devicePixelRatio();
     // Handed back through the application: closing the page never waits for a slow disk.
@@ -113,8 +128,8 @@ void AppearanceWidget::decodeCatThumbnails(const QList<QPair<QString, QString>>&
         QThreadPool::globalInstance(), QCoreApplication::instance(),
         [packs, bound] {
             QList<QPair<QString, QImage>> thumbnails;
-            for (const auto& [id, path] : packs)
-                thumbnails.append({id, FS::readImageFile(path, bound)});
+            for (const auto& [id, where] : packs)
+                thumbnails.append({id, FS::readImageFile(where(), bound)});
             return thumbnails;
         },
         [self = QPointer<AppearanceWidget>(this),
@@ -173,19 +188,19 @@ void AppearanceWidget::applyCatTheme(int index)
 
 void AppearanceWidget::updateCatPreview()
 {
-    const QString path = m_themes->getCatPack();
-    if (path != m_catPreviewPath)
-        decodeCatPreview(path);
+    const QString chosen = m_settings->get("BackgroundCat").toString();
+    if (chosen != m_catPreviewPack)
+        decodeCatPreview(chosen);
     m_catOpacityEffect->setOpacity(ui->catOpacitySlider->value() / 100.0);
 }
 
-void AppearanceWidget::decodeCatPreview(const QString& path)
+void AppearanceWidget::decodeCatPreview(const QString& pack)
 {
-    m_catPreviewPath = path;
+    m_catPreviewPack = pack;
     const QSize bound = ui->catPreview->iconSize() * devicePixelRatio();
     runOnPool(
         QThreadPool::globalInstance(), QCoreApplication::instance(),
-        [path, bound] { return FS::readImageFile(path, bound); },
+        [where = m_themes->catPicture(pack), bound] { return FS::readImageFile(where(), bound); },
         [self = QPointer<AppearanceWidget>(this), asked = ++m_catPreviewAsked](QImage image) {
             if (self && asked == self->m_catPreviewAsked)
                 self->ui->catPreview->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QTextCharFormat>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "logs/MessageLevel.h"
 
@@ -27,6 +29,7 @@ public:
     AppearanceWidget(SettingsObject* settings, ThemeManager* themes, bool simple, QWidget* parent = nullptr);
     ~AppearanceWidget() override;
 
+    // Shows the themes and packs known, reads them again on the pool and shows what that read found.
     void loadThemeSettings();
     void loadSettings();
     void applySettings();
@@ -47,10 +50,11 @@ public slots:
 
 private:
     void appendPreviewLine(const QString& text, MessageLevel level);
-    // The pictures are decoded on the pool, at the size shown; each lands unless a later fill or choice
-    // asked for another meanwhile.
-    void decodeCatThumbnails(const QList<QPair<QString, QString>>& packs);
-    void decodeCatPreview(const QString& path);
+    void fillThemeLists(bool withThumbnails);
+    // The pictures are found and decoded on the pool, at the size shown; each lands unless a later fill or
+    // choice asked for another meanwhile.
+    void decodeCatThumbnails(const QList<QPair<QString, std::function<QString()>>>& packs);
+    void decodeCatPreview(const QString& pack);
 
     SettingsObject* m_settings;
     ThemeManager* m_themes;
@@ -59,8 +63,8 @@ private:
     QGraphicsOpacityEffect* m_catOpacityEffect = nullptr;
     quint64 m_catThumbnailsAsked = 0;
     quint64 m_catPreviewAsked = 0;
-    // The picture the preview shows or is about to.
-    QString m_catPreviewPath;
+    // The pack whose picture the preview shows or is about to.
+    std::optional<QString> m_catPreviewPack;
 
     std::unique_ptr<Ui::AppearanceWidget> ui;
 };

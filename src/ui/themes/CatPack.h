@@ -10,7 +10,7 @@ public:
     virtual ~CatPack() = default;
     virtual QString id() const = 0;
     virtual QString name() const = 0;
-    // The image file to show today.
+    // The image file to show today. May look into the pack's folder: on the pool. Safe on any thread.
     virtual QString path() const = 0;
 };
 

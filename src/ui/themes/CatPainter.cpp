@@ -20,11 +20,16 @@ constexpr qint64 maxAnimatedBytes = 64 * 1024 * 1024;
 }  // namespace
 
 CatPainter::CatPainter(const QString& path, SettingsObject* settings, QObject* parent)
+    : CatPainter([path] { return path; }, settings, parent)
+{}
+
+CatPainter::CatPainter(std::function<QString()> where, SettingsObject* settings, QObject* parent)
     : QObject(parent), m_settings(settings)
 {
     // Handed back through the application: a new cat never waits for the read of the one it replaces.
     runOnPool(
-        QThreadPool::globalInstance(), QCoreApplication::instance(), [path] { return readPicture(path); },
+        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        [where = std::move(where)] { return readPicture(where()); },
         [self = QPointer<CatPainter>(this)](Picture picture) {
             if (self)
                 self->show(std::move(picture));

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
+#include <functional>
 
 class QMovie;
 class QPainter;
@@ -17,6 +18,8 @@ class CatPainter final : public QObject
 public:
     // `settings` gives "CatFit" and "CatOpacity" at every paint; without it the picture is fitted, opaque.
     CatPainter(const QString& path, SettingsObject* settings, QObject* parent = nullptr);
+    // The same for the file `where` answers, which may look into folders: it is asked on the pool.
+    CatPainter(std::function<QString()> where, SettingsObject* settings, QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QRect& viewport);
 

@@ -9,6 +9,7 @@
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/JsonFile.h"
 #include "util/Json.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 int catPackDateField(const QJsonObject& date, const QString& key)
@@ -48,6 +49,7 @@ QDate ensureDay(int year, int month, int day)
 
 JsonCatPack::JsonCatPack(const QFileInfo& manifest) : BasicCatPack(manifest.dir().dirName())
 {
+    MainThreadCheck::warnIfMain("reading a cat pack's manifest");
     const QString packFolder = QDir::cleanPath(manifest.absoluteDir().absolutePath());
     const QJsonDocument document = Json::requireDocument(manifest.absoluteFilePath(), "CatPack JSON file");
     const QJsonObject root = document.object();
@@ -82,6 +84,7 @@ QString JsonCatPack::path(const QDate& date) const
             return variant.path;
     }
 
+    MainThreadCheck::warnIfMain("looking for a cat pack's picture");
     const QFileInfo defaultInfo(m_defaultPath);
     if (!defaultInfo.isDir())
         return m_defaultPath;

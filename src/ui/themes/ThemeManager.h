@@ -3,9 +3,11 @@
 #include <QColor>
 #include <QDir>
 #include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QWindow>
-#include <map>
+#include <functional>
 #include <memory>
 
 #include "CatPack.h"
@@ -13,9 +15,10 @@
 #include "LogColors.h"
 
 class SettingsObject;
+struct ThemeCatalogue;
 
 // Registry of icon themes and cat packs, and the one place that styles the whole application. The registries
-// are filled on first use.
+// are read on the pool when first asked for and handed over whole.
 class ThemeManager
 {
 public:
@@ -31,22 +34,28 @@ public:
     // Only the chosen icon theme, which instance icons are drawn from; reads no folder for a built-in one.
     void applyIconTheme();
     void setIconTheme(const QString& id);
+    // A built-in theme is known without looking. Another one is looked up in the registry, or before the
+    // registry landed in its own folder (one index file, which start-up reads before any window).
     bool isValidIconTheme(const QString& id) const;
-    // Pointers into the registry, valid until the next refresh().
+    // Pointers into the registry, valid until the next read lands; empty before the first.
     QList<IconTheme*> getValidIconThemes();
     // False for a theme whose icons would hardly show on the current widget palette (light icons drawn for
     // dark backgrounds, over the light widget theme).
     bool suitsWidgetTheme(const IconTheme& theme) const;
     QDir getIconThemesFolder() const { return m_iconThemeFolder; }
     QDir getCatPacksFolder() const { return m_catPacksFolder; }
-    // Reloads both registries; applies nothing.
-    void refresh();
+    // Whether a read of both registries has landed.
+    bool isLoaded() const;
+    // Reads both registries again on the pool; when the newest read asked for lands it replaces them and `done`
+    // runs, unless the receiver is gone by then. Applies nothing.
+    void refresh(QObject* receiver, std::function<void()> done = {});
     const LogColors& getLogColors() const { return m_logColors; }
 
-    // The picture of pack `id`, or of the chosen pack when `id` is empty.
-    QString getCatPack(QString id = QString());
-    // Pointers into the registry, valid until the next refresh().
-    QList<CatPack*> getValidCatPacks();
+    // Answers, on any thread, today's picture of pack `id`, or of the chosen pack when `id` is empty. Before the
+    // registry landed the answer reads the cat packs folder itself: it is for the pool.
+    std::function<QString()> catPicture(QString id = QString()) const;
+    // Pointers into the registry, valid until the next read lands; empty before the first.
+    QList<const CatPack*> getValidCatPacks();
 
     // Title bars are coloured only on macOS; nothing to do here.
     static void setTitlebarColorOnMac(WId, QColor) {}
@@ -54,19 +63,16 @@ public:
     static void stopSettingNewWindowColorsOnMac() {}
 
 private:
-    void ensureLoaded() const;
-    void initializeIcons();
-    void initializeCatPacks();
-    void loadCatPackFiles(const QDir& folder, const QStringList& imageFilters);
-    QString addIconTheme(IconTheme theme);
-    QString addCatPack(std::unique_ptr<CatPack> pack);
+    void take(ThemeCatalogue catalogue);
 
     SettingsObject* m_settings = nullptr;
-    bool m_loaded = false;
-    std::map<QString, IconTheme> m_icons;
     QDir m_iconThemeFolder;
     QDir m_catPacksFolder;
-    std::map<QString, std::unique_ptr<CatPack>> m_catPacks;
+    std::unique_ptr<ThemeCatalogue> m_catalogue;
+    // Receives the reads' hand-overs: one that lands after the manager went is dropped with it.
+    QObject m_reads;
+    quint64 m_readsAsked = 0;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> m_waiting;
     LogColors m_logColors;
     const QStringList m_builtinIcons{"pe_colored", "pe_light", "pe_dark", "pe_blue",    "breeze_light", "breeze_dark",
                                      "OSX",        "iOS",      "flat",    "flat_white", "orvidex"};

@@ -9,6 +9,7 @@
 
 #include "BuildConfigValues.h"
 #include "FakeCommunitySite.h"
+#include "SecretKeyRead.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "app/SecretStoreTokenVault.h"
@@ -37,7 +38,7 @@ struct SessionRig
             return false;
         vault = std::make_shared<SecretStoreTokenVault>(data.filePath("config/user.key"));
         session = makeSession();
-        return true;
+        return secretKeyReadAhead(*vault);
     }
 
     std::unique_ptr<QuillmereSession> makeSession(std::shared_ptr<TokenVault> withVault = {})
@@ -283,6 +284,29 @@ private Q_SLOTS:
         const auto profile = rig.site.requestsTo("profile");
         QCOMPARE(profile.size(), 1);
         QCOMPARE(profile.at(0).header("Authorization"), "Bearer " + QByteArray(FakeCommunitySite::token));
+    }
+
+    // A window that restores the session before the key read ahead landed waits for it: nothing of the key is
+    // read on the window's thread, and the token follows when the key is there.
+    void aRestoreBeforeTheKeyLandedWaitsForIt()
+    {
+        SessionRig rig;
+        QVERIFY(rig.start());
+        QVERIFY(rig.signIn());
+        QVERIFY(QTest::qWaitFor([&rig] { return QFileInfo(rig.tokenFile()).size() > 0; }, 10000));
+        rig.site.server().clearLog();
+        // A new run: a store of its own over the same key file, not read yet.
+        auto fresh = rig.makeSession(std::make_shared<SecretStoreTokenVault>(rig.data.filePath("config/user.key")));
+        QSignalSpy credentials(fresh.get(), &QuillmereSession::credentialsChanged);
+        fresh->restore(rig.data.path());
+        QVERIFY(!fresh->hasToken());
+        QTRY_VERIFY_WITH_TIMEOUT(fresh->hasToken(), 10000);
+        QCOMPARE(credentials.count(), 1);
+        // A session that goes before the key lands is not told.
+        auto gone = rig.makeSession(std::make_shared<SecretStoreTokenVault>(rig.data.filePath("config/user.key")));
+        gone->restore(rig.data.path());
+        gone.reset();
+        QTest::qWait(100);
     }
 
     void unusableTokenFileCountsAsAbsent_data()

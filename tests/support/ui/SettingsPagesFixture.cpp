@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 
+#include "SecretKeyRead.h"
 #include "WritesSettled.h"
 #include "app/GlobalSettings.h"
 #include "app/LauncherSettingsObject.h"
@@ -14,8 +15,12 @@
 namespace {
 std::unique_ptr<LauncherSettingsObject> loadFixtureSettings(const QTemporaryDir& dir)
 {
-    auto settings = std::make_unique<LauncherSettingsObject>(QStringList{dir.filePath("launcher.cfg")},
-                                                             std::make_unique<SecretStore>(dir.filePath("user.key")));
+    // As the launcher has it before a page opens: the key read ahead on the pool.
+    auto secrets = std::make_unique<SecretStore>(dir.filePath("user.key"));
+    if (!secretKeyReadAhead(*secrets))
+        qWarning() << "The fixture's secret key was not read ahead in time";
+    auto settings =
+        std::make_unique<LauncherSettingsObject>(QStringList{dir.filePath("launcher.cfg")}, std::move(secrets));
     const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
     registerGlobalSettings(settings.get(), {nullptr, QString(), 4096, &platforms});
     return settings;

@@ -45,6 +45,11 @@ class AppearanceSettingsTest : public QObject
     struct AppearanceFixture
     {
         AppearanceFixture() : themes(settings.settings(), settings.path("iconthemes"), settings.path("catpacks")) {}
+        // The page asks for the registries when it opens; they land from the pool.
+        bool listsLanded()
+        {
+            return QTest::qWaitFor([this] { return themes.isLoaded(); }, 10000);
+        }
 
         SettingsPagesFixture settings;
         ThemeManager themes;
@@ -126,6 +131,7 @@ private slots:
         writeFixtureFile(f.settings.path("catpacks") + "/broken.png", "not a picture");
         f.settings.settings()->set("BackgroundCat", "zeta");
         AppearancePage page(f.settings.settings(), &f.themes);
+        QVERIFY(f.listsLanded());
         auto* cats = child<QComboBox>(&page, "catPackComboBox");
         const int zeta = cats->findData("zeta");
         QVERIFY(zeta >= 0);
@@ -157,6 +163,7 @@ private slots:
     {
         AppearanceFixture f;
         AppearancePage page(f.settings.settings(), &f.themes);
+        QVERIFY(f.listsLanded());
         auto* icons = child<QComboBox>(&page, "iconsComboBox");
         QCOMPARE(icons->currentData().toString(), QString("pe_colored"));
         // Light icons drawn for dark backgrounds are not offered over the light palette.
@@ -183,8 +190,48 @@ private slots:
 
         // Reloading refills the lists and writes nothing.
         QTest::mouseClick(child<QWidget>(&page, "reloadThemesButton"), Qt::LeftButton);
+        QCOMPARE(icons->currentData().toString(), QString("pe_dark"));
+        QTest::qWait(200);
         QCOMPARE(changes, QStringList());
         QCOMPARE(icons->currentData().toString(), QString("pe_dark"));
+    }
+
+    // Opening the page and "Reload" read the theme folders, the indexes, the manifests and the settings icons
+    // on the pool: the page shows what it knew meanwhile, then what the read found, chosen rows kept.
+    void theListsArriveFromThePool()
+    {
+        AppearanceFixture f;
+        const QString mine = f.settings.path("iconthemes") + "/mine";
+        writeFixtureFile(mine + "/index.theme", "[Icon Theme]\nName=Mine\n");
+        writeFixtureFile(mine + "/scalable/settings.svg",
+                         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\">"
+                         "<rect width=\"48\" height=\"48\" fill=\"#202020\"/></svg>");
+        writeFixtureFile(f.settings.path("catpacks") + "/seasons/catpack.json",
+                         R"({"name": "Seasons", "default": "pics"})");
+        f.settings.settings()->set("IconTheme", "mine");
+        auto page = std::make_unique<AppearancePage>(f.settings.settings(), &f.themes);
+        auto* icons = child<QComboBox>(page.get(), "iconsComboBox");
+        auto* cats = child<QComboBox>(page.get(), "catPackComboBox");
+        QCOMPARE(icons->count(), 0);
+        QVERIFY(f.listsLanded());
+        QCOMPARE(icons->currentData().toString(), QString("mine"));
+        QCOMPARE(icons->currentText(), QString("Mine"));
+        QVERIFY(!icons->itemIcon(icons->currentIndex()).isNull());
+        QVERIFY(cats->findData("seasons") >= 0);
+
+        writeFixtureFile(f.settings.path("iconthemes") + "/later/index.theme", "[Icon Theme]\nName=Later\n");
+        QTest::mouseClick(child<QWidget>(page.get(), "reloadThemesButton"), Qt::LeftButton);
+        QCOMPARE(icons->findData("later"), -1);
+        QCOMPARE(icons->currentData().toString(), QString("mine"));
+        QTRY_VERIFY_WITH_TIMEOUT(icons->findData("later") >= 0, 10000);
+        QCOMPARE(icons->currentData().toString(), QString("mine"));
+
+        // A page that closes before its read lands is not told.
+        QTest::mouseClick(child<QWidget>(page.get(), "reloadThemesButton"), Qt::LeftButton);
+        page.reset();
+        AppearancePage next(f.settings.settings(), &f.themes);
+        // The next page shows at once what the manager knows.
+        QVERIFY(child<QComboBox>(&next, "iconsComboBox")->findData("later") >= 0);
     }
 
     void wizardPageShowsOnlyTheIconRow()

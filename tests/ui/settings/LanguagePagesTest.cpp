@@ -118,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(fixture.start());
         layOut(fixture);
         TranslationsModel* model = fixture.makeModel();
-        model->selectLanguage("fr");
+        QVERIFY(fixture.select("fr"));
         LanguagePage page(model, fixture.settings());
         QCheckBox* box = page.selectionWidget()->formatCheckbox();
         QVERIFY(!box->isChecked());

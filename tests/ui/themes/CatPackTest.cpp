@@ -4,14 +4,17 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <future>
 
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "ThemesRead.h"
 #include "filesystem/FileIO.h"
 #include "settings/INISettingsObject.h"
 #include "ui/themes/BasicCatPack.h"
 #include "ui/themes/JsonCatPack.h"
 #include "ui/themes/ThemeManager.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 struct CatFixture
@@ -37,15 +40,23 @@ struct CatFixture
         writeFixtureFile(path, json);
         return path;
     }
+    // A manager whose registries were read on the pool; null when the read never landed.
     std::unique_ptr<ThemeManager> manager()
     {
-        return std::make_unique<ThemeManager>(&settings, dir.filePath("iconthemes"), catPacks);
+        auto made = std::make_unique<ThemeManager>(&settings, dir.filePath("iconthemes"), catPacks);
+        return themesRead(*made) ? std::move(made) : nullptr;
     }
 
     QTemporaryDir dir;
     INISettingsObject settings;
     QString catPacks;
 };
+
+// Where the manager's answer points, asked on another thread as the launcher asks it on the pool.
+QString picture(const ThemeManager& manager, const QString& id = QString())
+{
+    return std::async(std::launch::async, manager.catPicture(id)).get();
+}
 
 QStringList packIds(ThemeManager& manager)
 {
@@ -98,6 +109,7 @@ private Q_SLOTS:
     {
         CatFixture f;
         auto manager = f.manager();
+        QVERIFY(manager);
         QCOMPARE(packIds(*manager), QStringList({"mauvel", "pondle", "tibo", "tibo-flat"}));
         QCOMPARE(manager->getValidCatPacks().at(0)->name(), QString("Background Cat (from Orvidex)"));
         for (const char* pack : {"mauvel", "tibo", "tibo-flat", "pondle"}) {
@@ -106,8 +118,8 @@ private Q_SLOTS:
                 QVERIFY2(!QPixmap(path).isNull(), qPrintable(path));
             }
         }
-        QVERIFY(manager->getCatPack().startsWith(":/backgrounds/mauvel"));
-        QVERIFY(manager->getCatPack("tibo-flat").startsWith(":/backgrounds/tibo-flat"));
+        QVERIFY(picture(*manager).startsWith(":/backgrounds/mauvel"));
+        QVERIFY(picture(*manager, "tibo-flat").startsWith(":/backgrounds/tibo-flat"));
     }
 
     void jsonVariants_data()
@@ -129,6 +141,8 @@ private Q_SLOTS:
     }
     void jsonVariants()
     {
+        // The reader runs on the pool in the launcher; driven directly here.
+        const MainThreadCheck::AllowedHere readerDrivenDirectly;
         QFETCH(QDate, date);
         QFETCH(QString, file);
         CatFixture f;
@@ -166,6 +180,8 @@ private Q_SLOTS:
 
     void defaultFolder()
     {
+        // The reader runs on the pool in the launcher; driven directly here.
+        const MainThreadCheck::AllowedHere readerDrivenDirectly;
         CatFixture f;
         f.image("days/pics/b.png");
         f.image("days/pics/a.png");
@@ -223,11 +239,14 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[Theme\\] Couldn't load catpack json: .*" +
                                                               QRegularExpression::escape(message)));
         auto manager = f.manager();
+        QVERIFY(manager);
         QCOMPARE(packIds(*manager), QStringList({"mauvel", "pondle", "tibo", "tibo-flat"}));
     }
 
     void pathsInsideThePackAreKept()
     {
+        // The reader runs on the pool in the launcher; driven directly here.
+        const MainThreadCheck::AllowedHere readerDrivenDirectly;
         CatFixture f;
         f.manifest("inside", R"({"name": "Inside", "default": "sub/../a.png", "variants": []})");
         const JsonCatPack pack(QFileInfo(f.catPacks + "/inside/catpack.json"));
@@ -249,25 +268,40 @@ private Q_SLOTS:
                              QRegularExpression("^\\[Theme\\] CatPack\\( \"mauvel\" \\) not added to prevent id "
                                                 "duplication$"));
         auto manager = f.manager();
+        QVERIFY(manager);
         QCOMPARE(packIds(*manager),
                  QStringList({"Alpha", "alpha", "beta", "mauvel", "pondle", "seasons", "tibo", "tibo-flat", "zeta"}));
-        QVERIFY(manager->getCatPack("mauvel").startsWith(":/backgrounds/mauvel"));
-        QCOMPARE(manager->getCatPack("zeta"), QDir(f.catPacks).absoluteFilePath("zeta.png"));
-        QCOMPARE(manager->getCatPack("alpha"), QDir(f.catPacks).absoluteFilePath("foo/alpha.png"));
+        QVERIFY(picture(*manager, "mauvel").startsWith(":/backgrounds/mauvel"));
+        QCOMPARE(picture(*manager, "zeta"), QDir(f.catPacks).absoluteFilePath("zeta.png"));
+        QCOMPARE(picture(*manager, "alpha"), QDir(f.catPacks).absoluteFilePath("foo/alpha.png"));
 
         f.settings.set("BackgroundCat", "zeta");
-        QCOMPARE(manager->getCatPack(), QDir(f.catPacks).absoluteFilePath("zeta.png"));
+        QCOMPARE(picture(*manager), QDir(f.catPacks).absoluteFilePath("zeta.png"));
 
         f.settings.set("BackgroundCat", "missing");
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("^\\[Theme\\] Tried to get invalid catPack: \"missing\"$"));
-        QCOMPARE(manager->getCatPack(), QDir(f.catPacks).absoluteFilePath("Alpha.jpg"));
+        QCOMPARE(picture(*manager), QDir(f.catPacks).absoluteFilePath("Alpha.jpg"));
 
         f.image("later.png");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not added to prevent id duplication"));
-        manager->refresh();
+        QVERIFY(themesRead(*manager));
         QVERIFY(packIds(*manager).contains("later"));
         QCOMPARE(packIds(*manager).size(), 10);
+    }
+
+    // Before the registry landed (the main window's first cat), the answer finds the chosen pack in the folder
+    // itself, on the pool; the window's thread reads nothing for it.
+    void theChosenPackIsFoundBeforeTheRegistryLanded()
+    {
+        CatFixture f;
+        f.image("days/pics/a.png");
+        f.manifest("days", R"({"name": "Days", "default": "pics"})");
+        f.settings.set("BackgroundCat", "days");
+        ThemeManager manager(&f.settings, f.dir.filePath("iconthemes"), f.catPacks);
+        const std::function<QString()> where = manager.catPicture();
+        QVERIFY(!manager.isLoaded());
+        QCOMPARE(std::async(std::launch::async, where).get(), QDir(f.catPacks).absoluteFilePath("days/pics/a.png"));
     }
 };
 

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <optional>
 
 #include "TestFiles.h"
@@ -163,6 +164,23 @@ private Q_SLOTS:
         QCOMPARE(landed.size(), 0);
         blocker.reset();
         QVERIFY(landed.wait(10000));
+        QVERIFY(isRed(f.paintWith(cat), 99, 99));
+    }
+
+    // Where the picture is (a pack may list its folder for it) is asked on the pool too.
+    void whereThePictureIsIsAskedOnThePool()
+    {
+        PainterFixture f;
+        std::optional<bool> askedOnTheWindowsThread;
+        CatPainter cat(
+            [&f, &askedOnTheWindowsThread] {
+                askedOnTheWindowsThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+                return f.picture;
+            },
+            &f.settings);
+        QSignalSpy landed(&cat, &CatPainter::updateFrame);
+        QVERIFY(landed.wait(10000));
+        QCOMPARE(askedOnTheWindowsThread, std::optional<bool>(false));
         QVERIFY(isRed(f.paintWith(cat), 99, 99));
     }
 

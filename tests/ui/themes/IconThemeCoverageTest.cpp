@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "TestRegistry.h"
+#include "ThemesRead.h"
 #include "modplatform/PlatformRegistry.h"
 #include "resources/ResourceKinds.h"
 #include "settings/INISettingsObject.h"
@@ -74,6 +75,7 @@ private Q_SLOTS:
         settings.registerSetting("IconTheme", "pe_colored");
         settings.registerSetting("BackgroundCat", "mauvel");
         ThemeManager manager(&settings, data.filePath("iconthemes"), data.filePath("catpacks"));
+        QVERIFY(themesRead(manager));
         const QList<IconTheme*> themes = manager.getValidIconThemes();
         QCOMPARE(themes.size(), 11);
         QStringList missing;
@@ -94,6 +96,7 @@ private Q_SLOTS:
         settings.registerSetting("BackgroundCat", "mauvel");
         ThemeManager manager(&settings, data.filePath("iconthemes"), data.filePath("catpacks"));
         manager.applyAppearance(true);
+        QVERIFY(themesRead(manager));
         QStringList unsuitable;
         for (const IconTheme* theme : manager.getValidIconThemes())
             if (!manager.suitsWidgetTheme(*theme))

@@ -9,11 +9,13 @@
 
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "ThemesRead.h"
 #include "filesystem/FileIO.h"
 #include "settings/INISettingsObject.h"
 #include "ui/themes/BrightTheme.h"
 #include "ui/themes/Rainbow.h"
 #include "ui/themes/ThemeManager.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 // Global settings with the theme keys, and empty data folders for the manager.
@@ -63,6 +65,9 @@ private Q_SLOTS:
         ThemeFixture f;
         ThemeManager manager(&f.settings, f.iconThemes, f.catPacks);
         QVERIFY(!manager.isValidIconTheme(""));
+        QVERIFY(!manager.isLoaded());
+        QCOMPARE(themeIds(manager), QStringList());
+        QVERIFY(themesRead(manager));
         QCOMPARE(themeIds(manager), QStringList({"OSX", "breeze_dark", "breeze_light", "flat", "flat_white", "iOS",
                                                  "orvidex", "pe_blue", "pe_colored", "pe_dark", "pe_light"}));
         QVERIFY(QFileInfo(f.iconThemes).isDir());
@@ -76,17 +81,53 @@ private Q_SLOTS:
         QCOMPARE(manager.getCatPacksFolder().path(), f.catPacks);
     }
 
-    // A start that shows no window asks only whether the chosen theme is there: no folder is read for that.
+    // A start asks only whether the chosen theme is there: nothing is read for a built-in one, and only the
+    // chosen folder's index for another; the folders are listed (and made) by the first read on the pool.
     void nothingIsReadUntilAThemeIsNeeded()
     {
         ThemeFixture f;
+        f.addIconTheme("mine", "[Icon Theme]\nName=Mine\n");
         ThemeManager manager(&f.settings, f.iconThemes, f.catPacks);
         QVERIFY(manager.isValidIconTheme("pe_colored"));
-        QVERIFY(!QFileInfo::exists(f.iconThemes));
+        {
+            // As start-up asks, before any window.
+            const MainThreadCheck::AllowedHere beforeAnyWindow;
+            QVERIFY(manager.isValidIconTheme("mine"));
+            QVERIFY(!manager.isValidIconTheme("not-a-theme"));
+            QVERIFY(!manager.isValidIconTheme("../iconthemes/mine"));
+        }
         QVERIFY(!QFileInfo::exists(f.catPacks));
-        QVERIFY(!manager.isValidIconTheme("not-a-theme"));
-        QVERIFY(QFileInfo(f.iconThemes).isDir());
+        QVERIFY(!manager.isLoaded());
+        QVERIFY(themesRead(manager));
         QVERIFY(QFileInfo(f.catPacks).isDir());
+        QVERIFY(manager.isValidIconTheme("mine"));
+        QVERIFY(!manager.isValidIconTheme("not-a-theme"));
+    }
+
+    // The registries come from the pool (nothing is listed on the window's thread), with each theme's
+    // settings icon; a read that lands after its receiver went tells nobody.
+    void theRegistriesAreReadOnThePool()
+    {
+        ThemeFixture f;
+        f.addIconTheme("first", "[Icon Theme]\nName=First\n");
+        ThemeManager manager(&f.settings, f.iconThemes, f.catPacks);
+        bool toldGone = false;
+        {
+            QObject gone;
+            manager.refresh(&gone, [&toldGone] { toldGone = true; });
+        }
+        f.addIconTheme("second", "[Icon Theme]\nName=Second\n");
+        QVERIFY(themesRead(manager));
+        QVERIFY(!toldGone);
+        QVERIFY(themeIds(manager).contains("first"));
+        QVERIFY(themeIds(manager).contains("second"));
+        // The settings icon was decoded with the read.
+        for (IconTheme* theme : manager.getValidIconThemes()) {
+            if (theme->id() == "pe_colored") {
+                QCOMPARE(theme->settingsIcon().size(), QSize(24, 24));
+                QVERIFY(theme->settingsIconColour().isValid());
+            }
+        }
     }
 
     // The start applies the look before its first paint: only a theme from the folder needs the folders read.
@@ -156,6 +197,7 @@ private Q_SLOTS:
                              QRegularExpression("^\\[Theme\\] IconTheme\\( \"pe_colored\" \\) not added to prevent "
                                                 "id duplication$"));
         ThemeManager manager(&f.settings, f.iconThemes, f.catPacks);
+        QVERIFY(themesRead(manager));
         QStringList ids = themeIds(manager);
         QVERIFY(ids.contains("mine"));
         QCOMPARE(ids.size(), 12);
@@ -172,7 +214,7 @@ private Q_SLOTS:
         f.addIconTheme("later", "[Icon Theme]\nName=Later\n");
         QVERIFY(!manager.isValidIconTheme("later"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not added to prevent id duplication"));
-        manager.refresh();
+        QVERIFY(themesRead(manager));
         QVERIFY(manager.isValidIconTheme("later"));
         QCOMPARE(QIcon::themeName(), QString("mine"));  // refresh applies nothing
     }
@@ -185,7 +227,11 @@ private Q_SLOTS:
         f.settings.set("IconTheme", "gone");
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("^\\[Theme\\] Tried to set invalid icon theme: \"gone\"$"));
-        manager.applyAppearance(true);
+        {
+            // As start-up applies it, before any window: the missing theme's folder is looked at.
+            const MainThreadCheck::AllowedHere beforeAnyWindow;
+            manager.applyAppearance(true);
+        }
         QCOMPARE(QIcon::themeName(), QString("flat"));
         // The rest of the appearance still applies.
         QCOMPARE(QApplication::palette().color(QPalette::Highlight), QColor(137, 207, 84));
