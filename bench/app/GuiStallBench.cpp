@@ -13,6 +13,7 @@
 #include "StallFlows.h"
 #include "StallPackFlows.h"
 #include "StallPageFlows.h"
+#include "platform/LocalTimeZone.h"
 #include "support/Median.h"
 #include "support/SyncingWriter.h"
 
@@ -196,6 +197,8 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
+    // As the launcher's start does.
+    Platform::pinLocalTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Removed mods go to the trash: the bench's own, not the user's.

@@ -2,12 +2,14 @@
 #include "app/StartupOptions.h"
 #include "app/gui/Application.h"
 #include "net/CommitQueue.h"
+#include "platform/LocalTimeZone.h"
 #include "platform/ProcessFacts.h"
 #include "platform/TerminationSignals.h"
 #include "tasks/Retirement.h"
 
 int main(int argc, char* argv[])
 {
+    Platform::pinLocalTimeZone();
     Platform::raiseOpenFileLimit(Net::g_openFilesForLargestBatches);
     // A launch usually runs without a window, and the warm-up would take CPU from the game's start; the
     // application starts it later when the launched instance shows its console.

@@ -28,9 +28,14 @@ FolderWrites::~FolderWrites()
 
 bool FolderWrites::watch(const QString& folder)
 {
-    const QString absolute = QDir(folder).absolutePath();
     if (m_fd < 0)
         return false;
+    // An empty path (a model without root) names no folder: nothing is watched.
+    if (folder.isEmpty()) {
+        stop();
+        return false;
+    }
+    const QString absolute = QDir(folder).absolutePath();
     if (m_watch >= 0 && absolute == m_folder)
         return true;
     if (m_watch >= 0)
@@ -40,6 +45,14 @@ bool FolderWrites::watch(const QString& folder)
     m_watch = ::inotify_add_watch(m_fd, QFile::encodeName(absolute).constData(),
                                   IN_CLOSE_WRITE | IN_MOVED_TO | IN_ONLYDIR | IN_DONT_FOLLOW);
     return m_watch >= 0;
+}
+
+void FolderWrites::stop()
+{
+    if (m_watch >= 0)
+        ::inotify_rm_watch(m_fd, m_watch);
+    m_watch = -1;
+    m_folder.clear();
 }
 
 void FolderWrites::readEvents()

@@ -19,6 +19,8 @@ public:
 
     // Watches `folder` in place of the one before; false when it cannot be watched.
     bool watch(const QString& folder);
+    // Drops the watch; the descriptor stays open until destruction.
+    void stop();
     QString folder() const { return m_folder; }
 
 signals:

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <cstdio>
 
+#include "InotifyFacts.h"
 #include "TestRegistry.h"
 #include "platform/FolderWrites.h"
 
@@ -71,6 +72,36 @@ private slots:
         QVERIFY(put(dir.filePath("b/y.png"), "y"));
         QTRY_COMPARE_WITH_TIMEOUT(told(spy), QStringList{writes.folder() + "/y.png"}, 5000);
         QVERIFY(!writes.watch(dir.filePath("missing")));
+    }
+
+    // Stopped, or given no folder, it tells nothing more and holds no watch, while its descriptor stays open.
+    void stoppedItHoldsNoWatch_data()
+    {
+        QTest::addColumn<bool>("byEmptyFolder");
+        QTest::newRow("stop") << false;
+        QTest::newRow("no folder") << true;
+    }
+    void stoppedItHoldsNoWatch()
+    {
+        QFETCH(bool, byEmptyFolder);
+        QTemporaryDir dir;
+        Platform::FolderWrites writes;
+        const int before = inotifyWatches();
+        QVERIFY(writes.watch(dir.path()));
+        QCOMPARE(inotifyWatches(), before + 1);
+        if (byEmptyFolder)
+            QVERIFY(!writes.watch(QString()));
+        else
+            writes.stop();
+        QCOMPARE(inotifyWatches(), before);
+        QCOMPARE(writes.folder(), QString());
+        QSignalSpy spy(&writes, &Platform::FolderWrites::fileWritten);
+        QVERIFY(put(dir.filePath("late.png"), "late"));
+        QTest::qWait(50);
+        QVERIFY(spy.isEmpty());
+        QVERIFY(writes.watch(dir.path()));
+        QVERIFY(put(dir.filePath("later.png"), "later"));
+        QTRY_COMPARE_WITH_TIMEOUT(told(spy), QStringList{writes.folder() + "/later.png"}, 5000);
     }
 };
 

@@ -26,6 +26,7 @@
 #include "logs/LogFileReader.h"
 #include "logs/LogModel.h"
 #include "tasks/PoolWork.h"
+#include "tasks/ReleaseAfterWatches.h"
 #include "tasks/SerialPoolQueue.h"
 #include "ui/framework/BasePageContainer.h"
 #include "ui/logs/ConsoleFont.h"
@@ -120,7 +121,7 @@ OtherLogsPage::OtherLogsPage(QString id, QString displayName, QString helpPage, 
         modelStateToUI();
     m_proxy->setSourceModel(m_model);
 
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &OtherLogsPage::populateSelectLogBox);
+    connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, &OtherLogsPage::populateSelectLogBox);
     LogSearch::connect(this, m_text, m_searchBar, m_findButton);
 }
 
@@ -128,6 +129,10 @@ OtherLogsPage::~OtherLogsPage()
 {
     // The view must let go of the proxy before the page's children go, in whatever order.
     m_text->setModel(nullptr);
+    // Closing a watch descriptor right after its watches went waits for the kernel to settle their removal.
+    if (const QStringList watched = m_watcher->directories() + m_watcher->files(); !watched.isEmpty())
+        m_watcher->removePaths(watched);
+    releaseAfterWatchesSettle({std::move(m_watcher)});
 }
 
 void OtherLogsPage::buildForm()
@@ -264,7 +269,7 @@ void OtherLogsPage::applyLimits(LogModel* model, const Limits& limits)
 void OtherLogsPage::openedImpl()
 {
     for (const QString& path : std::as_const(m_logSearchPaths)) {
-        if (m_watcher.addPath(path))
+        if (m_watcher->addPath(path))
             qDebug() << "Started watching" << path;
         else
             qDebug() << "Failed to start watching" << path;
@@ -275,7 +280,7 @@ void OtherLogsPage::openedImpl()
 void OtherLogsPage::closedImpl()
 {
     for (const QString& path : std::as_const(m_logSearchPaths)) {
-        if (m_watcher.removePath(path))
+        if (m_watcher->removePath(path))
             qDebug() << "Stopped watching" << path;
         else
             qDebug() << "Failed to stop watching" << path;

@@ -2,6 +2,7 @@
 
 #include <QFileSystemWatcher>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 #include "logs/LogFileReader.h"
@@ -105,7 +106,8 @@ private:
     QString m_basePath;
     QStringList m_logSearchPaths;
     QString m_currentFile;
-    QFileSystemWatcher m_watcher;
+    // Held apart from the page, which lets it go once its dropped watches have settled.
+    std::shared_ptr<QFileSystemWatcher> m_watcher = std::make_shared<QFileSystemWatcher>();
     LogFormatProxyModel* m_proxy = nullptr;
     LogModel* m_model = nullptr;
     // Counts reloads, so that a file read that a newer reload overtook is dropped when it ends.

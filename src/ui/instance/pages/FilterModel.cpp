@@ -36,8 +36,10 @@ void FilterModel::setSourceModel(QAbstractItemModel* source)
         disconnect(connection);
     m_sourceConnections.clear();
     QIdentityProxyModel::setSourceModel(source);
-    if (!source)
+    if (!source) {
+        m_writes.stop();
         return;
+    }
     // The folder's model reads the folder again when entries come, go or are replaced, and tells the rows
     // whose size or time changed.
     m_sourceConnections = {

@@ -24,6 +24,7 @@
 #include "sharing/ImgurAlbumCreation.h"
 #include "sharing/ImgurUpload.h"
 #include "tasks/PoolWork.h"
+#include "tasks/ReleaseAfterWatches.h"
 #include "tasks/SequentialTask.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
@@ -89,8 +90,11 @@ ScreenshotsPage::~ScreenshotsPage()
 {
     // The view must let go of the proxy before the proxy goes, and the proxy before its source.
     listView->setModel(nullptr);
-    m_filterModel.reset();
-    m_model.reset();
+    // Closing a folder watch whose removal the kernel has not settled waits for it: the models drop their
+    // watches now and go once the removal has settled.
+    m_filterModel->setSourceModel(nullptr);
+    m_model->setRootPath(QString());
+    releaseAfterWatchesSettle({std::move(m_filterModel), std::move(m_model)});
 }
 
 void ScreenshotsPage::setupUi()

@@ -11,6 +11,7 @@
 #include <QUrlQuery>
 
 #include "GameInstanceFixture.h"
+#include "InotifyFacts.h"
 #include "LogCapture.h"
 #include "LoopbackHttpServer.h"
 #include "MessageBoxAnswerer.h"
@@ -22,6 +23,7 @@
 #include "logs/LogModel.h"
 #include "settings/SettingsObject.h"
 #include "sharing/PasteUpload.h"
+#include "tasks/ReleaseAfterWatches.h"
 #include "ui/instance/pages/LogPage.h"
 #include "ui/logs/LogView.h"
 #include "ui/logs/OtherLogsPage.h"
@@ -283,6 +285,26 @@ private Q_SLOTS:
         QCOMPARE(child<QComboBox>(&page, "selectLogBox")->currentText(), QString("logs/latest.log"));
         QVERIFY(child<QCheckBox>(&page, "trackLogCheckbox")->isHidden());
         page.closed();
+    }
+
+    // A watch descriptor closed before the kernel has settled its watches' removal holds the closing thread:
+    // a page that goes, shown or not, drops its folders' watches at once and closes the descriptor later.
+    void aPageThatGoesDropsItsWatchesAtOnceAndClosesThemLater()
+    {
+        PagesFixture f;
+        QVERIFY(writeFile(f.instance->gameRoot() + "/logs/latest.log", "a\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(releasesAfterWatchesPending(), 0, 5000);
+        const int watchesBefore = inotifyWatches();
+        const int descriptorsBefore = inotifyDescriptors();
+        auto page = std::make_unique<OtherLogsPage>("logs", "Other Logs", "Other-Logs", f.services());
+        page->opened();
+        QVERIFY(inotifyWatches() > watchesBefore);
+        page.reset();
+        QCOMPARE(inotifyWatches(), watchesBefore);
+        QCOMPARE(releasesAfterWatchesPending(), 1);
+        QVERIFY(inotifyDescriptors() > descriptorsBefore);
+        QTRY_COMPARE_WITH_TIMEOUT(inotifyDescriptors(), descriptorsBefore, 5000);
+        QCOMPARE(releasesAfterWatchesPending(), 0);
     }
 
     void instanceLogIsShownLevelled()

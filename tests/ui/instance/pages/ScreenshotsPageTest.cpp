@@ -10,8 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <memory>
 
 #include "CountingRetryPrompt.h"
+#include "InotifyFacts.h"
 #include "LogCapture.h"
 #include "LoopbackHttpServer.h"
 #include "MessageBoxAnswerer.h"
@@ -20,6 +22,7 @@
 #include "SettingsPagesFixture.h"
 #include "TestRegistry.h"
 #include "sharing/ImgurUpload.h"
+#include "tasks/ReleaseAfterWatches.h"
 #include "ui/instance/pages/ScreenshotsFSModel.h"
 #include "ui/instance/pages/ScreenshotsPage.h"
 #include "util/MainThreadCheck.h"
@@ -30,20 +33,6 @@ bool writeScreenshotPng(const QString& path)
     QImage image(64, 36, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
     return image.save(path, "PNG");
-}
-
-// The inotify watches this process holds now, as the kernel lists them.
-int inotifyWatches()
-{
-    int watches = 0;
-    // Only an inotify descriptor's record lists watches.
-    for (const QString& fd : QDir("/proc/self/fdinfo").entryList(QDir::Files | QDir::System)) {
-        QFile info("/proc/self/fdinfo/" + fd);
-        if (!info.open(QIODevice::ReadOnly))
-            continue;
-        watches += int(info.readAll().count("inotify wd:"));
-    }
-    return watches;
 }
 
 // The colour in the middle of the picture the view shows for the row.
@@ -194,6 +183,26 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(shownColor(rowOf("shot-07")), QColor(Qt::red), 5000);
         QCOMPARE(shownColor(rowOf("shot-08")), QColor(Qt::darkGreen));
+    }
+
+    // A watch descriptor closed before the kernel has settled its watches' removal holds the closing thread:
+    // a page that goes drops its folder's watches at once and closes their descriptors only once that settled.
+    void aPageThatGoesDropsItsWatchesAtOnceAndClosesThemLater()
+    {
+        // Pages of the tests before go first.
+        QTRY_COMPARE_WITH_TIMEOUT(releasesAfterWatchesPending(), 0, 5000);
+        const int watchesBefore = inotifyWatches();
+        const int descriptorsBefore = inotifyDescriptors();
+        auto f = std::make_unique<PageFixture>();
+        QVERIFY(f->open({"a.png", "b.png"}));
+        QVERIFY(inotifyWatches() > watchesBefore);
+        f->page.closed();
+        f.reset();
+        QCOMPARE(inotifyWatches(), watchesBefore);
+        QCOMPARE(releasesAfterWatchesPending(), 1);
+        QVERIFY(inotifyDescriptors() > descriptorsBefore);
+        QTRY_COMPARE_WITH_TIMEOUT(inotifyDescriptors(), descriptorsBefore, 5000);
+        QCOMPARE(releasesAfterWatchesPending(), 0);
     }
 
     void copyFilesPutsEncodedFileAddresses()

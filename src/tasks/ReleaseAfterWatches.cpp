@@ -1,0 +1,51 @@
+#include "ReleaseAfterWatches.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
+#include "platform/WatchSettling.h"
+#include "tasks/PoolWork.h"
+
+namespace {
+int g_pending = 0;
+
+class ReleaseHolder final : public QObject
+{
+public:
+    ReleaseHolder(std::vector<std::shared_ptr<QObject>> objects, QObject* parent)
+        : QObject(parent), m_objects(std::move(objects))
+    {
+        ++g_pending;
+    }
+    ~ReleaseHolder() override
+    {
+        for (std::shared_ptr<QObject>& object : m_objects)
+            object.reset();
+        --g_pending;
+    }
+    Q_DISABLE_COPY_MOVE(ReleaseHolder)
+
+private:
+    std::vector<std::shared_ptr<QObject>> m_objects;
+};
+}  // namespace
+
+int releasesAfterWatchesPending()
+{
+    return g_pending;
+}
+
+void releaseAfterWatchesSettle(std::vector<std::shared_ptr<QObject>> objects)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    auto* holder = new ReleaseHolder(std::move(objects), application);
+    runOnPool(
+        QThreadPool::globalInstance(), holder,
+        [] {
+            Platform::waitForDroppedWatches();
+            return true;
+        },
+        [holder](bool) { holder->deleteLater(); });
+}
