@@ -14,8 +14,10 @@
 #include "net/NetContext.h"
 #include "net/NetErrors.h"
 #include "settings/SettingsObject.h"
+#include "tasks/GuardedPoolRun.h"
 #include "tools/BaseProfiler.h"
 #include "tools/BaseProfilerFactory.h"
+#include "util/MainThreadCheck.h"
 
 LaunchController::LaunchController(Services services) : m_services(std::move(services)) {}
 
@@ -234,11 +236,41 @@ void LaunchController::launchInstance()
         emitFailed(LaunchTask::instanceWentText(m_instance->name()));
         return;
     }
-    if (!m_instance->reloadSettings()) {
-        m_services.questions->showError(m_parentWidget, tr("Error!"), tr("Couldn't load the instance profile."));
-        emitFailed(tr("Couldn't load the instance profile."));
-        return;
-    }
+    // The settings file (a pack update may have replaced it) and the game folder's name are read on the pool.
+    BaseInstance::SettingsReread reread = m_instance->settingsReread();
+    m_lookingAtFiles = true;
+    runOnPoolFor(
+        this,
+        [reread = std::move(reread), look = m_instance->folderLook()]() mutable {
+            MainThreadCheck::warnIfMain("reading the instance's settings before a launch");
+            reread.readNow();
+            return FilesLook{std::move(reread), look ? look() : QVariant()};
+        },
+        [this](FilesLook looked) {
+            m_lookingAtFiles = false;
+            if (!isRunning())
+                return;
+            if (m_abortAsked) {
+                emitAborted();
+                return;
+            }
+            if (!m_instance) {
+                emitFailed(tr("The instance was deleted during its launch."));
+                return;
+            }
+            m_instance->takeFolderLook(looked.folder);
+            if (!m_instance->reloadSettingsFrom(std::move(looked.settings))) {
+                m_services.questions->showError(m_parentWidget, tr("Error!"),
+                                                tr("Couldn't load the instance profile."));
+                emitFailed(tr("Couldn't load the instance profile."));
+                return;
+            }
+            startLaunchTask();
+        });
+}
+
+void LaunchController::startLaunchTask()
+{
     m_launcher = m_instance->createLaunchTask(m_session, m_target, m_services.launchHost);
     if (!m_launcher) {
         emitFailed(tr("Couldn't instantiate a launcher."));
@@ -357,6 +389,11 @@ void LaunchController::onFailed(QString reason)
 
 bool LaunchController::abort()
 {
+    // The look's end ends the launch.
+    if (m_lookingAtFiles) {
+        m_abortAsked = true;
+        return true;
+    }
     if (!m_launcher)
         return true;
     if (!m_launcher->canAbort())

@@ -9,6 +9,8 @@
 #include "launch/LaunchHost.h"
 #include "launch/LaunchTask.h"
 #include "minecraft/MinecraftInstance.h"
+#include "tasks/GuardedPoolRun.h"
+#include "util/MainThreadCheck.h"
 
 CheckJava::CheckJava(LaunchTask* parent, MinecraftInstance* instance) : LaunchStep(parent), m_instance(instance) {}
 
@@ -22,14 +24,33 @@ QString CheckJava::javaSignature(const QString& javaPath, qint64 modifiedMsecs)
 
 void CheckJava::executeTask()
 {
+    SettingsObject* settings = m_instance->settings();
+    const QString configured = settings->get("JavaPath").toString();
+    // The binary is looked for along the search path, a look at each of its folders.
+    runOnPoolFor(
+        this,
+        [configured] {
+            MainThreadCheck::warnIfMain("looking for the Java binary");
+            FoundJava java;
+            java.path = FS::ResolveExecutable(configured);
+            java.found = java.path.isEmpty() ? QString() : QStandardPaths::findExecutable(java.path);
+            if (!java.found.isEmpty())
+                java.modified = QFileInfo(java.found).lastModified().toMSecsSinceEpoch();
+            return java;
+        },
+        [this, configured](const FoundJava& java) {
+            if (isRunning())
+                checkFoundJava(configured, java);
+        });
+}
+
+void CheckJava::checkFoundJava(const QString& configured, const FoundJava& java)
+{
     MinecraftInstance* instance = m_instance;
     SettingsObject* settings = instance->settings();
-    const QString configured = settings->get("JavaPath").toString();
-    m_javaPath = FS::ResolveExecutable(configured);
+    m_javaPath = java.path;
     const bool perInstance = settings->get("OverrideJavaLocation").toBool();
-
-    const QString found = m_javaPath.isEmpty() ? QString() : QStandardPaths::findExecutable(m_javaPath);
-    if (found.isEmpty()) {
+    if (java.found.isEmpty()) {
         const QString warning =
             perInstance ? QString(
                               "The Java binary \"%1\" couldn't be found. Please fix the Java path override in "
@@ -49,13 +70,12 @@ void CheckJava::executeTask()
         return;
     }
 
-    const qint64 modified = QFileInfo(found).lastModified().toMSecsSinceEpoch();
     const QString storedSignature = settings->get("JavaSignature").toString();
     const QString storedArchitecture = settings->get("JavaArchitecture").toString();
     const QString storedRealArchitecture = settings->get("JavaRealArchitecture").toString();
     const QString storedVersion = settings->get("JavaVersion").toString();
     const QString storedVendor = settings->get("JavaVendor").toString();
-    m_javaSignature = javaSignature(m_javaPath, modified);
+    m_javaSignature = javaSignature(m_javaPath, java.modified);
 
     if (m_javaSignature == storedSignature && !storedVersion.isEmpty() && !storedArchitecture.isEmpty() &&
         !storedRealArchitecture.isEmpty() && !storedVendor.isEmpty()) {
@@ -65,7 +85,7 @@ void CheckJava::executeTask()
         return;
     }
 
-    m_checker = makeShared<JavaChecker>(found, QString(), 0, 0, 0, 0);
+    m_checker = makeShared<JavaChecker>(java.found, QString(), 0, 0, 0, 0);
     m_checker->setCheckJarPath(checkJar);
     emit logLine("Checking Java version...", MessageLevel::Launcher);
     connect(m_checker.get(), &JavaChecker::checkFinished, this, &CheckJava::checkJavaFinished);

@@ -30,6 +30,15 @@ private Q_SLOTS:
     void checkJavaFinished(const JavaChecker::Result& result);
 
 private:
+    struct FoundJava
+    {
+        QString path;
+        // Empty when no such binary is there.
+        QString found;
+        qint64 modified = 0;
+    };
+
+    void checkFoundJava(const QString& configured, const FoundJava& java);
     void printJavaInfo(const QString& version,
                        const QString& architecture,
                        const QString& realArchitecture,

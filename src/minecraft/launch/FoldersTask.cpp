@@ -3,13 +3,24 @@
 #include <QDir>
 
 #include "minecraft/MinecraftInstance.h"
+#include "tasks/GuardedPoolRun.h"
+#include "util/MainThreadCheck.h"
 
 void FoldersTask::executeTask()
 {
-    const QDir gameRoot(m_instance->gameRoot());
-    if (gameRoot.exists() || gameRoot.mkpath(".")) {
-        emitSucceeded();
-        return;
-    }
-    emitFailed(tr("Failed to create folder for Minecraft binaries."));
+    runOnPoolFor(
+        this,
+        [root = m_instance->gameRoot()] {
+            MainThreadCheck::warnIfMain("making the game folder");
+            const QDir gameRoot(root);
+            return gameRoot.exists() || gameRoot.mkpath(".");
+        },
+        [this](bool made) {
+            if (!isRunning())
+                return;
+            if (made)
+                emitSucceeded();
+            else
+                emitFailed(tr("Failed to create folder for Minecraft binaries."));
+        });
 }
