@@ -410,6 +410,7 @@ BaseInstance::SettingsReread BaseInstance::settingsReread() const
 
 void BaseInstance::SettingsReread::readNow()
 {
+    MainThreadCheck::warnIfMain("reading an instance's settings file again");
     if (file.isEmpty())
         return;
     INIFile loaded;

@@ -17,7 +17,6 @@
 #include "tasks/GuardedPoolRun.h"
 #include "tools/BaseProfiler.h"
 #include "tools/BaseProfilerFactory.h"
-#include "util/MainThreadCheck.h"
 
 LaunchController::LaunchController(Services services) : m_services(std::move(services)) {}
 
@@ -242,7 +241,6 @@ void LaunchController::launchInstance()
     runOnPoolFor(
         this,
         [reread = std::move(reread), look = m_instance->folderLook()]() mutable {
-            MainThreadCheck::warnIfMain("reading the instance's settings before a launch");
             reread.readNow();
             return FilesLook{std::move(reread), look ? look() : QVariant()};
         },
