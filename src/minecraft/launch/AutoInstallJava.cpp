@@ -16,6 +16,8 @@
 #include "meta/VersionList.h"
 #include "minecraft/MinecraftInstance.h"
 #include "settings/SettingsObject.h"
+#include "tasks/GuardedPoolRun.h"
+#include "util/MainThreadCheck.h"
 #include "util/SysInfo.h"
 #include "versionfiles/JavaMetadata.h"
 
@@ -84,7 +86,25 @@ void AutoInstallJava::executeTask()
         emitSucceeded();
         return;
     }
-    if (settings->get("OverrideJavaLocation").toBool() && QFileInfo::exists(settings->get("JavaPath").toString())) {
+    const QString overridden =
+        settings->get("OverrideJavaLocation").toBool() ? settings->get("JavaPath").toString() : QString();
+    runOnPoolFor(
+        this,
+        [overridden, binary = managedBinary(compatibleName(m_instance))] {
+            MainThreadCheck::warnIfMain("looking for the instance's Java");
+            return Present{!overridden.isEmpty() && QFileInfo::exists(overridden),
+                           !binary.isEmpty() && QFileInfo::exists(binary)};
+        },
+        [this](Present present) {
+            if (isRunning())
+                decide(present);
+        });
+}
+
+void AutoInstallJava::decide(Present present)
+{
+    SettingsObject* global = m_instance->globalSettings();
+    if (present.overridden) {
         emitSucceeded();
         return;
     }
@@ -108,8 +128,8 @@ void AutoInstallJava::executeTask()
         emitSucceeded();
         return;
     }
-    if (const QString binary = managedBinary(name); !binary.isEmpty() && QFileInfo::exists(binary)) {
-        setJavaPathFromPartial();
+    if (present.managed) {
+        setJavaPath(managedBinary(name));
         return;
     }
     Meta::Index* index = m_instance->metadataIndex();
@@ -180,13 +200,24 @@ void AutoInstallJava::setJavaPath(const QString& path)
 void AutoInstallJava::setJavaPathFromPartial()
 {
     const QString binary = managedBinary(compatibleName(m_instance));
-    if (!binary.isEmpty() && QFileInfo::exists(binary)) {
-        setJavaPath(binary);
-        return;
-    }
-    emit logLine(tr("No compatible Java version was found (the binary file does not exist). Using the default one."),
-                 MessageLevel::Warning);
-    emitSucceeded();
+    runOnPoolFor(
+        this,
+        [binary] {
+            MainThreadCheck::warnIfMain("looking for the downloaded Java");
+            return !binary.isEmpty() && QFileInfo::exists(binary);
+        },
+        [this, binary](bool there) {
+            if (!isRunning())
+                return;
+            if (there) {
+                setJavaPath(binary);
+                return;
+            }
+            emit logLine(
+                tr("No compatible Java version was found (the binary file does not exist). Using the default one."),
+                MessageLevel::Warning);
+            emitSucceeded();
+        });
 }
 
 void AutoInstallJava::tryNextMajorJava()

@@ -32,6 +32,14 @@ protected:
     void executeTask() override;
 
 private:
+    // What the pool found of the Java the settings name and of the managed one the instance needs.
+    struct Present
+    {
+        bool overridden = false;
+        bool managed = false;
+    };
+
+    void decide(Present present);
     void chooseInstalled();
     void selectInstalled();
     void setJavaPath(const QString& path);
