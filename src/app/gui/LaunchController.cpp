@@ -224,17 +224,24 @@ void LaunchController::login()
     launchInstance();
 }
 
-void LaunchController::launchInstance()
+bool LaunchController::instanceStillThere()
 {
     if (!m_instance) {
         emitFailed(tr("The instance was deleted during its launch."));
-        return;
+        return false;
     }
     // Its folder went while the questions before the launch were open: there is nothing left to start.
     if (m_instance->currentStatus() == BaseInstance::Gone) {
         emitFailed(LaunchTask::instanceWentText(m_instance->name()));
-        return;
+        return false;
     }
+    return true;
+}
+
+void LaunchController::launchInstance()
+{
+    if (!instanceStillThere())
+        return;
     // The settings file (a pack update may have replaced it) and the game folder's name are read on the pool.
     BaseInstance::SettingsReread reread = m_instance->settingsReread();
     m_lookingAtFiles = true;
@@ -252,10 +259,8 @@ void LaunchController::launchInstance()
                 emitAborted();
                 return;
             }
-            if (!m_instance) {
-                emitFailed(tr("The instance was deleted during its launch."));
+            if (!instanceStillThere())
                 return;
-            }
             m_instance->takeFolderLook(looked.folder);
             if (!m_instance->reloadSettingsFrom(std::move(looked.settings))) {
                 m_services.questions->showError(m_parentWidget, tr("Error!"),

@@ -70,6 +70,8 @@ private:
     LaunchDecision decideLaunchMode();
     bool reauthenticateAccount(const shared_qobject_ptr<MinecraftAccount>& account, const QString& reason);
     QString askOfflineName(const QString& playerName, bool* ok);
+    // Fails the launch when the instance went.
+    bool instanceStillThere();
     void launchInstance();
     void startLaunchTask();
     // The version and mode lines and, for a signed-in account, the service check go before the instance's steps.
