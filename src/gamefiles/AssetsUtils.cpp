@@ -1,12 +1,10 @@
 #include "AssetsUtils.h"
 
 #include <QDebug>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSet>
 #include <QThreadPool>
 #include <algorithm>
 #include <functional>
@@ -118,6 +116,7 @@ void readLayout(const ParsedIndex& parsed, AssetsIndex& index)
 // A missing index means no layout can be chosen; so does one whose id would leave the assets folders.
 bool readLayoutFor(const QString& assetsId, const AssetFolders& folders, const char* consequence, AssetsIndex& index)
 {
+    MainThreadCheck::warnIfMain("reading the layout of an asset index");
     if (!AssetsUtils::isValidIndexId(assetsId)) {
         qCritical() << "Asset index id" << assetsId << "is not a file name;" << consequence;
         return false;
@@ -304,54 +303,47 @@ QDir getAssetsDir(const QString& assetsId, const QString& resourcesFolder)
     const AssetFolders folders(assetsId);
     AssetsIndex index;
     if (!readLayoutFor(assetsId, folders, "can't determine assets path!", index))
-        return isValidIndexId(assetsId) ? QDir(folders.virtualRoot) : QDir(folders.virtualDir);
+        return virtualAssetsDir(assetsId);
     if (!index.isVirtual && index.mapToResources)
         return QDir(resourcesFolder);
     return QDir(folders.virtualRoot);
 }
 
-bool reconstructAssets(const QString& assetsId, const QString& resourcesFolder)
+QDir virtualAssetsDir(const QString& assetsId)
 {
     MainThreadCheck::warnIfMain("laying out an old game's assets");
     const AssetFolders folders(assetsId);
+    return isValidIndexId(assetsId) ? QDir(folders.virtualRoot) : QDir(folders.virtualDir);
+}
+
+Reconstruction reconstructAssets(const QString& assetsId, const QString& resourcesFolder, const std::atomic<bool>* stop)
+{
+    MainThreadCheck::warnIfMain("laying out legacy assets");
+    const AssetFolders folders(assetsId);
+    Reconstruction result;
     AssetsIndex index;
-    qDebug() << "reconstructAssets" << folders.assets << folders.indexes << folders.objects << folders.virtualDir
-             << folders.virtualRoot;
     if (!readLayoutFor(assetsId, folders, "can't reconstruct assets!", index))
-        return false;
+        return result;
     // Current games read the objects where they are; only the legacy layouts need the entries.
-    if (!index.isVirtual && !index.mapToResources)
-        return true;
+    if (!index.isVirtual && !index.mapToResources) {
+        result.indexRead = true;
+        return result;
+    }
     if (!AssetsUtils::loadAssetsIndexJson(assetsId, folders.indexPath, index)) {
         qCritical() << "Failed to load asset index file" << folders.indexPath << "; can't reconstruct assets!";
-        return false;
+        return result;
     }
-
-    QString target;
-    if (index.isVirtual) {
-        target = folders.virtualRoot;
-        qDebug() << "Reconstructing virtual assets folder at" << target;
-    } else if (index.mapToResources) {
-        target = resourcesFolder;
-        qDebug() << "Reconstructing resources folder at" << target;
-    } else {
-        return true;
-    }
-    target = QDir::cleanPath(QDir::current().absoluteFilePath(target));
-
-    QSet<QString> present;
-    if (QFileInfo(target).isDir()) {
-        QDirIterator files(target, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            const QString file = QDir::cleanPath(files.next());
-            qDebug() << file;
-            present.insert(file);
-        }
-    }
+    result.indexRead = true;
+    const QString target =
+        QDir::cleanPath(QDir::current().absoluteFilePath(index.isVirtual ? folders.virtualRoot : resourcesFolder));
 
     // A link inside the target folder must not carry a copy elsewhere.
     FS::ConfinedWalk walk(target);
     for (auto it = index.objects.cbegin(); it != index.objects.cend(); ++it) {
+        if (stop && stop->load()) {
+            result.stopped = true;
+            break;
+        }
         const QString source = FS::PathCombine(folders.objects, it->getRelPath());
         if (!QFileInfo::exists(source))
             continue;
@@ -361,20 +353,15 @@ bool reconstructAssets(const QString& assetsId, const QString& resourcesFolder)
                        << FS::ConfinedPath(target, it.key(), FS::ConfinedPath::ResolveLinks).reason();
             continue;
         }
-        present.remove(targetFile);
         if (QFileInfo::exists(targetFile))
             continue;
-        const QString targetFolder = QFileInfo(targetFile).path();
-        qDebug() << targetFolder;
-        QDir().mkpath(targetFolder);
-        const bool copied = QFile::copy(source, targetFile);
-        qDebug() << " Copying" << source << "to" << targetFile << (copied ? 1 : 0);
+        if (QDir().mkpath(QFileInfo(targetFile).path()) && QFile::copy(source, targetFile))
+            ++result.copied;
+        else
+            ++result.failed;
     }
-
-    if (index.isVirtual) {
-        for (const QString& file : std::as_const(present))
-            qDebug() << "Would remove" << file;
-    }
-    return true;
+    qDebug().noquote() << "Laid out the assets of" << assetsId << "in" << target << ":" << result.copied << "copied,"
+                       << result.failed << "failed" << (result.stopped ? "(stopped)" : "");
+    return result;
 }
 }  // namespace AssetsUtils

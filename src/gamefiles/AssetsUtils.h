@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QString>
+#include <atomic>
 
 #include "gamefiles/AssetsIndex.h"
 
@@ -18,9 +19,22 @@ bool loadAssetsIndexJson(const QString& indexId, const QString& path, AssetsInde
 // hex) of the bytes read, or empty when none could be read. Looks at thousands of files: for the pool.
 bool loadMissingObjects(const QString& indexId, const QString& path, AssetsIndex& missing, QString& sha1);
 // The folder an old game must use as its assets folder: the resources folder for a map-to-resources index,
-// else the index's virtual folder.
+// else the index's virtual folder. Reads the index when its layout is not known yet: for the pool.
 QDir getAssetsDir(const QString& assetsId, const QString& resourcesFolder);
+// The index's virtual folder, the assets folder of an index no one has read; no disk work.
+QDir virtualAssetsDir(const QString& assetsId);
+struct Reconstruction
+{
+    // False when the index cannot be read.
+    bool indexRead = false;
+    bool stopped = false;
+    int copied = 0;
+    int failed = 0;
+};
 // Copies the objects into the legacy layout the index asks for; existing files are never overwritten and
-// nothing is deleted. False when the index cannot be read.
-bool reconstructAssets(const QString& assetsId, const QString& resourcesFolder);
+// nothing is deleted. Reads the index and looks at every object: for the pool. `stop` is looked at between
+// copies.
+Reconstruction reconstructAssets(const QString& assetsId,
+                                 const QString& resourcesFolder,
+                                 const std::atomic<bool>* stop = nullptr);
 }  // namespace AssetsUtils

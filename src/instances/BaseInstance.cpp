@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include "base/BuildConfig.h"
+#include "settings/INISettingsObject.h"
 #include "util/Commandline.h"
 #include "util/Json.h"
 #include "util/MainThreadCheck.h"
@@ -401,9 +402,31 @@ void BaseInstance::release()
         --m_holds;
 }
 
-bool BaseInstance::reloadSettings()
+BaseInstance::SettingsReread BaseInstance::settingsReread() const
 {
-    if (!m_settings->reload())
+    const auto* ini = qobject_cast<const INISettingsObject*>(m_settings.get());
+    return ini ? SettingsReread{ini->filePath(), ini->changeCount(), std::nullopt} : SettingsReread{};
+}
+
+void BaseInstance::SettingsReread::readNow()
+{
+    MainThreadCheck::warnIfMain("reading an instance's settings file again");
+    if (file.isEmpty())
+        return;
+    INIFile loaded;
+    if (loaded.loadFile(file))
+        read = std::move(loaded);
+    else
+        present = QFileInfo(file).isFile();
+}
+
+bool BaseInstance::reloadSettingsFrom(SettingsReread reread)
+{
+    auto* ini = qobject_cast<INISettingsObject*>(m_settings.get());
+    const bool loaded = ini && !reread.file.isEmpty() && reread.file == ini->filePath()
+                            ? ini->reloadFrom(std::move(reread.read), reread.mark, reread.present)
+                            : m_settings->reload();
+    if (!loaded)
         return false;
     // The file may have been replaced as a whole (a pack update commits over it).
     const QString storedUuid = m_settings->get(QStringLiteral("uuid")).toString();
@@ -424,7 +447,9 @@ void BaseInstance::releaseWrites(bool replaced)
         return;
     if (replaced) {
         m_settings->forgetPendingSave();
-        if (m_settings->replaceFromStorage()) {
+        auto* ini = qobject_cast<INISettingsObject*>(m_settings.get());
+        std::optional<INIFile> read = std::exchange(m_replacedSettings, std::nullopt);
+        if (ini && read ? ini->replaceWith(std::move(*read)) : m_settings->replaceFromStorage()) {
             const QString storedUuid = m_settings->get(QStringLiteral("uuid")).toString();
             if (!storedUuid.isEmpty())
                 m_uuid = storedUuid;

@@ -8,9 +8,12 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "instances/ShortcutData.h"
+#include "settings/INIFile.h"
 #include "settings/SettingsObject.h"
 #include "tasks/Task.h"
 #include "util/SharedQObjectPtr.h"
@@ -94,8 +97,26 @@ public:
     bool isHeld() const { return m_holds > 0; }
     bool isInUse() const { return m_isRunning || isHeld(); }
     shared_qobject_ptr<LaunchTask> getLaunchTask() const { return m_launchTask; }
-    // False when the settings file could not be read again; the values read before stay.
-    bool reloadSettings();
+    // The settings file read again on the pool: asked for here, read there by readNow, handed to
+    // reloadSettingsFrom here, which is false when the file could not be read (the values read before stay).
+    // A change made in between wins over the read.
+    struct SettingsReread
+    {
+        // Empty when the settings have no file of their own: they are reloaded in memory.
+        QString file;
+        quint64 mark = 0;
+        std::optional<INIFile> read;
+        // Whether a file that could not be read is there, to be kept aside.
+        bool present = false;
+        // Disk work, for the pool.
+        void readNow();
+    };
+    SettingsReread settingsReread() const;
+    bool reloadSettingsFrom(SettingsReread reread);
+    // A look at the instance folder for what the instance keeps of it, safe on the pool (it reads nothing of
+    // the instance); its answer goes to takeFolderLook on the main thread. Nothing to look at by default.
+    virtual std::function<QVariant()> folderLook() const { return {}; }
+    virtual void takeFolderLook(const QVariant&) {}
     // Renames an instance folder only; the instance keeps its root path and the list picks up the renamed
     // folder. Disk work for the pool.
     static bool renameFolder(const QString& root, const QString& newRoot);
@@ -121,6 +142,9 @@ public:
     // else it is written.
     virtual void holdWrites();
     virtual void releaseWrites(bool replaced);
+    // The replaced settings file as read on the pool, for the next releaseWrites over replaced files to take
+    // instead of reading it here.
+    void takeReplacedSettings(std::optional<INIFile> read) { m_replacedSettings = std::move(read); }
     virtual QString gameRoot() const { return instanceRoot(); }
     virtual QString modsRoot() const = 0;
     virtual QStringList extraArguments();
@@ -170,6 +194,7 @@ protected:
 
     // The instance's own settings; subclasses register their keys here in loadSpecificSettings.
     std::unique_ptr<SettingsObject> m_settings;
+    std::optional<INIFile> m_replacedSettings;
     bool m_specificSettingsLoaded = false;
     // Architectures stay empty until the game instance reads them from its settings.
     RuntimeContext m_runtimeContext;

@@ -880,7 +880,8 @@ void InstanceList::commitStagedInstance(const QString& stagingPath,
     // A new instance's settings are read where it is placed, so the list shows it at once, without a scan.
     auto preloaded = std::make_shared<std::optional<InstanceFolderScan::PreloadedInstance>>();
     // An update lays the whole staged folder over the instance: seconds on a busy disk.
-    auto place = [replaces, stagingPath, destination, aside, result, folder, instanceId, preloaded] {
+    auto replacedSettings = std::make_shared<std::optional<INIFile>>();
+    auto place = [replaces, stagingPath, destination, aside, result, folder, instanceId, preloaded, replacedSettings] {
         if (replaces) {
             QStringList unsynced;
             if (aside.isEmpty() || !keepPlayerSettings(destination, stagingPath, unsynced))
@@ -895,6 +896,8 @@ void InstanceList::commitStagedInstance(const QString& stagingPath,
             }
             // Final now: what the update took out of the instance goes.
             FS::deletePath(aside);
+            // The instance reads its settings again from the file laid over it.
+            *replacedSettings = InstanceFolderScan::preload(folder, instanceId).settings;
             return true;
         }
         if (!FS::move(stagingPath, destination)) {
@@ -907,12 +910,15 @@ void InstanceList::commitStagedInstance(const QString& stagingPath,
     // The list takes the new folder in itself once it is there, and looks at the folder again then.
     holdWatch(folder);
     m_diskChanges.run(this, std::move(place),
-                      [this, folder, instanceId, replaces, group, result, preloaded,
+                      [this, folder, instanceId, replaces, group, result, preloaded, replacedSettings,
                        receiver = QPointer<QObject>(receiver), then = std::move(then)](bool placed) {
                           releaseWatch(folder);
                           if (folder == m_instDir) {
-                              if (replaces)
+                              if (replaces) {
+                                  if (BaseInstance* instance = getInstanceById(instanceId); instance && placed)
+                                      instance->takeReplacedSettings(std::move(*replacedSettings));
                                   releaseWrites(instanceId, placed);
+                              }
                               if (placed)
                                   listCommitted(instanceId, replaces, group, std::move(*preloaded));
                               else

@@ -6,11 +6,15 @@
 
 #include "filesystem/PathUtils.h"
 
+bool GameFolders::usesHiddenGameFolder(const QString& instanceRoot)
+{
+    return QFileInfo::exists(FS::PathCombine(instanceRoot, ".minecraft")) &&
+           !QFileInfo::exists(FS::PathCombine(instanceRoot, "minecraft"));
+}
+
 QString GameFolders::gameRoot() const
 {
-    const QString visible = FS::PathCombine(m_instanceRoot, "minecraft");
-    const QString hidden = FS::PathCombine(m_instanceRoot, ".minecraft");
-    return QFileInfo::exists(hidden) && !QFileInfo::exists(visible) ? hidden : visible;
+    return FS::PathCombine(m_instanceRoot, m_hiddenGameFolder ? ".minecraft" : "minecraft");
 }
 
 QString GameFolders::natives() const

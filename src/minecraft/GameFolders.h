@@ -5,11 +5,16 @@
 #include <utility>
 
 // Where a game instance keeps its files: the instance folder, and the game folder inside it with the folders
-// the game reads. Each path is worked out when asked, since the game folder may be renamed meanwhile.
+// the game reads. Which name the game folder has is looked up once by the owner and handed in.
 class GameFolders
 {
 public:
-    explicit GameFolders(QString instanceRoot) : m_instanceRoot(std::move(instanceRoot)) {}
+    GameFolders(QString instanceRoot, bool hiddenGameFolder)
+        : m_instanceRoot(std::move(instanceRoot)), m_hiddenGameFolder(hiddenGameFolder)
+    {}
+
+    // Whether the game folder is ".minecraft": only that one exists. Disk work.
+    static bool usesHiddenGameFolder(const QString& instanceRoot);
 
     // "minecraft", or ".minecraft" when only that one exists.
     QString gameRoot() const;
@@ -38,4 +43,5 @@ private:
     QString inGame(const QString& name) const;
 
     QString m_instanceRoot;
+    bool m_hiddenGameFolder;
 };

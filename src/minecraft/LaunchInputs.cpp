@@ -94,7 +94,7 @@ QStringList MinecraftInstance::extraArguments()
     for (const Agent& agent : profile->getAgents()) {
         const QString jar = firstJarOf(*agent.library, runtimeContext(), getLocalLibraryPath());
         // A missing agent would stop the Java runtime before the game even starts.
-        if (jar.isEmpty() || !QFileInfo::exists(jar)) {
+        if (jar.isEmpty() || !launchFoundFile(jar)) {
             qWarning().noquote() << "Agent" << agent.library->name().serialize() << "has no file here; it is left out";
             continue;
         }
@@ -104,11 +104,43 @@ QStringList MinecraftInstance::extraArguments()
     SettingsObject* settings = this->settings();
     const QString openAL = nativeOverridePath(settings, "UseNativeOpenAL", "CustomOpenALPath");
     const QString glfw = nativeOverridePath(settings, "UseNativeGLFW", "CustomGLFWPath");
-    if (!openAL.isEmpty() && QFileInfo::exists(openAL))
+    if (!openAL.isEmpty() && launchFoundFile(openAL))
         arguments.append("-Dorg.lwjgl.openal.libname=" + QFileInfo(openAL).absoluteFilePath());
-    if (!glfw.isEmpty() && QFileInfo::exists(glfw))
+    if (!glfw.isEmpty() && launchFoundFile(glfw))
         arguments.append("-Dorg.lwjgl.glfw.libname=" + QFileInfo(glfw).absoluteFilePath());
     return arguments;
+}
+
+LaunchFacts::Question MinecraftInstance::launchFactsQuestion()
+{
+    LaunchFacts::Question question;
+    question.resourcesDir = resourcesDir();
+    const auto profile = getPackProfile()->getProfile();
+    if (!profile)
+        return question;
+    if (const auto assets = profile->getMinecraftAssets())
+        question.assetsId = assets->id;
+    for (const Agent& agent : profile->getAgents()) {
+        if (const QString jar = firstJarOf(*agent.library, runtimeContext(), getLocalLibraryPath()); !jar.isEmpty())
+            question.files.append(jar);
+    }
+    SettingsObject* settings = this->settings();
+    for (const QString& library : {nativeOverridePath(settings, "UseNativeOpenAL", "CustomOpenALPath"),
+                                   nativeOverridePath(settings, "UseNativeGLFW", "CustomGLFWPath")}) {
+        if (!library.isEmpty())
+            question.files.append(library);
+    }
+    return question;
+}
+
+void MinecraftInstance::setLaunchFacts(std::optional<LaunchFacts> facts)
+{
+    m_launchFacts = std::move(facts);
+}
+
+bool MinecraftInstance::launchFoundFile(const QString& file) const
+{
+    return !m_launchFacts || m_launchFacts->presentFiles.contains(file);
 }
 
 QStringList MinecraftInstance::javaArguments()
@@ -193,7 +225,9 @@ TokenMapping MinecraftInstance::makeProfileVarMapping(const std::shared_ptr<Laun
         {"version_name", profile->getMinecraftVersion()},
         {"version_type", profile->getMinecraftVersionType()},
         {"game_directory", QDir(gameRoot()).absolutePath()},
-        {"game_assets", AssetsUtils::getAssetsDir(assetIndex, resourcesDir()).absolutePath()},
+        {"game_assets", m_launchFacts && m_launchFacts->assetsId == assetIndex
+                            ? m_launchFacts->assetsDir
+                            : AssetsUtils::virtualAssetsDir(assetIndex).absolutePath()},
         {"assets_root", QDir::current().absoluteFilePath("assets")},
         {"assets_index_name", assetIndex},
         // The cache keeps its libraries in the data folder, which is the current folder.

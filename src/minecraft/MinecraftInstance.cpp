@@ -40,6 +40,7 @@
 #include "minecraft/launch/ExtractNatives.h"
 #include "minecraft/launch/FoldersTask.h"
 #include "minecraft/launch/LauncherPartLaunch.h"
+#include "minecraft/launch/LookUpLaunchFiles.h"
 #include "minecraft/launch/MinecraftLoadAndCheck.h"
 #include "minecraft/launch/ModMinecraftJar.h"
 #include "minecraft/launch/ReconstructAssets.h"
@@ -243,6 +244,27 @@ QSet<QString> MinecraftInstance::traits() const
 QString MinecraftInstance::gameRoot() const
 {
     return folders().gameRoot();
+}
+
+GameFolders MinecraftInstance::folders() const
+{
+    GameFolderName name = m_gameFolderName.load();
+    if (name == GameFolderName::NotLooked) {
+        name = GameFolders::usesHiddenGameFolder(instanceRoot()) ? GameFolderName::Hidden : GameFolderName::Visible;
+        m_gameFolderName.store(name);
+    }
+    return GameFolders(instanceRoot(), name == GameFolderName::Hidden);
+}
+
+std::function<QVariant()> MinecraftInstance::folderLook() const
+{
+    return [root = instanceRoot()] { return QVariant(GameFolders::usesHiddenGameFolder(root)); };
+}
+
+void MinecraftInstance::takeFolderLook(const QVariant& look)
+{
+    if (look.isValid())
+        m_gameFolderName.store(look.toBool() ? GameFolderName::Hidden : GameFolderName::Visible);
 }
 
 QString MinecraftInstance::binRoot() const
@@ -476,6 +498,8 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(std::shared_p
                                                                    const LaunchHost* launchHost)
 {
     updateRuntimeContext();
+    // Another launch's look says nothing about this one.
+    setLaunchFacts(std::nullopt);
     auto task = LaunchTask::create(this, launchHost);
     LaunchTask* launch = task.get();
     const LaunchHost& host = task->host();
@@ -531,6 +555,7 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(std::shared_p
     task->appendStep(
         makeShared<ScanModFolders>(launch, QList<ResourceFolderModel*>{loaderModList(), coreModList(), nilModList()}));
     task->appendStep(makeShared<EnsureAvailableMemory>(launch, this));
+    task->appendStep(makeShared<LookUpLaunchFiles>(launch, this));
     task->appendStep(makeShared<PrintInstanceInfo>(launch, session, target));
     task->appendStep(makeShared<ExtractNatives>(launch, this));
     task->appendStep(makeShared<ReconstructAssets>(launch, this));

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDir>
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "accounts/AuthSession.h"
 #include "gamefiles/GameFilesOwner.h"
@@ -11,6 +13,7 @@
 #include "launch/MinecraftTarget.h"
 #include "launch/TokenReplacement.h"
 #include "minecraft/GameFolders.h"
+#include "minecraft/LaunchFacts.h"
 #include "minecraft/ResourceFolderSet.h"
 #include "versionfiles/JavaVersion.h"
 #include "versionmodel/PackProfile.h"
@@ -93,13 +96,21 @@ public:
     QStringList processMinecraftArgs(const AuthSession::Ptr& session, const MinecraftTarget::Ptr& target) const;
     // Fails when no launch profile can be built or a value would break the script's lines.
     LaunchScript createLaunchScript(const AuthSession::Ptr& session, const MinecraftTarget::Ptr& target);
+    // What the arguments and the script need looked up on disk; a launch has it answered on the pool and
+    // hands the answer back before it describes the game. Until then no named file is left out, and the
+    // assets folder is the index's virtual folder.
+    LaunchFacts::Question launchFactsQuestion();
+    void setLaunchFacts(std::optional<LaunchFacts> facts);
 
     JavaVersion getJavaVersion();
     // Made on first use: a long instance list holds many instances whose components a session never reads.
     PackProfile* getPackProfile() const override;
 
     // The instance's folder layout.
-    GameFolders folders() const { return GameFolders(instanceRoot()); }
+    GameFolders folders() const;
+    // The game folder's name is looked up at the first ask and again before every launch.
+    std::function<QVariant()> folderLook() const override;
+    void takeFolderLook(const QVariant& look) override;
     QString binRoot() const;
     QString getNativePath() const;
     QString getLocalLibraryPath() const override;
@@ -166,6 +177,7 @@ protected:
 
 private:
     QString windowParams();
+    bool launchFoundFile(const QString& file) const;
 
     const Net::Context& m_net;
     Meta::Context& m_metadata;
@@ -179,4 +191,9 @@ private:
     ResourceFolderSet m_resourceFolders;
     std::unique_ptr<WorldList> m_worldList;
     shared_qobject_ptr<AssetIndexPrefetch> m_assetIndexPrefetch;
+    // The current launch's; none before its look.
+    std::optional<LaunchFacts> m_launchFacts;
+    enum class GameFolderName : int { NotLooked, Visible, Hidden };
+    // Any thread may ask for the game folder.
+    mutable std::atomic<GameFolderName> m_gameFolderName{GameFolderName::NotLooked};
 };

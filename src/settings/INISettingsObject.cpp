@@ -5,6 +5,7 @@
 
 #include "settings/SettingsFiles.h"
 #include "tasks/DurableWrites.h"
+#include "util/MainThreadCheck.h"
 
 INISettingsObject::INISettingsObject(const QString& path, QObject* parent) : SettingsObject(parent), m_filePath(path)
 {
@@ -49,12 +50,29 @@ bool INISettingsObject::loadFromDisk()
 
 bool INISettingsObject::reload()
 {
+    MainThreadCheck::warnIfMain("reading a settings file again");
     // A save of this map is still on its way; it replaces whatever the file holds now, so the map stays the truth.
     if (isSaving())
         return true;
     if (!loadFromDisk())
         return false;
+    return announceAll();
+}
 
+bool INISettingsObject::reloadFrom(std::optional<INIFile> read, quint64 mark, bool present)
+{
+    if (isSaving() || m_changes != mark)
+        return true;
+    if (!read)
+        return present && reload();
+    for (auto it = read->cbegin(); it != read->cend(); ++it)
+        m_ini.insert(it.key(), it.value());
+    m_unsafeToOverwrite.clear();
+    return announceAll();
+}
+
+bool INISettingsObject::announceAll()
+{
     const bool wasSuspended = m_suspendSave;
     const bool wasPending = m_doSave;
     m_suspendSave = true;
@@ -66,9 +84,15 @@ bool INISettingsObject::reload()
 
 bool INISettingsObject::replaceFromStorage()
 {
+    MainThreadCheck::warnIfMain("reading a replaced settings file");
     INIFile fresh;
     if (!fresh.loadFile(m_filePath))
         return false;
+    return replaceWith(std::move(fresh));
+}
+
+bool INISettingsObject::replaceWith(INIFile fresh)
+{
     m_ini = std::move(fresh);
     m_unsafeToOverwrite.clear();
     const bool wasSuspended = m_suspendSave;
@@ -104,6 +128,7 @@ void INISettingsObject::changeSetting(const Setting& setting, QVariant value)
 {
     if (!isRegisteredHere(setting))
         return;
+    ++m_changes;
     const QStringList keys = setting.configKeys();
     if (value.isValid()) {
         m_ini.set(keys.first(), std::move(value));
@@ -120,6 +145,7 @@ void INISettingsObject::resetSetting(const Setting& setting)
 {
     if (!isRegisteredHere(setting))
         return;
+    ++m_changes;
     for (const QString& key : setting.configKeys())
         m_ini.remove(key);
     doSave();

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "settings/INIFile.h"
 #include "settings/SettingsObject.h"
@@ -29,6 +30,13 @@ public:
     bool reload() override;
     // Reads the file again as it is now (it was replaced as a whole); a save still on its way is not waited for.
     bool replaceFromStorage() override;
+    // The same with the file as read on another thread.
+    bool replaceWith(INIFile fresh);
+    // A reload whose read ran on another thread: `read` is the file as read since changeCount() was `mark`.
+    // A change made after the mark wins, since its save carries the memory to the file. Without a read it
+    // fails, unless the file is `present`: then it reloads here, which keeps the broken file aside.
+    bool reloadFrom(std::optional<INIFile> read, quint64 mark, bool present = false);
+    quint64 changeCount() const { return m_changes; }
 
     void suspendSave() override;
     void resumeSave() override;
@@ -53,6 +61,8 @@ protected:
 
 private:
     bool loadFromDisk();
+    // Announces every setting again without saving.
+    bool announceAll();
     void doSave();
 
     INIFile m_ini;
@@ -60,6 +70,7 @@ private:
     // A file that failed to load and could not be kept aside; saving over it would lose its content.
     QString m_unsafeToOverwrite;
     int m_savesGoing = 0;
+    quint64 m_changes = 0;
     // The newest save did not land: the file lacks what memory holds until a later one does.
     bool m_saveFailed = false;
 };

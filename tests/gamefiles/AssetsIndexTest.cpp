@@ -29,13 +29,6 @@ QJsonObject object(const QString& hash, qint64 size)
 }  // namespace
 
 // Reading the asset index and laying out the legacy asset folders, in a data folder that is the current one.
-// The launch step runs the reconstruction on the pool; the test drives it directly.
-bool reconstructHere(const QString& assetsId, const QString& resourcesFolder)
-{
-    const MainThreadCheck::AllowedHere reconstructing;
-    return AssetsUtils::reconstructAssets(assetsId, resourcesFolder);
-}
-
 class AssetsIndexTest : public QObject
 {
     Q_OBJECT
@@ -220,7 +213,7 @@ private Q_SLOTS:
                                      {"lang/en.lang", object(g_hashB, 3)},
                                      {"missing/source.png", object(QString(40, 'c'), 3)}},
                                     {{"virtual", true}}));
-        QVERIFY(reconstructHere("pre", "resources"));
+        QVERIFY(AssetsUtils::reconstructAssets("pre", "resources").indexRead);
         const QString root = m_files->path("assets/virtual/pre");
         QCOMPARE(GameFilesFixture::filesBelow(root),
                  QStringList({"lang/en.lang", "sounds/one.ogg", "sounds/same.ogg"}));
@@ -230,7 +223,7 @@ private Q_SLOTS:
         // A second run copies nothing: a changed copy stays, and a file no longer listed is not deleted.
         QVERIFY(GameFilesFixture::writeFile(root + "/sounds/one.ogg", "edited"));
         QVERIFY(GameFilesFixture::writeFile(root + "/unlisted.txt", "x"));
-        QVERIFY(reconstructHere("pre", "resources"));
+        QVERIFY(AssetsUtils::reconstructAssets("pre", "resources").indexRead);
         QCOMPARE(GameFilesFixture::readFile(root + "/sounds/one.ogg"), QByteArray("edited"));
         QVERIFY(QFile::exists(root + "/unlisted.txt"));
         QVERIFY(!QFile::exists(m_files->path("resources")));
@@ -241,7 +234,7 @@ private Q_SLOTS:
         writeObject(g_hashA, "aaa");
         writeIndex("old", indexJson({{"music/calm.ogg", object(g_hashA, 3)}}, {{"map_to_resources", true}}));
         const QString resources = m_files->path("instance/minecraft/resources");
-        QVERIFY(reconstructHere("old", resources));
+        QVERIFY(AssetsUtils::reconstructAssets("old", resources).indexRead);
         QCOMPARE(GameFilesFixture::filesBelow(resources), QStringList{"music/calm.ogg"});
         QVERIFY(!QFile::exists(m_files->path("assets/virtual")));
     }
@@ -250,11 +243,11 @@ private Q_SLOTS:
     {
         writeObject(g_hashA, "aaa");
         writeIndex("modern", indexJson({{"a.txt", object(g_hashA, 3)}}));
-        QVERIFY(reconstructHere("modern", "resources"));
+        QVERIFY(AssetsUtils::reconstructAssets("modern", "resources").indexRead);
         QVERIFY(!QFile::exists(m_files->path("assets/virtual")));
         QVERIFY(!QFile::exists(m_files->path("resources")));
-        QVERIFY(!reconstructHere("absent", "resources"));
-        QVERIFY(!reconstructHere("../indexes/modern", "resources"));
+        QVERIFY(!AssetsUtils::reconstructAssets("absent", "resources").indexRead);
+        QVERIFY(!AssetsUtils::reconstructAssets("../indexes/modern", "resources").indexRead);
     }
 
     // "assets/virtual/.." is the assets folder itself: an id that is no plain name would lay a copy of the
@@ -282,7 +275,7 @@ private Q_SLOTS:
         writeIndex(id,
                    indexJson({{"indexes/planted.json", object(g_hashA, 3)}, {"objects/" + planted, object(g_hashA, 3)}},
                              {{"virtual", true}}));
-        QCOMPARE(reconstructHere(id, "resources"), valid);
+        QCOMPARE(AssetsUtils::reconstructAssets(id, "resources").indexRead, valid);
         QVERIFY(!QFile::exists(m_files->path("assets/indexes/planted.json")));
         QVERIFY(!QFile::exists(m_files->path("assets/objects/" + planted)));
         // An id that is no name gets the shared virtual folder, never a folder above it.
@@ -301,7 +294,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_files->path("outside")));
         QVERIFY(QDir().mkpath(m_files->path("resources")));
         QVERIFY(QFile::link(m_files->path("outside"), m_files->path("resources/linked")));
-        QVERIFY(reconstructHere("old", m_files->path("resources")));
+        QVERIFY(AssetsUtils::reconstructAssets("old", m_files->path("resources")).indexRead);
         QVERIFY(GameFilesFixture::filesBelow(m_files->path("outside")).isEmpty());
         QVERIFY(QFile::exists(m_files->path("resources/kept/b.txt")));
     }

@@ -12,6 +12,7 @@
 #include "accounts/MinecraftAccount.h"
 #include "base/BuildConfig.h"
 #include "launch/CensorFilter.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 VersionFile::Ptr gameVersion(const QSet<QString>& traits = {})
@@ -42,6 +43,13 @@ MinecraftTarget::Ptr worldTarget(const QString& world)
     auto target = std::make_shared<MinecraftTarget>();
     target->world = world;
     return target;
+}
+
+// What a launch's look on the pool would hand the instance, looked at here.
+void lookUpLaunchFiles(MinecraftInstance& instance)
+{
+    const MainThreadCheck::AllowedHere allowed;
+    instance.setLaunchFacts(LaunchFacts::answer(instance.launchFactsQuestion()));
 }
 
 QStringList heapArguments(const QStringList& arguments)
@@ -154,6 +162,7 @@ private Q_SLOTS:
         settings->set("CustomOpenALPath", openAL.fileName());
         settings->set("UseNativeGLFW", true);
 
+        lookUpLaunchFiles(*instance);
         const QStringList arguments = instance->extraArguments();
         QCOMPARE(arguments.size(), 9);
         QCOMPARE(arguments.mid(0, 6),
@@ -168,9 +177,11 @@ private Q_SLOTS:
 
         // A custom library that names nothing on disk is left out.
         settings->set("CustomOpenALPath", natives.filePath("missing.so"));
+        lookUpLaunchFiles(*instance);
         QCOMPARE(instance->extraArguments().size(), 8);
         // So is an agent whose file is gone: the runtime would refuse to start with it.
         QVERIFY(QFile::remove(agentJars.first()));
+        lookUpLaunchFiles(*instance);
         const QStringList withoutAgent = instance->extraArguments();
         QCOMPARE(withoutAgent.size(), 7);
         QVERIFY2(withoutAgent.at(6).endsWith("/plain-1.jar"), qPrintable(withoutAgent.at(6)));

@@ -162,6 +162,36 @@ private Q_SLOTS:
         QCOMPARE(readBytes(m_path), edited);
     }
 
+    // A read made on another thread is merged like a reload, unless a change came after it began: that
+    // change's save carried memory to the file, and the older read must not undo it.
+    void readFromElsewhereYieldsToLaterChanges_data()
+    {
+        QTest::addColumn<bool>("changeAfterRead");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("nothing changed since") << false << QVariant("2");
+        QTest::newRow("changed since") << true << QVariant(7);
+    }
+    void readFromElsewhereYieldsToLaterChanges()
+    {
+        QFETCH(bool, changeAfterRead);
+        QFETCH(QVariant, expected);
+        writeWithQSettings(m_path, {{"ConfigVersion", "1.3"}, {"A", "1"}});
+        INISettingsObject settings(m_path);
+        settings.registerSetting("A", 0);
+        QVERIFY(writeBytes(m_path, "[General]\nConfigVersion=1.3\nA=2\n"));
+        const quint64 mark = settings.changeCount();
+        INIFile read;
+        QVERIFY(read.loadFile(m_path));
+        if (changeAfterRead) {
+            QSignalSpy saved(&settings, &INISettingsObject::fileSaved);
+            settings.set("A", 7);
+            QVERIFY(saved.wait(IniFixtures::landingWaitMs));
+            QVERIFY(!settings.isSaving());
+        }
+        QVERIFY(settings.reloadFrom(read, mark));
+        QCOMPARE(settings.get("A"), expected);
+    }
+
     void reloadKeepsAPendingSave()
     {
         INISettingsObject settings(m_path);

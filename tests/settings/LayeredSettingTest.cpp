@@ -5,10 +5,18 @@
 #include "IniFixtures.h"
 #include "TestRegistry.h"
 #include "settings/INISettingsObject.h"
+#include "util/MainThreadCheck.h"
 
 using IniFixtures::iniOnDisk;
 
 namespace {
+// The test's own reload of a file it wrote, here rather than on the pool.
+bool reloadHere(INISettingsObject& settings)
+{
+    const MainThreadCheck::AllowedHere fixture;
+    return settings.reload();
+}
+
 // A launcher-wide registry and one instance registry over it, each in its own file.
 struct TwoLevels
 {
@@ -135,7 +143,7 @@ private Q_SLOTS:
         TwoLevels levels(*m_dir);
         const SettingPtr layer = levels.instance->registerOverride(levels.globalSetting, levels.gate);
         levels.gate->set(true);
-        QVERIFY(levels.instance->reload());
+        QVERIFY(reloadHere(*levels.instance));
         QVERIFY(!iniOnDisk(levels.instancePath).contains("MaxMemAlloc"));
         levels.global->set("MaxMemAlloc", 3000);
         QCOMPARE(layer->get().toInt(), 3000);
@@ -194,7 +202,7 @@ private Q_SLOTS:
         const SettingPtr layer = levels.instance->registerPassthrough(levels.globalSetting, levels.gate);
         QCOMPARE(layer->get().toInt(), 1536);
         QCOMPARE(levels.globalSetting->get().toInt(), 4096);
-        QVERIFY(levels.instance->reload());
+        QVERIFY(reloadHere(*levels.instance));
         QCOMPARE(levels.globalSetting->get().toInt(), 1536);
         QCOMPARE(iniOnDisk(levels.globalPath).value("MaxMemAlloc").toInt(), 1536);
     }

@@ -3,6 +3,7 @@
 #include <QVariantMap>
 #include <memory>
 
+#include "FixtureSettings.h"
 #include "InstanceFixture.h"
 #include "filesystem/PathUtils.h"
 #include "meta/MetaContext.h"
@@ -71,10 +72,9 @@ public:
     std::unique_ptr<MinecraftInstance> open(const QString& id, const QVariantMap& values = {}, bool withGlobals = true)
     {
         const QString root = makeInstance(id, values);
-        return std::make_unique<MinecraftInstance>(
-            withGlobals ? globalSettings() : nullptr,
-            std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root, *m_net, *m_metadata,
-            &m_platforms);
+        return std::make_unique<MinecraftInstance>(withGlobals ? globalSettings() : nullptr,
+                                                   fixtureSettings(FS::PathCombine(root, "instance.cfg")), root, *m_net,
+                                                   *m_metadata, &m_platforms);
     }
 
     // A release of the game with the given main class, game argument text and traits.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "FixtureSettings.h"
 #include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
 #include "instances/InstanceFactory.h"
@@ -13,7 +14,7 @@
 InstanceFixture::InstanceFixture()
 {
     QDir(m_dir.path()).mkpath("instances");
-    m_global = std::make_unique<INISettingsObject>(m_dir.filePath("quillmere-launcher.cfg"));
+    m_global = fixtureSettings(m_dir.filePath("quillmere-launcher.cfg"));
     registerInstanceGlobals(m_global.get());
 }
 
@@ -65,7 +66,7 @@ std::unique_ptr<BaseInstance> InstanceFixture::loadInstance(const QString& id,
                                                             const InstanceFactory::Constructor& gameType) const
 {
     const QString root = FS::PathCombine(instancesPath(), id);
-    auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg"));
+    auto settings = fixtureSettings(FS::PathCombine(root, "instance.cfg"));
     settings->registerSetting("InstanceType", "");
     const QString type = settings->get("InstanceType").toString();
     return InstanceFactory::create(gameType, type, m_global.get(), std::move(settings), root);

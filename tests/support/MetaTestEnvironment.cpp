@@ -5,6 +5,7 @@
 #include <QNetworkProxy>
 #include <QSignalSpy>
 
+#include "FixtureSettings.h"
 #include "meta/Index.h"
 #include "meta/MetaContext.h"
 #include "net/HttpMetaCache.h"
@@ -48,7 +49,7 @@ MetaTestEnvironment::MetaTestEnvironment(const QString& dataFolder, const QUrl& 
 {
     d->dataFolder = dataFolder;
     QDir().mkpath(dataFolder);
-    d->settings = std::make_unique<INISettingsObject>(QDir(dataFolder).filePath("test-launcher.cfg"));
+    d->settings = fixtureSettings(QDir(dataFolder).filePath("test-launcher.cfg"));
     d->settings->registerSetting("MetaURLOverride", QString());
     d->settings->set("MetaURLOverride", metaBaseUrl.toString());
     d->network = std::make_unique<QNetworkAccessManager>();

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <memory>
 
+#include "FixtureSettings.h"
 #include "TestInstanceBase.h"
 #include "settings/INISettingsObject.h"
 
@@ -12,9 +13,7 @@ class TestGameInstance final : public TestInstanceBase
 {
 public:
     TestGameInstance(SettingsObject* globalSettings, const QString& rootDir, QSet<QString> traits = {})
-        : TestInstanceBase(globalSettings,
-                           std::make_unique<INISettingsObject>(QDir(rootDir).filePath("instance.cfg")),
-                           rootDir)
+        : TestInstanceBase(globalSettings, fixtureSettings(QDir(rootDir).filePath("instance.cfg")), rootDir)
         , m_traits(std::move(traits))
     {}
 

@@ -14,6 +14,7 @@
 #include "net/NetContext.h"
 #include "net/NetErrors.h"
 #include "settings/SettingsObject.h"
+#include "tasks/GuardedPoolRun.h"
 #include "tools/BaseProfiler.h"
 #include "tools/BaseProfilerFactory.h"
 
@@ -223,22 +224,56 @@ void LaunchController::login()
     launchInstance();
 }
 
-void LaunchController::launchInstance()
+bool LaunchController::instanceStillThere()
 {
     if (!m_instance) {
         emitFailed(tr("The instance was deleted during its launch."));
-        return;
+        return false;
     }
     // Its folder went while the questions before the launch were open: there is nothing left to start.
     if (m_instance->currentStatus() == BaseInstance::Gone) {
         emitFailed(LaunchTask::instanceWentText(m_instance->name()));
-        return;
+        return false;
     }
-    if (!m_instance->reloadSettings()) {
-        m_services.questions->showError(m_parentWidget, tr("Error!"), tr("Couldn't load the instance profile."));
-        emitFailed(tr("Couldn't load the instance profile."));
+    return true;
+}
+
+void LaunchController::launchInstance()
+{
+    if (!instanceStillThere())
         return;
-    }
+    // The settings file (a pack update may have replaced it) and the game folder's name are read on the pool.
+    BaseInstance::SettingsReread reread = m_instance->settingsReread();
+    m_lookingAtFiles = true;
+    runOnPoolFor(
+        this,
+        [reread = std::move(reread), look = m_instance->folderLook()]() mutable {
+            reread.readNow();
+            return FilesLook{std::move(reread), look ? look() : QVariant()};
+        },
+        [this](FilesLook looked) {
+            m_lookingAtFiles = false;
+            if (!isRunning())
+                return;
+            if (m_abortAsked) {
+                emitAborted();
+                return;
+            }
+            if (!instanceStillThere())
+                return;
+            m_instance->takeFolderLook(looked.folder);
+            if (!m_instance->reloadSettingsFrom(std::move(looked.settings))) {
+                m_services.questions->showError(m_parentWidget, tr("Error!"),
+                                                tr("Couldn't load the instance profile."));
+                emitFailed(tr("Couldn't load the instance profile."));
+                return;
+            }
+            startLaunchTask();
+        });
+}
+
+void LaunchController::startLaunchTask()
+{
     m_launcher = m_instance->createLaunchTask(m_session, m_target, m_services.launchHost);
     if (!m_launcher) {
         emitFailed(tr("Couldn't instantiate a launcher."));
@@ -357,6 +392,11 @@ void LaunchController::onFailed(QString reason)
 
 bool LaunchController::abort()
 {
+    // The look's end ends the launch.
+    if (m_lookingAtFiles) {
+        m_abortAsked = true;
+        return true;
+    }
     if (!m_launcher)
         return true;
     if (!m_launcher->canAbort())

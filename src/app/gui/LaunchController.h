@@ -70,14 +70,27 @@ private:
     LaunchDecision decideLaunchMode();
     bool reauthenticateAccount(const shared_qobject_ptr<MinecraftAccount>& account, const QString& reason);
     QString askOfflineName(const QString& playerName, bool* ok);
+    // Fails the launch when the instance went.
+    bool instanceStillThere();
     void launchInstance();
+    void startLaunchTask();
     // The version and mode lines and, for a signed-in account, the service check go before the instance's steps.
     void printLaunchHeader();
     QStringList accountServiceHosts() const;
     void profilerAborted(const QString& message);
     void stopLaunchForProfiler();
 
+    // What launchInstance read on the pool.
+    struct FilesLook
+    {
+        BaseInstance::SettingsReread settings;
+        QVariant folder;
+    };
+
     Services m_services;
+    // The instance's files are being read on the pool; an abort meanwhile ends the launch at the read's end.
+    bool m_lookingAtFiles = false;
+    bool m_abortAsked = false;
     LaunchMode m_actualMode = LaunchMode::Normal;
     std::shared_ptr<AuthSession> m_session;
     shared_qobject_ptr<LaunchTask> m_launcher;

@@ -7,7 +7,9 @@
 #include "launch/LaunchHost.h"
 #include "launch/LaunchTask.h"
 #include "minecraft/MinecraftInstance.h"
+#include "tasks/GuardedPoolRun.h"
 #include "util/Commandline.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 QStringConverter::Encoding outputEncodingOf(MinecraftInstance* instance)
@@ -91,7 +93,6 @@ void LauncherPartLaunch::executeTask()
 
     QStringList args = instance->javaArguments();
     emit logLine("Java arguments:\n  " + m_parent->censorPrivateInfo(args.join(' ')) + "\n", MessageLevel::Launcher);
-    const QString javaPath = FS::ResolveExecutable(instance->settings()->get("JavaPath").toString());
 
     m_process.setProcessEnvironment(instance->createLaunchEnvironment());
     m_process.setDetachable(true);
@@ -108,18 +109,45 @@ void LauncherPartLaunch::executeTask()
     QStringList wrapper = Commandline::splitArgs(instance->getWrapperCommand().trimmed());
     for (QString& word : wrapper)
         word = m_parent->substituteVariables(word, false);
-    if (!wrapper.isEmpty()) {
-        const QString exe = wrapper.takeFirst();
-        if (QStandardPaths::findExecutable(exe).isEmpty()) {
-            failWith(QString("The wrapper command \"%1\" couldn't be found.").arg(exe),
-                     tr("The wrapper command \"%1\" couldn't be found.").arg(exe));
+    const QString wrapperProgram = wrapper.isEmpty() ? QString() : wrapper.takeFirst();
+    // Both look along the search path, a look at each of its folders.
+    m_lookingUp = true;
+    runOnPoolFor(
+        this,
+        [java = instance->settings()->get("JavaPath").toString(), wrapperProgram] {
+            MainThreadCheck::warnIfMain("looking up the programs a launch starts");
+            return Programs{FS::ResolveExecutable(java),
+                            wrapperProgram.isEmpty() ? QString() : QStandardPaths::findExecutable(wrapperProgram)};
+        },
+        [this, wrapperProgram, wrapper, args](const Programs& found) {
+            m_lookingUp = false;
+            if (!isRunning())
+                return;
+            if (m_abortAsked) {
+                emitAborted();
+                return;
+            }
+            start(found, wrapperProgram, wrapper, args);
+        });
+}
+
+void LauncherPartLaunch::start(const Programs& found,
+                               const QString& wrapperProgram,
+                               const QStringList& wrapper,
+                               const QStringList& args)
+{
+    if (!wrapperProgram.isEmpty()) {
+        if (found.wrapper.isEmpty()) {
+            failWith(QString("The wrapper command \"%1\" couldn't be found.").arg(wrapperProgram),
+                     tr("The wrapper command \"%1\" couldn't be found.").arg(wrapperProgram));
             return;
         }
-        emit logLine("Wrapper command is:\n" + (QStringList(exe) + wrapper).join(' ') + "\n\n", MessageLevel::Launcher);
-        m_process.start(exe, wrapper + QStringList(javaPath) + args, QIODevice::ReadWrite);
+        emit logLine("Wrapper command is:\n" + (QStringList(wrapperProgram) + wrapper).join(' ') + "\n\n",
+                     MessageLevel::Launcher);
+        m_process.start(wrapperProgram, wrapper + QStringList(found.java) + args, QIODevice::ReadWrite);
         return;
     }
-    m_process.start(javaPath, args, QIODevice::ReadWrite);
+    m_process.start(found.java, args, QIODevice::ReadWrite);
 }
 
 void LauncherPartLaunch::on_state(LoggedProcess::State state)
@@ -174,6 +202,11 @@ void LauncherPartLaunch::proceed()
 
 bool LauncherPartLaunch::abort()
 {
+    // The game is not started yet: the look's end ends the step.
+    if (m_lookingUp) {
+        m_abortAsked = true;
+        return true;
+    }
     if (m_mayProceed) {
         m_mayProceed = false;
         m_abortSent = true;

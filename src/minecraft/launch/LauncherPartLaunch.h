@@ -35,6 +35,17 @@ private Q_SLOTS:
     void on_state(LoggedProcess::State state);
 
 private:
+    // Where the search path puts the programs to start; empty when not found.
+    struct Programs
+    {
+        QString java;
+        QString wrapper;
+    };
+
+    void start(const Programs& found,
+               const QString& wrapperProgram,
+               const QStringList& wrapper,
+               const QStringList& args);
     void failWith(const QString& untranslated, const QString& translated);
     void gameEnded(bool succeeded);
 
@@ -45,5 +56,8 @@ private:
     bool m_mayProceed = false;
     // The entry was told not to start the game, so its end is the abort, whatever its exit code.
     bool m_abortSent = false;
+    // The programs are being looked up on the pool; an abort meanwhile ends the step at the look's end.
+    bool m_lookingUp = false;
+    bool m_abortAsked = false;
     QPointer<MinecraftInstance> m_instance;
 };

@@ -12,24 +12,37 @@ void ReconstructAssets::executeTask()
     const auto profile = instance->getPackProfile()->getProfile();
     const auto assets = profile ? profile->getMinecraftAssets() : nullptr;
     if (!assets) {
-        finish(false);
+        emit logLine("Failed to reconstruct Minecraft assets.", MessageLevel::Error);
+        emitSucceeded();
         return;
     }
-    // An old game's layout is a copy of every object it names: on the launch's file queue.
+    // On the launch files' queue: the copies never race another launch's making or removing of the same files.
+    auto result = std::make_shared<AssetsUtils::Reconstruction>();
     LaunchFileChanges::queue().run(
         this,
-        [id = assets->id, resources = instance->resourcesDir()] {
-            return AssetsUtils::reconstructAssets(id, resources);
+        [id = assets->id, resources = instance->resourcesDir(), stop = m_stop, result] {
+            *result = AssetsUtils::reconstructAssets(id, resources, stop.get());
+            return result->indexRead && !result->stopped;
         },
-        [this](bool laidOut) { finish(laidOut); });
+        [this, result](bool) {
+            if (!isRunning())
+                return;
+            if (m_stop->load()) {
+                emitAborted();
+                return;
+            }
+            if (!result->indexRead)
+                emit logLine("Failed to reconstruct Minecraft assets.", MessageLevel::Error);
+            else if (result->failed > 0)
+                emit logLine(QString("%1 asset files could not be copied; some sounds or textures may be missing.")
+                                 .arg(result->failed),
+                             MessageLevel::Warning);
+            emitSucceeded();
+        });
 }
 
-void ReconstructAssets::finish(bool laidOut)
+bool ReconstructAssets::abort()
 {
-    // An aborted launch has moved on.
-    if (!isRunning())
-        return;
-    if (!laidOut)
-        emit logLine("Failed to reconstruct Minecraft assets.", MessageLevel::Error);
-    emitSucceeded();
+    m_stop->store(true);
+    return true;
 }

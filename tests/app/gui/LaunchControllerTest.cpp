@@ -6,6 +6,8 @@
 #include "GameInstanceFixture.h"
 #include "NetTestFixture.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
+#include "WritesSettled.h"
 #include "accounts/AccountList.h"
 #include "app/gui/LaunchController.h"
 #include "app/gui/LaunchQuestions.h"
@@ -17,6 +19,7 @@
 #include "minecraft/launch/AutoInstallJava.h"
 #include "tasks/DurableWrites.h"
 #include "ui/instance/InstanceWindow.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 constexpr int waitMs = 5000;
@@ -201,6 +204,8 @@ struct ControllerFixture
         if (!games.globalSettings()->contains("LastOfflinePlayerName"))
             games.globalSettings()->registerSetting("LastOfflinePlayerName", QString());
         const QString root = games.makeInstance("game");
+        // The test's own read of the instance's settings.
+        const MainThreadCheck::AllowedHere fixture;
         game = std::make_unique<ControllerTestGame>(
             games.globalSettings(), std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root,
             games.net(), games.metadata(), &games.platforms());
@@ -722,6 +727,8 @@ private slots:
         f.questions.killConfirmed = confirm;
         auto controller = f.controller(LaunchMode::Normal, MinecraftAccount::createOffline("Alex"));
         controller->start();
+        // The instance's files are read on the pool before the launch task runs.
+        QTRY_VERIFY_WITH_TIMEOUT(controller->launchTaskStarted(), waitMs);
         QVERIFY(controller->isRunning());
         f.questions.asked.clear();
         QCOMPARE(controller->abort(), answer);
@@ -799,6 +806,68 @@ private slots:
         QCOMPARE(tracker.runningInstances(), 0);
         QVERIFY(!tracker.controllerOf("game"));
         QCOMPARE(windowsBuilt, 0);
+    }
+
+    // The settings file is read again on the pool at each launch; an edit made while it is read is not lost.
+    void anEditMadeWhileTheSettingsAreReadIsKept()
+    {
+        ControllerFixture f;
+        QVERIFY(writesSettled());
+        auto controller = f.controller(LaunchMode::Offline, MinecraftAccount::createOffline("Alex"));
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            controller->start();
+            f.game->setName("Edited");
+            blocker.release();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(controller->isFinished(), waitMs);
+        QCOMPARE(f.game->sessions.size(), 1);
+        QCOMPARE(f.game->name(), "Edited");
+    }
+
+    // The game folder's name is looked up again before each launch, so a folder renamed meanwhile is the
+    // one the launch uses.
+    void aRenamedGameFolderIsSeenAtTheNextLaunch()
+    {
+        ControllerFixture f;
+        const QString root = f.game->instanceRoot();
+        {
+            const MainThreadCheck::AllowedHere fixture;
+            QVERIFY(QDir(root).mkpath("minecraft"));
+        }
+        QCOMPARE(QFileInfo(f.game->gameRoot()).fileName(), "minecraft");
+        {
+            const MainThreadCheck::AllowedHere fixture;
+            QVERIFY(QDir(root).rename("minecraft", ".minecraft"));
+        }
+        // Looked up once: the name stays until the next look.
+        QCOMPARE(QFileInfo(f.game->gameRoot()).fileName(), "minecraft");
+        auto controller = f.controller(LaunchMode::Offline, MinecraftAccount::createOffline("Alex"));
+        ControllerFixture::run(*controller);
+        QCOMPARE(f.game->sessions.size(), 1);
+        QCOMPARE(QFileInfo(f.game->gameRoot()).fileName(), ".minecraft");
+    }
+
+    // An abort while the files are read ends the launch once the read is back, before any launch task.
+    void abortWhileTheSettingsAreReadEndsTheLaunch()
+    {
+        ControllerFixture f;
+        f.game->withLaunchTask = true;
+        auto controller = f.controller(LaunchMode::Offline, MinecraftAccount::createOffline("Alex"));
+        QSignalSpy aborted(controller.get(), &Task::aborted);
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            controller->start();
+            QVERIFY(controller->isRunning());
+            QVERIFY(controller->abort());
+            blocker.release();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(controller->isFinished(), waitMs);
+        QCOMPARE(aborted.count(), 1);
+        QVERIFY(f.game->sessions.isEmpty());
+        QVERIFY(!controller->launchTaskStarted());
     }
 
     void abortBeforeTheLaunchTaskIsAllowed()

@@ -11,7 +11,9 @@
 #include <QThreadPool>
 
 #include "ArchiveFixture.h"
+#include "DiskQueuesSettled.h"
 #include "GameInstanceFixture.h"
+#include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
@@ -20,6 +22,7 @@
 #include "launch/steps/CreateGameFolders.h"
 #include "minecraft/launch/EnsureOfflineLibraries.h"
 #include "minecraft/launch/ExtractNatives.h"
+#include "minecraft/launch/LookUpLaunchFiles.h"
 #include "minecraft/launch/ModMinecraftJar.h"
 #include "minecraft/launch/ReconstructAssets.h"
 #include "settings/SettingsObject.h"
@@ -449,21 +452,24 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(game.instance->getNativePath()));
     }
 
-    void legacyAssetsAreLaidOutInTheResourcesFolder()
+    // Old game versions read their assets from a folder of their own, copied from the objects on the pool.
+    void legacyAssetsAreLaidOut_data()
     {
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("virtual folder") << "virtual";
+        QTest::newRow("resources folder") << "map_to_resources";
+    }
+    void legacyAssetsAreLaidOut()
+    {
+        QFETCH(QString, layout);
         Game game;
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(game.fixture.dataPath()));
-        const QByteArray sound = "sound bytes";
-        const QString hash = sha1(sound);
-        writeFile("assets/objects/" + hash.left(2) + "/" + hash, sound);
-        const QJsonObject index{
-            {"map_to_resources", true},
-            {"objects", QJsonObject{{"sound/step.ogg", QJsonObject{{"hash", hash}, {"size", sound.size()}}}}}};
-        writeFile("assets/indexes/pre-test.json", QJsonDocument(index).toJson());
-        game.version->assetIndex = std::make_shared<MojangAssetIndexInfo>("pre-test");
+        writeLegacyIndex("legacy-test", layout);
+        game.version->assetIndex = std::make_shared<MojangAssetIndexInfo>("legacy-test");
         game.apply();
 
+        LogCapture log(true);
         LaunchStepRun run(game.instance.get());
         run.add<ReconstructAssets>(game.instance.get());
         const bool ended = run.run();
@@ -478,10 +484,102 @@ private Q_SLOTS:
 
         QVERIFY(ended && failingEnded);
         QVERIFY2(run.task->wasSuccessful(), run.report().constData());
-        QCOMPARE(readFile(game.instance->resourcesDir() + "/sound/step.ogg"), sound);
+        const QString target = layout == "virtual" ? game.fixture.dataPath() + "/assets/virtual/legacy-test"
+                                                   : game.instance->resourcesDir();
+        QCOMPARE(filesBelow(target).size(), g_legacyAssets);
+        QCOMPARE(readFile(target + "/sound/step7.ogg"), legacyAsset(7));
+        // The launcher's log tells how many, not which.
+        QCOMPARE(log.text().count("step7.ogg"), 0);
+        QVERIFY2(log.contains(QString("%1 copied").arg(g_legacyAssets)), qPrintable(log.text()));
         // Without its index nothing can be laid out; the game still starts.
         QVERIFY2(failing.task->wasSuccessful(), failing.report().constData());
         QCOMPARE(failing.linesAt(MessageLevel::Error), QStringList{"Failed to reconstruct Minecraft assets."});
+    }
+
+    // An abort before the copies began ends the step as aborted, with nothing copied.
+    void abortedLaunchStopsTheAssetCopies()
+    {
+        Game game;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(game.fixture.dataPath()));
+        writeLegacyIndex("legacy-test", "map_to_resources");
+        game.version->assetIndex = std::make_shared<MojangAssetIndexInfo>("legacy-test");
+        game.apply();
+        LaunchStepRun run(game.instance.get());
+        run.add<ReconstructAssets>(game.instance.get());
+        QSignalSpy finished(run.task.get(), &Task::finished);
+        bool aborted = false;
+        {
+            ThreadPoolBlocker blocker;
+            if (blocker.isBlocking()) {
+                run.task->start();
+                aborted = run.task->isRunning() && run.task->abort();
+            }
+            blocker.release();
+        }
+        const bool settled = diskQueuesSettled() && (!finished.isEmpty() || finished.wait(5000));
+        QDir::setCurrent(previous);
+        QVERIFY(aborted && settled);
+        QVERIFY2(run.task->wasAborted(), run.report().constData());
+        QVERIFY(filesBelow(game.instance->resourcesDir()).isEmpty());
+    }
+
+    // The game's assets folder follows the index's layout, which the launch reads on the pool.
+    void launchCarriesTheAssetsLayout_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("virtual folder") << "virtual"
+                                        << "assets/virtual/legacy-test";
+        QTest::newRow("resources folder") << "map_to_resources"
+                                          << "instance";
+        QTest::newRow("no index yet") << QString() << "assets/virtual/legacy-test";
+    }
+    void launchCarriesTheAssetsLayout()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, folder);
+        Game game;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(game.fixture.dataPath()));
+        if (!layout.isEmpty())
+            writeLegacyIndex("legacy-test", layout);
+        game.version = GameFixture::gameVersion("net.example.Main", "--assetsDir ${game_assets}", {});
+        game.version->mainJar = localLibrary("net.example:game:1");
+        game.version->assetIndex = std::make_shared<MojangAssetIndexInfo>("legacy-test");
+        game.apply();
+
+        LaunchStepRun run(game.instance.get());
+        run.add<LookUpLaunchFiles>(game.instance.get());
+        QStringList arguments;
+        run.add<LaunchProbe>([&] { arguments = game.instance->processMinecraftArgs(nullptr, nullptr); });
+        const bool ended = run.run();
+        QDir::setCurrent(previous);
+
+        QVERIFY(ended);
+        QVERIFY2(run.task->wasSuccessful(), run.report().constData());
+        const QString expected = folder == "instance" ? QDir(game.instance->resourcesDir()).absolutePath()
+                                                      : QDir(game.fixture.dataPath()).absoluteFilePath(folder);
+        QCOMPARE(arguments, (QStringList{"--assetsDir", expected}));
+    }
+
+private:
+    static constexpr int g_legacyAssets = 30;
+
+    static QByteArray legacyAsset(int i) { return "sound bytes " + QByteArray::number(i); }
+
+    // An index of the old layouts over objects that are all there, in the data folder (the current folder).
+    static void writeLegacyIndex(const QString& id, const QString& layout)
+    {
+        QJsonObject objects;
+        for (int i = 0; i < g_legacyAssets; ++i) {
+            const QByteArray bytes = legacyAsset(i);
+            const QString hash = sha1(bytes);
+            writeFile("assets/objects/" + hash.left(2) + "/" + hash, bytes);
+            objects.insert(QString("sound/step%1.ogg").arg(i), QJsonObject{{"hash", hash}, {"size", bytes.size()}});
+        }
+        writeFile("assets/indexes/" + id + ".json",
+                  QJsonDocument(QJsonObject{{layout, true}, {"objects", objects}}).toJson());
     }
 };
 

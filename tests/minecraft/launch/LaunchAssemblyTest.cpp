@@ -126,8 +126,8 @@ private Q_SLOTS:
                                "VerifyJavaInstall"};
         const QStringList online{"ClaimAccount", "TaskStepWrapper(FoldersTask)", "TaskStepWrapper(LibrariesTask)",
                                  "TaskStepWrapper(LegacyFMLLibrariesTask)", "TaskStepWrapper(AssetUpdateTask)"};
-        const QStringList tail{"ModMinecraftJar", "ScanModFolders",    "EnsureAvailableMemory", "PrintInstanceInfo",
-                               "ExtractNatives",  "ReconstructAssets", "LauncherPartLaunch"};
+        const QStringList tail{"ModMinecraftJar",   "ScanModFolders", "EnsureAvailableMemory", "LookUpLaunchFiles",
+                               "PrintInstanceInfo", "ExtractNatives", "ReconstructAssets",     "LauncherPartLaunch"};
         QTest::newRow("online") << false << QVariantMap{} << QString() << head + java + online + tail;
         QTest::newRow("offline checks the libraries instead of updating")
             << true << QVariantMap{} << QString() << head + java + QStringList{"EnsureOfflineLibraries"} + tail;

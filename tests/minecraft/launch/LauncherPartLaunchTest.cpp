@@ -8,6 +8,7 @@
 #include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "accounts/MinecraftAccount.h"
 #include "base/LauncherJars.h"
 #include "launch/LaunchHost.h"
@@ -83,6 +84,14 @@ struct Launch
     // Runs the launch to its end (bounded); `onReady` answers the pause before the go.
     void run(const std::function<void(LaunchTask*)>& onReady)
     {
+        prepare(onReady);
+        QSignalSpy finished(task.get(), &Task::finished);
+        task->start();
+        QVERIFY(finished.count() == 1 || finished.wait(waitMs));
+    }
+
+    void prepare(const std::function<void(LaunchTask*)>& onReady)
+    {
         task = LaunchTask::create(instance.get(), &host);
         step = makeShared<LauncherPartLaunch>(task.get(), instance.get());
         step->setWorkingDirectory(instance->gameRoot());
@@ -96,9 +105,6 @@ struct Launch
         });
         QObject::connect(step.get(), &LaunchStep::logLine, [this](const QString& line) { log << line; });
         QObject::connect(task.get(), &LaunchTask::readyForLaunch, [this, onReady] { onReady(task.get()); });
-        QSignalSpy finished(task.get(), &Task::finished);
-        task->start();
-        QVERIFY(finished.count() == 1 || finished.wait(waitMs));
     }
 
     GameFixture fixture;
@@ -230,6 +236,30 @@ private Q_SLOTS:
         QCOMPARE(wrapperArgs.mid(0, 2), QStringList({"--name=Two Words", m_java}));
         QCOMPARE(wrapperArgs.mid(2), recordedArguments(m_java));
         QVERIFY(launch.log.contains("FAKE GAME x|--width|854|--height|480"));
+    }
+
+    // The programs are looked up on the pool; an abort meanwhile ends the launch before any process starts.
+    void abortWhileTheProgramsAreLookedUpStartsNothing()
+    {
+        const QString wrapper = writeRecorder(m_tools.filePath("held-wrapper"), "exec \"$@\"");
+        Launch launch(m_java, m_game.path(), "x");
+        launch.fixture.globalSettings()->set("WrapperCommand", wrapper);
+        launch.prepare(proceed);
+        QSignalSpy finished(launch.task.get(), &Task::finished);
+        bool aborted = false;
+        {
+            ThreadPoolBlocker blocker;
+            if (blocker.isBlocking()) {
+                launch.task->start();
+                aborted = launch.task->isRunning() && launch.task->abort();
+            }
+            blocker.release();
+        }
+        QVERIFY(aborted);
+        QVERIFY(finished.count() == 1 || finished.wait(waitMs));
+        QVERIFY2(launch.task->wasAborted(), qPrintable(launch.task->failReason() + '\n' + launch.log.join('\n')));
+        QVERIFY(!QFile::exists(wrapper + ".args"));
+        QVERIFY(!QFile::exists(m_java + ".args"));
     }
 
     void abortBeforeTheGoEndsTheEntryByItself()
