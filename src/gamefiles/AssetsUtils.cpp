@@ -311,7 +311,6 @@ QDir getAssetsDir(const QString& assetsId, const QString& resourcesFolder)
 
 QDir virtualAssetsDir(const QString& assetsId)
 {
-    MainThreadCheck::warnIfMain("laying out an old game's assets");
     const AssetFolders folders(assetsId);
     return isValidIndexId(assetsId) ? QDir(folders.virtualRoot) : QDir(folders.virtualDir);
 }

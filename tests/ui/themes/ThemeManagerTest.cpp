@@ -130,27 +130,31 @@ private Q_SLOTS:
         }
     }
 
-    // The start applies the look before its first paint: only a theme from the folder needs the folders read.
-    void applyingTheLookReadsTheFoldersOnlyForAFolderTheme_data()
+    // The start applies the look before its first paint: no folder is listed or made for it, and a theme from the
+    // folder has only its own index read.
+    void applyingTheLookListsNoFolder_data()
     {
         QTest::addColumn<QString>("theme");
-        QTest::addColumn<bool>("foldersRead");
-        QTest::newRow("built-in") << "pe_colored" << false;
-        QTest::newRow("from the folder") << "custom" << true;
+        QTest::newRow("built-in") << "pe_colored";
+        QTest::newRow("from the folder") << "custom";
     }
 
-    void applyingTheLookReadsTheFoldersOnlyForAFolderTheme()
+    void applyingTheLookListsNoFolder()
     {
         QFETCH(QString, theme);
-        QFETCH(bool, foldersRead);
         ThemeFixture f;
-        if (foldersRead)
+        if (theme == "custom")
             f.addIconTheme("custom", "[Icon Theme]\nName=Custom\nDirectories=scalable\n", {"settings"});
         f.settings.set("IconTheme", theme);
         ThemeManager manager(&f.settings, f.iconThemes, f.catPacks);
-        manager.applyAppearance(true);
+        {
+            // As the start does, before its first window.
+            const MainThreadCheck::AllowedHere beforeTheWindow;
+            manager.applyAppearance(true);
+        }
         QCOMPARE(QIcon::themeName(), theme);
-        QCOMPARE(QFileInfo::exists(f.catPacks), foldersRead);
+        QVERIFY(!QFileInfo::exists(f.catPacks));
+        QVERIFY(!manager.isLoaded());
     }
 
     void builtInIconsLoad_data()
