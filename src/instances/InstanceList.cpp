@@ -879,8 +879,9 @@ void InstanceList::commitStagedInstance(const QString& stagingPath,
                 qWarning() << "Failed to override" << stagingPath << "to" << destination << ":" << laid.problem;
                 return false;
             }
-            // Final now: what the update took out of the instance goes.
-            FS::deletePath(aside);
+            // Final now: what the update took out of the instance goes, without a wait of its own on the disk: a
+            // crash meanwhile leaves only old files without a record, which the next start removes.
+            FS::deletePath(aside, runInPartsOnGlobalPool);
             return true;
         }
         if (!FS::move(stagingPath, destination)) {

@@ -111,19 +111,20 @@ Record readRecord(const QString& aside, bool* readable)
     return record;
 }
 
-bool dropRecord(const QString& aside)
+bool dropRecord(const QString& aside, DropSync sync)
 {
     const QString path = FS::PathCombine(aside, recordName);
     if (!QFileInfo::exists(path))
         return true;
     if (UpdateFaults::allows(UpdateFaults::Step::DropRecord, path)) {
-        if (QFile::remove(path)) {
-            FS::syncFolder(aside);
-            return true;
-        }
-        if (makeMark(FS::PathCombine(aside, droppedName))) {
+        bool dropped = QFile::remove(path);
+        if (!dropped && makeMark(FS::PathCombine(aside, droppedName))) {
             qWarning() << "Could not remove the record" << path << "- marked as gone instead";
-            FS::syncFolder(aside);
+            dropped = true;
+        }
+        if (dropped) {
+            if (sync == DropSync::Now)
+                FS::syncFolder(aside);
             return true;
         }
     }

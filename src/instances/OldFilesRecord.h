@@ -34,9 +34,14 @@ bool writeRecord(const QString& aside, const Record& record);
 // The record in `aside` (no moves without one, or once it went); false in `readable` when there is one that
 // cannot be read.
 Record readRecord(const QString& aside, bool* readable = nullptr);
+// How a record that goes reaches the disk: at once, or with a sync of the folder that the caller makes next.
+enum class DropSync {
+    Now,
+    WithTheCallersSync,
+};
 // Makes the moves final, or marks them undone: without its record, or beside the mark that it went, the folder
 // `aside` is only old files that may go. False when the record can neither go nor be marked.
-bool dropRecord(const QString& aside);
+bool dropRecord(const QString& aside, DropSync sync = DropSync::Now);
 
 // Marks `aside` as holding what may be the player's, left by an undo that could not tell: it is never settled or
 // removed by a start, and the log names it at each one.
