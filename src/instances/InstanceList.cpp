@@ -929,16 +929,19 @@ void InstanceList::listCommitted(const QString& instanceId,
                                  const QString& group,
                                  std::optional<InstanceFolderScan::PreloadedInstance> preloaded)
 {
+    // An update keeps the instance's group and its place among the instances: the group file stays as it is.
+    bool groupsChanged = !m_instanceFolderIds.contains(instanceId);
     // The kept object of a replaced instance has read the new files already, as its writes were let go.
     if (!replaced)
-        m_groups.setGroup(instanceId, group);
+        groupsChanged = m_groups.setGroup(instanceId, group) || groupsChanged;
     // The commit read the group file before it began.
     if (preloaded && !getInstanceById(instanceId))
         add(loadNewInstances({std::move(*preloaded)}, true));
     m_instanceFolderIds.insert(instanceId);
     emit instancesChanged();
     emit instanceSelectRequest(instanceId);
-    saveGroupList();
+    if (groupsChanged)
+        saveGroupList();
 }
 
 void InstanceList::holdWatch(const QString& folder)
