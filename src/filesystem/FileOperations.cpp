@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "filesystem/FileCopy.h"
 #include "filesystem/FileIO.h"
@@ -90,6 +92,31 @@ bool deletePath(const QString& path)
         return false;
     }
     return true;
+}
+
+bool deletePath(const QString& path, const StagedBatch::SideBySide& sideBySide)
+{
+    MainThreadCheck::warnIfMain("a removal");
+    const fs::path folder = toStdPath(path);
+    std::error_code err;
+    // A link is removed itself, as deletePath() does.
+    if (!sideBySide || !fs::is_directory(fs::symlink_status(folder, err)))
+        return deletePath(path);
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(folder, err), end; !err && it != end; it.increment(err))
+        entries.push_back(it->path());
+    std::atomic<bool> removed = true;
+    sideBySide(qsizetype(entries.size()), [&](qsizetype i) {
+        std::error_code entryErr;
+        fs::remove_all(entries[std::size_t(i)], entryErr);
+        if (entryErr) {
+            removed = false;
+            qWarning() << "Failed to remove" << fromStdPath(entries[std::size_t(i)]) << ":"
+                       << systemErrorText(entryErr);
+        }
+    });
+    // What is left, an entry that came meanwhile among it, goes as deletePath() takes it.
+    return deletePath(path) && removed;
 }
 
 bool deleteContents(const QString& path)

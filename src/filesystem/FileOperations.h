@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "filesystem/StagedBatch.h"
+
 // Moving, replacing, deleting and recycling files and folders. Nothing here throws: each operation reports
 // by its result and logs its own failure.
 namespace FS {
@@ -14,6 +16,9 @@ bool moveByCopy(const QString& src, const QString& dst);
 bool move(const QString& src, const QString& dst);
 // Removes recursively; symbolic links are removed themselves, never followed.
 bool deletePath(const QString& path);
+// As deletePath(), with what a folder holds removed in a few parts side by side: each removal waits on the disk's
+// journal, and removals that wait together share its commits.
+bool deletePath(const QString& path, const StagedBatch::SideBySide& sideBySide);
 bool deleteContents(const QString& path);
 bool trash(const QString& path, QString* pathInTrash = nullptr);
 bool overrideFolder(const QString& target, const QString& override);

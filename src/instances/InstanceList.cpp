@@ -894,8 +894,9 @@ void InstanceList::commitStagedInstance(const QString& stagingPath,
                 qWarning() << "Failed to override" << stagingPath << "to" << destination << ":" << laid.problem;
                 return false;
             }
-            // Final now: what the update took out of the instance goes.
-            FS::deletePath(aside);
+            // Final now: what the update took out of the instance goes, without a wait of its own on the disk: a
+            // crash meanwhile leaves only old files without a record, which the next start removes.
+            FS::deletePath(aside, runInPartsOnGlobalPool);
             // The instance reads its settings again from the file laid over it.
             *replacedSettings = InstanceFolderScan::preload(folder, instanceId).settings;
             return true;
@@ -948,16 +949,19 @@ void InstanceList::listCommitted(const QString& instanceId,
                                  const QString& group,
                                  std::optional<InstanceFolderScan::PreloadedInstance> preloaded)
 {
+    // An update keeps the instance's group and its place among the instances: the group file stays as it is.
+    bool groupsChanged = !m_instanceFolderIds.contains(instanceId);
     // The kept object of a replaced instance has read the new files already, as its writes were let go.
     if (!replaced)
-        m_groups.setGroup(instanceId, group);
+        groupsChanged = m_groups.setGroup(instanceId, group) || groupsChanged;
     // The commit read the group file before it began.
     if (preloaded && !getInstanceById(instanceId))
         add(loadNewInstances({std::move(*preloaded)}, true));
     m_instanceFolderIds.insert(instanceId);
     emit instancesChanged();
     emit instanceSelectRequest(instanceId);
-    saveGroupList();
+    if (groupsChanged)
+        saveGroupList();
 }
 
 void InstanceList::holdWatch(const QString& folder)

@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QSet>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -218,6 +219,24 @@ bool giveBack(const QString& placed, const QString& staged)
     return false;
 }
 
+// Writes the record and puts the data of the staged files in `unsynced` on disk side by side, so that both wait on
+// one of the disk's commits. False when either failed.
+bool recordBesideData(const QString& aside,
+                      const OldFilesAside::Record& record,
+                      const QStringList& unsynced,
+                      const StagedOverlay::DiskSync& sync)
+{
+    std::atomic<bool> recorded = false;
+    std::atomic<bool> synced = true;
+    runInPartsOnGlobalPool(unsynced.isEmpty() ? 1 : 2, [&](qsizetype part) {
+        if (part == 0)
+            recorded = OldFilesAside::writeRecord(aside, record);
+        else
+            synced = sync ? sync({}, unsynced) : FS::syncFiles(unsynced, runInPartsOnGlobalPool);
+    });
+    return recorded && synced;
+}
+
 // Names for the entries a commit sets aside that no earlier move in `aside` took, nor anything that stands there.
 QStringList freeAsideNames(const QString& aside, const QList<OldFilesAside::Move>& earlier, qsizetype count)
 {
@@ -287,15 +306,18 @@ Result apply(const QString& staging,
             {target, step.kind == Step::Kind::Replace ? aside + '/' + asideNames.at(replaced++) : QString(), step.put});
     }
     const QString instance = QDir::cleanPath(destination);
-    // Recorded before the first write, so that a run that stops half-way is undone at the next start.
-    if (!QDir().mkpath(aside) || !OldFilesAside::writeRecord(aside, {instance, earlier + moves})) {
+    // Recorded before the first write, so that a run that stops half-way is undone at the next start; the staged
+    // data that no sync put on disk yet goes with it, so that only names are left to wait for.
+    if (!QDir().mkpath(aside) || !recordBesideData(aside, {instance, earlier + moves}, unsynced, sync)) {
+        // A record that names none of this commit's moves done has nothing to undo of them.
+        if (earlier.isEmpty())
+            OldFilesAside::dropRecord(aside);
+        else
+            OldFilesAside::writeRecord(aside, {instance, earlier});
         result.problem = tr("Could not record the update's changes in %1.").arg(aside);
         return result;
     }
 
-    QSet<QString> unsyncedStaged;
-    for (const QString& path : unsynced)
-        unsyncedStaged.insert(QDir::cleanPath(path));
     QList<OldFilesAside::Move> done;
     // For each of `done`, the staged entry renamed into its place; empty for a copy, or where nothing was placed.
     QStringList renamedFrom;
@@ -327,14 +349,13 @@ Result apply(const QString& staging,
         }
         if (placement.entered)
             written.folders.insert(FS::fromStdPath(target.parent_path()));
-        if (placement.renamed && unsyncedStaged.contains(QDir::cleanPath(FS::fromStdPath(source))))
-            written.copies << move.original;
         if (!placement.whole)
             failure = step.relative + ": " + FS::systemErrorText(error);
     }
 
-    // The new names are on disk before the record that could take them back goes; while it stays, the next
-    // start would undo the update, so an update whose record cannot go is undone now.
+    // The new names are on disk before the record that could take them back goes, and the record's removal is on
+    // disk before the replaced files go: no file system is trusted to keep the order of names by itself. While the
+    // record stays, the next start would undo the update, so an update whose record cannot go is undone now.
     if (failure.isEmpty()) {
         const QStringList folders(written.folders.cbegin(), written.folders.cend());
         const bool onDisk = sync ? sync(folders, written.copies)

@@ -26,9 +26,9 @@ using DiskSync = std::function<bool(const QStringList& folders, const QStringLis
 // set aside in `aside`, in the record the old files' moves began there; when a write fails, what was added goes
 // back into `staging`, so that the commit can be tried again, and what was replaced comes back. Staged entries
 // are renamed into place, their data on disk since they were staged; only across file systems are they copied.
-// Once the new names (and any copies) are on disk through `sync` (a sync of the folders, or of the whole file
-// system when little else waits), the record goes: the update is final. The staged files in `unsynced` were
-// written without a sync of their own: their data goes to disk with the names.
+// The staged files in `unsynced` were written without a sync of their own: their data goes to disk beside the
+// record. Once the copies' data is on disk too, the record goes, and one `sync` (of the folders, or of the whole
+// file system when little else waits) puts it on disk with the new names: the update is final.
 Result apply(const QString& staging,
              const QString& destination,
              const QString& aside,

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <optional>
 
 #include <sys/stat.h>
@@ -53,23 +54,51 @@ private Q_SLOTS:
         QVERIFY(FS::deletePath(m_dir.filePath("nothing/here")));
     }
 
+    // One by one, or what a folder holds in parts side by side; the parts run here, one after another.
+    void deletePathRemovesTreeButNotWhatLinksPointTo_data()
+    {
+        QTest::addColumn<bool>("sideBySide");
+        QTest::newRow("one by one") << false;
+        QTest::newRow("side by side") << true;
+    }
     void deletePathRemovesTreeButNotWhatLinksPointTo()
     {
+        QFETCH(bool, sideBySide);
         writeFile(m_dir.filePath("outside/keep.txt"), "keep");
         writeFile(m_dir.filePath("tree/sub/file.txt"), "x");
+        writeFile(m_dir.filePath("tree/top.txt"), "y");
         QVERIFY(QFile::link(m_dir.filePath("outside"), m_dir.filePath("tree/sub/folder-link")));
         QVERIFY(QFile::link(m_dir.filePath("outside/keep.txt"), m_dir.filePath("tree/file-link")));
+        QVERIFY(QFile::link(m_dir.filePath("outside"), m_dir.filePath("tree/folder-link")));
 
-        QVERIFY(FS::deletePath(m_dir.filePath("tree")));
+        qsizetype parts = 0;
+        const auto inParts = [&parts](qsizetype count, const std::function<void(qsizetype)>& part) {
+            for (qsizetype i = 0; i < count; ++i, ++parts)
+                part(i);
+        };
+        QVERIFY(sideBySide ? FS::deletePath(m_dir.filePath("tree"), inParts) : FS::deletePath(m_dir.filePath("tree")));
         QVERIFY(!QFileInfo::exists(m_dir.filePath("tree")));
+        QVERIFY(!QFileInfo(m_dir.filePath("tree")).isSymLink());
         QCOMPARE(readFile(m_dir.filePath("outside/keep.txt")), QByteArray("keep"));
+        QCOMPARE(parts, sideBySide ? 4 : 0);
     }
 
+    void deletePathOfALinkRemovesOnlyTheLink_data()
+    {
+        QTest::addColumn<bool>("sideBySide");
+        QTest::newRow("one by one") << false;
+        QTest::newRow("side by side") << true;
+    }
     void deletePathOfALinkRemovesOnlyTheLink()
     {
+        QFETCH(bool, sideBySide);
         writeFile(m_dir.filePath("target/keep.txt"), "keep");
         QVERIFY(QFile::link(m_dir.filePath("target"), m_dir.filePath("link")));
-        QVERIFY(FS::deletePath(m_dir.filePath("link")));
+        const auto inParts = [](qsizetype count, const std::function<void(qsizetype)>& part) {
+            for (qsizetype i = 0; i < count; ++i)
+                part(i);
+        };
+        QVERIFY(sideBySide ? FS::deletePath(m_dir.filePath("link"), inParts) : FS::deletePath(m_dir.filePath("link")));
         QVERIFY(!QFileInfo(m_dir.filePath("link")).isSymLink());
         QCOMPARE(readFile(m_dir.filePath("target/keep.txt")), QByteArray("keep"));
     }

@@ -244,6 +244,10 @@ private Q_SLOTS:
         list.loadList();
         list.setInstanceGroup("Old", "G");
         QPointer<BaseInstance> kept = list.getInstanceById("Old");
+        // The group's own save has landed and been told.
+        QVERIFY(DurableWrites::waitForAll(10000));
+        QTest::qWait(50);
+        QSignalSpy groupsSaved(&list, &InstanceList::groupsSaved);
 
         auto* child = new StagedTask;
         child->setName(InstanceName("Old pack", "2"));
@@ -260,6 +264,10 @@ private Q_SLOTS:
         QCOMPARE(list.count(), 1);
         QCOMPARE(list.getInstanceById("Old"), kept.data());
         QCOMPARE(list.getInstanceGroup("Old"), QString("G"));
+        // The update changes neither the group nor the list of instances: the group file is not written again.
+        QVERIFY(DurableWrites::waitForAll(10000));
+        QTest::qWait(50);
+        QCOMPARE(groupsSaved.count(), 0);
         QCOMPARE(fileContent(fixture.instancesPath() + "/Old/keep.txt"), QByteArray("user data"));
         QCOMPARE(fileContent(fixture.instancesPath() + "/Old/mods/new.jar"), QByteArray("jar"));
         // Settings the update does not write are the player's and stay on disk.

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <filesystem>
 #include <optional>
 
 #include "FolderSnapshot.h"
@@ -15,6 +16,7 @@
 #include "UpdateFaultScope.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
+#include "filesystem/StdPath.h"
 #include "instances/EntryPrint.h"
 #include "instances/InstanceList.h"
 #include "instances/OldFilesAside.h"
@@ -173,18 +175,21 @@ private Q_SLOTS:
                 crashed = crashed || ++writes > 4;
                 return !crashed;
             });
+        // Each wait on the disk: the staged data beside the record, then the new names with the copies' data.
         int syncs = 0;
-        bool recordedWhileSyncing = false;
+        bool recordedWhileNamesSync = true;
         QStringList syncedFolders;
         QStringList syncedFiles;
         const auto sync = [&](const QStringList& folders, const QStringList& files) {
             ++syncs;
-            recordedWhileSyncing = QFileInfo::exists(record());
-            syncedFolders = folders;
-            syncedFiles = files;
+            syncedFiles << files;
+            if (!folders.isEmpty()) {
+                recordedWhileNamesSync = QFileInfo::exists(record());
+                syncedFolders = folders;
+            }
             if (during == "settling")
                 OldFilesAside::recover(keptRoot, instances);
-            return during != "sync fails" && FS::syncFoldersAndFiles(folders, files);
+            return (during != "sync fails" || folders.isEmpty()) && FS::syncFoldersAndFiles(folders, files);
         };
 
         // The settings are written again just before the commit, without a sync of their own.
@@ -202,8 +207,9 @@ private Q_SLOTS:
         if (result.placed) {
             QCOMPARE(folderSnapshot(m_instance), instanceAfter);
             QVERIFY(!QFileInfo::exists(record()));
-            QCOMPARE(syncs, 1);
-            QVERIFY(recordedWhileSyncing);
+            QCOMPARE(syncs, 2);
+            // The record stays until the new names are on disk.
+            QVERIFY(recordedWhileNamesSync);
             QStringList folders{m_instance,
                                 m_instance + "/minecraft",
                                 m_instance + "/minecraft/mods",
@@ -213,14 +219,15 @@ private Q_SLOTS:
             folders.sort();
             syncedFolders.sort();
             QCOMPARE(syncedFolders, folders);
-            QStringList copies;
+            QStringList copies{m_staging + "/instance.cfg"};
             for (auto it = stagedInodes.cbegin(); it != stagedInodes.cend(); ++it) {
                 const bool sameFile = inodesAfter.value(it.key()) == it.value();
                 QCOMPARE(sameFile, outcome == "renamed");
-                if (outcome == "copied" || it.key() == "instance.cfg")
+                if (outcome == "copied")
                     copies << m_instance + "/" + it.key();
             }
-            // What was renamed was on disk since it was staged: only the copies' and the settings' data wait.
+            // What was renamed was on disk since it was staged: only the settings' data (beside the record) and
+            // the copies' data (with the names) wait.
             copies.sort();
             syncedFiles.sort();
             QCOMPARE(syncedFiles, copies);
@@ -244,6 +251,37 @@ private Q_SLOTS:
         }
         QCOMPARE(folderSnapshot(m_instance), instanceBefore);
         QCOMPARE(inodes(m_instance), instanceInodes);
+    }
+
+    // A run cut short while the record goes to disk beside the staged data: the next start finds the old version
+    // whole.
+    void aRunCutShortWhileTheRecordGoesToDiskEndsInTheOldVersion()
+    {
+        const QString instances = QFileInfo(m_instance).path();
+        const auto instanceBefore = folderSnapshot(m_instance);
+        // What the disk holds when the run stops there.
+        const std::filesystem::path leftBehind = FS::toStdPath(instances + ".left");
+        const auto sync = [&](const QStringList& folders, const QStringList& files) {
+            if (folders.isEmpty() && !std::filesystem::exists(leftBehind))
+                std::filesystem::copy(
+                    FS::toStdPath(instances), leftBehind,
+                    std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
+            return FS::syncFoldersAndFiles(folders, files);
+        };
+
+        const StagedOverlay::Result result =
+            StagedOverlay::apply(m_staging, m_instance, m_aside, {m_staging + "/instance.cfg"}, sync);
+        QVERIFY2(result.placed, qPrintable(result.problem));
+        QVERIFY(std::filesystem::exists(leftBehind));
+
+        // The next start of the run that stopped: the staging area goes whole, then the list settles the records.
+        QVERIFY(FS::deletePath(instances));
+        std::filesystem::rename(leftBehind, FS::toStdPath(instances));
+        QVERIFY(FS::deletePath(instances + "/.tmp"));
+        OldFilesAside::recover(QFileInfo(m_aside).path(), instances);
+
+        QCOMPARE(folderSnapshot(m_instance), instanceBefore);
+        QVERIFY(!QFileInfo::exists(m_aside));
     }
 
     // Once the record is left, the next start takes the update back: a commit whose record cannot go is no
