@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "CountingRetryPrompt.h"
+#include "DiskQueuesSettled.h"
 #include "InotifyFacts.h"
 #include "LogCapture.h"
 #include "LoopbackHttpServer.h"
@@ -20,6 +21,7 @@
 #include "NetTestFixture.h"
 #include "ScopedEnvironment.h"
 #include "SettingsPagesFixture.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "sharing/ImgurUpload.h"
 #include "tasks/ReleaseAfterWatches.h"
@@ -369,6 +371,40 @@ private slots:
         QMimeData foreign;
         foreign.setUrls({QUrl::fromLocalFile(dir.path() + "-other/x.png")});
         QVERIFY(model.canDropMimeData(&foreign, Qt::CopyAction, -1, -1, model.index(dir.path())));
+    }
+
+    // Files dropped from elsewhere are placed on the pool as the drop asks; a name already there and a link stay
+    // out.
+    void droppedFilesArePlacedOnThePool_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("sourceStays");
+        QTest::newRow("copy") << int(Qt::CopyAction) << true;
+        QTest::newRow("move") << int(Qt::MoveAction) << false;
+    }
+    void droppedFilesArePlacedOnThePool()
+    {
+        QFETCH(int, action);
+        QFETCH(bool, sourceStays);
+        QTemporaryDir shots;
+        QTemporaryDir elsewhere;
+        writeFixtureFile(elsewhere.filePath("new.png"), "new");
+        writeFixtureFile(elsewhere.filePath("taken.png"), "theirs");
+        writeFixtureFile(shots.filePath("taken.png"), "mine");
+        QVERIFY(QFile::link(elsewhere.filePath("new.png"), elsewhere.filePath("link.png")));
+        ScreenshotsFSModel model;
+        model.setRootPath(shots.path());
+        QMimeData dropped;
+        dropped.setUrls({QUrl::fromLocalFile(elsewhere.filePath("new.png")),
+                         QUrl::fromLocalFile(elsewhere.filePath("taken.png")),
+                         QUrl::fromLocalFile(elsewhere.filePath("link.png"))});
+        QVERIFY(model.dropMimeData(&dropped, Qt::DropAction(action), -1, -1, QModelIndex()));
+        QVERIFY(diskQueuesSettled());
+        QCOMPARE(readFixtureFile(shots.filePath("new.png")), QByteArray("new"));
+        QCOMPARE(readFixtureFile(shots.filePath("taken.png")), QByteArray("mine"));
+        QVERIFY(!QFileInfo(shots.filePath("link.png")).exists());
+        QVERIFY(!QFileInfo(shots.filePath("link.png")).isSymLink());
+        QCOMPARE(QFileInfo::exists(elsewhere.filePath("new.png")), sourceStays);
     }
 };
 
