@@ -22,6 +22,7 @@
 #include "settings/SettingsObject.h"
 #include "tasks/SequentialTask.h"
 #include "ui/dialogs/ChooseProviderDialog.h"
+#include "ui/widgets/OutsideTextBrowser.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
 #include "ui/widgets/ScrollMessageBox.h"
@@ -380,7 +381,7 @@ void ResourceUpdateDialog::appendResource(const CheckUpdateTask::Update& update,
     auto* changelogRow = detail(tr("Changelog of the latest version"));
     auto* changelogItem = new QTreeWidgetItem(changelogRow);
     changelogItem->setData(0, Qt::UserRole, update.changelog);
-    auto* view = new QTextBrowser(m_tree);
+    auto* view = new OutsideTextBrowser(m_tree);
     const QString html = platform && !platform->sendsHtml() ? markdownToHTML(update.changelog) : update.changelog;
     view->setHtml(StringUtils::htmlListPatch(html));
     // Links go through one handler that lets only web addresses out.

@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 
+#include "ui/widgets/OutsideTextBrowser.h"
 #include "ui/widgets/VariableSizedImageObject.h"
 
 ProjectDescriptionPage::ProjectDescriptionPage(QWidget* parent)
@@ -25,7 +26,7 @@ void ProjectDescriptionPage::setNetContext(const Net::Context* net)
 QVariant ProjectDescriptionPage::loadResource(int, const QUrl&)
 {
     // Descriptions come from outside: style sheets and images they name on disk or in resources stay unread.
-    return {};
+    return OutsideTextBrowser::refusedResource();
 }
 
 void ProjectDescriptionPage::flush()

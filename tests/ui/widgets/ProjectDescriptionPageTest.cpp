@@ -17,6 +17,7 @@
 #include "NetTestFixture.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
+#include "ui/widgets/OutsideTextBrowser.h"
 #include "ui/widgets/ProjectDescriptionPage.h"
 #include "ui/widgets/VariableSizedImageObject.h"
 
@@ -330,7 +331,9 @@ private Q_SLOTS:
         fixture.paint();
         QCOMPARE(loadedCount(fixture.page.document()), 0);
         QCOMPARE(fixture.sizeOf(imageObjects(fixture.page.document()).first()), QSizeF(0, 0));
-        QCOMPARE(fixture.page.loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(local)), QVariant());
+        // Not a null answer, which would let the document read the path itself.
+        QCOMPARE(fixture.page.loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(local)),
+                 OutsideTextBrowser::refusedResource());
         QVERIFY(fixture.net.server()->requests().isEmpty());
     }
 

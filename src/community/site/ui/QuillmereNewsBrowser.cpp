@@ -8,6 +8,7 @@
 
 #include "community/session/CappedReply.h"
 #include "community/session/QuillmereOrigin.h"
+#include "ui/widgets/OutsideTextBrowser.h"
 
 QuillmereNewsBrowser::QuillmereNewsBrowser(QNetworkAccessManager* network, const QUrl& origin, QWidget* parent)
     : QTextBrowser(parent), m_network(network), m_origin(origin)
@@ -19,10 +20,10 @@ QVariant QuillmereNewsBrowser::loadResource(int type, const QUrl& name)
 {
     // Style sheets and documents are never fetched; images only from the site itself.
     if (type != QTextDocument::ImageResource || !m_network)
-        return {};
+        return OutsideTextBrowser::refusedResource();
     const QUrl url = document()->baseUrl().resolved(name);
     if (!Quillmere::isOnOrigin(url, m_origin) || m_requested.contains(url))
-        return {};
+        return OutsideTextBrowser::refusedResource();
     m_requested.insert(url);
     QNetworkRequest request(url);
     request.setTransferTimeout(20000);
@@ -30,7 +31,7 @@ QVariant QuillmereNewsBrowser::loadResource(int type, const QUrl& name)
     QNetworkReply* reply = m_network->get(request);
     Quillmere::capReply(reply, maxImageBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply, url] { onImage(reply, url); });
-    return {};
+    return OutsideTextBrowser::refusedResource();
 }
 
 void QuillmereNewsBrowser::onImage(QNetworkReply* reply, const QUrl& url)

@@ -19,6 +19,7 @@
 #include "community/site/ui/QuillmereFeed.h"
 #include "community/site/ui/QuillmereNewsPage.h"
 #include "community/site/ui/QuillmerePostPhoto.h"
+#include "ui/widgets/OutsideTextBrowser.h"
 
 using Response = LoopbackHttpServer::Response;
 
@@ -256,7 +257,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(rig.site.server().requestCount("/img/a.png"), 1, 10000);
         auto* browser = feed->findChild<QTextBrowser*>("feedContent-news");
         const QUrl shown(rig.site.origin().toString() + "/img/a.png");
-        QTRY_VERIFY_WITH_TIMEOUT(!browser->document()->resource(QTextDocument::ImageResource, shown).isNull(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !browser->document()->resource(QTextDocument::ImageResource, shown).value<QImage>().isNull(), 10000);
         const QImage loaded = browser->document()->resource(QTextDocument::ImageResource, shown).value<QImage>();
         QVERIFY(loaded.width() <= browser->viewport()->width());
         QTRY_COMPARE_WITH_TIMEOUT(rig.site.server().requestCount("/img/huge.png"), 1, 10000);
@@ -264,7 +266,8 @@ private Q_SLOTS:
         const QUrl huge(rig.site.origin().toString() + "/img/huge.png");
         QVERIFY(browser->document()->resource(QTextDocument::ImageResource, huge).value<QImage>().isNull());
         // Nothing outside the site is read, not even by asking directly.
-        QVERIFY(browser->loadResource(QTextDocument::ImageResource, QUrl("file:///dev/zero")).isNull());
+        QCOMPARE(browser->loadResource(QTextDocument::ImageResource, QUrl("file:///dev/zero")),
+                 OutsideTextBrowser::refusedResource());
     }
 
     void articleFeedBuildsThreePostsAndOpensTheFirst()
