@@ -17,6 +17,7 @@
 #include "platform/DesktopServices.h"
 #include "settings/SettingsObject.h"
 #include "tasks/GuardedPoolRun.h"
+#include "tasks/ReleaseAfterWatches.h"
 #include "ui_BlockedModsDialog.h"
 
 BlockedModsDialog::BlockedModsDialog(QWidget* parent,
@@ -44,7 +45,7 @@ BlockedModsDialog::BlockedModsDialog(QWidget* parent,
 
     connect(ui->openMissingButton, &QPushButton::clicked, this, [this] { openAll(true); });
     connect(ui->downloadFolderButton, &QPushButton::clicked, this, &BlockedModsDialog::addDownloadFolder);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &BlockedModsDialog::directoryChanged);
+    connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, &BlockedModsDialog::directoryChanged);
 
     qDebug() << "[Blocked Mods Dialog] Mods List:" << m_mods;
 
@@ -70,12 +71,17 @@ BlockedModsDialog::~BlockedModsDialog()
     disconnect(m_hashingTask.get(), nullptr, this, nullptr);
     if (m_hashingTask->isRunning())
         m_hashingTask->abort();
+    // Closing a watch descriptor right after its watches went waits for the kernel to settle their removal.
+    disconnect(m_watcher.get(), nullptr, this, nullptr);
+    if (const QStringList watched = m_watcher->directories(); !watched.isEmpty())
+        m_watcher->removePaths(watched);
+    releaseAfterWatchesSettle({std::move(m_watcher)});
 }
 
 void BlockedModsDialog::done(int result)
 {
     QDialog::done(result);
-    disconnect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &BlockedModsDialog::directoryChanged);
+    disconnect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, &BlockedModsDialog::directoryChanged);
     m_flatFolders.clear();
     m_trees.clear();
 }
@@ -226,7 +232,7 @@ void BlockedModsDialog::scanned(const BlockedModScan::Result& result)
 
 void BlockedModsDialog::watchFolders(const QStringList& folders)
 {
-    const QStringList watched = m_watcher.directories();
+    const QStringList watched = m_watcher->directories();
     const QSet<QString> known(watched.cbegin(), watched.cend());
     QStringList added;
     for (const QString& folder : folders) {
@@ -236,7 +242,7 @@ void BlockedModsDialog::watchFolders(const QStringList& folders)
         added.append(folder);
     }
     if (!added.isEmpty())
-        m_watcher.addPaths(added);
+        m_watcher->addPaths(added);
 }
 
 void BlockedModsDialog::markMatched(BlockedMod& mod, const QString& path) const

@@ -89,7 +89,8 @@ private:
     // Dropped since the last search began.
     QStringList m_droppedFiles;
     // Every folder searched; a change in any of them searches again.
-    QFileSystemWatcher m_watcher;
+    // Shared so that it can outlive the dialog until the kernel has settled the removal of its watches.
+    std::shared_ptr<QFileSystemWatcher> m_watcher = std::make_shared<QFileSystemWatcher>();
     bool m_scanRunning = false;
     bool m_rescanPending = false;
     ConcurrentTask::Ptr m_hashingTask;

@@ -11,11 +11,13 @@
 
 #include <sys/stat.h>
 
+#include "InotifyFacts.h"
 #include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
 #include "settings/INISettingsObject.h"
+#include "tasks/ReleaseAfterWatches.h"
 #include "ui/dialogs/BlockedModsDialog.h"
 #include "util/MainThreadCheck.h"
 
@@ -207,6 +209,24 @@ private slots:
             QTest::qWait(200);
             QVERIFY(!mods[0].matched);
         }
+    }
+
+    // Closing a watch descriptor right after its watches went waits for the kernel: a dialog that goes drops its
+    // watches at once and closes the descriptor only once that settled.
+    void aDialogThatGoesDropsItsWatchesAtOnceAndClosesThemLater()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(releasesAfterWatchesPending(), 0, 5000);
+        BlockedFixture fixture;
+        const int watchesBefore = inotifyWatches();
+        const int descriptorsBefore = inotifyDescriptors();
+        QList<BlockedMod> mods{blocked("Foo.jar", sha1Of("x"))};
+        auto dialog = std::make_unique<BlockedModsDialog>(nullptr, &fixture.settings, "t", "text", mods, "sha1");
+        QTRY_VERIFY_WITH_TIMEOUT(inotifyWatches() > watchesBefore, 5000);
+        dialog.reset();
+        QCOMPARE(inotifyWatches(), watchesBefore);
+        QCOMPARE(releasesAfterWatchesPending(), 1);
+        QVERIFY(inotifyDescriptors() > descriptorsBefore);
+        QTRY_COMPARE_WITH_TIMEOUT(inotifyDescriptors(), descriptorsBefore, 5000);
     }
 
     void aSubfolderMadeLaterIsSearchedWhenRecursive()
