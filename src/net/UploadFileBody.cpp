@@ -5,19 +5,20 @@
 
 #include "filesystem/FileIO.h"
 #include "tasks/GuardedPoolRun.h"
+#include "tasks/Task.h"
 #include "util/MainThreadCheck.h"
 
 namespace Net {
 
 UploadFileBody::UploadFileBody(QString path, qint64 maxBytes) : m_path(std::move(path)), m_maxBytes(maxBytes) {}
 
-void UploadFileBody::read(QObject* owner, std::function<void()> then)
+void UploadFileBody::read(Task* owner, std::function<void()> then)
 {
     const quint64 read = ++m_reads;
     runOnPoolFor(
         owner, [path = m_path, maxBytes = m_maxBytes] { return readFile(path, maxBytes); },
-        [this, read, then = std::move(then)](Read result) {
-            if (read != m_reads)
+        [this, owner, read, then = std::move(then)](Read result) {
+            if (read != m_reads || !owner->isRunning())
                 return;
             m_bytes = std::move(result.bytes);
             m_failure = std::move(result.failure);

@@ -4,7 +4,7 @@
 #include <QString>
 #include <functional>
 
-class QObject;
+class Task;
 
 namespace Net {
 // The bytes of a file a request sends, read on the pool before each attempt so the window never waits for the
@@ -14,8 +14,9 @@ class UploadFileBody final
 public:
     UploadFileBody(QString path, qint64 maxBytes);
 
-    // Reads the file, then runs `then` on `owner`'s thread, unless the owner went or a later read began.
-    void read(QObject* owner, std::function<void()> then);
+    // Reads the file, then runs `then` on `owner`'s thread, unless the owner went, stopped running (an abort
+    // meanwhile) or a later read began.
+    void read(Task* owner, std::function<void()> then);
 
     // Empty when the last read gave the bytes; else why it did not, in the player's words.
     const QString& failure() const { return m_failure; }

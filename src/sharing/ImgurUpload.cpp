@@ -80,11 +80,7 @@ ImgurUpload::~ImgurUpload() = default;
 
 void ImgurUpload::executeTask()
 {
-    m_body.read(this, [this] {
-        // Aborted while the file was read.
-        if (isRunning())
-            NetRequest::executeTask();
-    });
+    m_body.read(this, [this] { NetRequest::executeTask(); });
 }
 
 QNetworkReply* ImgurUpload::getReply(QNetworkRequest& request)

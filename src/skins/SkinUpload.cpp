@@ -21,11 +21,7 @@ SkinUpload::Ptr SkinUpload::make(const QString& servicesBase,
 void SkinUpload::executeTask()
 {
     // Read at each attempt: a repeated upload sends the file as it is now.
-    m_body.read(this, [this] {
-        // Aborted while the file was read.
-        if (isRunning())
-            NetRequest::executeTask();
-    });
+    m_body.read(this, [this] { NetRequest::executeTask(); });
 }
 
 QNetworkReply* SkinUpload::getReply(QNetworkRequest& request)

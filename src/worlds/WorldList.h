@@ -3,7 +3,6 @@
 #include <QAbstractListModel>
 #include <QDir>
 #include <QFileSystemWatcher>
-#include <QFuture>
 #include <QIcon>
 #include <QImage>
 #include <QList>

@@ -32,8 +32,11 @@ MadeFolder makeStagingFolder(const QString& finalPath)
     if (!QDir().mkpath(target.absolutePath()))
         return {{}, stagingText("Could not create the Java folder %1").arg(target.absolutePath())};
     QTemporaryDir staging(target.absolutePath() + "/." + target.fileName() + ".download-XXXXXX");
-    if (!staging.isValid())
-        return {{}, stagingText("Could not create a folder for the Java download: %1").arg(staging.errorString())};
+    if (!staging.isValid()) {
+        qWarning() << "Could not create a folder for the Java download in" << target.absolutePath() << "-"
+                   << staging.errorString();
+        return {{}, stagingText("Could not create a folder for the Java download in %1").arg(target.absolutePath())};
+    }
     staging.setAutoRemove(false);
     return {staging.path(), {}};
 }
