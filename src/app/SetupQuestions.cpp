@@ -2,6 +2,7 @@
 
 #include "filesystem/PathUtils.h"
 #include "settings/SettingsObject.h"
+#include "util/MainThreadCheck.h"
 
 SetupQuestions SetupQuestions::ask(const Build& build,
                                    SettingsObject* settings,
@@ -15,6 +16,8 @@ SetupQuestions SetupQuestions::ask(const Build& build,
     const bool automaticJavaDownload = settings->get("AutomaticJavaDownload").toBool();
     if (!(build.javaDownloadsEnabled && automaticJavaDownload) && !settings->get("IgnoreJavaWizard").toBool()) {
         // A new computer stays unknown until the Java question is answered there: asking stores nothing.
+        // Asked once at start, before any window: a stat or a search path walk.
+        const MainThreadCheck::AllowedHere beforeAnyWindow;
         open.java = hostName != settings->get("LastHostname").toString() ||
                     FS::ResolveExecutable(settings->get("JavaPath").toString()).isEmpty();
     }

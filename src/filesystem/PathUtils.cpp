@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "util/MainThreadCheck.h"
+
 namespace FS {
 namespace {
 const QString g_badChars = QStringLiteral("<>:\"|?*\r\n!");
@@ -59,6 +61,7 @@ QString NormalizePath(const QString& path)
 
 QString ResolveExecutable(const QString& path)
 {
+    MainThreadCheck::warnIfMain("resolve an executable");
     if (path.isEmpty())
         return {};
     QString resolved = path;

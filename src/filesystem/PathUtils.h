@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QString>
 
-// Pure path helpers. Nothing here throws; failures come back as empty texts.
+// Path helpers. Nothing here throws; failures come back as empty texts.
 namespace FS {
 QString PathCombine(const QString& path1, const QString& path2);
 QString PathCombine(const QString& path1, const QString& path2, const QString& path3);
@@ -11,6 +11,8 @@ QString PathCombine(const QString& path1, const QString& path2, const QString& p
 
 QString AbsolutePath(const QString& path);
 QString NormalizePath(const QString& path);
+// The absolute path of an executable path, or of a bare name found on the search path (a stat per entry);
+// empty when there is none. Never on the GUI thread.
 QString ResolveExecutable(const QString& path);
 
 QString RemoveInvalidFilenameChars(const QString& string, QChar replaceWith = '-');

@@ -124,6 +124,8 @@ private Q_SLOTS:
 
     void resolveExecutable()
     {
+        // The helper's own checks: a search path walk and stats, which it reports elsewhere on the main thread.
+        const MainThreadCheck::AllowedHere allowed;
         QVERIFY(FS::ResolveExecutable("").isEmpty());
         const QString sh = FS::ResolveExecutable("sh");
         QVERIFY(QFileInfo(sh).isAbsolute());

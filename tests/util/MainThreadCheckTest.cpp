@@ -11,6 +11,8 @@
 #include "filesystem/FileCopy.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
+#include "filesystem/PathFacts.h"
+#include "filesystem/PathUtils.h"
 #include "util/MainThreadCheck.h"
 
 using DiskWork = std::function<void(const QString& folder)>;
@@ -94,6 +96,9 @@ private Q_SLOTS:
         }) << "a copy";
         QTest::newRow("synced write") << DiskWork([](const QString& dir) { FS::write(dir + "/written", "x"); })
                                       << "a synced write of a file";
+        QTest::newRow("path look") << DiskWork([](const QString& dir) { FS::lookAtPath(dir); }) << "look at a path";
+        QTest::newRow("executable resolution")
+            << DiskWork([](const QString&) { FS::ResolveExecutable("sh"); }) << "resolve an executable";
     }
     void helpersReportDiskWorkOnTheMainThread()
     {

@@ -1,23 +1,36 @@
 #include "ExternalToolsPage.h"
 
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStandardPaths>
 
+#include "filesystem/PathFacts.h"
 #include "filesystem/PathUtils.h"
 #include "settings/SettingsObject.h"
+#include "tasks/GuardedPoolRun.h"
 #include "tools/BaseProfilerFactory.h"
 #include "tools/MCEditTool.h"
 #include "tools/ToolSettings.h"
+#include "ui/util/PathFieldCheck.h"
 #include "ui_ExternalToolsPage.h"
 
 namespace {
-bool isExecutableFile(const QString& path)
+// A bare program name is kept as the program it finds now, so a later change of the search path does not
+// change the editor.
+QString editorToStore(const QString& typed)
 {
-    const QFileInfo file(path);
-    return file.exists() && file.isFile() && file.isExecutable();
+    if (typed.isEmpty() || FS::lookAtPath(typed).isExecutableFile())
+        return typed;
+    const QString found = QStandardPaths::findExecutable(typed);
+    return found.isEmpty() ? typed : found;
 }
+
+struct CheckAnswer
+{
+    bool ok = false;
+    QString error;
+};
 }  // namespace
 
 ExternalToolsPage::ExternalToolsPage(SettingsObject* settings, Profilers profilers, MCEditTool* mcedit, QWidget* parent)
@@ -36,6 +49,11 @@ ExternalToolsPage::ExternalToolsPage(SettingsObject* settings, Profilers profile
     connect(m_ui->mceditCheckBtn, &QAbstractButton::clicked, this, &ExternalToolsPage::mceditCheckBtnClicked);
     connect(m_ui->jsonEditorBrowseBtn, &QAbstractButton::clicked, this, &ExternalToolsPage::jsonEditorBrowseBtnClicked);
     m_ui->jsonEditorTextBox->setClearButtonEnabled(true);
+    m_editorCheck = new PathFieldCheck(this, editorToStore, [this](const QString& typed, const QString& stored) {
+        m_editorTyped = typed;
+        m_editorStored = stored;
+    });
+    connect(m_ui->jsonEditorTextBox, &QLineEdit::textChanged, m_editorCheck, &PathFieldCheck::ask);
     for (QLabel* link : {m_ui->mceditLink, m_ui->jprofilerLink, m_ui->jvisualvmLink})
         link->setOpenExternalLinks(true);
     loadSettings();
@@ -73,15 +91,11 @@ void ExternalToolsPage::applySettings()
     ToolSettings::jVisualVMPath.set(*m_settings, m_ui->jvisualvmPathEdit->text());
     ToolSettings::mcEditPath.set(*m_settings, m_ui->mceditPathEdit->text());
 
-    // A bare program name is kept as the program it finds now, so a later change of the search path
-    // does not change the editor.
-    QString editor = m_ui->jsonEditorTextBox->text();
-    if (!editor.isEmpty() && !isExecutableFile(editor)) {
-        const QString found = QStandardPaths::findExecutable(editor);
-        if (!found.isEmpty())
-            editor = found;
-    }
-    m_settings->set("JsonEditor", editor);
+    // The editor's program was looked up while it was typed; a text applied before its look landed is stored
+    // as typed, which the editor's start looks up on the search path again.
+    const QString editor = m_ui->jsonEditorTextBox->text();
+    const bool lookedUp = !m_editorCheck->isChecking() && editor == m_editorTyped;
+    m_settings->set("JsonEditor", lookedUp ? m_editorStored : editor);
 }
 
 ExternalToolsPage::Check ExternalToolsPage::profilerCheck(const QString& key) const
@@ -101,41 +115,60 @@ ExternalToolsPage::Check ExternalToolsPage::mceditCheck() const
     return [mcedit = m_mcedit](const QString& path, QString* error) { return mcedit->check(path, *error); };
 }
 
+void ExternalToolsPage::runCheck(const QString& path, const Check& check, std::function<void(bool, QString)> answer)
+{
+    runOnPoolFor(
+        this,
+        [path, check] {
+            CheckAnswer result;
+            result.ok = check(path, &result.error);
+            return result;
+        },
+        [answer = std::move(answer)](const CheckAnswer& result) { answer(result.ok, result.error); });
+}
+
 void ExternalToolsPage::browseForTool(QLineEdit* edit,
                                       bool folder,
                                       const QString& title,
                                       const QString& errorText,
-                                      const Check& check)
+                                      const Check& check,
+                                      const QString& start)
 {
-    QString raw = edit->text();
-    while (true) {
-        raw = folder ? QFileDialog::getExistingDirectory(this, title, raw)
-                     : QFileDialog::getOpenFileName(this, title, raw);
-        if (raw.isEmpty())
-            return;
-        const QString path = FS::NormalizePath(raw);
-        QString error;
-        if (check(path, &error)) {
-            edit->setText(path);
-            return;
-        }
-        QMessageBox::critical(this, tr("Error"), errorText.arg(error));
-    }
+    const QString raw = folder ? QFileDialog::getExistingDirectory(this, title, start)
+                               : QFileDialog::getOpenFileName(this, title, start);
+    if (raw.isEmpty())
+        return;
+    const QString path = FS::NormalizePath(raw);
+    // Only an install that passes its check is taken; a failed one is told and the chooser opens again there.
+    runCheck(path, check,
+             [this, edit = QPointer<QLineEdit>(edit), folder, title, errorText, check, raw, path](
+                 bool ok, const QString& error) {
+                 if (!edit)
+                     return;
+                 if (ok) {
+                     edit->setText(path);
+                     return;
+                 }
+                 QMessageBox::critical(this, tr("Error"), errorText.arg(error));
+                 browseForTool(edit, folder, title, errorText, check, raw);
+             });
 }
 
 void ExternalToolsPage::checkTool(QLineEdit* edit, const QString& okText, const QString& errorText, const Check& check)
 {
-    QString error;
-    if (check(edit->text(), &error))
-        QMessageBox::information(this, tr("OK"), okText);
-    else
-        QMessageBox::critical(this, tr("Error"), errorText.arg(error));
+    runCheck(edit->text(), check, [this, okText, errorText](bool ok, const QString& error) {
+        if (ok)
+            QMessageBox::information(this, tr("OK"), okText);
+        else
+            QMessageBox::critical(this, tr("Error"), errorText.arg(error));
+    });
 }
 
 void ExternalToolsPage::jprofilerPathBtnClicked()
 {
     browseForTool(m_ui->jprofilerPathEdit, true, tr("JProfiler Folder"),
-                  tr("Error while checking JProfiler install:\n%1"), profilerCheck("jprofiler"));
+                  tr("Error while checking JProfiler install:\n%1"), profilerCheck("jprofiler"),
+                  m_ui->jprofilerPathEdit->text());
 }
 
 void ExternalToolsPage::jprofilerCheckBtnClicked()
@@ -147,7 +180,8 @@ void ExternalToolsPage::jprofilerCheckBtnClicked()
 void ExternalToolsPage::jvisualvmPathBtnClicked()
 {
     browseForTool(m_ui->jvisualvmPathEdit, false, tr("VisualVM Executable"),
-                  tr("Error while checking VisualVM install:\n%1"), profilerCheck("jvisualvm"));
+                  tr("Error while checking VisualVM install:\n%1"), profilerCheck("jvisualvm"),
+                  m_ui->jvisualvmPathEdit->text());
 }
 
 void ExternalToolsPage::jvisualvmCheckBtnClicked()
@@ -159,7 +193,7 @@ void ExternalToolsPage::jvisualvmCheckBtnClicked()
 void ExternalToolsPage::mceditPathBtnClicked()
 {
     browseForTool(m_ui->mceditPathEdit, true, tr("MCEdit Folder"), tr("Error while checking MCEdit install:\n%1"),
-                  mceditCheck());
+                  mceditCheck(), m_ui->mceditPathEdit->text());
 }
 
 void ExternalToolsPage::mceditCheckBtnClicked()
@@ -179,8 +213,12 @@ void ExternalToolsPage::jsonEditorBrowseBtnClicked()
     if (raw.isEmpty())
         return;
     const QString path = FS::NormalizePath(raw);
-    if (isExecutableFile(path))
-        m_ui->jsonEditorTextBox->setText(path);
-    else
-        QMessageBox::warning(this, tr("Invalid"), tr("The file chosen does not seem to be an executable"));
+    runOnPoolFor(
+        this, [path] { return FS::lookAtPath(path).isExecutableFile(); },
+        [this, path](bool executable) {
+            if (executable)
+                m_ui->jsonEditorTextBox->setText(path);
+            else
+                QMessageBox::warning(this, tr("Invalid"), tr("The file chosen does not seem to be an executable"));
+        });
 }

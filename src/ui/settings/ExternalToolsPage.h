@@ -9,6 +9,7 @@
 
 class BaseProfilerFactory;
 class MCEditTool;
+class PathFieldCheck;
 class QLineEdit;
 class SettingsObject;
 
@@ -54,15 +55,22 @@ private:
     using Check = std::function<bool(const QString& path, QString* error)>;
     Check profilerCheck(const QString& key) const;
     Check mceditCheck() const;
+    // The checks look at the disk: they run on the pool, and `answer` on the GUI thread while the page lives.
+    void runCheck(const QString& path, const Check& check, std::function<void(bool ok, QString error)> answer);
     void browseForTool(QLineEdit* edit,
                        bool folder,
                        const QString& title,
                        const QString& errorText,
-                       const Check& check);
+                       const Check& check,
+                       const QString& start);
     void checkTool(QLineEdit* edit, const QString& okText, const QString& errorText, const Check& check);
 
     std::unique_ptr<Ui::ExternalToolsPage> m_ui;
     SettingsObject* m_settings;
     Profilers m_profilers;
     MCEditTool* m_mcedit;
+    PathFieldCheck* m_editorCheck;
+    // The editor's text last looked up, and what it is stored as.
+    QString m_editorTyped;
+    QString m_editorStored;
 };

@@ -6,13 +6,16 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 
 #include "base/BuildConfig.h"
+#include "filesystem/PathFacts.h"
 #include "filesystem/PathUtils.h"
 #include "settings/SettingsObject.h"
+#include "tasks/GuardedPoolRun.h"
 #include "ui_LauncherPage.h"
 #include "updater/ExternalUpdater.h"
 
@@ -141,8 +144,18 @@ void LauncherPage::applySettings()
 
 void LauncherPage::useChosenFolder(QLineEdit* field, const QString& folder, bool isInstanceFolder)
 {
-    if (folder.isEmpty() || !QDir(folder).exists())
+    if (folder.isEmpty())
         return;
+    runOnPoolFor(
+        this, [folder] { return FS::lookAtPath(folder).isDir; },
+        [this, field = QPointer<QLineEdit>(field), folder, isInstanceFolder](bool isFolder) {
+            if (isFolder && field)
+                takeFolder(field, folder, isInstanceFolder);
+        });
+}
+
+void LauncherPage::takeFolder(QLineEdit* field, const QString& folder, bool isInstanceFolder)
+{
     const QString normalized = FS::NormalizePath(folder);
     if (isInstanceFolder && FS::checkProblemticPathJava(QDir(normalized))) {
         QMessageBox warning;

@@ -31,7 +31,8 @@ public:
 
     void loadSettings();
     void applySettings();
-    // Puts a folder picked for a row into its field (steps after the folder chooser); for tests and browsing.
+    // Puts a folder picked for a row into its field (steps after the folder chooser), once the pool has seen it
+    // is a folder; for tests and browsing.
     void useChosenFolder(QLineEdit* field, const QString& folder, bool isInstanceFolder);
 
 signals:
@@ -53,6 +54,7 @@ private slots:
 
 private:
     void browseFolder(QLineEdit* field, const QString& caption, bool isInstanceFolder);
+    void takeFolder(QLineEdit* field, const QString& folder, bool isInstanceFolder);
 
     SettingsObject* m_settings;
     ExternalUpdater* m_updater;

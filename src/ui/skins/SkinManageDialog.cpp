@@ -1,7 +1,6 @@
 #include "SkinManageDialog.h"
 
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeDatabase>
@@ -9,6 +8,7 @@
 #include <memory>
 
 #include "filesystem/FileIO.h"
+#include "filesystem/PathFacts.h"
 #include "filesystem/PathUtils.h"
 #include "net/Download.h"
 #include "net/NetJob.h"
@@ -401,13 +401,33 @@ m_list.updateSkin(&skin);
 
 void SkinManageDialog::accept()
 {
+    // OK pressed again while the file is looked at asks nothing more.
+    if (m_lookingAtUpload)
+        return;
+    const SkinModel* skin = m_list.skin(m_selectedSkinKey);
+    if (!skin) {
+        reject();
+        return;
+    }
+    m_lookingAtUpload = true;
+    runOnPoolFor(
+        this, [path = skin->getPath()] { return FS::lookAtPath(path).exists; },
+        [this](bool exists) {
+            m_lookingAtUpload = false;
+            upload(exists);
+        });
+}
+
+void SkinManageDialog::upload(bool fileExists)
+{
+    // The rows may have been rebuilt while the file was looked at; the skin is found again by name.
     SkinModel* skin = m_list.skin(m_selectedSkinKey);
     if (!skin) {
         reject();
         return;
     }
     const QString path = skin->getPath();
-    if (!QFileInfo::exists(path)) {
+    if (!fileExists) {
         runBox(CustomMessageBox::selectable(this, tr("Skin Upload"), tr("Skin file does not exist!"),
                                             QMessageBox::Warning));
         reject();

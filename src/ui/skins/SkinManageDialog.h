@@ -67,6 +67,8 @@ private:
     void updateCapeImage();
     void refreshPreview(SkinModel* skin);
     void showImportError(const QString& title, const QString& text);
+    // Uploads the selected skin once its file was looked at on the pool.
+    void upload(bool fileExists);
 
     MinecraftAccount::Ptr m_acct;
     SkinServices m_services;
@@ -78,5 +80,6 @@ private:
     NetJob::Ptr m_capeDownload;
     SkinOpenGLWindow* m_skinPreview = nullptr;
     QLabel* m_skinPreviewLabel = nullptr;
+    bool m_lookingAtUpload = false;
     std::unique_ptr<Ui::SkinManageDialog> ui;
 };

@@ -102,8 +102,12 @@ private Q_SLOTS:
         ScopedEnvironment path{{"PATH", (bin + ':' + qEnvironmentVariable("PATH")).toUtf8()}};
         bed.makePage();
         bed.edit("jsonEditorTextBox")->setText(typed.replace("<bin>", bin));
-        QVERIFY(bed.page->apply());
-        QCOMPARE(bed.stored("JsonEditor"), expected.replace("<bin>", bin));
+        // The program is looked up on the pool while the text is typed; applied before that, the text is kept.
+        const auto applied = [&bed] {
+            bed.page->apply();
+            return bed.stored("JsonEditor");
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(applied(), expected.replace("<bin>", bin), 5000);
     }
 
     void checkButtonsTestTheTypedPath_data()
@@ -147,7 +151,7 @@ private Q_SLOTS:
         bed.edit(qPrintable(edit))->setText(tool);
         MessageBoxAnswerer answerer({QMessageBox::Ok});
         bed.button(qPrintable(button))->click();
-        QCOMPARE(answerer.titles(), QStringList{title});
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.titles(), QStringList{title}, 5000);
         QCOMPARE(answerer.texts(), QStringList{text});
         // Checking stores nothing.
         QVERIFY(bed.stored(edit.startsWith("jprofiler") ? "JProfilerPath" : "MCEditPath").isEmpty());

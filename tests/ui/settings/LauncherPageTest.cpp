@@ -6,6 +6,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include "SettingsPagesFixture.h"
 #include "TestRegistry.h"
@@ -129,11 +130,16 @@ private slots:
         LauncherPage page(fixture.settings(), nullptr);
         auto* instances = child<QLineEdit>(&page, "instDirTextBox");
         auto* mods = child<QLineEdit>(&page, "modsDirTextBox");
+        // The folder is looked at on the pool; the field changes when the answer lands.
+        const QString before = mods->text();
         page.useChosenFolder(mods, data.filePath("inside"), false);
-        QCOMPARE(mods->text(), QString("inside"));
+        QCOMPARE(mods->text(), before);
+        QTRY_COMPARE_WITH_TIMEOUT(mods->text(), QString("inside"), 5000);
         page.useChosenFolder(mods, elsewhere.path(), false);
-        QCOMPARE(mods->text(), elsewhere.path());
+        QTRY_COMPARE_WITH_TIMEOUT(mods->text(), elsewhere.path(), 5000);
         page.useChosenFolder(mods, data.filePath("missing"), false);
+        QThreadPool::globalInstance()->waitForDone(5000);
+        QCoreApplication::processEvents();
         QCOMPARE(mods->text(), elsewhere.path());
 
         instances->setText("instances");
@@ -141,15 +147,15 @@ private slots:
             ModalAnswerer answerer;
             answerer.thenAnswer(QMessageBox::No);
             page.useChosenFolder(instances, data.filePath("bang!folder"), true);
-            QCOMPARE(answerer.remaining(), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(answerer.remaining(), 0, 5000);
         }
         QCOMPARE(instances->text(), QString("instances"));
         {
             ModalAnswerer answerer;
             answerer.thenAnswer(QMessageBox::Yes);
             page.useChosenFolder(instances, data.filePath("bang!folder"), true);
+            QTRY_COMPARE_WITH_TIMEOUT(instances->text(), QString("bang!folder"), 5000);
         }
-        QCOMPARE(instances->text(), QString("bang!folder"));
         QVERIFY(QDir::setCurrent(previous));
     }
 };

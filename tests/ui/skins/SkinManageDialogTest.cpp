@@ -212,8 +212,10 @@ private slots:
         select(*dialog, "other");
         child<QComboBox>(*dialog, "capeCombo")->setCurrentIndex(0);
         MessageBoxAnswerer answerer({});
+        // The skin file is looked at on the pool before the upload starts.
         dialog->accept();
-        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QVERIFY(bed.net.server()->requests().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 10000);
         QCOMPARE(answerer.titles(), QStringList());
         const QStringList requests = bed.requestLine();
         QCOMPARE(requests.mid(0, skinChanges.size()), skinChanges);
@@ -235,7 +237,7 @@ private slots:
         QFile::remove(QDir(bed.folder).filePath("other.png"));
         MessageBoxAnswerer answerer({QMessageBox::Ok});
         dialog->accept();
-        QCOMPARE(answerer.texts(), QStringList{"Skin file does not exist!"});
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.texts(), QStringList{"Skin file does not exist!"}, 5000);
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
         QVERIFY(bed.net.server()->requests().isEmpty());
     }
@@ -247,7 +249,7 @@ private slots:
         auto dialog = bed.open();
         MessageBoxAnswerer answerer({QMessageBox::Ok});
         dialog->accept();
-        QCOMPARE(answerer.texts(), QStringList{"Failed to upload skin!"});
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.texts(), QStringList{"Failed to upload skin!"}, 10000);
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
     }
 

@@ -6,6 +6,7 @@
 #include <QMimeDatabase>
 #include <QUrlQuery>
 
+#include "filesystem/PathFacts.h"
 #include "modpacks/import/InstanceImportTask.h"
 #include "modplatform/PlatformRegistry.h"
 #include "net/FailureText.h"
@@ -15,6 +16,7 @@
 #include "ui/creationpages/import/UrlValidator.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
+#include "ui/util/PathFieldCheck.h"
 #include "ui_ImportPage.h"
 
 namespace {
@@ -25,6 +27,20 @@ void showError(QWidget* parent, const QString& text)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();
 }
+
+ImportPage::LocalLook lookAtLocalPack(const QString& text)
+{
+    ImportPage::LocalLook look;
+    look.textNamesFile = FS::lookAtPath(text).exists;
+    const QUrl url = QUrl::fromUserInput(text.trimmed());
+    if (url.isLocalFile()) {
+        look.fileExists = FS::lookAtPath(url.toLocalFile()).exists;
+        // The MIME database may read the file's first bytes.
+        look.archive = QMimeDatabase().mimeTypeForUrl(url).suffixes().contains("zip") ||
+                       QFileInfo(url.toLocalFile()).suffix() == "mrpack";
+    }
+    return look;
+}
 }  // namespace
 
 ImportPage::ImportPage(NewInstanceSuggestions* dialog, const PackServices& services, QWidget* parent)
@@ -32,7 +48,9 @@ ImportPage::ImportPage(NewInstanceSuggestions* dialog, const PackServices& servi
 {
     ui->setupUi(this);
     ui->modpackEdit->setValidator(new UrlValidator(ui->modpackEdit));
-    connect(ui->modpackEdit, &QLineEdit::textChanged, this, &ImportPage::updateState);
+    m_localCheck = new PathFieldCheck(this, lookAtLocalPack,
+                                      [this](const QString& text, const LocalLook& look) { decide(text, look); });
+    connect(ui->modpackEdit, &QLineEdit::textChanged, this, [this] { updateState(false); });
     connect(ui->modpackBtn, &QPushButton::clicked, this, &ImportPage::browseForModpack);
 }
 
@@ -45,7 +63,7 @@ QIcon ImportPage::icon() const
 
 void ImportPage::openedImpl()
 {
-    updateState();
+    updateState(true);
 }
 
 void ImportPage::retranslate()
@@ -56,14 +74,14 @@ void ImportPage::retranslate()
 void ImportPage::setUrl(const QString& url)
 {
     ui->modpackEdit->setText(url);
-    updateState();
+    updateState(true);
 }
 
 void ImportPage::setExtraInfo(const QMap<QString, QString>& extraInfo)
 {
     m_extraInfo = extraInfo;
     m_extraInfoText = ui->modpackEdit->text().trimmed();
-    updateState();
+    updateState(true);
 }
 
 QUrl ImportPage::modpackUrl() const
@@ -81,13 +99,32 @@ void ImportPage::suggest(const QUrl& url, const QString& name, const QMap<QStrin
     m_dialog->setSuggestedIcon("default");
 }
 
-void ImportPage::updateState()
+bool ImportPage::isAddress(QString text) const
+{
+    int position = 0;
+    return ui->modpackEdit->validator()->validate(text, position) == QValidator::Acceptable;
+}
+
+void ImportPage::updateState(bool atOnce)
 {
     if (!isOpened)
         return;
-    QString text = ui->modpackEdit->text();
-    int position = 0;
-    if (ui->modpackEdit->validator()->validate(text, position) != QValidator::Acceptable) {
+    const QString text = ui->modpackEdit->text();
+    if (isAddress(text) && !QUrl::fromUserInput(text.trimmed()).isLocalFile()) {
+        m_localCheck->cancel();
+        decide(text, {});
+        return;
+    }
+    // A local file is looked at on the pool; the dialog keeps its suggestion until the look lands.
+    if (atOnce)
+        m_localCheck->askNow(text);
+    else
+        m_localCheck->ask(text);
+}
+
+void ImportPage::decide(const QString& text, const LocalLook& look)
+{
+    if (!isAddress(text) && !look.textNamesFile) {
         m_dialog->setSuggestedPack(QString(), nullptr);
         return;
     }
@@ -100,11 +137,8 @@ void ImportPage::updateState()
     QUrl url = QUrl::fromUserInput(input);
 
     if (url.isLocalFile()) {
-        const QFileInfo file(url.toLocalFile());
-        const bool archive =
-            QMimeDatabase().mimeTypeForUrl(url).suffixes().contains("zip") || file.suffix() == "mrpack";
-        if (file.exists() && archive)
-            suggest(url, file.completeBaseName(), m_extraInfo);
+        if (look.fileExists && look.archive)
+            suggest(url, QFileInfo(url.toLocalFile()).completeBaseName(), m_extraInfo);
         return;
     }
     if (const auto platform =

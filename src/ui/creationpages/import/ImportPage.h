@@ -13,6 +13,7 @@
 #include "ui/framework/BasePage.h"
 
 class NewInstanceSuggestions;
+class PathFieldCheck;
 
 namespace Ui {
 class ImportPage;
@@ -42,11 +43,24 @@ public:
     // Where the file chooser starts.
     QUrl modpackUrl() const;
 
+    // What the disk says of a text that may name a local pack.
+    struct LocalLook
+    {
+        // The text as typed names something that exists.
+        bool textNamesFile = false;
+        // The text taken as a local address names a file that exists, and one that counts as an archive.
+        bool fileExists = false;
+        bool archive = false;
+    };
+
 private Q_SLOTS:
     void browseForModpack();
-    void updateState();
 
 private:
+    // `atOnce` skips the typing pause of a local file's look.
+    void updateState(bool atOnce);
+    bool isAddress(QString text) const;
+    void decide(const QString& text, const LocalLook& look);
     void suggest(const QUrl& url, const QString& name, const QMap<QString, QString>& extraInfo);
     void resolveLinkedFile(const ModPlatform::PlatformRegistry::Entry& platform, const QUrl& url);
 
@@ -56,4 +70,5 @@ private:
     QMap<QString, QString> m_extraInfo;
     // The text the extra information was given for; another address drops it.
     QString m_extraInfoText;
+    PathFieldCheck* m_localCheck;
 };

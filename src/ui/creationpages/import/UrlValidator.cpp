@@ -1,6 +1,5 @@
 #include "UrlValidator.h"
 
-#include <QFileInfo>
 #include <QUrl>
 
 QValidator::State UrlValidator::validate(QString& input, int&) const
@@ -8,5 +7,6 @@ QValidator::State UrlValidator::validate(QString& input, int&) const
     const QUrl url(input);
     if (url.isValid() && !url.scheme().isEmpty() && !url.isEmpty())
         return Acceptable;
-    return QFileInfo::exists(input) ? Acceptable : Intermediate;
+    // A local path: whether its file exists is the page's look on the pool, not a stat at every key.
+    return Intermediate;
 }

@@ -2,7 +2,8 @@
 
 #include <QValidator>
 
-// Accepts an absolute address, or the path of a file that exists; anything else is still being typed.
+// Accepts an absolute address; anything else may be a local path, which it leaves to its page: validating
+// runs at every key, and a path on a slow mount must not hold the window.
 class UrlValidator final : public QValidator
 {
     Q_OBJECT

@@ -3,9 +3,9 @@
 #include "VersionChoice.h"
 
 #include <QFileDialog>
-#include <QFileInfo>
 
 #include "base/BuildConfig.h"
+#include "filesystem/PathFacts.h"
 #include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
 #include "java/JavaInstall.h"
@@ -13,6 +13,7 @@
 #include "platform/HardwareInfo.h"
 #include "settings/Setting.h"
 #include "settings/SettingsObject.h"
+#include "tasks/GuardedPoolRun.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/java/InstallDialog.h"
 #include "ui/java/JavaCommon.h"
@@ -252,8 +253,14 @@ void JavaSettingsWidget::onJavaBrowse()
     const QString raw = QFileDialog::getOpenFileName(this, tr("Find Java executable"));
     if (raw.isEmpty())
         return;
-    const QFileInfo file(raw);
-    if (!file.exists() || !file.isExecutable())
-        return;
-    ui->javaPathTextBox->setText(FS::NormalizePath(raw));
+    runOnPoolFor(
+        this,
+        [raw] {
+            const FS::PathFacts file = FS::lookAtPath(raw);
+            return file.exists && file.isExecutable;
+        },
+        [this, raw](bool executable) {
+            if (executable)
+                ui->javaPathTextBox->setText(FS::NormalizePath(raw));
+        });
 }

@@ -17,6 +17,7 @@
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/java/InstallDialog.h"
 #include "ui/java/JavaCommon.h"
+#include "ui/util/PathFieldCheck.h"
 #include "ui/widgets/VersionSelectWidget.h"
 #include "ui_JavaWizardWidget.h"
 
@@ -30,6 +31,10 @@ JavaWizardWidget::JavaWizardWidget(SettingsObject* globalSettings,
     , m_metadata(metadata)
     , m_availableMemory(HardwareInfo::totalRamMiB())
     , m_memoryTimer(new QTimer(this))
+    , m_pathCheck(new PathFieldCheck(
+          this,
+          [](const QString& path) { return FS::ResolveExecutable(path); },
+          [this](const QString& path, const QString& resolved) { pathLookedAt(path, resolved); }))
     , m_goodIcon(QIcon::fromTheme("status-good"))
     , m_yellowIcon(QIcon::fromTheme("status-yellow"))
     , m_badIcon(QIcon::fromTheme("status-bad"))
@@ -109,9 +114,7 @@ void JavaWizardWidget::initialize()
         return;
     // A Java the player picked by hand stays the answer; only without one is the download offered first.
     const QString chosen = m_global->get("JavaPath").toString();
-    const bool pickedByHand =
-        !m_global->get("AutomaticJavaDownload").toBool() && !FS::ResolveExecutable(chosen).isEmpty();
-    if (!pickedByHand) {
+    if (m_global->get("AutomaticJavaDownload").toBool() || chosen.isEmpty()) {
         ui->autodownloadCheckBox->setChecked(true);
         return;
     }
@@ -119,6 +122,8 @@ void JavaWizardWidget::initialize()
     ui->autodownloadCheckBox->setChecked(false);
     if (ui->javaPathTextBox->text().isEmpty()) {
         ui->javaPathTextBox->setText(chosen);
+        // The stored Java may have gone: the download is offered then, once the look lands.
+        m_downloadIfMissing = true;
         checkJavaPath(chosen);
     }
 }
@@ -242,24 +247,47 @@ void JavaWizardWidget::javaPathEdited(const QString& path)
 
 void JavaWizardWidget::checkJavaPathOnEdit(const QString& path)
 {
-    const QString resolved = FS::ResolveExecutable(path);
-    const QString baseName = QFileInfo(resolved).baseName().toLower();
-    if (baseName.contains("java")) {
-        checkJavaPath(path);
-    } else if (!m_checker) {
-        setJavaStatus(JavaStatus::NotSet);
-    }
+    // Until the look lands the page refuses to go on: the last answer was for another text.
+    m_probeAnyName = false;
+    m_downloadIfMissing = false;
+    setJavaStatus(JavaStatus::Pending);
+    m_pathCheck->ask(path);
 }
 
 void JavaWizardWidget::checkJavaPath(const QString& path)
 {
+    m_probeAnyName = true;
+    setJavaStatus(JavaStatus::Pending);
+    m_pathCheck->askNow(path);
+}
+
+void JavaWizardWidget::pathLookedAt(const QString& path, const QString& resolved)
+{
+    if (m_downloadIfMissing && resolved.isEmpty() && ui->autodownloadCheckBox) {
+        m_downloadIfMissing = false;
+        setJavaStatus(JavaStatus::NotSet);
+        ui->autodownloadCheckBox->setChecked(true);
+        return;
+    }
+    m_downloadIfMissing = false;
+    // Typing probes only what looks like a Java executable; the names are compared, nothing more is read.
+    if (!m_probeAnyName && !QFileInfo(resolved).baseName().toLower().contains("java")) {
+        if (!m_checker)
+            setJavaStatus(JavaStatus::NotSet);
+        return;
+    }
+    if (resolved.isEmpty()) {
+        setJavaStatus(JavaStatus::DoesNotExist);
+        return;
+    }
+    probe(path);
+}
+
+void JavaWizardWidget::probe(const QString& path)
+{
     if (m_checker) {
         m_queuedCheck = path;
         m_hasQueuedCheck = true;
-        return;
-    }
-    if (FS::ResolveExecutable(path).isEmpty()) {
-        setJavaStatus(JavaStatus::DoesNotExist);
         return;
     }
     setJavaStatus(JavaStatus::Pending);
@@ -272,6 +300,15 @@ void JavaWizardWidget::checkJavaPath(const QString& path)
 void JavaWizardWidget::checkFinished(const JavaChecker::Result& result)
 {
     m_result = result;
+    m_checker.reset();
+    // A probe of a text changed since tells nothing about the text the page shows now.
+    if (m_hasQueuedCheck) {
+        m_hasQueuedCheck = false;
+        probe(std::exchange(m_queuedCheck, QString()));
+        return;
+    }
+    if (m_pathCheck->isChecking())
+        return;
     switch (result.validity) {
         case JavaChecker::Result::Validity::Valid:
             setJavaStatus(JavaStatus::Good);
@@ -284,11 +321,6 @@ void JavaWizardWidget::checkFinished(const JavaChecker::Result& result)
             break;
     }
     updateThresholds();
-    m_checker.reset();
-    if (m_hasQueuedCheck) {
-        m_hasQueuedCheck = false;
-        checkJavaPath(std::exchange(m_queuedCheck, QString()));
-    }
 }
 
 void JavaWizardWidget::setJavaStatus(JavaStatus status)

@@ -8,6 +8,7 @@
 #include "util/BaseVersion.h"
 
 class BaseVersionList;
+class PathFieldCheck;
 class QSpacerItem;
 class QTimer;
 class SettingsObject;
@@ -65,7 +66,10 @@ public Q_SLOTS:
 
 private:
     void checkJavaPathOnEdit(const QString& path);
+    // Looks at the path on the pool, then probes it whatever its name.
     void checkJavaPath(const QString& path);
+    void pathLookedAt(const QString& path, const QString& resolved);
+    void probe(const QString& path);
     void setJavaStatus(JavaStatus status);
     void updateThresholds();
     void autodownloadChanged(bool checked);
@@ -83,6 +87,11 @@ private:
     bool m_hasQueuedCheck = false;
     JavaChecker::Result m_result;
     QTimer* m_memoryTimer;
+    PathFieldCheck* m_pathCheck;
+    // The newest look was asked by a choice, not by typing: any executable is probed.
+    bool m_probeAnyName = false;
+    // The newest look is of the stored Java at the page's start.
+    bool m_downloadIfMissing = false;
     QIcon m_goodIcon;
     QIcon m_yellowIcon;
     QIcon m_badIcon;

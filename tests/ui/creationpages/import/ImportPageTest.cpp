@@ -17,11 +17,31 @@
 #include "modplatform/PlatformRegistry.h"
 #include "modplatform/flame/FlameHostRules.h"
 #include "settings/SettingsObject.h"
+#include "ui/creationpages/NewInstanceSuggestions.h"
 #include "ui/creationpages/import/ImportPage.h"
 #include "ui/framework/PageContainer.h"
 #include "ui/newinstance/NewInstanceDialog.h"
+#include "ui/util/PathFieldCheck.h"
 
 using Response = LoopbackHttpServer::Response;
+
+namespace {
+// Every pack name a page suggested, in order (empty for a withdrawal).
+struct SuggestionLog final : NewInstanceSuggestions
+{
+    QStringList names;
+
+    void setSuggestedPack(const QString& name, InstanceTask* task) override
+    {
+        names.append(name);
+        delete task;
+    }
+    void setSuggestedPack(const QString& name, QString, InstanceTask* task) override { setSuggestedPack(name, task); }
+    void setSuggestedIconFromFile(const QString&, const QString&) override {}
+    void setSuggestedIconImage(const QImage&, const QString&) override {}
+    void setSuggestedIcon(const QString&) override {}
+};
+}  // namespace
 
 // The import page of the new-instance dialog: which texts suggest an import task, under which name, and how
 // a curseforge:// link is resolved into a download address.
@@ -109,12 +129,15 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, source);
         QString path = text;
-        if (text.startsWith("local:")) {
+        const bool local = text.startsWith("local:");
+        if (local) {
             path = existingFile(text.mid(6), "PK");
             source = QUrl::fromLocalFile(path).toString();
         }
         edit()->setText(path);
-        QCOMPARE(suggestedName(), name);
+        // A local file is looked at on the pool: the dialog keeps its state until the look lands.
+        QCOMPARE(okEnabled(), !local);
+        QTRY_COMPARE_WITH_TIMEOUT(suggestedName(), name, 5000);
         QVERIFY(okEnabled());
         const auto task = takeTask();
         QVERIFY(task);
@@ -128,14 +151,47 @@ private Q_SLOTS:
         QVERIFY(okEnabled());
         // A text file keeps what was suggested before.
         edit()->setText(existingFile("notes.txt", "hello"));
+        QTest::qWait(PathFieldCheck::pauseMs * 3);
         QCOMPARE(suggestedName(), QString("a"));
         // Not a file, not an address: nothing to import.
         edit()->setText("missing/pack.zip");
-        QVERIFY(!okEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!okEnabled(), 5000);
         edit()->setText("ftp://example.org/pack.zip");
         QVERIFY(!okEnabled());
         edit()->setText("");
         QVERIFY(!okEnabled());
+    }
+
+    // Typed fast, only the newest text's look is answered: a pack named on the way is never suggested.
+    void aPackNamedOnTheWayIsNotSuggested_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("typed key by key") << true;
+        QTest::newRow("set twice") << false;
+    }
+    void aPackNamedOnTheWayIsNotSuggested()
+    {
+        QFETCH(bool, typed);
+        const QString pack = existingFile("Fast.zip", "PK");
+        SuggestionLog log;
+        ImportPage page(&log, PackServices{});
+        page.opened();
+        auto* field = page.findChild<QLineEdit*>("modpackEdit");
+        if (typed) {
+            QTest::keyClicks(field, pack + ".part");
+        } else {
+            field->setText(pack);
+            field->setText(pack + ".part");
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(log.names.value(log.names.size() - 1, "-"), QString(), 5000);
+        QTest::qWait(PathFieldCheck::pauseMs * 3);
+        QVERIFY2(!log.names.contains("Fast"), qPrintable(log.names.join(',')));
+
+        // Once the text stays on the pack, it is suggested.
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(field, Qt::Key_Backspace);
+        QTRY_COMPARE_WITH_TIMEOUT(log.names.value(log.names.size() - 1), QString("Fast"), 5000);
+        QCOMPARE(log.names.count("Fast"), 1);
     }
 
     void extraInfoStaysWithItsAddress()

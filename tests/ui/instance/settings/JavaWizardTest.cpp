@@ -15,6 +15,7 @@
 #include "ui/instance/settings/AutoJavaWizardPage.h"
 #include "ui/instance/settings/JavaWizardPage.h"
 #include "ui/instance/settings/JavaWizardWidget.h"
+#include "ui/util/PathFieldCheck.h"
 
 namespace {
 using Status = JavaWizardWidget::JavaStatus;
@@ -86,12 +87,71 @@ private slots:
         SettingsPagesFixture f;
         JavaWizardWidget widget(f.settings(), nullptr);
         widget.javaPathEdited("/bin/sh");
-        QCOMPARE(widget.javaStatus(), Status::NotSet);
+        QTRY_COMPARE_WITH_TIMEOUT(widget.javaStatus(), Status::NotSet, 5000);
         // The status button probes the text as it stands: an empty path is no executable.
         widget.javaStatusBtnClicked();
-        QCOMPARE(widget.javaStatus(), Status::DoesNotExist);
+        QTRY_COMPARE_WITH_TIMEOUT(widget.javaStatus(), Status::DoesNotExist, 5000);
         widget.javaPathEdited("/no/such/java");
+        QTRY_COMPARE_WITH_TIMEOUT(widget.javaStatus(), Status::NotSet, 5000);
+    }
+
+    // Typed key by key, the path is looked at on the pool once typing pauses; until then the page does not
+    // go on with the answer it had for an older text.
+    void aJavaTypedKeyByKeyIsLookedAtOffTheGuiThread()
+    {
+        SettingsPagesFixture f;
+        FakeJava java(FakeJava::printing("os.arch=amd64\njava.version=17.0.8\njava.vendor=Test\n"));
+        JavaWizardWidget widget(f.settings(), nullptr);
+        widget.initialize();
+        widget.findChild<QCheckBox*>("autodownloadCheckBox")->setChecked(false);
+        auto* path = widget.findChild<QLineEdit*>("javaPathTextBox");
+        QTest::keyClicks(path, java.path());
+        QCOMPARE(widget.javaStatus(), Status::Pending);
+        QCOMPARE(widget.validate(), Result::Refuse);
+        QTRY_COMPARE_WITH_TIMEOUT(widget.javaStatus(), Status::Good, 20000);
+        QCOMPARE(widget.validate(), Result::Accept);
+
+        // An edit after a good answer takes it back until its own look lands.
+        QTest::keyClick(path, Qt::Key_Backspace);
+        QCOMPARE(widget.javaStatus(), Status::Pending);
+        QCOMPARE(widget.validate(), Result::Refuse);
+        QTRY_COMPARE_WITH_TIMEOUT(widget.javaStatus(), Status::NotSet, 5000);
+    }
+
+    // A Java typed and then replaced before its look landed is never probed.
+    void anOvertakenPathIsNotProbed()
+    {
+        SettingsPagesFixture f;
+        FakeJava java(FakeJava::printing("os.arch=amd64\njava.version=17.0.8\njava.vendor=Test\n"));
+        JavaWizardWidget widget(f.settings(), nullptr);
+        widget.javaPathEdited(java.path());
+        widget.javaPathEdited("/bin/sh");
+        QTRY_COMPARE_WITH_TIMEOUT(widget.javaStatus(), Status::NotSet, 5000);
+        QTest::qWait(PathFieldCheck::pauseMs * 3);
         QCOMPARE(widget.javaStatus(), Status::NotSet);
+        QVERIFY(!QFile::exists(java.logPath()));
+    }
+
+    // The stored Java is looked at on the pool when the page opens: one that went offers the download.
+    void aStoredJavaThatWentOffersTheDownload_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::newRow("present: stays the answer") << true;
+        QTest::newRow("gone: the download is offered") << false;
+    }
+    void aStoredJavaThatWentOffersTheDownload()
+    {
+        QFETCH(bool, present);
+        SettingsPagesFixture f;
+        FakeJava java(FakeJava::printing("os.arch=amd64\njava.version=17.0.8\njava.vendor=Test\n"));
+        f.settings()->set("AutomaticJavaDownload", false);
+        f.settings()->set("JavaPath", present ? java.path() : java.path() + "-gone");
+        JavaWizardWidget widget(f.settings(), nullptr);
+        widget.initialize();
+        QVERIFY(!widget.autoDownloadJava());
+        QTRY_COMPARE_WITH_TIMEOUT(widget.javaStatus() != Status::Pending, true, 20000);
+        QCOMPARE(widget.autoDownloadJava(), !present);
+        QCOMPARE(widget.javaStatus(), present ? Status::Good : Status::NotSet);
     }
 
     void leavingWithAutomaticDownloadStoresMemoryButNoPath()
