@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "StallFieldFlows.h"
 #include "StallFlows.h"
 #include "StallPackFlows.h"
 #include "StallPageFlows.h"
@@ -79,6 +80,8 @@ QList<FlowRow> allFlows()
         {"disable + enable 1000 mods", disableAndEnableThousandMods},
         {"download one file of 25 MiB", downloadLargeFile},
         {"switch language", switchLanguage},
+        {"type a 40-character Java path", typeJavaPath},
+        {"switch the icon theme", switchIconTheme},
         {"close the launcher", closeLauncher},
     };
 }
