@@ -414,7 +414,9 @@ void SkinManageDialog::accept()
         this, [path = skin->getPath()] { return FS::lookAtPath(path).exists; },
         [this](bool exists) {
             m_lookingAtUpload = false;
-            upload(exists);
+            // Closed meanwhile: the player took the choice back.
+            if (isVisible())
+                upload(exists);
         });
 }
 

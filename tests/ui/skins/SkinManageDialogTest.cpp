@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <chrono>
 
 #include "FakeSignInServices.h"
@@ -240,6 +241,20 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(answerer.texts(), QStringList{"Skin file does not exist!"}, 5000);
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
         QVERIFY(bed.net.server()->requests().isEmpty());
+    }
+
+    // OK, then Cancel before the skin file was looked at: nothing is sent.
+    void closedWhileTheFileIsLookedAtSendsNothing()
+    {
+        DialogBed bed;
+        auto dialog = bed.open();
+        select(*dialog, "other");
+        dialog->accept();
+        dialog->reject();
+        QThreadPool::globalInstance()->waitForDone(10000);
+        QTest::qWait(50);
+        QVERIFY(bed.net.server()->requests().isEmpty());
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
     }
 
     void failedUploadRejects()

@@ -263,24 +263,22 @@ void JavaWizardWidget::checkJavaPath(const QString& path)
 
 void JavaWizardWidget::pathLookedAt(const QString& path, const QString& resolved)
 {
-    if (m_downloadIfMissing && resolved.isEmpty() && ui->autodownloadCheckBox) {
-        m_downloadIfMissing = false;
+    const bool downloadIfMissing = std::exchange(m_downloadIfMissing, false);
+    const bool probed = m_probeAnyName || QFileInfo(resolved).baseName().toLower().contains("java");
+    if (probed && !resolved.isEmpty()) {
+        probe(path);
+        return;
+    }
+    // A probe still running was of an older text: its answer is not shown.
+    m_hasQueuedCheck = false;
+    m_probeOutdated = m_checker != nullptr;
+    if (downloadIfMissing && ui->autodownloadCheckBox) {
         setJavaStatus(JavaStatus::NotSet);
         ui->autodownloadCheckBox->setChecked(true);
         return;
     }
-    m_downloadIfMissing = false;
     // Typing probes only what looks like a Java executable; the names are compared, nothing more is read.
-    if (!m_probeAnyName && !QFileInfo(resolved).baseName().toLower().contains("java")) {
-        if (!m_checker)
-            setJavaStatus(JavaStatus::NotSet);
-        return;
-    }
-    if (resolved.isEmpty()) {
-        setJavaStatus(JavaStatus::DoesNotExist);
-        return;
-    }
-    probe(path);
+    setJavaStatus(probed ? JavaStatus::DoesNotExist : JavaStatus::NotSet);
 }
 
 void JavaWizardWidget::probe(const QString& path)
@@ -291,6 +289,7 @@ void JavaWizardWidget::probe(const QString& path)
         return;
     }
     setJavaStatus(JavaStatus::Pending);
+    m_probeOutdated = false;
     m_checker = makeShared<JavaChecker>(path, QString(), minHeapSize(), maxHeapSize(),
                                         permGenEnabled() ? ui->permGenSpinBox->value() : 0, 0);
     connect(m_checker.get(), &JavaChecker::checkFinished, this, &JavaWizardWidget::checkFinished);
@@ -307,7 +306,7 @@ void JavaWizardWidget::checkFinished(const JavaChecker::Result& result)
         probe(std::exchange(m_queuedCheck, QString()));
         return;
     }
-    if (m_pathCheck->isChecking())
+    if (std::exchange(m_probeOutdated, false) || m_pathCheck->isChecking())
         return;
     switch (result.validity) {
         case JavaChecker::Result::Validity::Valid:

@@ -92,6 +92,8 @@ private:
     bool m_probeAnyName = false;
     // The newest look is of the stored Java at the page's start.
     bool m_downloadIfMissing = false;
+    // The running probe is of a text the field no longer shows.
+    bool m_probeOutdated = false;
     QIcon m_goodIcon;
     QIcon m_yellowIcon;
     QIcon m_badIcon;

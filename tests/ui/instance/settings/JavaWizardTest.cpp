@@ -132,6 +132,20 @@ private slots:
         QVERIFY(!QFile::exists(java.logPath()));
     }
 
+    // A probe still running when the text changes to something else does not answer for the new text.
+    void aProbeOfAnOlderTextIsNotShown()
+    {
+        SettingsPagesFixture f;
+        FakeJava java("printf started > \"$LOG\"; sleep 1; printf 'os.arch=amd64\\njava.version=17.0.8\\n'");
+        JavaWizardWidget widget(f.settings(), nullptr);
+        widget.javaPathEdited(java.path());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(java.logPath()), 10000);
+        widget.javaPathEdited("/bin/sh");
+        QTRY_COMPARE_WITH_TIMEOUT(widget.javaStatus(), Status::NotSet, 5000);
+        QTest::qWait(1500);
+        QCOMPARE(widget.javaStatus(), Status::NotSet);
+    }
+
     // The stored Java is looked at on the pool when the page opens: one that went offers the download.
     void aStoredJavaThatWentOffersTheDownload_data()
     {
