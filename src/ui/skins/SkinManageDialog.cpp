@@ -450,9 +450,12 @@ void SkinManageDialog::upload(bool fileExists)
         reject();
         return;
     }
-    // The rows may have been rebuilt meanwhile; the skin is found again by name.
-    if (SkinModel* applied = m_list.skin(m_selectedSkinKey))
+    // The rows may have been rebuilt meanwhile; the skin is found again by name. Saved at once: a rebuild from
+    // the index written before would lose the address.
+    if (SkinModel* applied = m_list.skin(m_selectedSkinKey)) {
         applied->setURL(m_acct->accountData()->profile.skin.url);
+        m_list.updateSkin(applied);
+    }
     QDialog::accept();
 }
 
