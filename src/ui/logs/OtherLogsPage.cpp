@@ -408,14 +408,8 @@ void OtherLogsPage::reload()
         return;
     }
 
+    // A file too big to show is told by the read on the pool, which looks at its size first.
     const QString path = FS::PathCombine(m_basePath, m_currentFile);
-    const QFileInfo info(path);
-    if (info.exists() && info.size() > LogFileReader::MaxFileSize) {
-        showMessage(tr("The file (%1) is too big. You may want to open it in a viewer optimized for large files.")
-                        .arg(info.fileName()));
-        return;
-    }
-
     m_text->clear();
     m_text->setModel(nullptr);
     const auto leveling = m_instance ? LogFileReader::Leveling::Game : LogFileReader::Leveling::Launcher;
