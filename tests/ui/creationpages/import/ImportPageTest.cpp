@@ -116,6 +116,9 @@ private Q_SLOTS:
         QTest::newRow("a local mrpack") << "local:pack.mrpack"
                                         << "pack"
                                         << "";
+        QTest::newRow("a file address") << "file:Addressed.zip"
+                                        << "Addressed"
+                                        << "";
         QTest::newRow("a link") << "https://example.org/packs/Cool%20Pack.zip"
                                 << "Cool Pack"
                                 << "https://example.org/packs/Cool%20Pack.zip";
@@ -129,10 +132,12 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, source);
         QString path = text;
-        const bool local = text.startsWith("local:");
+        const bool local = text.startsWith("local:") || text.startsWith("file:");
         if (local) {
-            path = existingFile(text.mid(6), "PK");
+            path = existingFile(text.section(':', 1), "PK");
             source = QUrl::fromLocalFile(path).toString();
+            if (text.startsWith("file:"))
+                path = source;
         }
         edit()->setText(path);
         // A local file is looked at on the pool: the dialog keeps its state until the look lands.
