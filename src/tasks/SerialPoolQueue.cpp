@@ -1,6 +1,7 @@
 #include "tasks/SerialPoolQueue.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QHash>
 #include <QMetaObject>
 #include <QMutex>
@@ -106,6 +107,23 @@ SerialPoolQueue::SerialPoolQueue() : m_state(std::make_shared<State>()) {}
 SerialPoolQueue::SerialPoolQueue(const QString& name) : SerialPoolQueue()
 {
     m_state->name = name;
+}
+
+SerialPoolQueue SerialPoolQueue::ofFolder(const QString& folder)
+{
+    static std::mutex mutex;
+    static QHash<QString, std::weak_ptr<State>> queues;
+    const QString key = QDir::cleanPath(QDir(folder).absolutePath());
+    const std::lock_guard lock(mutex);
+    queues.removeIf([](const auto& entry) { return entry.value().expired(); });
+    std::weak_ptr<State>& held = queues[key];
+    std::shared_ptr<State> state = held.lock();
+    if (!state) {
+        state = std::make_shared<State>();
+        state->name = QStringLiteral("changes in ") + key;
+        held = state;
+    }
+    return SerialPoolQueue(std::move(state));
 }
 
 void SerialPoolQueue::run(QObject* receiver, Work work, Then then)
