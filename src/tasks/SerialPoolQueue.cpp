@@ -111,10 +111,16 @@ SerialPoolQueue::SerialPoolQueue(const QString& name) : SerialPoolQueue()
 
 SerialPoolQueue SerialPoolQueue::ofFolder(const QString& folder)
 {
-    static std::mutex mutex;
-    static QHash<QString, std::weak_ptr<State>> queues;
+    struct Folders
+    {
+        std::mutex mutex;
+        QHash<QString, std::weak_ptr<State>> queues;
+    };
+    // Never destroyed, as the changes' count: an owner may still ask for its folder's queue while statics go.
+    static Folders* const folders = new Folders;
     const QString key = QDir::cleanPath(QDir(folder).absolutePath());
-    const std::lock_guard lock(mutex);
+    const std::lock_guard lock(folders->mutex);
+    QHash<QString, std::weak_ptr<State>>& queues = folders->queues;
     queues.removeIf([](const auto& entry) { return entry.value().expired(); });
     std::weak_ptr<State>& held = queues[key];
     std::shared_ptr<State> state = held.lock();

@@ -92,11 +92,17 @@ private Q_SLOTS:
             record->note("other folder");
             return true;
         });
-        QTRY_COMPARE_WITH_TIMEOUT(record->ranSoFar(), (QStringList{"first", "other folder"}), kWaitMs);
+        const auto ranSorted = [record] {
+            QStringList ran = record->ranSoFar();
+            ran.sort();
+            return ran;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(ranSorted(), (QStringList{"first", "other folder"}), kWaitMs);
         QTest::qWait(50);
-        QCOMPARE(record->ranSoFar(), (QStringList{"first", "other folder"}));
+        QCOMPARE(ranSorted(), (QStringList{"first", "other folder"}));
         firstMayEnd.release();
-        QTRY_COMPARE_WITH_TIMEOUT(record->ranSoFar(), (QStringList{"first", "other folder", "same folder"}), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(record->ranSoFar().size(), 3, kWaitMs);
+        QCOMPARE(record->ranSoFar().last(), QStringLiteral("same folder"));
         QVERIFY(diskQueuesSettled());
     }
 
