@@ -75,6 +75,7 @@ QList<FlowRow> allFlows()
         {"load 300 skins + add 5", loadAndAddSkins},
         {"edit servers", editServers},
         {"show a 1 MB server list + its change", showLargeServerList},
+        {"save while the game rewrote a 1 MB servers.dat", saveOverRewrittenServerList},
         {"paint 25 pack rows with 256-pixel logos", paintPackLogos},
         {"blocked mods: 5000 downloads + 5 arriving", watchBlockedModsDownloads},
         {"disable + enable 1000 mods", disableAndEnableThousandMods},

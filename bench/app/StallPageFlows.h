@@ -192,31 +192,34 @@ inline FlowResult loadAndAddSkins(Phase& phase)
     return window.close();
 }
 
+// A servers.dat of 1 MB: "First" (or `firstName`) and numbered servers, each with an icon of 64 pixels.
+inline QByteArray largeServerList(QRandomGenerator& random, const QByteArray& firstName, int* count)
+{
+    using namespace NbtBytes;
+    QByteArray entries;
+    int servers = 0;
+    while (entries.size() < 1024 * 1024) {
+        const QByteArray name = servers == 0 ? firstName : "Server " + QByteArray::number(servers);
+        entries += stringTag("name", name) + stringTag("ip", "127.0.0.1:" + QByteArray::number(30000 + servers)) +
+                   stringTag("icon", noisePng(random, 64, 64).toBase64()) + QByteArray(1, 0);
+        ++servers;
+    }
+    *count = servers;
+    return root(named(9, "servers") + QByteArray(1, 10) + i32(servers) + entries);
+}
+
 // A server list of 1 MB shown as the servers page shows it while the game runs, every row's name and icon
 // painted; then the game saves the list again with one server renamed.
 inline FlowResult showLargeServerList(Phase& phase)
 {
-    using namespace NbtBytes;
     QRandomGenerator random(64);
     const QString game = phase.launcher().instancesPath() + "/many-servers/minecraft";
-    const auto listFile = [&](const QByteArray& firstName, int* count) {
-        QByteArray entries;
-        int servers = 0;
-        while (entries.size() < 1024 * 1024) {
-            const QByteArray name = servers == 0 ? firstName : "Server " + QByteArray::number(servers);
-            entries += stringTag("name", name) + stringTag("ip", "127.0.0.1:" + QByteArray::number(30000 + servers)) +
-                       stringTag("icon", noisePng(random, 64, 64).toBase64()) + QByteArray(1, 0);
-            ++servers;
-        }
-        *count = servers;
-        return root(named(9, "servers") + QByteArray(1, 10) + i32(servers) + entries);
-    };
     int servers = 0;
     int serversLater = 0;
-    writeFile(game + "/servers.dat", listFile("First", &servers));
+    writeFile(game + "/servers.dat", largeServerList(random, "First", &servers));
     // Beside the game folder, so the list's watcher sees only the replacement.
     const QString later = phase.launcher().instancesPath() + "/many-servers/servers.dat";
-    writeFile(later, listFile("Renamed", &serversLater));
+    writeFile(later, largeServerList(random, "Renamed", &serversLater));
     ServersModel::Options options;
     options.saveDelayMs = 500;
     StallWindow window;
@@ -244,6 +247,43 @@ inline FlowResult showLargeServerList(Phase& phase)
         model.setObserved(false);
         model.setLocked(false);
     }
+    return window.close();
+}
+
+// A player's edit of a 1 MB server list that the game saved again meanwhile (the page hidden, so nothing read
+// it back): the save makes the edit again on the game's list, then the rows are painted.
+inline FlowResult saveOverRewrittenServerList(Phase& phase)
+{
+    QRandomGenerator random(65);
+    const QString game = phase.launcher().instancesPath() + "/rewritten-servers/minecraft";
+    int servers = 0;
+    int serversLater = 0;
+    writeFile(game + "/servers.dat", largeServerList(random, "First", &servers));
+    const QString later = phase.launcher().instancesPath() + "/rewritten-servers/servers.dat";
+    writeFile(later, largeServerList(random, "Theirs", &serversLater));
+    ServersModel::Options options;
+    options.saveDelayMs = 60000;
+    ServersModel model(game, options);
+    model.setObserved(true);
+    if (!waitFor([&] { return model.rowCount() == servers && !model.isReading(); }))
+        return {};
+    StallWindow window;
+    step([&] { model.setName(1, "Mine"); });
+    if (std::rename(QFile::encodeName(later).constData(), QFile::encodeName(game + "/servers.dat").constData()) != 0)
+        return {};
+    step([&] { model.saveIfDirty(); });
+    // The game's rename of its first server and the player's rename of the second both land.
+    if (!waitFor([&] {
+            return model.rowCount() == serversLater && model.serverAt(0)->name == "Theirs" &&
+                   model.serverAt(1)->name == "Mine" && fileText(game + "/servers.dat").contains("Theirs");
+        }))
+        return {};
+    step([&] {
+        for (int row = 0; row < model.rowCount(); ++row) {
+            model.data(model.index(row, 0), Qt::DisplayRole);
+            model.data(model.index(row, 0), Qt::DecorationRole);
+        }
+    });
     return window.close();
 }
 

@@ -1,50 +1,20 @@
 #include "ServersModel.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QFileInfo>
-#include <QImage>
-#include <QImageReader>
+#include <QFileSystemWatcher>
 #include <QPixmap>
-#include <QPointer>
-#include <QThreadPool>
+#include <QSet>
 
-#include <algorithm>
-
-#include "filesystem/FileIO.h"
-#include "filesystem/FileSystemException.h"
 #include "filesystem/PathUtils.h"
-#include "platform/MoveWithoutReplacing.h"
 #include "servers/ServerPingTask.h"
-#include "tasks/DurableWrites.h"
-#include "tasks/PoolWork.h"
+#include "tasks/ReleaseAfterWatches.h"
 #include "util/HostPort.h"
-#include "util/MainThreadCheck.h"
 #include "util/RowMerge.h"
 
 namespace {
 constexpr int g_columnCount = 3;
 constexpr quint16 g_defaultPort = 25565;
-// The game's icons are 64 pixels square; anything far larger is not decoded.
-constexpr qsizetype g_maxIconBytes = 256 * 1024;
-constexpr int g_maxIconSide = 512;
-
-QImage decodeIcon(const QByteArray& bytes)
-{
-    if (bytes.isEmpty() || bytes.size() > g_maxIconBytes)
-        return {};
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > g_maxIconSide || size.height() > g_maxIconSide)
-        return {};
-    QImage image;
-    if (!reader.read(&image))
-        return {};
-    return image;
-}
 
 // Pixmaps belong to the GUI thread.
 QIcon iconOfImage(const QImage& image)
@@ -54,14 +24,17 @@ QIcon iconOfImage(const QImage& image)
 }  // namespace
 
 ServersModel::ServersModel(const QString& gameFolder, Options options, QObject* parent)
-    : QAbstractListModel(parent), m_gameFolder(gameFolder), m_options(options)
+    : QAbstractListModel(parent)
+    , m_gameFolder(gameFolder)
+    , m_options(options)
+    , m_disk(std::make_shared<ServersOnDisk>(serversPath()))
+    , m_queue(SerialPoolQueue::ofFolder(gameFolder))
 {
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &ServersModel::fileChanged);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &ServersModel::dirChanged);
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(m_options.saveDelayMs);
     connect(&m_saveTimer, &QTimer::timeout, this, &ServersModel::save_internal);
-    // The end of the process waits for the writes handed over before it; the model itself goes after that wait.
+    // The end of the process waits for the queue's changes asked for before it; the model itself goes after that
+    // wait.
     if (const QCoreApplication* application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &ServersModel::saveIfDirty);
 }
@@ -70,6 +43,12 @@ ServersModel::~ServersModel()
 {
     if (m_currentQuery && m_currentQuery->isRunning())
         m_currentQuery->abort();
+    if (!m_watcher)
+        return;
+    // Closing a watch descriptor right after its watches went waits for the kernel to settle their removal.
+    if (const QStringList watched = m_watcher->directories(); !watched.isEmpty())
+        m_watcher->removePaths(watched);
+    releaseAfterWatchesSettle({std::move(m_watcher)});
 }
 
 int ServersModel::rowCount(const QModelIndex& parent) const
@@ -111,10 +90,10 @@ QVariant ServersModel::data(const QModelIndex& index, int role) const
 
 QIcon ServersModel::iconOf(const Row& row) const
 {
-    // The icons of a read arrive decoded with its rows; a row merged in at a save is decoded at its first paint.
+    // The icons of a read or a merge arrive decoded with its rows; a server added here has none.
     auto cached = m_icons.constFind(row.key);
     if (cached == m_icons.cend())
-        cached = m_icons.insert(row.key, iconOfImage(decodeIcon(row.server.icon)));
+        cached = m_icons.insert(row.key, iconOfImage(m_images.value(row.key)));
     return *cached;
 }
 
@@ -178,7 +157,7 @@ int ServersModel::addEmptyRow(int position)
     if (position < 0 || position >= m_rows.size())
         position = int(m_rows.size());
     beginInsertRows(QModelIndex(), position, position);
-    m_rows.insert(position, Row{m_nextKey++, Server()});
+    m_rows.insert(position, Row{m_disk->newKey(), Server()});
     endInsertRows();
     scheduleSave();
     return position;
@@ -259,71 +238,6 @@ QString ServersModel::serversPath() const
     return FS::PathCombine(m_gameFolder, "servers.dat");
 }
 
-ServersModel::FileStamp ServersModel::stampOf(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {};
-    return {true, info.lastModified(), info.size()};
-}
-
-ServersModel::FileStamp ServersModel::stampOnDisk() const
-{
-    return stampOf(serversPath());
-}
-
-std::optional<ServersFile::Contents> ServersModel::readFromDisk(const QString& path, const FileStamp& stamp)
-{
-    if (!stamp.exists)
-        return ServersFile::Contents{};
-    QByteArray bytes;
-    try {
-        bytes = FS::readAtMost(path, ServersFile::MaxFileSize);
-    } catch (const FS::FileSystemException& e) {
-        qWarning() << "Failed to read the server list:" << e.cause();
-    }
-    // Nothing read (too large, or unreadable) parses as no list, so the file is kept aside.
-    std::optional<ServersFile::Contents> contents = ServersFile::parse(bytes);
-    if (!contents)
-        qWarning() << "The server list" << path << "cannot be read; it is kept aside before the next save";
-    return contents;
-}
-
-ServersModel::FileRead ServersModel::readFile(const QString& path, const std::optional<FileStamp>& known)
-{
-    MainThreadCheck::warnIfMain("reading the server list");
-    FileRead read;
-    read.stamp = stampOf(path);
-    if (known && read.stamp == *known) {
-        read.changed = false;
-        return read;
-    }
-    read.contents = readFromDisk(path, read.stamp);
-    if (read.contents) {
-        read.icons.reserve(read.contents->servers.size());
-        for (const Server& server : std::as_const(read.contents->servers))
-            read.icons.append(decodeIcon(server.icon));
-    }
-    return read;
-}
-
-QList<ServersModel::Row> ServersModel::adopt(ServersFile::Contents contents)
-{
-    QList<Row> rows;
-    rows.reserve(contents.servers.size());
-    for (Server& server : contents.servers)
-        rows.append(Row{m_nextKey++, std::move(server)});
-    m_kept.clear();
-    for (ServersFile::Kept& kept : contents.kept) {
-        const std::optional<quint64> before =
-            kept.before < rows.size() ? std::optional<quint64>(rows.at(kept.before).key) : std::nullopt;
-        m_kept.append(KeptEntry{before, std::move(kept.entry)});
-    }
-    m_root = std::move(contents.root);
-    m_icons.clear();
-    return rows;
-}
-
 void ServersModel::load(bool onlyIfChanged)
 {
     // Asks that come while a read runs are answered by one more read after it.
@@ -333,32 +247,30 @@ void ServersModel::load(bool onlyIfChanged)
         return;
     }
     m_reading = true;
-    std::optional<FileStamp> known;
-    if (onlyIfChanged && m_loaded)
-        known = m_stamp;
-    // Handed back through the application, which outlives the model: nobody waits for a read of a slow disk.
-    runOnPool(
-        QThreadPool::globalInstance(), QCoreApplication::instance(),
-        [path = serversPath(), known] { return readFile(path, known); },
-        [self = QPointer<ServersModel>(this), generation = m_editGeneration](FileRead read) {
-            if (self)
-                self->landRead(std::move(read), generation);
-        });
+    auto read = std::make_shared<ServersOnDisk::Read>();
+    m_queue.run(
+        this,
+        [disk = m_disk, read, onlyIfChanged] {
+            *read = disk->read(onlyIfChanged);
+            return true;
+        },
+        [this, read, generation = m_editGeneration](bool) { landRead(std::move(*read), generation); });
 }
 
-void ServersModel::landRead(FileRead read, quint64 generation)
+void ServersModel::landRead(ServersOnDisk::Read read, quint64 generation)
 {
     m_reading = false;
-    // Edits made meanwhile, or a write of ours under way, keep the rows: the save makes them again on the file.
-    const bool edited = generation != m_editGeneration || m_dirty || m_writesInFlight > 0;
+    // Edits made meanwhile, or a save of ours under way, keep the rows: the save makes them again on the file.
+    const bool edited = generation != m_editGeneration || m_dirty || m_savesInFlight > 0;
     if (read.changed && !edited) {
-        m_stamp = read.stamp;
-        m_unreadableOnDisk = !read.contents;
-        QList<Row> rows = adopt(read.contents ? std::move(*read.contents) : ServersFile::Contents{});
+        QList<Row> rows = read.rows.value_or(QList<Row>());
+        m_images.clear();
+        m_icons.clear();
         for (qsizetype i = 0; i < read.icons.size() && i < rows.size(); ++i)
-            m_icons.insert(rows.at(i).key, iconOfImage(read.icons.at(i)));
+            m_images.insert(rows.at(i).key, read.icons.at(i));
         showRows(std::move(rows));
         m_savedRows = m_rows;
+        m_savedVersion = read.version;
         m_loaded = true;
     }
     if (std::exchange(m_rereadAsked, false)) {
@@ -405,97 +317,58 @@ void ServersModel::showRows(QList<Row> rows)
     endResetModel();
 }
 
-void ServersModel::mergeWithDisk()
+void ServersModel::keepIconsOfShownRows()
 {
-    m_stamp = stampOnDisk();
-    std::optional<ServersFile::Contents> theirs = readFromDisk(serversPath(), m_stamp);
-    if (!theirs) {
-        // Nothing to merge with: the player's list is saved, and the file kept aside first.
-        m_unreadableOnDisk = true;
-        return;
-    }
-    m_unreadableOnDisk = false;
-    beginResetModel();
-    const QList<Row> theirRows = adopt(std::move(*theirs));
-    m_rows = ServerListMerge::merge(m_savedRows, m_rows, theirRows);
-    m_savedRows = theirRows;
-    endResetModel();
-}
-
-ServersFile::Contents ServersModel::contents() const
-{
-    ServersFile::Contents contents;
-    contents.root = m_root;
-    QHash<quint64, qsizetype> rowOfKey;
-    for (const Row& row : m_rows) {
-        rowOfKey.insert(row.key, contents.servers.size());
-        contents.servers.append(row.server);
-    }
-    for (const KeptEntry& kept : m_kept) {
-        const qsizetype before =
-            kept.beforeKey ? rowOfKey.value(*kept.beforeKey, contents.servers.size()) : contents.servers.size();
-        contents.kept.append(ServersFile::Kept{before, kept.entry});
-    }
-    std::stable_sort(contents.kept.begin(), contents.kept.end(),
-                     [](const ServersFile::Kept& a, const ServersFile::Kept& b) { return a.before < b.before; });
-    return contents;
-}
-
-bool ServersModel::moveAsideUnreadableFile()
-{
-    const QString path = serversPath();
-    if (!QFileInfo::exists(path))
-        return true;
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const QString aside = attempt == 0 ? path + ".bak" : QStringLiteral("%1.bak.%2").arg(path).arg(attempt);
-        if (QFileInfo::exists(aside))
-            continue;
-        switch (Platform::moveWithoutReplacing(path, aside)) {
-            case Platform::MoveResult::Moved:
-                qWarning() << "Kept the unreadable server list as" << aside;
-                return true;
-            case Platform::MoveResult::TargetExists:
-                continue;
-            case Platform::MoveResult::Failed:
-                qWarning() << "Failed to keep the unreadable server list aside as" << aside;
-                return false;
-        }
-    }
-    return false;
+    QSet<quint64> shown;
+    for (const Row& row : std::as_const(m_rows))
+        shown.insert(row.key);
+    m_images.removeIf([&shown](const auto& entry) { return !shown.contains(entry.key()); });
+    m_icons.removeIf([&shown](const auto& entry) { return !shown.contains(entry.key()); });
 }
 
 void ServersModel::save_internal()
 {
     m_dirty = false;
     m_saveTimer.stop();
-    // While a write of ours is on its way, the change on disk is that write.
-    if (m_writesInFlight == 0 && stampOnDisk() != m_stamp) {
-        // Someone else (the game) wrote the file since it was read: the edits go onto their list.
-        qWarning() << "The server list changed on disk; the edits are made again on it";
-        mergeWithDisk();
-    }
-    const QString path = serversPath();
-    qDebug() << "Server list about to be saved to" << path;
-    const std::optional<QByteArray> bytes = ServersFile::serialize(contents());
-    if (!bytes || !FS::ensureFilePathExists(path) || (m_unreadableOnDisk && !moveAsideUnreadableFile())) {
-        m_stamp = stampOnDisk();
-        qDebug() << "Failed to save server list:" << path << "Will try again.";
+    qDebug() << "Server list about to be saved to" << serversPath();
+    ServersOnDisk::Edits edits{m_savedRows, m_savedVersion, m_rows};
+    // A save asked for after this one is told against this one's list, which is on disk once that landed.
+    m_savedRows = m_rows;
+    ++m_savesInFlight;
+    auto saved = std::make_shared<ServersOnDisk::Saved>();
+    m_queue.run(
+        this,
+        [disk = m_disk, edits, saved] {
+            *saved = disk->save(edits);
+            return saved->landed;
+        },
+        [this, saved, edited = edits.rows, generation = m_editGeneration](bool) {
+            landSave(std::move(*saved), edited, generation);
+        });
+}
+
+void ServersModel::landSave(ServersOnDisk::Saved saved, const QList<Row>& edited, quint64 generation)
+{
+    --m_savesInFlight;
+    if (!saved.landed) {
+        qDebug() << "Failed to save server list:" << serversPath() << "Will try again.";
         scheduleSave();
+        emit this->saved(false);
         return;
     }
-    m_unreadableOnDisk = false;
-    m_savedRows = m_rows;
-    ++m_writesInFlight;
-    // The bytes are made here; the pool writes, syncs and renames them, the newest of them winning.
-    DurableWrites::write(path, *bytes, this, [this, path](bool landed) {
-        if (--m_writesInFlight == 0)
-            m_stamp = stampOnDisk();
-        if (!landed) {
-            qDebug() << "Failed to save server list:" << path << "Will try again.";
-            scheduleSave();
+    if (saved.merged) {
+        for (qsizetype i = 0; i < saved.icons.size() && i < saved.rows.size(); ++i)
+            m_images.insert(saved.rows.at(i).key, saved.icons.at(i));
+        // Edits made since the save was asked for are made again on the list it wrote.
+        showRows(generation == m_editGeneration ? saved.rows : ServerListMerge::merge(edited, m_rows, saved.rows));
+        keepIconsOfShownRows();
+        // A later save under way was told against the older list, and makes its edits again on this one.
+        if (m_savesInFlight == 0) {
+            m_savedRows = saved.rows;
+            m_savedVersion = saved.version;
         }
-        emit saved(landed);
-    });
+    }
+    emit this->saved(true);
 }
 
 void ServersModel::scheduleSave()
@@ -536,22 +409,27 @@ void ServersModel::setObserved(bool observed)
     // The game may have rewritten the file while the list was hidden.
     if (observed && !m_loaded)
         load(false);
-    else if (observed && !m_dirty && m_writesInFlight == 0)
+    else if (observed && !m_dirty && m_savesInFlight == 0)
         load(true);
     updateFSObserver();
 }
 
 void ServersModel::updateFSObserver()
 {
-    const bool watching = m_watcher.directories().contains(m_gameFolder);
+    const bool watching = m_watcher && m_watcher->directories().contains(m_gameFolder);
     const bool shouldWatch = m_observed && m_locked;
     if (shouldWatch && !watching) {
+        if (!m_watcher) {
+            m_watcher = std::make_shared<QFileSystemWatcher>();
+            connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, this, &ServersModel::fileChanged);
+            connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, &ServersModel::dirChanged);
+        }
         qWarning() << "Will watch" << m_gameFolder;
-        if (!m_watcher.addPath(m_gameFolder))
+        if (!m_watcher->addPath(m_gameFolder))
             qWarning() << "Failed to start watching" << m_gameFolder;
     } else if (!shouldWatch && watching) {
         qWarning() << "Will stop watching" << m_gameFolder;
-        if (!m_watcher.removePath(m_gameFolder))
+        if (!m_watcher->removePath(m_gameFolder))
             qWarning() << "Failed to stop watching" << m_gameFolder;
     }
 }
@@ -559,8 +437,8 @@ void ServersModel::updateFSObserver()
 void ServersModel::dirChanged(const QString& path)
 {
     qDebug() << "Changed:" << path;
-    // Our own write's scratch file and rename; the game's file is read once no write of ours is left.
-    if (m_writesInFlight > 0)
+    // Our own save's scratch file and rename; the game's file is read once no save of ours is left.
+    if (m_savesInFlight > 0)
         return;
     load(false);
 }

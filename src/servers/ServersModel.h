@@ -1,28 +1,29 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QDateTime>
-#include <QFileSystemWatcher>
 #include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QList>
 #include <QTimer>
 
-#include <optional>
+#include <memory>
 
 #include "servers/McClient.h"
 #include "servers/Server.h"
 #include "servers/ServerListMerge.h"
-#include "servers/ServersFile.h"
+#include "servers/ServersOnDisk.h"
 #include "tasks/ConcurrentTask.h"
+#include "tasks/SerialPoolQueue.h"
 
+class QFileSystemWatcher;
 class ServerDns;
 
 // The saved servers of one instance, kept in the game folder's servers.dat. Edits are saved a while after the
 // last one, made again on the file when it changed meanwhile; while the game runs the list is read-only and,
-// when shown, follows the game's changes to the file. The file is read and its icons decoded on the pool, the
-// rows shown staying until the new ones land; a save makes the bytes here and writes them on the pool.
+// when shown, follows the game's changes to the file. Every read and save (the look at the file, the merge with
+// what the game wrote, the write) runs on the game folder's queue, the rows shown staying until the new ones
+// land; a launch's folder step, on that queue too, follows the save asked for when the game starts.
 class ServersModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -59,7 +60,8 @@ public:
 
     void setLocked(bool locked);
     void setObserved(bool observed);
-    // Hands a pending save to the pool at once; saved() follows.
+    // Hands a pending save to the game folder's queue at once; saved() follows. The end of the process waits
+    // for that queue, within its bound.
     void saveIfDirty();
     // Null for a row outside the list.
     const Server* serverAt(int row) const;
@@ -81,50 +83,18 @@ private slots:
 private:
     // The key lets a ping result find its server after moves.
     using Row = ServerListMerge::Row;
-    // An entry the list does not show, kept before the server of that key (none: at the end).
-    struct KeptEntry
-    {
-        std::optional<quint64> beforeKey;
-        Nbt::Compound entry;
-    };
-    struct FileStamp
-    {
-        bool exists = false;
-        QDateTime modified;
-        qint64 size = 0;
-        bool operator==(const FileStamp&) const = default;
-    };
 
-    // What a read of the file found, on the pool.
-    struct FileRead
-    {
-        // False when the file's stamp was the known one and nothing was read.
-        bool changed = true;
-        FileStamp stamp;
-        // Nothing when the file cannot be read as a server list; empty contents when there is no file.
-        std::optional<ServersFile::Contents> contents;
-        // One per server of the contents; null where there is none to show.
-        QList<QImage> icons;
-    };
-    // Reads the file on the pool; with `onlyIfChanged`, only when its stamp differs from the one read last.
+    // Reads the file on the queue; with `onlyIfChanged`, only when its stamp differs from the one known.
     void load(bool onlyIfChanged);
-    void landRead(FileRead read, quint64 generation);
+    void landRead(ServersOnDisk::Read read, quint64 generation);
+    // `edited` is the list the save was asked for with, `generation` the edits counted then.
+    void landSave(ServersOnDisk::Saved saved, const QList<Row>& edited, quint64 generation);
     // `rows` in place of the shown ones.
     void showRows(QList<Row> rows);
-    static FileRead readFile(const QString& path, const std::optional<FileStamp>& known);
-    static FileStamp stampOf(const QString& path);
-    // Nothing when the file cannot be read as a server list; empty contents when there is no file.
-    static std::optional<ServersFile::Contents> readFromDisk(const QString& path, const FileStamp& stamp);
-    // Takes what was read as the list of rows with fresh keys.
-    QList<Row> adopt(ServersFile::Contents contents);
-    // The player's edits made again on the file that changed since it was read.
-    void mergeWithDisk();
-    ServersFile::Contents contents() const;
+    // Only the icons of the rows shown are kept.
+    void keepIconsOfShownRows();
     QIcon iconOf(const Row& row) const;
     QString serversPath() const;
-    FileStamp stampOnDisk() const;
-    // Keeps an unreadable file the game wrote before it is replaced; false when it could not be moved.
-    bool moveAsideUnreadableFile();
     void scheduleSave();
     void updateFSObserver();
     bool editable(int row) const;
@@ -134,27 +104,28 @@ private:
     bool m_locked = false;
     bool m_observed = false;
     bool m_dirty = false;
-    // Saves handed to the pool that have not landed yet.
-    int m_writesInFlight = 0;
-    bool m_unreadableOnDisk = false;
+    // Saves handed to the queue that have not landed yet.
+    int m_savesInFlight = 0;
     QString m_gameFolder;
     Options m_options;
+    std::shared_ptr<ServersOnDisk> m_disk;
+    SerialPoolQueue m_queue;
     QList<Row> m_rows;
-    // The rows as they are in the file, the base the edits are told against.
+    // The rows as they are in the file once the saves asked for landed: the base the edits are told against,
+    // and the version of what others wrote that it holds.
     QList<Row> m_savedRows;
-    Nbt::Compound m_root;
-    QList<KeptEntry> m_kept;
-    // Decoded at the first paint of each server.
+    quint64 m_savedVersion = 0;
+    // Decoded on the pool; made into icons at the first paint of each server.
+    QHash<quint64, QImage> m_images;
     mutable QHash<quint64, QIcon> m_icons;
-    quint64 m_nextKey = 0;
     bool m_reading = false;
     bool m_rereadAsked = false;
     // The next read is asked for whatever the file's stamp.
     bool m_rereadForced = false;
     // Counts edits: a read begun before one would take it back.
     quint64 m_editGeneration = 0;
-    FileStamp m_stamp;
-    QFileSystemWatcher m_watcher;
+    // Made when the folder is first watched; handed over to be released once its watches settled.
+    std::shared_ptr<QFileSystemWatcher> m_watcher;
     QTimer m_saveTimer;
     ConcurrentTask::Ptr m_currentQuery;
     quint64 m_queryGeneration = 0;

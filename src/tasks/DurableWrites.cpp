@@ -201,6 +201,12 @@ public:
         return paths;
     }
 
+    FileSync fileSync()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_sync;
+    }
+
     void setFileSync(FileSync sync)
     {
         std::unique_lock lock(m_mutex);
@@ -299,6 +305,13 @@ void writeOwnerOnlyMade(const QString& path, Bytes make, QObject* receiver, Done
 {
     writer().write(path, {}, std::move(make), true,
                    receiver && done ? Recipient::make(receiver, std::move(done)) : nullptr, std::move(first));
+}
+
+bool writeHere(const QString& path, const QByteArray& bytes)
+{
+    Pending pending;
+    pending.bytes = bytes;
+    return writeNow(QDir::cleanPath(QFileInfo(path).absoluteFilePath()), pending, writer().fileSync());
 }
 
 void whenLanded(const QString& folder, QObject* receiver, std::function<void()> then)

@@ -34,6 +34,10 @@ using Bytes = std::function<std::optional<QByteArray>()>;
 // As writeOwnerOnly(), for bytes that take disk work to make (sealed under a key read or made from its file).
 void writeOwnerOnlyMade(const QString& path, Bytes make, QObject* receiver = nullptr, Done done = {}, Step first = {});
 
+// As write(), at once on the calling thread, for work already on the pool that goes on only once the file is
+// on disk. The caller sees that no other write of the file runs meanwhile. True when it landed.
+bool writeHere(const QString& path, const QByteArray& bytes);
+
 // Runs `then` on the receiver's thread once no write of a file below `folder` is waiting or running; at once,
 // on the calling thread (the receiver's), when none is. For owners about to move, copy or pack the folder.
 void whenLanded(const QString& folder, QObject* receiver, std::function<void()> then);

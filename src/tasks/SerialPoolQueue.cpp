@@ -1,6 +1,7 @@
 #include "tasks/SerialPoolQueue.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QHash>
 #include <QMetaObject>
 #include <QMutex>
@@ -106,6 +107,29 @@ SerialPoolQueue::SerialPoolQueue() : m_state(std::make_shared<State>()) {}
 SerialPoolQueue::SerialPoolQueue(const QString& name) : SerialPoolQueue()
 {
     m_state->name = name;
+}
+
+SerialPoolQueue SerialPoolQueue::ofFolder(const QString& folder)
+{
+    struct Folders
+    {
+        std::mutex mutex;
+        QHash<QString, std::weak_ptr<State>> queues;
+    };
+    // Never destroyed, as the changes' count: an owner may still ask for its folder's queue while statics go.
+    static Folders* const folders = new Folders;
+    const QString key = QDir::cleanPath(QDir(folder).absolutePath());
+    const std::lock_guard lock(folders->mutex);
+    QHash<QString, std::weak_ptr<State>>& queues = folders->queues;
+    queues.removeIf([](const auto& entry) { return entry.value().expired(); });
+    std::weak_ptr<State>& held = queues[key];
+    std::shared_ptr<State> state = held.lock();
+    if (!state) {
+        state = std::make_shared<State>();
+        state->name = QStringLiteral("changes in ") + key;
+        held = state;
+    }
+    return SerialPoolQueue(std::move(state));
 }
 
 void SerialPoolQueue::run(QObject* receiver, Work work, Then then)

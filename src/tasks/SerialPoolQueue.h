@@ -20,6 +20,10 @@ public:
     SerialPoolQueue();
     // `name` says in the log what the queue changes, when the end of the process leaves some of it undone.
     explicit SerialPoolQueue(const QString& name);
+    // The queue of the changes in one folder, shared by every owner that asks for it while another holds it, so
+    // that the changes of different owners land in the order asked (a launch's folder step after a save asked
+    // for before it).
+    static SerialPoolQueue ofFolder(const QString& folder);
     void run(QObject* receiver, Work work, Then then = {});
 
     // Waits until every change asked for so far, of every queue, has been made, at most `timeoutMs`; false when
@@ -33,6 +37,7 @@ public:
 
 private:
     struct State;
+    explicit SerialPoolQueue(std::shared_ptr<State> state) : m_state(std::move(state)) {}
     // Takes the changes on a pool thread until none wait.
     static void drain(const std::shared_ptr<State>& state);
 

@@ -4,9 +4,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include "FakeStatusServer.h"
 #include "HeldDurableSync.h"
+#include "InotifyFacts.h"
 #include "LogCapture.h"
 #include "NbtBytes.h"
 #include "TestFiles.h"
@@ -17,7 +19,9 @@
 #include "nbt/NbtIO.h"
 #include "servers/ServersFile.h"
 #include "servers/ServersModel.h"
+#include "tasks/BoundedEnd.h"
 #include "tasks/DurableWrites.h"
+#include "tasks/ReleaseAfterWatches.h"
 #include "util/MainThreadCheck.h"
 
 namespace {
@@ -50,6 +54,36 @@ QList<QByteArray> entriesOf(const QStringList& servers)
         entries.append(stringTag("name", server.section('=', 0, 0).toUtf8()) +
                        stringTag("ip", server.section('=', 1).toUtf8()));
     return entries;
+}
+
+// As entriesOf(), each entry carrying a tag of 1 KiB the launcher does not know, so that a list of a hundred
+// is a read the main thread must not make.
+QList<QByteArray> paddedEntriesOf(const QStringList& servers)
+{
+    QList<QByteArray> entries = entriesOf(servers);
+    for (QByteArray& entry : entries)
+        entry += stringTag("note", QByteArray(1024, 'n'));
+    return entries;
+}
+
+// "A=a" ... and "S99=s99" after them: a hundred servers in all.
+QStringList hundredServers(const QStringList& first)
+{
+    QStringList servers = first;
+    for (qsizetype i = servers.size(); i < 100; ++i)
+        servers.append(QString("S%1=s%1").arg(i));
+    return servers;
+}
+
+QStringList serversInFile(const QString& path)
+{
+    const std::optional<ServersFile::Contents> read = ServersFile::parse(readFile(path));
+    if (!read)
+        return {"unreadable"};
+    QStringList servers;
+    for (const Server& server : read->servers)
+        servers.append(server.name + '=' + server.address);
+    return servers;
 }
 
 QStringList serversIn(const ServersModel& model)
@@ -246,34 +280,47 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("backupExists");
-        QTest::newRow("garbage") << QByteArray("not a tag file") << false;
-        QTest::newRow("named root") << serversFile({stringTag("ip", "a")}, "named") << false;
+        // Written by the game over a readable list after it was read, so the save finds it.
+        QTest::addColumn<bool>("afterTheRead");
+        QTest::newRow("garbage") << QByteArray("not a tag file") << false << false;
+        QTest::newRow("garbage the game wrote after the read") << QByteArray("not a tag file") << false << true;
+        QTest::newRow("named root") << serversFile({stringTag("ip", "a")}, "named") << false << false;
         QTest::newRow("servers of strings")
             << (named(10, "") + named(9, "servers") + QByteArray(1, 8) + i32(1) + u16(1) + "a" + QByteArray(1, 0))
-            << false;
-        QTest::newRow("second backup name") << QByteArray("not a tag file") << true;
+            << false << false;
+        QTest::newRow("second backup name") << QByteArray("not a tag file") << true << false;
         // The game never compresses it; a compressed one is not inflated, whatever it would grow to.
         QByteArray gzipped;
         QVERIFY(GZip::zip(serversFile({stringTag("name", "A") + stringTag("ip", "a")}), gzipped));
-        QTest::newRow("gzip-compressed") << gzipped << false;
+        QTest::newRow("gzip-compressed") << gzipped << false << false;
         // A well-formed list that is larger than any the game writes is not read at all.
         const qint32 blob = qint32(ServersFile::MaxFileSize);
         QTest::newRow("larger than the bound") << serversFile({stringTag("name", "A") + stringTag("ip", "a") +
                                                                named(7, "blob") + i32(blob) + QByteArray(blob, 'x')})
-                                               << false;
+                                               << false << false;
+        QTest::newRow("larger than the bound, written by the game after the read")
+            << serversFile({stringTag("name", "A") + stringTag("ip", "a") + named(7, "blob") + i32(blob) +
+                            QByteArray(blob, 'x')})
+            << false << true;
     }
     void unreadableFilesAreKeptAside()
     {
         QFETCH(QByteArray, content);
         QFETCH(bool, backupExists);
-        writeFile(file(), content);
+        QFETCH(bool, afterTheRead);
+        writeFile(file(), afterTheRead ? serversFile(entriesOf({"A=a"})) : content);
         if (backupExists)
             writeFile(file() + ".bak", "older");
         ServersModel model(m_dir.path(), options());
         QVERIFY(observe(model));
-        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.rowCount(), afterTheRead ? 1 : 0);
         model.addEmptyRow(0);
+        if (afterTheRead) {
+            QTest::qWait(20);
+            writeFile(file(), content);
+        }
         QVERIFY(saveAndWait(model));
+        QCOMPARE(serversIn(model).size(), afterTheRead ? 2 : 1);
         QCOMPARE(readFile(backupExists ? file() + ".bak.1" : file() + ".bak"), content);
         QVERIFY(ServersFile::parse(readFile(file())));
         if (backupExists)
@@ -309,22 +356,115 @@ private slots:
     }
 
     // An edit still waiting for its save when the application is about to quit is handed over then, without the
-    // event loop that its timer needs, and before the end's first wait.
+    // event loop that its timer needs, and before the end's first wait, which it lands within; the model goes
+    // before that wait, as the windows do. A list the game rewrote meanwhile is merged within that wait too.
+    void aPendingEditIsSavedWhenTheApplicationIsAboutToQuit_data()
+    {
+        QTest::addColumn<QStringList>("games");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("the file as read") << QStringList() << QStringList{"kept="};
+        QTest::newRow("a large list the game rewrote")
+            << hundredServers({"G=g"}) << (hundredServers({"G=g"}) + QStringList{"kept="});
+    }
     void aPendingEditIsSavedWhenTheApplicationIsAboutToQuit()
     {
+        QFETCH(QStringList, games);
+        QFETCH(QStringList, expected);
         ServersModel::Options slow = options();
         slow.saveDelayMs = 60000;
-        ServersModel model(m_dir.path(), slow);
-        // Rows can be added once the first read came back.
+        {
+            ServersModel model(m_dir.path(), slow);
+            // Rows can be added once the first read came back.
+            QVERIFY(observe(model));
+            model.addEmptyRow(0);
+            model.setName(0, "kept");
+            if (!games.isEmpty()) {
+                QTest::qWait(20);
+                writeFile(file(), serversFile(paddedEntriesOf(games)));
+            }
+            QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+        }
+        QVERIFY(BoundedEnd::waitForWork(QThreadPool::globalInstance(), 10000, 10000));
+        QCOMPARE(serversInFile(file()), expected);
+    }
+
+    // The game rewrote a large list after it was read: the save reads it, makes the player's edits on it and
+    // writes the result, all off the main thread, and the rows shown become the merged ones.
+    void theGamesRewriteIsMergedOffTheGuiThread()
+    {
+        writeFile(file(), serversFile(paddedEntriesOf(hundredServers({"A=a", "B=b"}))));
+        ServersModel model(m_dir.path(), options());
         QVERIFY(observe(model));
-        model.addEmptyRow(0);
-        model.setName(0, "kept");
-        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
-        QVERIFY(DurableWrites::waitForAll(10000));
-        const std::optional<ServersFile::Contents> read = ServersFile::parse(readFile(file()));
-        QVERIFY(read);
-        QCOMPARE(read->servers.size(), 1);
-        QCOMPARE(read->servers.at(0).name, QStringLiteral("kept"));
+        LogCapture log;
+        edit(model, "rename 0 A2");
+        QTest::qWait(20);
+        writeFile(file(), serversFile(paddedEntriesOf(hundredServers({"A=a", "Bg=b", "D=d"}))));
+        QVERIFY(saveAndWait(model));
+        const QStringList expected = hundredServers({"A2=a", "Bg=b", "D=d"});
+        QCOMPARE(serversIn(model), expected);
+        QCOMPARE(serversInFile(file()), expected);
+        QVERIFY(readFile(file()).contains(QByteArray(1024, 'n')));
+        QVERIFY2(!log.contains(MainThreadCheck::warning), qPrintable(log.text()));
+    }
+
+    // An edit made while a save that merges the game's list is on the pool is made again on the merged rows when
+    // they land, and written by the save that follows: by the timer, or asked for at once while the first one is
+    // still on the pool (as a launch does), which makes it again on the merged list itself.
+    void anEditMadeWhileASaveIsInFlightSurvives_data()
+    {
+        QTest::addColumn<bool>("savedAtOnce");
+        QTest::newRow("the next save by the timer") << false;
+        QTest::newRow("the next save asked for during the first") << true;
+    }
+    void anEditMadeWhileASaveIsInFlightSurvives()
+    {
+        QFETCH(bool, savedAtOnce);
+        writeFile(file(), serversFile(paddedEntriesOf(hundredServers({"A=a", "B=b", "C=c"}))));
+        ServersModel model(m_dir.path(), options());
+        QVERIFY(observe(model));
+        edit(model, "rename 0 A2");
+        QTest::qWait(20);
+        writeFile(file(), serversFile(paddedEntriesOf(hundredServers({"A=a", "B=b", "Cg=c", "D=d"}))));
+        QSignalSpy saved(&model, &ServersModel::saved);
+        {
+            HeldDurableSync hold(file());
+            model.saveIfDirty();
+            QVERIFY(hold.waitForStart());
+            edit(model, "rename 1 B2");
+            edit(model, "add N=n");
+            if (savedAtOnce)
+                model.saveIfDirty();
+            hold.release();
+            QVERIFY(saved.wait(10000));
+            QCOMPARE(saved.first().first().toBool(), true);
+            if (!savedAtOnce)
+                QCOMPARE(serversIn(model), hundredServers({"A2=a", "B2=b", "Cg=c", "D=d"}) + QStringList{"N=n"});
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 2, 10000);
+        QCOMPARE(saved.at(1).first().toBool(), true);
+        const QStringList expected = hundredServers({"A2=a", "B2=b", "Cg=c", "D=d"}) + QStringList{"N=n"};
+        QCOMPARE(serversIn(model), expected);
+        QCOMPARE(serversInFile(file()), expected);
+    }
+
+    // The watch on the game folder is dropped as soon as the model goes, and its descriptor closed once the
+    // kernel settled the removal, not on the main thread at once.
+    void aModelThatGoesDropsItsWatchesAtOnceAndClosesThemLater()
+    {
+        writeFile(file(), serversFile(entriesOf({"A=a"})));
+        QTRY_COMPARE_WITH_TIMEOUT(releasesAfterWatchesPending(), 0, 5000);
+        const int watchesBefore = inotifyWatches();
+        const int descriptorsBefore = inotifyDescriptors();
+        auto model = std::make_unique<ServersModel>(m_dir.path(), options());
+        QVERIFY(observe(*model));
+        model->setLocked(true);
+        QVERIFY(inotifyWatches() > watchesBefore);
+        model.reset();
+        QCOMPARE(inotifyWatches(), watchesBefore);
+        QCOMPARE(releasesAfterWatchesPending(), 1);
+        QVERIFY(inotifyDescriptors() > descriptorsBefore);
+        QTRY_COMPARE_WITH_TIMEOUT(inotifyDescriptors(), descriptorsBefore, 5000);
+        QCOMPARE(releasesAfterWatchesPending(), 0);
     }
 
     void aBurstOfEditsIsOneSave()

@@ -73,6 +73,39 @@ private Q_SLOTS:
             QVERIFY(thread != QThread::currentThread());
     }
 
+    // Owners that ask for the queue of one folder, however they spell it, share one line; another folder's
+    // changes do not wait behind it.
+    void aFoldersQueueIsSharedByItsOwners()
+    {
+        QObject receiver;
+        auto record = std::make_shared<Record>();
+        QSemaphore firstMayEnd;
+        SerialPoolQueue::ofFolder("/tmp/quill-queue-test/game").run(&receiver, [record, &firstMayEnd] {
+            record->note("first");
+            return firstMayEnd.tryAcquire(1, kWaitMs);
+        });
+        SerialPoolQueue::ofFolder("/tmp/quill-queue-test/other/../game/").run(&receiver, [record] {
+            record->note("same folder");
+            return true;
+        });
+        SerialPoolQueue::ofFolder("/tmp/quill-queue-test/other").run(&receiver, [record] {
+            record->note("other folder");
+            return true;
+        });
+        const auto ranSorted = [record] {
+            QStringList ran = record->ranSoFar();
+            ran.sort();
+            return ran;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(ranSorted(), (QStringList{"first", "other folder"}), kWaitMs);
+        QTest::qWait(50);
+        QCOMPARE(ranSorted(), (QStringList{"first", "other folder"}));
+        firstMayEnd.release();
+        QTRY_COMPARE_WITH_TIMEOUT(record->ranSoFar().size(), 3, kWaitMs);
+        QCOMPARE(record->ranSoFar().last(), QStringLiteral("same folder"));
+        QVERIFY(diskQueuesSettled());
+    }
+
     // The changes asked for are made when their receiver is gone; only their ends are dropped.
     void changesOutliveTheirReceiver()
     {

@@ -1,12 +1,13 @@
 #include "CreateGameFolders.h"
 
 #include <QFileInfo>
+#include <memory>
 
 #include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
 #include "launch/LaunchTask.h"
-#include "tasks/GuardedPoolRun.h"
+#include "tasks/SerialPoolQueue.h"
 #include "util/MainThreadCheck.h"
 
 namespace {
@@ -27,17 +28,23 @@ Made makeFolders(const QString& gameRoot)
 
 void CreateGameFolders::executeTask()
 {
-    runOnPoolFor(
-        this, [gameRoot = m_parent->instance()->gameRoot()] { return makeFolders(gameRoot); },
-        [this](Made made) {
+    const QString gameRoot = m_parent->instance()->gameRoot();
+    auto made = std::make_shared<Made>(Made::NoGameFolder);
+    SerialPoolQueue::ofFolder(gameRoot).run(
+        this,
+        [gameRoot, made] {
+            *made = makeFolders(gameRoot);
+            return true;
+        },
+        [this, made](bool) {
             if (!isRunning())
                 return;
-            if (made == Made::NoGameFolder) {
+            if (*made == Made::NoGameFolder) {
                 emit logLine("Couldn't create the main game folder", MessageLevel::Error);
                 emitFailed(tr("Couldn't create the main game folder"));
                 return;
             }
-            if (made == Made::NoPackFolder)
+            if (*made == Made::NoPackFolder)
                 emit logLine("Couldn't create the 'server-resource-packs' folder", MessageLevel::Error);
             emitSucceeded();
         });

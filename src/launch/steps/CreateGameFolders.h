@@ -3,6 +3,8 @@
 #include "launch/LaunchStep.h"
 
 // Makes the game folder, and the server resource pack folder inside it, on the pool before anything is put there.
+// It runs on the game folder's queue, so the changes asked for in that folder before the launch (the server list
+// saved when the game is about to start) have landed when the step ends.
 class CreateGameFolders final : public LaunchStep
 {
     Q_OBJECT

@@ -9,10 +9,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 
 #include "ArchiveFixture.h"
 #include "DiskQueuesSettled.h"
 #include "GameInstanceFixture.h"
+#include "HeldDurableSync.h"
 #include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -25,6 +27,7 @@
 #include "minecraft/launch/LookUpLaunchFiles.h"
 #include "minecraft/launch/ModMinecraftJar.h"
 #include "minecraft/launch/ReconstructAssets.h"
+#include "servers/ServersModel.h"
 #include "settings/SettingsObject.h"
 #include "tasks/DurableWrites.h"
 #include "util/MainThreadCheck.h"
@@ -149,6 +152,33 @@ private Q_SLOTS:
         QVERIFY(refused.run());
         QCOMPARE(refused.task->failReason(), "Couldn't create the main game folder");
         QCOMPARE(refused.linesAt(MessageLevel::Error), QStringList{"Couldn't create the main game folder"});
+    }
+
+    // The server list's save asked for when the game is about to start (the list locks as the instance starts
+    // running) lands before the launch passes its folder step, though the save is still on the pool when the
+    // step begins.
+    void theGameFolderStepFollowsTheServerListSavedAtTheStart()
+    {
+        Game game;
+        game.apply();
+        const QString servers = game.instance->gameRoot() + "/servers.dat";
+        ServersModel model(game.instance->gameRoot(), {});
+        QSignalSpy read(&model, &ServersModel::readFinished);
+        model.setObserved(true);
+        QVERIFY(read.wait(10000));
+        QCOMPARE(model.addEmptyRow(-1), 0);
+        model.setName(0, "Saved before the game");
+        QObject::connect(game.instance.get(), &BaseInstance::runningStatusChanged, &model, &ServersModel::setLocked);
+        HeldDurableSync hold(servers);
+        LaunchStepRun run(game.instance.get());
+        QVERIFY(hold.waitForStart());
+        run.add<CreateGameFolders>();
+        QByteArray atTheGame;
+        run.add<LaunchProbe>([&] { atTheGame = readFile(servers); });
+        QTimer::singleShot(300, [&hold] { hold.release(); });
+        QVERIFY(run.run());
+        QVERIFY2(run.task->wasSuccessful(), run.report().constData());
+        QVERIFY(atTheGame.contains("Saved before the game"));
     }
 
     void offlineLaunchNeedsEveryLibraryOnDisk_data()
