@@ -149,6 +149,8 @@ void InstanceCreationTask::startGameFilesDownload()
     setAbortable(true);
     setAbortButtonText(tr("Cancel"));
     m_ownWorkEnded = true;
+    qDebug() << "Downloading game files";
+    beforeGameFiles();
     // With everything of the new version on disk, the old version's files go aside while the game files come:
     // neither needs the other.
     if (m_overrideExisting)
@@ -158,8 +160,6 @@ void InstanceCreationTask::startGameFilesDownload()
 
 void InstanceCreationTask::startGameFiles(bool reports)
 {
-    qDebug() << "Downloading game files";
-    beforeGameFiles();
     const QList<Task::Ptr> updateTasks = m_createdInstance->createUpdateTask();
     if (updateTasks.isEmpty()) {
         gameFilesFinished();
@@ -181,6 +181,8 @@ void InstanceCreationTask::startGameFiles(bool reports)
 void InstanceCreationTask::startGameFilesBeside(std::unique_ptr<BaseInstance> instance)
 {
     m_createdInstance = std::move(instance);
+    qDebug() << "Downloading game files beside the task's own";
+    beforeGameFiles();
     startGameFiles(false);
 }
 

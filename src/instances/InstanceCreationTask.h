@@ -97,7 +97,8 @@ private:
     // Ends the run as aborted unless the abort has ended it already; true when an abort was requested.
     bool stopIfAborted();
     void startGameFilesDownload();
-    // The game files of the created instance; `reports` forwards their status and progress.
+    // The game files of the created instance, once beforeGameFiles() came; `reports` forwards their status and
+    // progress.
     void startGameFiles(bool reports);
     void gameFilesFinished();
     // Once everything of an update is on disk: its old version's files go aside.
