@@ -63,10 +63,11 @@ inline qint64 timeTaskRun(Task& task, qint64* stall)
 
 // Runs `task` as the player's road does: staged by `instances` through InstanceList::wrapInstanceTask, which
 // takes it, and committed into the list. `prepare` lays out what the task finds in its staging folder (an
-// extracted pack's manifest) before the clock starts. The clock stops once the commit has ended and the pool
-// has done what the task left it (the replaced files' removal): its time in ms, or -1 when it did not succeed.
-// `stall` gets the longest event-loop stall meanwhile; `innerMs`, when given, when the task itself ended, so the
-// commit's share can be told apart.
+// extracted pack's manifest) as the task starts, once the staging folder is made; its own time is not counted.
+// The clock stops once the commit has ended and the pool has done what the task left it (the replaced files'
+// removal): its time in ms, or -1 when it did not succeed or `prepare` failed. `stall` gets the longest
+// event-loop stall meanwhile; `innerMs`, when given, when the task itself ended, so the commit's share can be
+// told apart.
 inline qint64 timeStagedRun(InstanceList& instances,
                             InstanceTask* task,
                             qint64* stall,
@@ -74,16 +75,24 @@ inline qint64 timeStagedRun(InstanceList& instances,
                             qint64* innerMs = nullptr)
 {
     const std::unique_ptr<InstanceStaging> staging(instances.wrapInstanceTask(task));
-    if (prepare && !prepare(staging->stagingPath()))
-        return -1;
     // What the set-up left for the event loop is not the task's.
     QTest::qWait(100);
     QElapsedTimer timer;
     timer.start();
+    qint64 preparedMs = 0;
+    bool prepared = true;
+    if (prepare)
+        QObject::connect(task, &Task::started, staging.get(), [&] {
+            QElapsedTimer preparing;
+            preparing.start();
+            prepared = prepare(task->stagingPath());
+            preparedMs = preparing.elapsed();
+        });
     if (innerMs)
-        QObject::connect(task, &Task::succeeded, staging.get(), [&timer, innerMs] { *innerMs = timer.elapsed(); });
+        QObject::connect(task, &Task::succeeded, staging.get(),
+                         [&timer, &preparedMs, innerMs] { *innerMs = timer.elapsed() - preparedMs; });
     const qint64 ran = timeTaskRun(*staging, stall);
-    if (ran < 0)
+    if (ran < 0 || !prepared)
         return -1;
     // The event loop keeps running meanwhile, as the player's does: a pool wait that held it would count as a
     // stall of the install's.
@@ -93,7 +102,7 @@ inline qint64 timeStagedRun(InstanceList& instances,
     while (!QThreadPool::globalInstance()->waitForDone(1) && waited.elapsed() < 600000)
         QCoreApplication::processEvents();
     *stall = std::max(*stall, stalls.longestMs());
-    return timer.elapsed();
+    return timer.elapsed() - preparedMs;
 }
 
 // The ids of the instances the list holds.

@@ -148,13 +148,18 @@ void InstanceCreationTask::startGameFilesDownload()
 {
     setAbortable(true);
     setAbortButtonText(tr("Cancel"));
+    m_ownWorkEnded = true;
     qDebug() << "Downloading game files";
     beforeGameFiles();
     // With everything of the new version on disk, the old version's files go aside while the game files come:
     // neither needs the other.
     if (m_overrideExisting)
         startSettingAside();
+    startGameFiles(true);
+}
 
+void InstanceCreationTask::startGameFiles(bool reports)
+{
     const QList<Task::Ptr> updateTasks = m_createdInstance->createUpdateTask();
     if (updateTasks.isEmpty()) {
         gameFilesFinished();
@@ -166,9 +171,52 @@ void InstanceCreationTask::startGameFilesDownload()
     for (const Task::Ptr& task : updateTasks)
         gameFiles->addTask(task);
     connect(gameFiles.get(), &Task::finished, this, &InstanceCreationTask::gameFilesFinished);
-    m_gameFilesTask.set(gameFiles);
-    setDetails(tr("Downloading game files"));
+    // Beside the task's own downloads, their progress is the one shown.
+    m_gameFilesTask.set(gameFiles, reports ? Task::ChildSlot::Forward::Reports : Task::ChildSlot::Forward::Nothing);
+    if (reports)
+        setDetails(tr("Downloading game files"));
     gameFiles->start();
+}
+
+void InstanceCreationTask::startGameFilesBeside(std::unique_ptr<BaseInstance> instance)
+{
+    m_createdInstance = std::move(instance);
+    qDebug() << "Downloading game files beside the task's own";
+    beforeGameFiles();
+    startGameFiles(false);
+}
+
+void InstanceCreationTask::startSettingAsideBeside()
+{
+    if (m_overrideExisting && !m_setAsideStarted)
+        startSettingAside();
+}
+
+void InstanceCreationTask::finishBeside()
+{
+    if (m_ownWorkEnded)
+        return;
+    m_ownWorkEnded = true;
+    setAbortable(true);
+    setAbortButtonText(tr("Cancel"));
+    startSettingAsideBeside();
+    if (!m_gameFilesEnded)
+        setDetails(tr("Downloading game files"));
+    concludeOnceAllEnded();
+}
+
+void InstanceCreationTask::endBeside(std::function<void(const QString& kept)> then)
+{
+    if (m_ownWorkEnded)
+        return;
+    m_ownWorkEnded = true;
+    m_endBeside = std::move(then);
+    // Their end comes back through gameFilesFinished().
+    if (!m_gameFilesEnded && m_gameFilesTask.get())
+        m_gameFilesTask.abortAndAwaitEnd();
+    else
+        m_gameFilesEnded = true;
+    concludeOnceAllEnded();
 }
 
 void InstanceCreationTask::gameFilesFinished()
@@ -189,6 +237,7 @@ struct SettingAside
 void InstanceCreationTask::startSettingAside()
 {
     qDebug() << "Removing old files";
+    m_setAsideStarted = true;
     // On the instances' file system, outside the staging area that start-up clears: moved, not removed, so that a
     // commit that fails, or a run that ends half-way, gets them back.
     const QString aside = asidePath();
@@ -238,12 +287,17 @@ void InstanceCreationTask::startSettingAside()
 
 void InstanceCreationTask::concludeOnceAllEnded()
 {
-    if (!m_gameFilesEnded || m_concluding)
+    if (!m_ownWorkEnded || !m_gameFilesEnded || m_concluding)
         return;
     if (m_settingAside) {
         // Only the moves are left, and they do not stop half-way.
         setAbortable(false);
         setStatus(tr("Removing old conflicting files..."));
+        return;
+    }
+    if (m_endBeside) {
+        m_concluding = true;
+        putOldFilesBack(std::exchange(m_endBeside, {}));
         return;
     }
     const Task* gameFiles = m_gameFilesTask.get();

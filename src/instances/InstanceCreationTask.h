@@ -62,6 +62,18 @@ protected:
     // Called on this thread right before the game files come: work the created instance needs before they load.
     virtual void beforeGameFiles() {}
 
+    // For a task whose own files still come once its instance is set up: the game files come now, beside them.
+    // The task then ends its own work with finishBeside() or endBeside(), never with finishCreation().
+    void startGameFilesBeside(std::unique_ptr<BaseInstance> instance);
+    // For an update whose own files are on their way and whose old files are all scheduled: those go aside now,
+    // beside the downloads, instead of after them. At most once; finishBeside() starts it otherwise.
+    void startSettingAsideBeside();
+    // The task's own files are all in place: the run ends once the game files and the old files' moves have.
+    void finishBeside();
+    // The task's own work failed or was stopped: the game files stop and, once they and the moves have ended,
+    // what was set aside comes back; `then` hears what could not, in words, or nothing. The task ends in `then`.
+    void endBeside(std::function<void(const QString& kept)> then);
+
     // `answered`: the error is a failure the player has seen already (Task::failureAnswered).
     void setError(const QString& message, bool answered = false)
     {
@@ -85,6 +97,9 @@ private:
     // Ends the run as aborted unless the abort has ended it already; true when an abort was requested.
     bool stopIfAborted();
     void startGameFilesDownload();
+    // The game files of the created instance, once beforeGameFiles() came; `reports` forwards their status and
+    // progress.
+    void startGameFiles(bool reports);
     void gameFilesFinished();
     // Once everything of an update is on disk: its old version's files go aside.
     void startSettingAside();
@@ -105,6 +120,11 @@ private:
     // Why the old files did not go aside, when an earlier update's record stood in the way.
     QString m_asideRefusal;
     bool m_gameFilesEnded = false;
+    // The task's own work has ended: finishCreation(), finishBeside() or endBeside() came.
+    bool m_ownWorkEnded = false;
+    bool m_setAsideStarted = false;
+    // Set by endBeside(): the run ends there once the game files and the moves have ended.
+    std::function<void(const QString& kept)> m_endBeside;
     bool m_settingAside = false;
     bool m_asideFailed = false;
     bool m_concluding = false;

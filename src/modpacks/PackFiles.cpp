@@ -10,6 +10,7 @@
 
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileOperations.h"
+#include "filesystem/PathUtils.h"
 #include "modpacks/ModpackLogging.h"
 #include "platform/FileFacts.h"
 #include "tasks/PoolWork.h"
@@ -97,6 +98,21 @@ QStringList codeFiles(const QString& gameFolder)
     }
     files.sort();
     return files;
+}
+
+std::optional<QStringList> jarModFiles(const QString& gameFolder)
+{
+    MainThreadCheck::warnIfMain("listing a pack's jar mods");
+    const QString jarmods = FS::PathCombine(gameFolder, "jarmods");
+    if (!QFileInfo(jarmods).isDir())
+        return std::nullopt;
+    QStringList paths;
+    for (const QFileInfo& file : QDir(jarmods).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted)) {
+        // Copied into the instance: through a link it would bring in whatever that points at.
+        if (FS::ConfinedPath::isBelow(gameFolder, file.absoluteFilePath(), FS::ConfinedPath::ResolveLinks))
+            paths << file.absoluteFilePath();
+    }
+    return paths;
 }
 
 void startWritingFiles(const QStringList& files)

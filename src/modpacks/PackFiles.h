@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <optional>
 
 namespace PackFiles {
 
@@ -25,6 +26,11 @@ bool isResourceFolder(const QString& folder);
 // Every file below `gameFolder` that the game loads as code (mods of any file kind, core mods, nil mods, jar
 // mods), relative to the game folder and sorted; links are listed, never followed.
 QStringList codeFiles(const QString& gameFolder);
+
+// The files directly in the game folder's `jarmods/` that stay below the game folder through their links, as
+// absolute paths: what a pack hands to the components as jar mods; nothing without that folder. A listing, so
+// callers run it on the pool.
+std::optional<QStringList> jarModFiles(const QString& gameFolder);
 
 // Each path of a pack's file joined to the game folder with its links resolved, or empty for one that leads out of
 // it; in order. Each walk waits on the disk, so callers run it on the pool, and a large pack's are taken in a few

@@ -197,30 +197,43 @@ void FlameCreationTask::endInstall(Ending ending)
     m_plannedDownloads.reset();
     m_loaderListLoad.reset();
     m_instance.reset();
-    // The staging folder goes with the task's end, so the end waits until the writers left it.
+    // The staging folder goes with the task's end, so the end waits until the writers left it, and the game files
+    // and the old files' moves under way beside them.
     m_metadataWork.requestStop();
     m_placementWork.requestStop();
-    endOnceWritersStopped();
+    m_endingBeside = true;
+    endBeside([this](const QString& kept) {
+        m_endingBeside = false;
+        m_keptAside = kept;
+        endOnceWritersStopped();
+    });
 }
 
 bool FlameCreationTask::endOnceWritersStopped()
 {
     if (!m_ending)
         return false;
-    if (m_metadataWork.isRunning() || m_placementWork.isRunning() || !isRunning())
+    if (m_metadataWork.isRunning() || m_placementWork.isRunning() || m_endingBeside || !isRunning())
         return true;
+    // Old files that could not come back are named with the reason.
+    QString words = m_ending->reason;
+    if (!m_keptAside.isEmpty())
+        words += (words.isEmpty() ? "" : "\n") + m_keptAside;
     switch (m_ending->kind) {
         case Ending::Kind::Aborted:
-            emitAborted();
+            if (m_keptAside.isEmpty())
+                emitAborted();
+            else
+                emitFailed(m_keptAside);
             break;
         case Ending::Kind::Failed:
-            if (!m_ending->reason.isEmpty())
-                setError(m_ending->reason, m_ending->answered);
+            if (!words.isEmpty())
+                setError(words, m_ending->answered);
             finishCreation(nullptr);
             break;
         case Ending::Kind::FailedAsIs:
             setFailureAnswered(m_ending->answered);
-            emitFailed(m_ending->reason);
+            emitFailed(words);
             break;
     }
     return true;
@@ -331,13 +344,15 @@ void FlameCreationTask::startCreation()
     m_steps->addStep(afterATurn);
     m_steps->addImmediateStep([this] {
         finishInstanceSettings();
+        // The game files need only the instance: they come while the pack's own files still do.
+        startGameFilesBeside(std::move(m_instance));
         return QString();
     });
     m_steps->addStep(afterATurn);
     m_steps->addStep([this](FunctionStep& step) { awaitBeside(step, m_fileStage); });
     // Archives are described only once they turned out to be mods.
     m_steps->addStep([this](FunctionStep& step) { writeMetadata(step, metadataRecords(true)); });
-    connect(m_steps.get(), &Task::succeeded, this, [this] { finishCreation(std::move(m_instance)); });
+    connect(m_steps.get(), &Task::succeeded, this, [this] { finishBeside(); });
     connect(m_steps.get(), &Task::failed, this, [this, steps = m_steps.get()](const QString& reason) {
         endInstall({Ending::Kind::Failed, reason, steps->failureAnswered()});
     });
@@ -425,6 +440,15 @@ void FlameCreationTask::planFromManifest(FunctionStep& step, FlamePackUpdate::Fi
     step.succeed();
 }
 
+namespace {
+struct Arranged
+{
+    QString failure;
+    QStringList codeFiles;
+    std::optional<QStringList> jarMods;
+};
+}  // namespace
+
 void FlameCreationTask::arrangeStaging(FunctionStep& step)
 {
     // On the pool: the overrides are a tree to list, and each removal a write to the disk's journal.
@@ -432,19 +456,26 @@ void FlameCreationTask::arrangeStaging(FunctionStep& step)
         m_placementWork, step,
         [staging = stagingPath(), named = m_keptEntries, overrides = m_pack.overrides, game = gameFolder(),
          listCode = !m_trustedSource](std::stop_token, PoolReporter& reporter) {
-            const QString failure = arrangeStagingFolder(staging, named, overrides, game, reporter);
-            // The jars a player of a pack from elsewhere is asked about are listed while the pool is here.
-            return std::pair(failure, failure.isEmpty() && listCode ? PackFiles::codeFiles(game) : QStringList());
+            Arranged arranged;
+            arranged.failure = arrangeStagingFolder(staging, named, overrides, game, reporter);
+            if (!arranged.failure.isEmpty())
+                return arranged;
+            // The jars a player of a pack from elsewhere is asked about, and the jar mods, are listed while the
+            // pool is here: the overrides brought all of them.
+            if (listCode)
+                arranged.codeFiles = PackFiles::codeFiles(game);
+            arranged.jarMods = PackFiles::jarModFiles(game);
+            return arranged;
         },
-        [this](FunctionStep& step, const PoolOutcome<std::pair<QString, QStringList>>& outcome) {
+        [this](FunctionStep& step, const PoolOutcome<Arranged>& outcome) {
             if (endedByThrow(outcome))
                 return;
-            const auto& [failure, codeFiles] = outcome.value;
-            if (!failure.isEmpty()) {
-                step.fail(failure);
+            if (!outcome.value.failure.isEmpty()) {
+                step.fail(outcome.value.failure);
                 return;
             }
-            m_codeFiles = codeFiles;
+            m_codeFiles = outcome.value.codeFiles;
+            m_jarMods = outcome.value.jarMods;
             step.succeed();
         });
 }
@@ -643,18 +674,11 @@ void FlameCreationTask::finishInstanceSettings()
         instance->settings()->set("MaxMemAlloc", int(memory));
     }
 
-    const QString jarmods = FS::PathCombine(gameFolder(), "jarmods");
-    if (QFileInfo(jarmods).isDir()) {
-        qDebug() << "Found jarmods:";
-        QStringList paths;
-        for (const QFileInfo& file : QDir(jarmods).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted)) {
-            qDebug() << file.fileName();
-            // Copied into the instance: through a link it would bring in whatever that points at.
-            if (FS::ConfinedPath::isBelow(gameFolder(), file.absoluteFilePath(), FS::ConfinedPath::ResolveLinks))
-                paths << file.absoluteFilePath();
-        }
+    if (m_jarMods) {
+        qDebug() << "Found jarmods:" << *m_jarMods;
         // The folder goes on the pool once its files are copied.
-        instance->getPackProfile()->installJarMods(paths, [jarmods] { return FS::deletePath(jarmods); });
+        instance->getPackProfile()->installJarMods(
+            *m_jarMods, [jarmods = FS::PathCombine(gameFolder(), "jarmods")] { return FS::deletePath(jarmods); });
     }
 
     if (m_managedId.isEmpty())
@@ -662,10 +686,6 @@ void FlameCreationTask::finishInstanceSettings()
     else
         instance->setManagedPack("flame", m_managedId, m_pack.name, m_managedVersionId, m_pack.version);
     instance->setName(name());
-    // A new instance hands its saves to the pool before its downloads fill the disk's queue, an update once
-    // they are done.
-    if (!m_overrideExisting)
-        saveInstanceOnce(instance);
 }
 
 void FlameCreationTask::askOldFiles(FunctionStep& step)
@@ -892,6 +912,9 @@ QString FlameCreationTask::planDownloads()
 
 void FlameCreationTask::downloadFiles(FunctionStep& step)
 {
+    // Every old file is scheduled by now: an update's go aside while the new ones come, so that the moves and
+    // their record's wait on the disk are done by the time the downloads are.
+    startSettingAsideBeside();
     const NetJob::Ptr job = std::exchange(m_plannedDownloads, nullptr);
     NetJob* raw = job.get();
     connect(raw, &Task::progress, this, [this](qint64 current, qint64 total) {

@@ -63,7 +63,7 @@ public Q_SLOTS:
 
 protected:
     void startCreation() override;
-    // An update's instance is saved here, once all its files are in place.
+    // The instance is saved here, set up, before its game files come.
     void beforeGameFiles() override;
 
 private:
@@ -162,6 +162,8 @@ private:
     QStringList m_keptEntries;
     // The jars the overrides brought, listed for a pack from elsewhere.
     QStringList m_codeFiles;
+    // The files of the overrides' `jarmods/`, listed on the pool; nothing without that folder.
+    std::optional<QStringList> m_jarMods;
     QList<BlockedMod> m_blockedMods;
     QStringList m_foundMods;
     QSet<QString> m_suppliedBlocked;
@@ -179,6 +181,10 @@ private:
     QString m_gameFolderName = "minecraft";
     // Decided by the first end that did not get through the steps.
     std::optional<Ending> m_ending;
+    // While the game files and the old files' moves begun beside the steps end; then what of the old files
+    // could not come back, in words.
+    bool m_endingBeside = false;
+    QString m_keptAside;
     // Held until the task goes: a step's question may still be open when the install has ended.
     Recipe::Ptr m_steps;
     // Beside the steps: the question about an update's older files, the file stage, the first metadata.

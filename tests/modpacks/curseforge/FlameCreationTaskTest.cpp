@@ -527,6 +527,22 @@ private Q_SLOTS:
         QCOMPARE(QDir(staged("jarmods")).entryList(QDir::Files), QStringList());
     }
 
+    // The overrides' jar mods become components of the instance, copied into it, and their folder goes.
+    void aPacksJarModsBecomeComponents()
+    {
+        writeFile(staged("overrides/jarmods/patch.jar"), "jar mod");
+        addFile(10, 1, "a.jar", "a");
+        m_projects = {projectOfClass(1, "a", 6)};
+        QCOMPARE(create(manifest({{"version", "1.20.1"}}, {fileEntry(1, 10)})), QString("ok"));
+        const QStringList components = packComponents(m_staging->path());
+        QCOMPARE(components.size(), 2);
+        QVERIFY2(components.last().startsWith("custom.jarmod."), qPrintable(components.join(", ")));
+        const QStringList copies = QDir(staged("jarmods")).entryList(QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(readFile(staged("jarmods/" + copies.first())), QByteArray("jar mod"));
+        QVERIFY(!QFileInfo::exists(staged("minecraft/jarmods")));
+    }
+
     void refusingTheOptionalFilesAbortsBeforeAnyDownload()
     {
         addFile(10, 1, "a.jar", "a");

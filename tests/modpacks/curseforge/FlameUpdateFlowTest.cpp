@@ -1,11 +1,15 @@
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
 
 #include "ArchiveFixture.h"
 #include "CurseForgeFixtures.h"
@@ -21,6 +25,7 @@
 #include "modpacks/Override.h"
 #include "modpacks/import/InstanceImportTask.h"
 #include "tasks/DurableWrites.h"
+#include "util/MainThreadCheck.h"
 
 using Response = LoopbackHttpServer::Response;
 
@@ -151,10 +156,11 @@ class FlameUpdateFlowTest : public QObject
     }
     // Updates "old" with an archive of `manifest`, as the managed-pack page does; "ok", "aborted" or the failure.
     // `kept`, when given, holds the ended task, as its owner may for a while; `more` are the archive's other
-    // entries.
+    // entries; `whileRunning` looks at the run every few milliseconds.
     QString update(const QJsonObject& manifest,
                    std::unique_ptr<InstanceStaging>* kept = nullptr,
-                   const QList<ArchiveFixture::Entry>& more = {})
+                   const QList<ArchiveFixture::Entry>& more = {},
+                   const std::function<void(InstanceStaging&)>& whileRunning = {})
     {
         const QString archive = m_files.filePath("pack.zip");
         QFile::remove(archive);
@@ -171,6 +177,11 @@ class FlameUpdateFlowTest : public QObject
         task->setConfirmUpdate(false);
         std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
         QSignalSpy aborted(staging.get(), &Task::aborted);
+        QTimer look;
+        if (whileRunning) {
+            QObject::connect(&look, &QTimer::timeout, staging.get(), [&] { whileRunning(*staging); });
+            look.start(5);
+        }
         if (!runToEnd(staging.get(), 30000))
             return "timed out";
         const QString result = !aborted.isEmpty() ? QString("aborted")
@@ -184,6 +195,26 @@ class FlameUpdateFlowTest : public QObject
         return QDir(m_launcher->instancesPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     }
     QStringList mods() const { return QDir(oldGame() + "/mods").entryList(QDir::Files, QDir::Name); }
+    // Serves three.jar only `delayMs` after it is asked for, with `status`; the time it was asked for goes to
+    // `askedAt`, on `clock`.
+    void serveThreeLate(int delayMs, int status, const QElapsedTimer& clock, std::shared_ptr<qint64> askedAt)
+    {
+        server()->route("GET", "/dl/3/three.jar", [delayMs, status, &clock, askedAt](const auto&) {
+            *askedAt = clock.elapsed();
+            return Response::withStatus(status, "three").delayed(delayMs);
+        });
+    }
+    bool gameJarAsked()
+    {
+        const QList<LoopbackHttpServer::Request> asked = server()->requests();
+        return std::any_of(asked.cbegin(), asked.cend(), [](const LoopbackHttpServer::Request& request) {
+            return request.path.endsWith("/minecraft-1.20.1-client.jar");
+        });
+    }
+    QStringList keptFolders() const
+    {
+        return QDir(m_launcher->instancesPath() + "/.old-files").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
 
 private Q_SLOTS:
     void init()
@@ -243,6 +274,76 @@ private Q_SLOTS:
         QCOMPARE(components.size(), 1);
         QCOMPARE(components.first()["uid"].toString(), QString("net.minecraft"));
         QCOMPARE(components.first()["version"].toString(), QString("1.20.1"));
+    }
+
+    // The pack's files take the longest: the old files go aside, and the game files come, while they download,
+    // not after them.
+    void theOldFilesAndTheGameFilesGoBesideTheDownloads()
+    {
+        makeOldInstance();
+        serveFileRecords();
+        QElapsedTimer clock;
+        clock.start();
+        const auto askedAt = std::make_shared<qint64>(-1);
+        constexpr int downloadMs = 1500;
+        serveThreeLate(downloadMs, 200, clock, askedAt);
+        bool asideWhileDownloading = false;
+        bool gameFilesWhileDownloading = false;
+        const QString oldMod = oldGame() + "/mods/one.jar";
+        const auto look = [&](InstanceStaging&) {
+            // Well before the answer leaves: what happened by then happened beside the download.
+            if (*askedAt < 0 || clock.elapsed() > *askedAt + downloadMs - 300)
+                return;
+            const MainThreadCheck::AllowedHere fixtureLook;
+            asideWhileDownloading = asideWhileDownloading || !QFileInfo::exists(oldMod);
+            gameFilesWhileDownloading = gameFilesWhileDownloading || gameJarAsked();
+        };
+        QCOMPARE(update(flowManifest({2, 3}), nullptr, {}, look), QString("ok"));
+        QVERIFY(*askedAt >= 0);
+        QVERIFY(asideWhileDownloading);
+        QVERIFY(gameFilesWhileDownloading);
+        QCOMPARE(mods(), (QStringList{"mine.jar", "three.jar", "two.jar"}));
+        QCOMPARE(keptFolders(), QStringList());
+    }
+
+    // A download that fails, or an abort, once the old files went aside beside the downloads brings every one
+    // of them back, and nothing of the new version stays.
+    void anEndDuringTheDownloadsBringsTheOldFilesBack_data()
+    {
+        QTest::addColumn<bool>("abort");
+        QTest::newRow("the download fails") << false;
+        QTest::newRow("the update is aborted") << true;
+    }
+    void anEndDuringTheDownloadsBringsTheOldFilesBack()
+    {
+        QFETCH(bool, abort);
+        makeOldInstance();
+        serveFileRecords();
+        QElapsedTimer clock;
+        clock.start();
+        const auto askedAt = std::make_shared<qint64>(-1);
+        serveThreeLate(abort ? 20000 : 800, 500, clock, askedAt);
+        const QString oldMod = oldGame() + "/mods/one.jar";
+        bool wentAside = false;
+        const auto look = [&](InstanceStaging& staging) {
+            const MainThreadCheck::AllowedHere fixtureLook;
+            if (*askedAt < 0 || wentAside || QFileInfo::exists(oldMod))
+                return;
+            wentAside = true;
+            if (abort)
+                staging.abort();
+        };
+        const QString outcome = update(flowManifest({2, 3}), nullptr, {}, look);
+        QVERIFY(wentAside);
+        if (abort)
+            QCOMPARE(outcome, QString("aborted"));
+        else
+            QVERIFY2(outcome.contains("Could not download three.jar"), qPrintable(outcome));
+        QCOMPARE(instanceFolders(), QStringList{"old"});
+        QCOMPARE(mods(), (QStringList{"mine.jar", "one.jar", "one.jar.disabled", "two.jar"}));
+        QCOMPARE(readFile(oldMod), QByteArray("one"));
+        QCOMPARE(readFile(oldGame() + "/config/old.cfg"), QByteArray("old"));
+        QCOMPARE(keptFolders(), QStringList());
     }
 
     // The new version lands in the game folder the instance has, under either name: no second game folder that
