@@ -20,6 +20,7 @@
 #include "resources/ResourceFolderModel.h"
 #include "resources/ShaderPackFolderModel.h"
 #include "tasks/FunctionStep.h"
+#include "util/MainThreadCheck.h"
 #include "versionmodel/PackProfile.h"
 
 namespace {
@@ -243,8 +244,16 @@ void ResourceDownloadTask::downloadFailed(const QString&)
 
 void ResourceDownloadTask::removeStaged()
 {
-    if (QFileInfo::exists(m_stagingPath) && !QFile::remove(m_stagingPath))
-        qWarning() << "Could not remove" << m_stagingPath;
+    if (m_stagingPath.isEmpty())
+        return;
+    // Behind the placing step that may still be moving it.
+    m_diskChanges.run(nullptr, [staging = m_stagingPath] {
+        MainThreadCheck::warnIfMain("removing a staged download");
+        if (!QFileInfo::exists(staging) || QFile::remove(staging))
+            return true;
+        qWarning() << "Could not remove" << staging;
+        return false;
+    });
 }
 
 void ResourceDownloadTask::removeReplaced()

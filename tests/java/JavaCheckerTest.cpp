@@ -11,6 +11,7 @@
 #include "TestRegistry.h"
 #include "java/JavaChecker.h"
 #include "java/JavaUtils.h"
+#include "util/MainThreadCheck.h"
 
 using Validity = JavaChecker::Result::Validity;
 Q_DECLARE_METATYPE(Validity)
@@ -65,7 +66,10 @@ private slots:
     {
         const QString java = QStandardPaths::findExecutable("java");
         QVERIFY2(!java.isEmpty(), "the JDK is a build dependency");
-        QVERIFY2(!JavaUtils::getJavaCheckPath().isEmpty(), "the probe jar is built beside the launcher");
+        {
+            const MainThreadCheck::AllowedHere allowed;
+            QVERIFY2(!JavaUtils::getJavaCheckPath().isEmpty(), "the probe jar is built beside the launcher");
+        }
         const QMap<QString, QString> expected = runtimeProperties(java);
         QVERIFY(expected.contains("java.vendor"));
 

@@ -15,6 +15,8 @@
 #include "QuillmereOrigin.h"
 #include "accounts/TokenVault.h"
 #include "tasks/DurableWrites.h"
+#include "tasks/GuardedPoolRun.h"
+#include "util/MainThreadCheck.h"
 
 Q_LOGGING_CATEGORY(quillmereSessionLogC, "launcher.community.session")
 
@@ -54,6 +56,21 @@ SessionReplyRead readSessionReply(QNetworkReply* reply)
     return read;
 }
 
+// On the pool: the token the file holds, opened; empty when there is none to trust.
+QByteArray readToken(const QString& path, const std::shared_ptr<TokenVault>& vault)
+{
+    MainThreadCheck::warnIfMain("reading the community session's token");
+    const QFileInfo info(path);
+    QFile file(path);
+    // Only a regular file: a FIFO planted under the name would block the read.
+    if (!info.isFile() || info.size() < 1 || info.size() > tokenFileMaxSize || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray sealed = file.read(tokenFileMaxSize + 1);
+    if (!vault || sealed.isEmpty() || sealed.size() > tokenFileMaxSize)
+        return {};
+    const auto clear = vault->open(QString::fromLatin1(sealed), tokenSealContext);
+    return clear ? clear->toLatin1() : QByteArray();
+}
 }  // namespace
 
 QuillmereSession::QuillmereSession(const QuillmereSessionContext& context, QObject* parent)
@@ -167,18 +184,14 @@ void QuillmereSession::restore(const QString& dataFolder)
 
 void QuillmereSession::restoreFromFile()
 {
-    QByteArray bytes;
-    const QFileInfo info(m_tokenFile);
-    QFile file(m_tokenFile);
-    // Only a regular file: a FIFO planted under the name would block the start-up.
-    if (info.isFile() && info.size() >= 1 && info.size() <= tokenFileMaxSize && file.open(QIODevice::ReadOnly)) {
-        const QByteArray sealed = file.read(tokenFileMaxSize + 1);
-        if (m_vault && !sealed.isEmpty() && sealed.size() <= tokenFileMaxSize) {
-            if (const auto clear = m_vault->open(QString::fromLatin1(sealed), tokenSealContext))
-                bytes = clear->toLatin1();
-        }
-    }
-    restoreToken(bytes);
+    // A sign-in or a sign-out meanwhile is newer than what the file held.
+    const int stamp = m_generation;
+    runOnPoolFor(
+        this, [file = m_tokenFile, vault = m_vault] { return readToken(file, vault); },
+        [this, stamp](const QByteArray& bytes) {
+            if (stamp == m_generation && !hasToken())
+                restoreToken(bytes);
+        });
 }
 
 void QuillmereSession::restoreToken(const QByteArray& bytes)
