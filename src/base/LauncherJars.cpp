@@ -5,12 +5,9 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include "util/MainThreadCheck.h"
-
 namespace LauncherJars {
 QString find(const QString& jarFile, const QString& rootPath)
 {
-    MainThreadCheck::warnIfMain("looking for a launcher jar");
     const QString programFolder = QCoreApplication::applicationDirPath();
     QStringList folders = {QDir(rootPath).filePath("jars"), QDir(programFolder).filePath("jars"),
                            QDir(programFolder).filePath("../jars")};

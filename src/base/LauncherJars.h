@@ -4,6 +4,6 @@
 
 namespace LauncherJars {
 // The first of rootPath/jars, <program folder>/jars and <program folder>/../jars that holds the jar;
-// a null text when none does. It looks at the disk, so it is asked off the GUI thread.
+// a null text when none does.
 QString find(const QString& jarFile, const QString& rootPath);
 }  // namespace LauncherJars

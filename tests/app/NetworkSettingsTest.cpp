@@ -22,7 +22,6 @@
 #include "modplatform/flame/FlameHostRules.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "net/Download.h"
-#include "util/MainThreadCheck.h"
 
 namespace {
 struct NetworkSettingsFixture
@@ -243,8 +242,6 @@ private Q_SLOTS:
 
     void jarLookupOrder()
     {
-        // The look-up itself is what is tested here.
-        const MainThreadCheck::AllowedHere allowed;
         QTemporaryDir root;
         const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces) + ".jar";
         QCOMPARE(LauncherJars::find(name, root.path()), QString());

@@ -11,7 +11,6 @@
 #include "TestRegistry.h"
 #include "java/JavaChecker.h"
 #include "java/JavaUtils.h"
-#include "util/MainThreadCheck.h"
 
 using Validity = JavaChecker::Result::Validity;
 Q_DECLARE_METATYPE(Validity)
@@ -66,10 +65,7 @@ private slots:
     {
         const QString java = QStandardPaths::findExecutable("java");
         QVERIFY2(!java.isEmpty(), "the JDK is a build dependency");
-        {
-            const MainThreadCheck::AllowedHere allowed;
-            QVERIFY2(!JavaUtils::getJavaCheckPath().isEmpty(), "the probe jar is built beside the launcher");
-        }
+        QVERIFY2(!JavaUtils::getJavaCheckPath().isEmpty(), "the probe jar is built beside the launcher");
         const QMap<QString, QString> expected = runtimeProperties(java);
         QVERIFY(expected.contains("java.vendor"));
 

@@ -4,7 +4,6 @@
 #include "FakeGameJar.h"
 #include "TestRegistry.h"
 #include "base/LauncherJars.h"
-#include "util/MainThreadCheck.h"
 
 namespace {
 struct EntryRun
@@ -20,7 +19,6 @@ EntryRun runEntryWith(const FakeGameJar& game,
                       const QByteArray& script,
                       const QStringList& javaOptions = {})
 {
-    const MainThreadCheck::AllowedHere allowed;
     QStringList classPath;
     for (const QString& jar : jars)
         classPath << LauncherJars::find(jar, QCoreApplication::applicationDirPath());
@@ -66,7 +64,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(m_game.isValid(), qPrintable(m_game.error()));
-        const MainThreadCheck::AllowedHere allowed;
         for (const char* jar : {"NewLaunch.jar", "NewLaunchLegacy.jar"})
             QVERIFY2(!LauncherJars::find(jar, QCoreApplication::applicationDirPath()).isEmpty(), jar);
     }

@@ -10,7 +10,6 @@
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
 #include "accounts/MinecraftAccount.h"
-#include "base/LauncherJars.h"
 #include "launch/LaunchHost.h"
 #include "launch/LaunchTask.h"
 #include "minecraft/launch/LauncherPartLaunch.h"
@@ -25,8 +24,7 @@ class FakeHost final : public LaunchHost
 public:
     QString jarPath(const QString& jarFile) const override
     {
-        return missingJars.contains(jarFile) ? QString()
-                                             : LauncherJars::find(jarFile, QCoreApplication::applicationDirPath());
+        return missingJars.contains(jarFile) ? QString() : LaunchHost::jarPath(jarFile);
     }
     // The jar a launch is expected to find, looked up by the test itself.
     QString builtJar(const QString& jarFile) const
