@@ -71,6 +71,12 @@ QByteArray readToken(const QString& path, const std::shared_ptr<TokenVault>& vau
     const auto clear = vault->open(QString::fromLatin1(sealed), tokenSealContext);
     return clear ? clear->toLatin1() : QByteArray();
 }
+// On the pool: true when no token file is left.
+bool removeTokenFile(const QString& path)
+{
+    MainThreadCheck::warnIfMain("removing the community session's token");
+    return QFile::remove(path) || !QFileInfo::exists(path);
+}
 }  // namespace
 
 QuillmereSession::QuillmereSession(const QuillmereSessionContext& context, QObject* parent)
@@ -224,8 +230,17 @@ void QuillmereSession::saveToken(const std::function<void()>& done)
     if (!hasToken()) {
         // After any write of the token asked before, which would bring it back.
         const QString file = m_tokenFile;
-        DurableWrites::whenLanded(QFileInfo(file).absolutePath(), this,
-                                  [file, told] { told(QFile::remove(file) || !QFileInfo::exists(file)); });
+        DurableWrites::whenLanded(QFileInfo(file).absolutePath(), this, [this, file, told, done] {
+            runOnPoolFor(
+                this, [file] { return removeTokenFile(file); },
+                [this, told, done](bool removed) {
+                    // Signed in again while it went: the new token is written once more.
+                    if (hasToken())
+                        saveToken(done);
+                    else
+                        told(removed);
+                });
+        });
         return;
     }
     if (!m_vault) {

@@ -398,6 +398,24 @@ private Q_SLOTS:
         QVERIFY(again->hasToken());
     }
 
+    // A sign-out removes the token file on the pool.
+    void aSignOutRemovesTheTokenFileOnThePool()
+    {
+        SessionRig rig;
+        QVERIFY(rig.start());
+        QVERIFY(rig.signIn());
+        QVERIFY(DurableWrites::waitForAll(10000));
+        QVERIFY(QFileInfo::exists(rig.tokenFile()));
+        auto blocker = std::make_unique<ThreadPoolBlocker>();
+        QVERIFY(blocker->isBlocking());
+        rig.session->clearCredentials();
+        QTest::qWait(50);
+        QVERIFY(QFileInfo::exists(rig.tokenFile()));
+        blocker.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(rig.tokenFile()), 10000);
+        QVERIFY(!rig.session->hasToken());
+    }
+
     void profileAnswers_data()
     {
         QTest::addColumn<int>("status");
@@ -513,8 +531,8 @@ private Q_SLOTS:
         QCOMPARE(credentials.count(), 1);
         QVERIFY(!rig.session->hasToken());
         QVERIFY(!rig.session->isBusy());
-        QVERIFY(!QFile::exists(rig.tokenFile()));
         QCOMPARE(rig.session->statusText(), QString("Discord disconnected from the launcher."));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(rig.tokenFile()), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(rig.site.requestsTo("revoke").size(), 1, 10000);
         QCOMPARE(rig.site.requestsTo("revoke").at(0).header("Authorization"),
                  "Bearer " + QByteArray(FakeCommunitySite::token));
