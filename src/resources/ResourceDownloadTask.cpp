@@ -1,7 +1,6 @@
 #include "ResourceDownloadTask.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QUrl>
@@ -20,7 +19,6 @@
 #include "resources/ResourceFolderModel.h"
 #include "resources/ShaderPackFolderModel.h"
 #include "tasks/FunctionStep.h"
-#include "util/MainThreadCheck.h"
 #include "versionmodel/PackProfile.h"
 
 namespace {
@@ -248,8 +246,7 @@ void ResourceDownloadTask::removeStaged()
         return;
     // Behind the placing step that may still be moving it.
     m_diskChanges.run(nullptr, [staging = m_stagingPath] {
-        MainThreadCheck::warnIfMain("removing a staged download");
-        if (!QFileInfo::exists(staging) || QFile::remove(staging))
+        if (FS::deletePath(staging))
             return true;
         qWarning() << "Could not remove" << staging;
         return false;
