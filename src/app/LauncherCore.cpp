@@ -235,6 +235,7 @@ QString LauncherCore::javaPath() const
 
 QString LauncherCore::jarPath(const QString& jarFile) const
 {
+    MainThreadCheck::warnIfMain("looking for a launcher jar");
     return LauncherJars::find(jarFile, m_folders.root);
 }
 

@@ -4,6 +4,7 @@
 
 #include "filesystem/PathUtils.h"
 #include "java/JavaUtils.h"
+#include "tasks/GuardedPoolRun.h"
 #include "util/Commandline.h"
 
 namespace {
@@ -75,7 +76,22 @@ void JavaChecker::executeTask()
     m_reported = false;
     m_standardOutput.clear();
     m_standardError.clear();
-    const QString checkJarPath = m_checkJarPath ? *m_checkJarPath : JavaUtils::getJavaCheckPath();
+    if (m_checkJarPath) {
+        startProbe(*m_checkJarPath);
+        return;
+    }
+    // The jar is looked for beside the launcher once, on the pool.
+    runOnPoolFor(
+        this, [] { return JavaUtils::getJavaCheckPath(); },
+        [this](const QString& found) {
+            m_checkJarPath = found;
+            if (isRunning())
+                startProbe(found);
+        });
+}
+
+void JavaChecker::startProbe(const QString& checkJarPath)
+{
     if (checkJarPath.isEmpty()) {
         const QString message = tr("Java checker library could not be found. Please check your installation.");
         qCWarning(javaLogC) << message;

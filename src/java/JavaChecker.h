@@ -43,7 +43,7 @@ public:
 
     int timeLimit() const { return m_timeLimitMs; }
     void setTimeLimit(int milliseconds) { m_timeLimitMs = milliseconds; }
-    // Defaults to the jar installed beside the launcher, looked up when the probe starts.
+    // Defaults to the jar installed beside the launcher, looked up on the pool when the probe first starts.
     void setCheckJarPath(const QString& path) { m_checkJarPath = path; }
 
     // Fills the runtime facts of `result` from the probe's standard output, one "key=value" property a line:
@@ -66,6 +66,8 @@ private Q_SLOTS:
 private:
     // The arguments the executable is started with, for a probe jar at `jarPath`.
     QStringList processArguments(const QString& jarPath) const;
+    // Runs the executable on the jar; an empty path ends the check without a run.
+    void startProbe(const QString& checkJarPath);
     Result baseResult() const;
     void report(const Result& result);
 

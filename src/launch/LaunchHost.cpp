@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 
 #include "base/LauncherJars.h"
+#include "util/MainThreadCheck.h"
 
 QString LaunchHost::jarPath(const QString& jarFile) const
 {
+    MainThreadCheck::warnIfMain("looking for a launcher jar");
     return LauncherJars::find(jarFile, QCoreApplication::applicationDirPath());
 }
 

@@ -17,7 +17,8 @@ public:
     virtual ~LaunchHost() = default;
     Q_DISABLE_COPY_MOVE(LaunchHost)
 
-    // The path of one of the launcher's own jars; empty when it is missing.
+    // The path of one of the launcher's own jars; empty when it is missing. It looks at the disk: launch steps
+    // ask it on the pool.
     virtual QString jarPath(const QString& jarFile) const;
     // Once the game has taken over, for players who want the launcher out of the way.
     virtual void closeLauncherWindows() const {}

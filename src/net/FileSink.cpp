@@ -4,10 +4,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkReply>
+#include <QThread>
+#include <QThreadPool>
+#include <atomic>
 
 #include "base/LoggingCategories.h"
 #include "filesystem/FileErrorText.h"
 #include "net/CommitQueue.h"
+#include "net/ThreadReceiver.h"
+#include "tasks/PoolWork.h"
 #include "util/MainThreadCheck.h"
 
 namespace Net {
@@ -22,11 +27,99 @@ QString fileSinkText(const char* text)
 }
 }  // namespace
 
+// Shared by the sink and its prepare() on the pool; only the request's thread reads `sink`.
+struct FileSink::Preparing
+{
+    std::atomic<bool> dropped = false;
+    FileSink* sink = nullptr;
+};
+
 FileSink::FileSink(const QString& target) : m_filename(target) {}
 
 FileSink::~FileSink()
 {
+    dropPreparing();
     dropStreamLanding();
+}
+
+void FileSink::prepare(bool localDataAsked, std::function<void()> ready)
+{
+    dropPreparing();
+    m_localData = false;
+    m_preparedOutput.reset();
+    m_prepareFailure.clear();
+    const bool lookAtTarget = localDataAsked || needsLocalData();
+    const bool open = !m_filename.isEmpty() && !holdsBody();
+    if (!lookAtTarget && !open) {
+        ready();
+        return;
+    }
+    auto preparing = std::make_shared<Preparing>();
+    preparing->sink = this;
+    m_preparing = preparing;
+    if (!m_prepareReceiver || m_prepareReceiver->thread() != QThread::currentThread())
+        m_prepareReceiver = makeThreadReceiver();
+    PoolHandOff::start(QThreadPool::globalInstance(), m_prepareReceiver.get(),
+                       [preparing, receiver = m_prepareReceiver, target = m_filename, sync = commitSync(), lookAtTarget,
+                        open, ready = std::move(ready)]() -> std::function<void()> {
+                           auto found = std::make_shared<Prepared>();
+                           if (!preparing->dropped)
+                               *found = prepareOnDisk(target, sync, lookAtTarget, open);
+                           return [preparing, receiver, found, ready] {
+                               if (preparing->sink && !preparing->dropped) {
+                                   preparing->sink->prepared(std::move(*found), ready);
+                                   return;
+                               }
+                               // Dropped meanwhile: its file goes where it was made.
+                               if (std::shared_ptr<StagedFile> file = std::move(found->output))
+                                   PoolHandOff::startDetached(QThreadPool::globalInstance(),
+                                                              [file] { file->cancelWriting(); });
+                           };
+                       });
+}
+
+FileSink::Prepared FileSink::prepareOnDisk(const QString& target, StagedFile::Sync sync, bool lookAtTarget, bool open)
+{
+    MainThreadCheck::warnIfMain("preparing a download's file");
+    Prepared found;
+    if (lookAtTarget) {
+        const QFileInfo info(target);
+        found.localData = info.exists() && info.size() != 0;
+    }
+    if (!open)
+        return found;
+    auto output = std::make_unique<StagedFile>(target, sync);
+    if (output->openMakingFolder()) {
+        found.output = std::move(output);
+        return found;
+    }
+    if (!QFileInfo(target).absoluteDir().exists()) {
+        qCCritical(taskNetLogC) << "Could not create folder for " + target;
+        found.failReason = fileSinkText("Could not create folder");
+    } else {
+        qCCritical(taskNetLogC) << "Could not open" << target << "for writing:" << output->errorString();
+        found.failReason = fileSinkText("Could not open %1 for writing: %2")
+                               .arg(QFileInfo(target).fileName(), FS::fileWriteErrorText(*output));
+    }
+    return found;
+}
+
+void FileSink::prepared(Prepared found, const std::function<void()>& ready)
+{
+    m_preparing.reset();
+    m_localData = found.localData;
+    m_preparedOutput = std::move(found.output);
+    m_prepareFailure = found.failReason;
+    ready();
+}
+
+void FileSink::dropPreparing()
+{
+    if (!m_preparing)
+        return;
+    m_preparing->dropped = true;
+    m_preparing->sink = nullptr;
+    m_preparing.reset();
 }
 
 void FileSink::dropSaveFile()
@@ -59,8 +152,10 @@ Task::State FileSink::init(QNetworkRequest& request)
     dropSaveFile();
     if (holdsBody()) {
         m_holding = true;
-    } else if (const Task::State opened = openOutput(); opened != Task::State::Running) {
-        return opened;
+    } else if (!(m_output = std::move(m_preparedOutput))) {
+        m_failReason =
+            m_prepareFailure.isEmpty() ? fileSinkText("The download's file was not opened") : m_prepareFailure;
+        return Task::State::Failed;
     }
     if (!initAllValidators(request)) {
         m_failReason = fileSinkText("Failed to initialize validators");
@@ -68,23 +163,6 @@ Task::State FileSink::init(QNetworkRequest& request)
         return Task::State::Failed;
     }
     return Task::State::Running;
-}
-
-Task::State FileSink::openOutput()
-{
-    m_output = std::make_unique<StagedFile>(m_filename, commitSync());
-    if (m_output->openMakingFolder())
-        return Task::State::Running;
-    if (!QFileInfo(m_filename).absoluteDir().exists()) {
-        qCCritical(taskNetLogC) << "Could not create folder for " + m_filename;
-        m_failReason = fileSinkText("Could not create folder");
-    } else {
-        qCCritical(taskNetLogC) << "Could not open" << m_filename << "for writing:" << m_output->errorString();
-        m_failReason = fileSinkText("Could not open %1 for writing: %2")
-                           .arg(QFileInfo(m_filename).fileName(), FS::fileWriteErrorText(*m_output));
-    }
-    m_output.reset();
-    return Task::State::Failed;
 }
 
 Task::State FileSink::write(QByteArray& data)
@@ -156,6 +234,7 @@ QByteArray FileSink::readBody(QNetworkReply& reply)
 
 Task::State FileSink::abort()
 {
+    dropPreparing();
     dropStreamLanding();
     dropSaveFile();
     abortAllValidators();
@@ -270,7 +349,6 @@ void FileSink::setCommitQueue(CommitQueue* queue)
 
 bool FileSink::hasLocalData()
 {
-    const QFileInfo info(m_filename);
-    return info.exists() && info.size() != 0;
+    return m_localData;
 }
 }  // namespace Net

@@ -16,6 +16,7 @@ namespace Net {
 // that must reach the disk first is handed to the job's commit queue, and the job vouches for it; a small one
 // waits there in memory and the queue's worker writes it, so a job of many small files leaves the disk to the pool.
 // A body over 1 MiB is written, flushed and put in place on the pool as it comes, and the sink finishes late.
+// Before each attempt the pool looks at the target when asked and opens the staged file a body goes to at once.
 class FileSink : public Sink
 {
 public:
@@ -23,6 +24,7 @@ public:
     // A body still on the pool goes on without the sink and never finishes it.
     ~FileSink() override;
 
+    void prepare(bool localDataAsked, std::function<void()> ready) override;
     Task::State init(QNetworkRequest& request) override;
     Task::State write(QByteArray& data) override;
     QByteArray readBody(QNetworkReply& reply) override;
@@ -37,10 +39,10 @@ protected:
     virtual Task::State finalizeCache(QNetworkReply&) { return Task::State::Succeeded; }
     // A plain file is on disk before it replaces the target, since nothing checks it later.
     virtual StagedFile::Sync commitSync() const { return StagedFile::Sync::BeforeRename; }
+    // Whether init() asks hasLocalData() even when the request does not; a revalidation in the cache does.
+    virtual bool needsLocalData() const { return false; }
 
     void dropSaveFile();
-    // Creates the staged file (and its folder when missing); Failed with the reason when it cannot.
-    Task::State openOutput();
     // Whether a finished file waits in the commit queue for its sync and its name.
     bool batched() const;
     // Whether the body starts in memory rather than in its staged file.
@@ -64,6 +66,19 @@ protected:
     std::unique_ptr<PoolFileStream> m_stream;
 
 private:
+    // What prepare() found on the pool: whether the target holds data, and the opened staged file or why not.
+    struct Prepared
+    {
+        bool localData = false;
+        std::unique_ptr<StagedFile> output;
+        QString failReason;
+    };
+    struct Preparing;
+    // On the pool.
+    static Prepared prepareOnDisk(const QString& target, StagedFile::Sync sync, bool lookAtTarget, bool open);
+    void prepared(Prepared found, const std::function<void()>& ready);
+    // Forgets a prepare() still on the pool: its answer is dropped, and a file it opened goes.
+    void dropPreparing();
     // Puts the streamed body in place on the pool and finishes late.
     Task::State finishStream();
     void streamLanded(std::unique_ptr<StagedFile> file, bool queued, const QString& error);
@@ -72,5 +87,12 @@ private:
 
     // While a streamed body lands; its landing holds a weak copy.
     std::shared_ptr<bool> m_streamLanding;
+    // From the last prepare(): init() takes the file.
+    bool m_localData = false;
+    std::unique_ptr<StagedFile> m_preparedOutput;
+    QString m_prepareFailure;
+    std::shared_ptr<Preparing> m_preparing;
+    // Receives prepare()'s answers on the thread that runs the request; a run keeps it while it runs.
+    std::shared_ptr<QObject> m_prepareReceiver;
 };
 }  // namespace Net

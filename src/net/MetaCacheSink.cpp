@@ -81,14 +81,19 @@ MetaCacheSink::~MetaCacheSink()
     dropLanding();
 }
 
+bool MetaCacheSink::needsLocalData() const
+{
+    // A new entry has nothing to revalidate; only an old one needs to know whether its file is still there.
+    return m_entry->isStale() && !(m_entry->getRemoteChangedTimestamp().isEmpty() && m_entry->getETag().isEmpty());
+}
+
 Task::State MetaCacheSink::initCache(QNetworkRequest& request)
 {
     if (!m_entry->isStale())
         return Task::State::Succeeded;
     const QString lastModified = m_entry->getRemoteChangedTimestamp();
     const QString etag = m_entry->getETag();
-    // A new entry has nothing to revalidate; only an old one needs to know whether its file is still there.
-    if ((lastModified.isEmpty() && etag.isEmpty()) || !hasLocalData())
+    if (!needsLocalData() || !hasLocalData())
         return Task::State::Running;
     if (!lastModified.isEmpty())
         request.setRawHeader("If-Modified-Since", lastModified.toLatin1());
@@ -363,11 +368,5 @@ void MetaCacheSink::record(const std::optional<QString>& md5, qint64 fileTime, q
         cache->recordSpareCopy(m_entry, newBytes);
     else
         cache->updateEntry(m_entry);
-}
-
-bool MetaCacheSink::hasLocalData()
-{
-    const QFileInfo info(m_entry->getFullPath());
-    return info.exists() && info.size() != 0;
 }
 }  // namespace Net

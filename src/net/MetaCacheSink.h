@@ -30,11 +30,12 @@ public:
     Task::State abort() override;
     // Answers Running when the body goes to the pool; the late finish reports how it landed.
     Task::State finalize(QNetworkReply& reply) override;
-    bool hasLocalData() override;
     void setContext(const Context& context) override { m_context = &context; }
 
 protected:
     Task::State initCache(QNetworkRequest& request) override;
+    // A stale entry with something to revalidate asks whether its file is still there.
+    bool needsLocalData() const override;
     // The cache syncs its files before its index records them, and checks a changed file's MD5 on use, so
     // a download here skips the sync of its own.
     StagedFile::Sync commitSync() const override { return StagedFile::Sync::Never; }

@@ -156,6 +156,8 @@ void NetJob::executeNextSubTask()
 void NetJob::commitsLanded()
 {
     emit filesCommitted(m_commits.committedCount());
+    if (!m_commits.isBusy())
+        emit commitsDrained();
     if (!isRunning())
         return;
     for (int i = int(m_doing.size()); i < qMax(m_limit, 1); ++i)

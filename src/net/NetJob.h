@@ -41,10 +41,14 @@ public:
     bool isOnline() const;
     // Jobs that run in the background never ask the user.
     void setAskRetry(bool askRetry) { m_askRetry = askRetry; }
+    // Whether files handed to the commit queue are still being written or put in place, as after an abort.
+    bool isCommitting() const { return m_commits.isBusy(); }
 
 Q_SIGNALS:
     // How many of the job's files are in their final place so far.
     void filesCommitted(int count);
+    // The commit queue has nothing left running: each file the job wrote is in place or gone.
+    void commitsDrained();
 
 public Q_SLOTS:
     bool abort() override;

@@ -230,7 +230,12 @@ void NetRequest::executeTask()
         return;
     }
     m_sink->setContext(*m_context);
+    // An abort meanwhile drops the sink's answer.
+    m_sink->prepare(m_options.testFlag(Option::AcceptLocalFiles), [this] { startAttempt(); });
+}
 
+void NetRequest::startAttempt()
+{
     QNetworkRequest request(m_url);
     m_outcome = m_sink->init(request);
     switch (m_outcome) {

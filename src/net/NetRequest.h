@@ -114,6 +114,8 @@ private:
     void transferTimedOut();
     bool handleRedirect();
     void applySafeHeaders(QNetworkRequest& request) const;
+    // Once the sink has prepared: asks it whether the attempt is needed and sends the request.
+    void startAttempt();
     void report(Task::State outcome, const QString& reason = QString());
     // The reply's failure in the player's words; Qt's text and the address go to the log.
     QString replyFailureText() const;

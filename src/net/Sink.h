@@ -19,7 +19,8 @@ class Context;
 // Where a request's body goes. init, write and finalize answer with the state the request takes on:
 // Running goes on, Succeeded ends the request (from init: answered without traffic), Failed stops it with
 // failReason(), AbortedByUser aborts it. From finalize, Running means the sink finishes off the request's thread
-// and ends the request later through the late finish. The sink owns its validators and runs them in the order added.
+// and ends the request later through the late finish. Each attempt starts with prepare(), and init() follows once
+// it is ready. The sink owns its validators and runs them in the order added.
 class Sink
 {
 public:
@@ -27,13 +28,21 @@ public:
     virtual ~Sink() = default;
     Q_DISABLE_COPY_MOVE(Sink)
 
+    // Looks up on the pool what init() will need of the disk, then runs `ready` on this thread; at once when it
+    // needs nothing. `localDataAsked`: the request may settle for data an earlier download left, which
+    // hasLocalData() then tells. A later prepare(), abort() or the sink's end drops an answer still on its way.
+    virtual void prepare(bool localDataAsked, std::function<void()> ready)
+    {
+        Q_UNUSED(localDataAsked);
+        ready();
+    }
     virtual Task::State init(QNetworkRequest& request) = 0;
     virtual Task::State write(QByteArray& data) = 0;
     // What the reply has arrived so far, for write(); a sink that holds bodies may read it into buffers of its own.
     virtual QByteArray readBody(QNetworkReply& reply);
     virtual Task::State abort() = 0;
     virtual Task::State finalize(QNetworkReply& reply) = 0;
-    // Whether an earlier download left usable data behind.
+    // Whether an earlier download left usable data behind, as the last prepare() found it.
     virtual bool hasLocalData() = 0;
     // Where a sink that waits for the disk may leave its finished file; the job that runs the request owns it.
     virtual void setCommitQueue(CommitQueue*) {}

@@ -1,7 +1,6 @@
 #include "ResourceDownloadTask.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QUrl>
@@ -243,8 +242,15 @@ void ResourceDownloadTask::downloadFailed(const QString&)
 
 void ResourceDownloadTask::removeStaged()
 {
-    if (QFileInfo::exists(m_stagingPath) && !QFile::remove(m_stagingPath))
-        qWarning() << "Could not remove" << m_stagingPath;
+    if (m_stagingPath.isEmpty())
+        return;
+    // Behind the placing step that may still be moving it.
+    m_diskChanges.run(nullptr, [staging = m_stagingPath] {
+        if (FS::deletePath(staging))
+            return true;
+        qWarning() << "Could not remove" << staging;
+        return false;
+    });
 }
 
 void ResourceDownloadTask::removeReplaced()

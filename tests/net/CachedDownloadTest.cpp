@@ -437,13 +437,17 @@ private Q_SLOTS:
         QVERIFY(entry->isStale());
         NetJob job("touched", *m_net->context(), 1);
         job.addNetAction(cachedDownload("/index.json", entry));
+        // The revalidation's answer comes late enough for the pool to be taken before it.
+        m_net->server()->route(
+            "GET", "/index.json",
+            Response::ok(body).header("ETag", "\"v1\"").header("Cache-Control", "public, max-age=3600").delayed(500));
+        job.start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_net->server()->requestCount("/index.json"), 2, 5000);
         {
             // The file is read on the pool, never on this thread: with the pool held, the answer waits.
             ThreadPoolBlocker blocker;
             QVERIFY(blocker.isBlocking());
-            job.start();
-            QTRY_COMPARE_WITH_TIMEOUT(m_net->server()->requestCount("/index.json"), 2, 5000);
-            QTest::qWait(200);
+            QTest::qWait(700);
             QVERIFY(job.isRunning());
             blocker.release();
         }

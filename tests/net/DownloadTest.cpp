@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTest>
+#include <QThreadPool>
 
 #include "CacheLookUpHere.h"
 #include "LogCapture.h"
@@ -11,10 +12,12 @@
 #include "NetTestFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "base/BuildConfig.h"
 #include "filesystem/FileIO.h"
 #include "net/ChecksumValidator.h"
 #include "net/Download.h"
+#include "net/HttpMetaCache.h"
 #include "net/NetJob.h"
 #include "net/RawHeaderProxy.h"
 #include "net/Upload.h"
@@ -663,6 +666,60 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(failed.count(), 0);
         QCOMPARE(m_net->server()->requestCount("/busy"), 1);
+    }
+
+    // What a request's sink needs of the disk (its file opened, a cached file looked at) is found on the pool
+    // before anything is sent; an abort meanwhile ends the request at once, and the late answer starts nothing.
+    void theSinkPreparesOnThePoolFirst_data()
+    {
+        QTest::addColumn<bool>("cached");
+        QTest::addColumn<bool>("abort");
+        QTest::newRow("file opened") << false << false;
+        QTest::newRow("cached file looked at") << true << false;
+        QTest::newRow("file opened, aborted meanwhile") << false << true;
+        QTest::newRow("cached file looked at, aborted meanwhile") << true << true;
+    }
+    void theSinkPreparesOnThePoolFirst()
+    {
+        QFETCH(bool, cached);
+        QFETCH(bool, abort);
+        m_net->server()->route("GET", "/file", Response::ok("body"));
+        Net::Download::Ptr download;
+        QString path = target();
+        if (cached) {
+            HttpMetaCache* cache = m_net->useCache(m_net->dir()->filePath("metacache"));
+            cache->addBase("general", m_net->dir()->filePath("cache"));
+            MetaEntry::Ptr entry = resolveHere(*cache, "general", "target.bin");
+            entry->setStale(true);
+            entry->setETag("\"v1\"");
+            path = entry->getFullPath();
+            download = Net::Download::makeCached(m_net->server()->url("/file"), entry);
+        } else {
+            download = Net::Download::makeFile(m_net->server()->url("/file"), path);
+        }
+        writeFixtureFile(path, "old content");
+        prepared(download);
+        QSignalSpy ended(download.get(), &Task::finished);
+        auto blocker = std::make_unique<ThreadPoolBlocker>();
+        QVERIFY(blocker->isBlocking());
+        download->start();
+        QTest::qWait(100);
+        QVERIFY(download->isRunning());
+        QCOMPARE(m_net->server()->requestCount("/file"), 0);
+        if (abort) {
+            QVERIFY(download->abort());
+            QVERIFY(download->wasAborted());
+        }
+        blocker.reset();
+        QVERIFY(!ended.isEmpty() || ended.wait(10000));
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QTest::qWait(50);
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(m_net->server()->requestCount("/file"), abort ? 0 : 1);
+        if (cached && !abort)
+            QCOMPARE(m_net->server()->requests().last().header("If-None-Match"), QByteArray("\"v1\""));
+        QCOMPARE(readFixtureFile(path), abort ? QByteArray("old content") : QByteArray("body"));
+        QCOMPARE(leftoversBeside(path), QStringList());
     }
 
     void abortDuringTheBody()

@@ -3,6 +3,7 @@
 #include "LoopbackHttpServer.h"
 #include "NetTestFixture.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "net/Download.h"
 #include "net/NetJob.h"
 #include "net/RetryPrompt.h"
@@ -197,6 +198,32 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(failed.count(), 0);
         QCOMPARE(m_net->server()->requestCount("/slow"), 2);
+    }
+
+    // An aborted job ends at once while its files still land on the pool; it says when they have, so an owner
+    // removes their folder only then.
+    void anAbortedJobSaysWhenItsFilesHaveLanded()
+    {
+        m_net->server()->route("GET", "/file", Response::ok("body"));
+        auto job = makeShared<NetJob>("files", *m_net->context());
+        for (const QString& name : {"a", "b", "c"})
+            job->addNetAction(
+                Net::Download::makeFile(m_net->server()->url("/file"), m_net->dir()->filePath("files/" + name)));
+        QSignalSpy drained(job.get(), &NetJob::commitsDrained);
+        auto blocker = std::make_unique<ThreadPoolBlocker>();
+        QVERIFY(blocker->isBlocking());
+        job->start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_net->server()->requestCount("/file"), 3, 5000);
+        // The bodies wait for the pool, and so does the job.
+        QTRY_VERIFY_WITH_TIMEOUT(job->isCommitting(), 5000);
+        QVERIFY(job->abort());
+        QVERIFY(job->wasAborted());
+        QVERIFY(job->isCommitting());
+        QCOMPARE(drained.count(), 0);
+        blocker.reset();
+        QVERIFY(drained.wait(10000));
+        QVERIFY(!job->isCommitting());
+        QCOMPARE(drained.count(), 1);
     }
 
     void nextTransferStartsWhileTheLastOneFinishes_data()

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "ArchiveFixture.h"
+#include "DiskQueuesSettled.h"
 #include "FakeFileHost.h"
 #include "FixtureModIndex.h"
 #include "GameInstanceFixture.h"
@@ -299,7 +300,8 @@ private Q_SLOTS:
         QVERIFY(!task.wasSuccessful());
         QVERIFY(!task.failReason().isEmpty());
         QCOMPARE(readAll(setup.folder.filePath(oldFileName)), QByteArray("old jar bytes"));
-        // Nothing of the download is left, not even hidden.
+        // Nothing of the download is left, not even hidden, once the folder's queue has removed it.
+        QVERIFY(diskQueuesSettled());
         QCOMPARE(setup.folder.entryList(QDir::Files | QDir::Hidden), QStringList{oldFileName});
         QCOMPARE(readAll(setup.indexDir().filePath("abc.pw.toml")), setup.oldRecord);
         if (failure == "metadata")
@@ -367,6 +369,7 @@ private Q_SLOTS:
         QCOMPARE(readAll(oldPath), how == "changed" ? changedBytes : QByteArray("old jar bytes"));
         QCOMPARE(readAll(setup.indexDir().filePath("abc.pw.toml")), setup.oldRecord);
         QCOMPARE(setup.indexDir().entryList(QDir::Files | QDir::Hidden), QStringList{"abc.pw.toml"});
+        QVERIFY(diskQueuesSettled());
         QStringList left = setup.folder.entryList(QDir::Files | QDir::Hidden);
         // A folder that refuses every change keeps the downloaded file too; nothing else does.
         if (refused)

@@ -15,6 +15,8 @@
 #include "QuillmereOrigin.h"
 #include "accounts/TokenVault.h"
 #include "tasks/DurableWrites.h"
+#include "tasks/GuardedPoolRun.h"
+#include "util/MainThreadCheck.h"
 
 Q_LOGGING_CATEGORY(quillmereSessionLogC, "launcher.community.session")
 
@@ -54,6 +56,27 @@ SessionReplyRead readSessionReply(QNetworkReply* reply)
     return read;
 }
 
+// On the pool: the token the file holds, opened; empty when there is none to trust.
+QByteArray readToken(const QString& path, const std::shared_ptr<TokenVault>& vault)
+{
+    MainThreadCheck::warnIfMain("reading the community session's token");
+    const QFileInfo info(path);
+    QFile file(path);
+    // Only a regular file: a FIFO planted under the name would block the read.
+    if (!info.isFile() || info.size() < 1 || info.size() > tokenFileMaxSize || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray sealed = file.read(tokenFileMaxSize + 1);
+    if (!vault || sealed.isEmpty() || sealed.size() > tokenFileMaxSize)
+        return {};
+    const auto clear = vault->open(QString::fromLatin1(sealed), tokenSealContext);
+    return clear ? clear->toLatin1() : QByteArray();
+}
+// On the pool: true when no token file is left.
+bool removeTokenFile(const QString& path)
+{
+    MainThreadCheck::warnIfMain("removing the community session's token");
+    return QFile::remove(path) || !QFileInfo::exists(path);
+}
 }  // namespace
 
 QuillmereSession::QuillmereSession(const QuillmereSessionContext& context, QObject* parent)
@@ -167,18 +190,14 @@ void QuillmereSession::restore(const QString& dataFolder)
 
 void QuillmereSession::restoreFromFile()
 {
-    QByteArray bytes;
-    const QFileInfo info(m_tokenFile);
-    QFile file(m_tokenFile);
-    // Only a regular file: a FIFO planted under the name would block the start-up.
-    if (info.isFile() && info.size() >= 1 && info.size() <= tokenFileMaxSize && file.open(QIODevice::ReadOnly)) {
-        const QByteArray sealed = file.read(tokenFileMaxSize + 1);
-        if (m_vault && !sealed.isEmpty() && sealed.size() <= tokenFileMaxSize) {
-            if (const auto clear = m_vault->open(QString::fromLatin1(sealed), tokenSealContext))
-                bytes = clear->toLatin1();
-        }
-    }
-    restoreToken(bytes);
+    // A sign-in or a sign-out meanwhile is newer than what the file held.
+    const int stamp = m_generation;
+    runOnPoolFor(
+        this, [file = m_tokenFile, vault = m_vault] { return readToken(file, vault); },
+        [this, stamp](const QByteArray& bytes) {
+            if (stamp == m_generation && !hasToken())
+                restoreToken(bytes);
+        });
 }
 
 void QuillmereSession::restoreToken(const QByteArray& bytes)
@@ -211,8 +230,17 @@ void QuillmereSession::saveToken(const std::function<void()>& done)
     if (!hasToken()) {
         // After any write of the token asked before, which would bring it back.
         const QString file = m_tokenFile;
-        DurableWrites::whenLanded(QFileInfo(file).absolutePath(), this,
-                                  [file, told] { told(QFile::remove(file) || !QFileInfo::exists(file)); });
+        DurableWrites::whenLanded(QFileInfo(file).absolutePath(), this, [this, file, told, done] {
+            runOnPoolFor(
+                this, [file] { return removeTokenFile(file); },
+                [this, told, done](bool removed) {
+                    // Signed in again while it went: the new token is written once more.
+                    if (hasToken())
+                        saveToken(done);
+                    else
+                        told(removed);
+                });
+        });
         return;
     }
     if (!m_vault) {

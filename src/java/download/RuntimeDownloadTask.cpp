@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "net/ChecksumValidator.h"
+#include "net/NetJob.h"
 
 namespace Java {
 
@@ -126,8 +127,10 @@ void RuntimeDownloadTask::emitFailed(QString reason)
     if (std::exchange(m_ending, true))
         return;
     m_staging.stop();
-    m_staging.discard();
-    m_staging.whenDone(this, [this, reason] { Task::emitFailed(reason); });
+    afterInnerWrites([this, reason] {
+        m_staging.discard();
+        m_staging.whenDone(this, [this, reason] { Task::emitFailed(reason); });
+    });
 }
 
 void RuntimeDownloadTask::emitAborted()
@@ -139,7 +142,20 @@ void RuntimeDownloadTask::emitAborted()
     if (std::exchange(m_ending, true))
         return;
     m_staging.stop();
-    m_staging.discard();
-    m_staging.whenDone(this, [this] { Task::emitAborted(); });
+    afterInnerWrites([this] {
+        m_staging.discard();
+        m_staging.whenDone(this, [this] { Task::emitAborted(); });
+    });
+}
+
+void RuntimeDownloadTask::afterInnerWrites(std::function<void()> then)
+{
+    // An aborted file job's batches may still write into the staging folder, and would make it again.
+    auto* job = qobject_cast<NetJob*>(m_innerTask.get());
+    if (!job || !job->isCommitting()) {
+        then();
+        return;
+    }
+    connect(job, &NetJob::commitsDrained, this, std::move(then), Qt::SingleShotConnection);
 }
 }  // namespace Java

@@ -63,6 +63,8 @@ protected:
 
 private:
     void stepEnded(const RuntimeStepEnd& end, const std::function<void()>& next);
+    // Runs `then` once the inner job's files are in place or gone.
+    void afterInnerWrites(std::function<void()> then);
 
     RuntimeStaging m_staging;
     // A step is on the runtimes' queue: its end ends an abort.

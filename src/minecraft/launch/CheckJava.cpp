@@ -23,18 +23,12 @@ QString CheckJava::javaSignature(const QString& javaPath, qint64 modifiedMsecs)
 }
 
 namespace {
-struct FoundJava
-{
-    QString javaPath;
-    QString found;
-    qint64 modifiedMsecs = 0;
-};
-
 // On the pool: a bare name is looked for along PATH, and the binary's time names the stored probe's.
-FoundJava findJava(const QString& configured)
+CheckJava::FoundJava findJava(const QString& configured, const LaunchHost& host)
 {
     MainThreadCheck::warnIfMain("looking for the Java binary");
-    FoundJava java;
+    CheckJava::FoundJava java;
+    java.checkJar = host.jarPath("JavaCheck.jar");
     java.javaPath = FS::ResolveExecutable(configured);
     java.found = java.javaPath.isEmpty() ? QString() : QStandardPaths::findExecutable(java.javaPath);
     if (!java.found.isEmpty())
@@ -46,21 +40,21 @@ FoundJava findJava(const QString& configured)
 void CheckJava::executeTask()
 {
     const QString configured = m_instance->settings()->get("JavaPath").toString();
+    const LaunchHost& host = m_parent->host();
     runOnPoolFor(
-        this, [configured] { return findJava(configured); },
-        [this, configured](const FoundJava& java) {
-            check(configured, java.javaPath, java.found, java.modifiedMsecs);
-        });
+        this, [configured, &host] { return findJava(configured, host); },
+        [this, configured](const FoundJava& java) { check(configured, java); });
 }
 
-void CheckJava::check(const QString& configured, const QString& javaPath, const QString& found, qint64 modified)
+void CheckJava::check(const QString& configured, const FoundJava& java)
 {
+    const QString& found = java.found;
     MinecraftInstance* instance = m_instance;
     // An aborted launch has moved on.
     if (!isRunning() || !instance)
         return;
     SettingsObject* settings = instance->settings();
-    m_javaPath = javaPath;
+    m_javaPath = java.javaPath;
     const bool perInstance = settings->get("OverrideJavaLocation").toBool();
     if (found.isEmpty()) {
         const QString warning =
@@ -74,7 +68,7 @@ void CheckJava::check(const QString& configured, const QString& javaPath, const 
     }
     emit logLine("Java path is:\n  " + m_javaPath, MessageLevel::Launcher);
 
-    const QString checkJar = m_parent->host().jarPath("JavaCheck.jar");
+    const QString checkJar = java.checkJar;
     if (checkJar.isEmpty()) {
         const QString reason = tr("Java checker library could not be found. Please check your installation.");
         emit logLine(reason, MessageLevel::Fatal);
@@ -87,7 +81,7 @@ void CheckJava::check(const QString& configured, const QString& javaPath, const 
     const QString storedRealArchitecture = settings->get("JavaRealArchitecture").toString();
     const QString storedVersion = settings->get("JavaVersion").toString();
     const QString storedVendor = settings->get("JavaVendor").toString();
-    m_javaSignature = javaSignature(m_javaPath, modified);
+    m_javaSignature = javaSignature(m_javaPath, java.modifiedMsecs);
 
     if (m_javaSignature == storedSignature && !storedVersion.isEmpty() && !storedArchitecture.isEmpty() &&
         !storedRealArchitecture.isEmpty() && !storedVendor.isEmpty()) {

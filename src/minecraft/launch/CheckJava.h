@@ -23,6 +23,16 @@ public:
     // 40 hex digits naming one binary at one modification time: the stored probe results count only for it.
     static QString javaSignature(const QString& javaPath, qint64 modifiedMsecs);
 
+    // What the pool found of the binary and the probe's jar.
+    struct FoundJava
+    {
+        QString javaPath;
+        QString found;
+        qint64 modifiedMsecs = 0;
+        // Empty when the jar is missing.
+        QString checkJar;
+    };
+
 protected:
     void executeTask() override;
 
@@ -30,8 +40,8 @@ private Q_SLOTS:
     void checkJavaFinished(const JavaChecker::Result& result);
 
 private:
-    // Goes on once the binary was looked for on the pool.
-    void check(const QString& configured, const QString& javaPath, const QString& found, qint64 modified);
+    // Goes on once the binary and the jar were looked for on the pool.
+    void check(const QString& configured, const FoundJava& java);
     void printJavaInfo(const QString& version,
                        const QString& architecture,
                        const QString& realArchitecture,

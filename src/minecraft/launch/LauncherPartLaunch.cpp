@@ -74,52 +74,31 @@ void LauncherPartLaunch::executeTask()
     }
     m_launchScript = script.text();
 
-    const LaunchHost& host = m_parent->host();
-    const QString jarPath = host.jarPath("NewLaunch.jar");
-    if (jarPath.isEmpty()) {
-        failWith("Launcher library could not be found. Please check your installation.",
-                 tr("Launcher library could not be found. Please check your installation."));
-        return;
-    }
-    QString legacyJarPath;
-    if (instance->getLauncher() == "legacy" || instance->shouldApplyOnlineFixes()) {
-        legacyJarPath = host.jarPath("NewLaunchLegacy.jar");
-        if (legacyJarPath.isEmpty()) {
-            failWith("Legacy launcher library could not be found. Please check your installation.",
-                     tr("Legacy launcher library could not be found. Please check your installation."));
-            return;
-        }
-    }
-
     QStringList args = instance->javaArguments();
     emit logLine("Java arguments:\n  " + m_parent->censorPrivateInfo(args.join(' ')) + "\n", MessageLevel::Launcher);
 
     m_process.setProcessEnvironment(instance->createLaunchEnvironment());
     m_process.setDetachable(true);
 
-    QStringList classPath = instance->getClassPath();
-    classPath.prepend(jarPath);
-    if (!legacyJarPath.isEmpty())
-        classPath.prepend(legacyJarPath);
-    args << "-Djava.library.path=" + FS::getPathNameInLocal8bit(instance->getNativePath()) << "-cp"
-         << classPathText(classPath) << "org.tavrolauncher.EntryPoint";
-    qDebug() << args.join(' ');
-
     // Split first, then expand inside each word: a variable's value (an instance name) can add no words.
     QStringList wrapper = Commandline::splitArgs(instance->getWrapperCommand().trimmed());
     for (QString& word : wrapper)
         word = m_parent->substituteVariables(word, false);
     const QString wrapperProgram = wrapper.isEmpty() ? QString() : wrapper.takeFirst();
-    // Both look along the search path, a look at each of its folders.
+    const bool legacy = instance->getLauncher() == "legacy" || instance->shouldApplyOnlineFixes();
+    // The programs look along the search path, a look at each of its folders; the jars are looked for beside
+    // the launcher.
     m_lookingUp = true;
     runOnPoolFor(
         this,
-        [java = instance->settings()->get("JavaPath").toString(), wrapperProgram] {
+        [java = instance->settings()->get("JavaPath").toString(), wrapperProgram, legacy, &host = m_parent->host()] {
             MainThreadCheck::warnIfMain("looking up the programs a launch starts");
             return Programs{FS::ResolveExecutable(java),
-                            wrapperProgram.isEmpty() ? QString() : QStandardPaths::findExecutable(wrapperProgram)};
+                            wrapperProgram.isEmpty() ? QString() : QStandardPaths::findExecutable(wrapperProgram),
+                            host.jarPath("NewLaunch.jar"), legacy ? host.jarPath("NewLaunchLegacy.jar") : QString()};
         },
-        [this, wrapperProgram, wrapper, args](const Programs& found) {
+        [this, wrapperProgram, wrapper, args, legacy, classPath = instance->getClassPath(),
+         nativePath = instance->getNativePath()](const Programs& found) {
             m_lookingUp = false;
             if (!isRunning())
                 return;
@@ -127,8 +106,33 @@ void LauncherPartLaunch::executeTask()
                 emitAborted();
                 return;
             }
-            start(found, wrapperProgram, wrapper, args);
+            if (const std::optional<QStringList> game = gameArguments(found, legacy, classPath, nativePath))
+                start(found, wrapperProgram, wrapper, args + *game);
         });
+}
+
+std::optional<QStringList> LauncherPartLaunch::gameArguments(const Programs& found,
+                                                             bool legacy,
+                                                             QStringList classPath,
+                                                             const QString& nativePath)
+{
+    if (found.launchJar.isEmpty()) {
+        failWith("Launcher library could not be found. Please check your installation.",
+                 tr("Launcher library could not be found. Please check your installation."));
+        return std::nullopt;
+    }
+    if (legacy && found.legacyJar.isEmpty()) {
+        failWith("Legacy launcher library could not be found. Please check your installation.",
+                 tr("Legacy launcher library could not be found. Please check your installation."));
+        return std::nullopt;
+    }
+    classPath.prepend(found.launchJar);
+    if (legacy)
+        classPath.prepend(found.legacyJar);
+    const QStringList args = {"-Djava.library.path=" + FS::getPathNameInLocal8bit(nativePath), "-cp",
+                              classPathText(classPath), "org.tavrolauncher.EntryPoint"};
+    qDebug() << args.join(' ');
+    return args;
 }
 
 void LauncherPartLaunch::start(const Programs& found,

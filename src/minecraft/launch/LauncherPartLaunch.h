@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 #include "accounts/AuthSession.h"
 #include "launch/LaunchStep.h"
@@ -35,12 +36,20 @@ private Q_SLOTS:
     void on_state(LoggedProcess::State state);
 
 private:
-    // Where the search path puts the programs to start; empty when not found.
+    // Where the search path puts the programs to start, and the launcher's jars; empty when not found.
     struct Programs
     {
         QString java;
         QString wrapper;
+        QString launchJar;
+        QString legacyJar;
     };
+
+    // The class path and entry arguments; none, with the step failed, when a jar is missing.
+    std::optional<QStringList> gameArguments(const Programs& found,
+                                             bool legacy,
+                                             QStringList classPath,
+                                             const QString& nativePath);
 
     void start(const Programs& found,
                const QString& wrapperProgram,

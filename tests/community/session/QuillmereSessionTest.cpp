@@ -12,10 +12,12 @@
 #include "SecretKeyRead.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "app/SecretStoreTokenVault.h"
 #include "community/session/QuillmereOrigin.h"
 #include "community/session/QuillmereSession.h"
 #include "filesystem/FileIO.h"
+#include "tasks/DurableWrites.h"
 #include "util/MainThreadCheck.h"
 
 using Response = LoopbackHttpServer::Response;
@@ -277,6 +279,7 @@ private Q_SLOTS:
         auto again = rig.makeSession();
         QSignalSpy credentials(again.get(), &QuillmereSession::credentialsChanged);
         again->restore(rig.data.path());
+        QVERIFY(credentials.wait(10000));
         QVERIFY(again->hasToken());
         QCOMPARE(credentials.count(), 1);
         QCOMPARE(again->statusText(), QString("Reading your Quillmere access…"));
@@ -349,8 +352,8 @@ private Q_SLOTS:
         QSignalSpy changed(rig.session.get(), &QuillmereSession::changed);
         QSignalSpy credentials(rig.session.get(), &QuillmereSession::credentialsChanged);
         rig.session->restore(rig.data.path());
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 10000);
         QVERIFY(!rig.session->hasToken());
-        QCOMPARE(changed.count(), 1);
         QCOMPARE(credentials.count(), 0);
         QTest::qWait(20);
         QCOMPARE(rig.site.requestsTo("profile").size(), 0);
@@ -374,7 +377,43 @@ private Q_SLOTS:
         auto session = rig.makeSession(std::make_shared<PaddedVault>());
         writeFixtureFile(rig.tokenFile(), PaddedVault().seal(FakeCommunitySite::token, {}).toLatin1());
         session->restore(rig.data.path());
-        QVERIFY(session->hasToken());
+        QTRY_VERIFY_WITH_TIMEOUT(session->hasToken(), 10000);
+    }
+
+    // The token file is read on the pool: the window's restore returns before it, and the token follows.
+    void theTokenFileIsReadOnThePool()
+    {
+        SessionRig rig;
+        QVERIFY(rig.start());
+        QVERIFY(rig.signIn());
+        QVERIFY(DurableWrites::waitForAll(10000));
+        auto again = rig.makeSession();
+        QSignalSpy credentials(again.get(), &QuillmereSession::credentialsChanged);
+        auto blocker = std::make_unique<ThreadPoolBlocker>();
+        QVERIFY(blocker->isBlocking());
+        again->restore(rig.data.path());
+        QVERIFY(!again->hasToken());
+        blocker.reset();
+        QVERIFY(credentials.wait(10000));
+        QVERIFY(again->hasToken());
+    }
+
+    // A sign-out removes the token file on the pool.
+    void aSignOutRemovesTheTokenFileOnThePool()
+    {
+        SessionRig rig;
+        QVERIFY(rig.start());
+        QVERIFY(rig.signIn());
+        QVERIFY(DurableWrites::waitForAll(10000));
+        QVERIFY(QFileInfo::exists(rig.tokenFile()));
+        auto blocker = std::make_unique<ThreadPoolBlocker>();
+        QVERIFY(blocker->isBlocking());
+        rig.session->clearCredentials();
+        QTest::qWait(50);
+        QVERIFY(QFileInfo::exists(rig.tokenFile()));
+        blocker.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(rig.tokenFile()), 10000);
+        QVERIFY(!rig.session->hasToken());
     }
 
     void profileAnswers_data()
@@ -492,8 +531,8 @@ private Q_SLOTS:
         QCOMPARE(credentials.count(), 1);
         QVERIFY(!rig.session->hasToken());
         QVERIFY(!rig.session->isBusy());
-        QVERIFY(!QFile::exists(rig.tokenFile()));
         QCOMPARE(rig.session->statusText(), QString("Discord disconnected from the launcher."));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(rig.tokenFile()), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(rig.site.requestsTo("revoke").size(), 1, 10000);
         QCOMPARE(rig.site.requestsTo("revoke").at(0).header("Authorization"),
                  "Bearer " + QByteArray(FakeCommunitySite::token));

@@ -6,7 +6,6 @@
 #include "GameInstanceFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
-#include "base/LauncherJars.h"
 #include "launch/LaunchHost.h"
 #include "launch/LaunchStepRun.h"
 #include "minecraft/launch/CheckJava.h"
@@ -21,9 +20,7 @@ class FakeHost final : public LaunchHost
 public:
     QString jarPath(const QString& jarFile) const override
     {
-        return withoutProbeJar && jarFile == "JavaCheck.jar"
-                   ? QString()
-                   : LauncherJars::find(jarFile, QCoreApplication::applicationDirPath());
+        return withoutProbeJar && jarFile == "JavaCheck.jar" ? QString() : LaunchHost::jarPath(jarFile);
     }
     bool launchWithLowMemory(const QString& title, const QString& text) const override
     {

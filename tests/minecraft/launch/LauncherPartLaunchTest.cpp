@@ -10,10 +10,10 @@
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
 #include "accounts/MinecraftAccount.h"
-#include "base/LauncherJars.h"
 #include "launch/LaunchHost.h"
 #include "launch/LaunchTask.h"
 #include "minecraft/launch/LauncherPartLaunch.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 constexpr int waitMs = 30000;
@@ -24,8 +24,13 @@ class FakeHost final : public LaunchHost
 public:
     QString jarPath(const QString& jarFile) const override
     {
-        return missingJars.contains(jarFile) ? QString()
-                                             : LauncherJars::find(jarFile, QCoreApplication::applicationDirPath());
+        return missingJars.contains(jarFile) ? QString() : LaunchHost::jarPath(jarFile);
+    }
+    // The jar a launch is expected to find, looked up by the test itself.
+    QString builtJar(const QString& jarFile) const
+    {
+        const MainThreadCheck::AllowedHere allowed;
+        return jarPath(jarFile);
     }
     void closeLauncherWindows() const override { ++closed; }
     void showMainWindow() const override { ++shown; }
@@ -148,7 +153,7 @@ private Q_SLOTS:
         QVERIFY2(natives >= 0, qPrintable(args.join('\n')));
         QCOMPARE(args.mid(natives + 1),
                  QStringList({"-cp",
-                              launch.host.jarPath("NewLaunch.jar") + ':' +
+                              launch.host.builtJar("NewLaunch.jar") + ':' +
                                   FS::PathCombine(launch.instance->getLocalLibraryPath(), "fake-game-1.jar"),
                               "org.tavrolauncher.EntryPoint"}));
         QCOMPARE(args.first(), "-Duser.language=en");
@@ -166,7 +171,7 @@ private Q_SLOTS:
         const QStringList args = recordedArguments(m_java);
         const QStringList classPath = args.value(args.indexOf("-cp") + 1).split(':');
         QCOMPARE(classPath.mid(0, 2),
-                 QStringList({launch.host.jarPath("NewLaunchLegacy.jar"), launch.host.jarPath("NewLaunch.jar")}));
+                 QStringList({launch.host.builtJar("NewLaunchLegacy.jar"), launch.host.builtJar("NewLaunch.jar")}));
         QVERIFY2(launch.log.contains("FAKE GAME Alex"), qPrintable(launch.log.join('\n')));
     }
 
