@@ -8,6 +8,7 @@
 #include "settings/Setting.h"
 #include "tasks/SerialPoolQueue.h"
 #include "ui/framework/BasePage.h"
+#include "ui/instance/pages/ScreenshotsFSModel.h"
 
 class FilterModel;
 class QAction;
@@ -15,7 +16,6 @@ class QListView;
 namespace Net {
 class Context;
 }  // namespace Net
-class ScreenshotsFSModel;
 class SettingsObject;
 class WideBar;
 
@@ -63,6 +63,7 @@ private:
     void retranslateUi();
     QModelIndexList selectedIndexes() const;
     QFileInfo fileInfoOf(const QModelIndex& index) const;
+    void reportRenameRefused(const QString& name, ScreenshotsFSModel::RenameRefusal why);
     void reportUploadFailure(const QString& reason);
     void reportUploadAbort();
 
