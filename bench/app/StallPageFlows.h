@@ -180,7 +180,8 @@ inline FlowResult selectAllScreenshots(Phase& phase)
             return {};
         for (int round = 0; round < 3; ++round) {
             step([list] { list->selectAll(); });
-            if (!rename->isEnabled() || list->selectionModel()->selectedIndexes().size() != screenshots)
+            // Every column of the folder's model is selected; the view shows one.
+            if (!rename->isEnabled() || list->selectionModel()->selectedIndexes().size() < screenshots)
                 return {};
             step([list] { list->selectionModel()->clearSelection(); });
         }
