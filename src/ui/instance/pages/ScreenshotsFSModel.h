@@ -32,11 +32,13 @@ public:
     // the folder's model sees it. A name that cannot be a file of this folder is refused at once.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
+    // The folder's changes, in the order asked: drops, renames and the page's removals.
+    SerialPoolQueue& changes() { return m_changes; }
+
 signals:
     // A rename refused here or by the disk; `name` is the file name asked for.
     void renameRefused(const QString& name, ScreenshotsFSModel::RenameRefusal why);
 
 private:
-    // Drops and renames, in the order asked.
     SerialPoolQueue m_changes{QStringLiteral("screenshots folder changes")};
 };

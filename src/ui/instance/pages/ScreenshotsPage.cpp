@@ -333,8 +333,9 @@ void ScreenshotsPage::deleteTriggered()
         return;
     // Every removed row would otherwise update a selection of hundreds of rows.
     listView->selectionModel()->clear();
-    // A trash move per file, on the pool; the folder's model drops the rows as the files go.
-    m_removals.run(nullptr, [paths] {
+    // A trash move per file, on the pool, after the renames and drops asked before; the folder's model drops the
+    // rows as the files go.
+    m_model->changes().run(nullptr, [paths] {
         bool all = true;
         for (const QString& path : paths) {
             if (!FS::trash(path) && !QFile::remove(path))

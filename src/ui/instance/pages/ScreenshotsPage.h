@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "settings/Setting.h"
-#include "tasks/SerialPoolQueue.h"
 #include "ui/framework/BasePage.h"
 #include "ui/instance/pages/ScreenshotsFSModel.h"
 
@@ -76,8 +75,6 @@ private:
     QString m_albumUrlPattern;
     std::shared_ptr<ScreenshotsFSModel> m_model;
     std::shared_ptr<FilterModel> m_filterModel;
-    // Trash moves, in the order asked.
-    SerialPoolQueue m_removals;
     SettingPtr m_wideBarSetting;
 
     QAction* actionUpload = nullptr;
