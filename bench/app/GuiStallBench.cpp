@@ -72,6 +72,8 @@ QList<FlowRow> allFlows()
         {"show + refresh 200 worlds", showAndRefreshWorlds},
         {"delete all of 2000 logs", deleteAllLogs},
         {"delete 500 screenshots", deleteScreenshots},
+        {"select all 500 screenshots", selectAllScreenshots},
+        {"rename a screenshot in a folder of 500", renameScreenshot},
         {"load 300 skins + add 5", loadAndAddSkins},
         {"edit servers", editServers},
         {"show a 1 MB server list + its change", showLargeServerList},

@@ -159,6 +159,78 @@ inline FlowResult deleteScreenshots(Phase& phase)
     return window.close();
 }
 
+// The screenshots page over 500 screenshots, shown, then every one selected and the selection cleared, three
+// times, as Ctrl+A and a click beside them do.
+inline FlowResult selectAllScreenshots(Phase& phase)
+{
+    constexpr int screenshots = 500;
+    QRandomGenerator random(51);
+    const QString folder = phase.launcher().instancesPath() + "/selected-shots/minecraft/screenshots";
+    for (int i = 0; i < screenshots; ++i)
+        writeFile(QString("%1/2026-12-31_%2.png").arg(folder).arg(i, 4, 10, QChar('0')), noisePng(random, 320, 180));
+    StallWindow window;
+    {
+        ScreenshotsPage page(folder, phase.settings(), phase.launcher().services().net());
+        step([&] { page.opened(); });
+        auto* list = page.findChild<QListView*>("listView");
+        auto* rename = page.findChild<QAction*>("actionRename");
+        if (!list || !rename)
+            return {};
+        if (!waitFor([list] { return list->model()->rowCount(list->rootIndex()) == screenshots; }))
+            return {};
+        for (int round = 0; round < 3; ++round) {
+            step([list] { list->selectAll(); });
+            // Every column of the folder's model is selected; the view shows one.
+            if (!rename->isEnabled() || list->selectionModel()->selectedIndexes().size() < screenshots)
+                return {};
+            step([list] { list->selectionModel()->clearSelection(); });
+        }
+        page.closed();
+    }
+    return window.close();
+}
+
+// The screenshots page over 500 screenshots, one of them renamed five times, each until its row shows the name.
+inline FlowResult renameScreenshot(Phase& phase)
+{
+    constexpr int screenshots = 500;
+    QRandomGenerator random(52);
+    const QString folder = phase.launcher().instancesPath() + "/renamed-shots/minecraft/screenshots";
+    for (int i = 0; i < screenshots; ++i)
+        writeFile(QString("%1/2026-12-31_%2.png").arg(folder).arg(i, 4, 10, QChar('0')), noisePng(random, 320, 180));
+    StallWindow window;
+    {
+        ScreenshotsPage page(folder, phase.settings(), phase.launcher().services().net());
+        step([&] { page.opened(); });
+        auto* list = page.findChild<QListView*>("listView");
+        if (!list)
+            return {};
+        QAbstractItemModel* model = list->model();
+        const auto rowNamed = [&](const QString& name) {
+            for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+                const QModelIndex index = model->index(row, 0, list->rootIndex());
+                if (index.data().toString() == name)
+                    return index;
+            }
+            return QModelIndex();
+        };
+        if (!waitFor([&] { return model->rowCount(list->rootIndex()) == screenshots; }))
+            return {};
+        QString name = "2026-12-31_0250";
+        for (int round = 0; round < 5; ++round) {
+            const QString next = QString("renamed-%1").arg(round);
+            step([&] { model->setData(rowNamed(name), next); });
+            if (!waitFor([&] { return rowNamed(next).isValid() && !rowNamed(name).isValid(); })) {
+                qCWarning(stallBench) << "screenshot not renamed to" << next;
+                return {};
+            }
+            name = next;
+        }
+        page.closed();
+    }
+    return window.close();
+}
+
 // The skins dialog's list over 300 skins, then 5 more saved into its folder one after another.
 inline FlowResult loadAndAddSkins(Phase& phase)
 {

@@ -45,7 +45,7 @@ BlockedModsDialog::BlockedModsDialog(QWidget* parent,
 
     connect(ui->openMissingButton, &QPushButton::clicked, this, [this] { openAll(true); });
     connect(ui->downloadFolderButton, &QPushButton::clicked, this, &BlockedModsDialog::addDownloadFolder);
-    connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, &BlockedModsDialog::directoryChanged);
+    connect(m_watches.get(), &Platform::FolderWatches::folderChanged, this, &BlockedModsDialog::directoryChanged);
 
     qDebug() << "[Blocked Mods Dialog] Mods List:" << m_mods;
 
@@ -72,16 +72,15 @@ BlockedModsDialog::~BlockedModsDialog()
     if (m_hashingTask->isRunning())
         m_hashingTask->abort();
     // Closing a watch descriptor right after its watches went waits for the kernel to settle their removal.
-    disconnect(m_watcher.get(), nullptr, this, nullptr);
-    if (const QStringList watched = m_watcher->directories(); !watched.isEmpty())
-        m_watcher->removePaths(watched);
-    releaseAfterWatchesSettle({std::move(m_watcher)});
+    disconnect(m_watches.get(), nullptr, this, nullptr);
+    m_watches->drop();
+    releaseAfterWatchesSettle({std::move(m_watches)});
 }
 
 void BlockedModsDialog::done(int result)
 {
     QDialog::done(result);
-    disconnect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, &BlockedModsDialog::directoryChanged);
+    disconnect(m_watches.get(), &Platform::FolderWatches::folderChanged, this, &BlockedModsDialog::directoryChanged);
     m_flatFolders.clear();
     m_trees.clear();
 }
@@ -200,13 +199,20 @@ void BlockedModsDialog::startScan()
     }
     m_scanRunning = true;
     m_rescanPending = false;
-    // The dialog may be gone by the time the answer comes.
+    // The dialog may be gone by the time the answer comes. The search watches what it found, so the window never
+    // waits for the kernel to look the folders up, and lets go of the watch descriptor before it hands back.
     runOnPoolFor(
-        this, [request = std::move(request)] { return BlockedModScan::scan(request); },
-        [this](const BlockedModScan::Result& result) { scanned(result); });
+        this,
+        [request = std::move(request), watches = m_watches->set()]() mutable {
+            auto scanned = std::make_pair(BlockedModScan::scan(request), QStringList());
+            scanned.second = Platform::FolderWatches::add(*watches, scanned.first.folders);
+            watches.reset();
+            return scanned;
+        },
+        [this](const std::pair<BlockedModScan::Result, QStringList>& scan) { scanned(scan.first, scan.second); });
 }
 
-void BlockedModsDialog::scanned(const BlockedModScan::Result& result)
+void BlockedModsDialog::scanned(const BlockedModScan::Result& result, const QStringList& watched)
 {
     m_scanRunning = false;
     for (const QString& folder : result.unreadable) {
@@ -221,28 +227,14 @@ void BlockedModsDialog::scanned(const BlockedModScan::Result& result)
     m_refusedPaths = QSet<QString>(result.refused.cbegin(), result.refused.cend());
     for (const QString& path : result.refused)
         qWarning() << "[Blocked Mods Dialog] Not taking" << path << ": a link or not a regular file";
-    watchFolders(result.folders);
+    for (const QString& folder : watched)
+        qDebug() << "[Blocked Mods Dialog] Adding Watch Path:" << folder;
     for (const BlockedModScan::Candidate& candidate : result.candidates)
         addHashTask(candidate);
     runHashTask();
     update();
     if (m_rescanPending)
         startScan();
-}
-
-void BlockedModsDialog::watchFolders(const QStringList& folders)
-{
-    const QStringList watched = m_watcher->directories();
-    const QSet<QString> known(watched.cbegin(), watched.cend());
-    QStringList added;
-    for (const QString& folder : folders) {
-        if (known.contains(folder))
-            continue;
-        qDebug() << "[Blocked Mods Dialog] Adding Watch Path:" << folder;
-        added.append(folder);
-    }
-    if (!added.isEmpty())
-        m_watcher->addPaths(added);
 }
 
 void BlockedModsDialog::markMatched(BlockedMod& mod, const QString& path) const

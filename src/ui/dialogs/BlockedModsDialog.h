@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QDialog>
-#include <QFileSystemWatcher>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -13,6 +12,7 @@
 
 #include "modpacks/BlockedMod.h"
 #include "modpacks/BlockedModScan.h"
+#include "platform/FolderWatches.h"
 #include "tasks/ConcurrentTask.h"
 
 class SettingsObject;
@@ -66,8 +66,8 @@ private:
     // Searches every folder again on the pool, after the search that runs, if any.
     void scanPaths();
     void startScan();
-    void scanned(const BlockedModScan::Result& result);
-    void watchFolders(const QStringList& folders);
+    // `watched`: the folders the search began to watch.
+    void scanned(const BlockedModScan::Result& result, const QStringList& watched);
     void addHashTask(const BlockedModScan::Candidate& candidate);
     void runHashTask();
     void buildHashTask(const BlockedModScan::Candidate& candidate);
@@ -88,9 +88,9 @@ private:
     QSet<QString> m_unreadableReported;
     // Dropped since the last search began.
     QStringList m_droppedFiles;
-    // Every folder searched; a change in any of them searches again.
+    // Every folder searched, watched by the search that found it; a change in any of them searches again.
     // Shared so that it can outlive the dialog until the kernel has settled the removal of its watches.
-    std::shared_ptr<QFileSystemWatcher> m_watcher = std::make_shared<QFileSystemWatcher>();
+    std::shared_ptr<Platform::FolderWatches> m_watches = std::make_shared<Platform::FolderWatches>();
     bool m_scanRunning = false;
     bool m_rescanPending = false;
     ConcurrentTask::Ptr m_hashingTask;

@@ -66,6 +66,24 @@ bool isLiveLogEntry(const QString& basePath, const QString& liveLogFile, const Q
            (file.exists() && file.canonicalFilePath() == live.canonicalFilePath());
 }
 
+// The listed entry that is the launcher's current log, found by its path or else through links; told with the
+// listing, so that a choice needs no look at the disk of its own.
+QString liveEntryOf(const QString& basePath, const QString& liveLogFile, const QStringList& entries)
+{
+    if (liveLogFile.isEmpty())
+        return {};
+    const QString live = QFileInfo(liveLogFile).absoluteFilePath();
+    for (const QString& entry : entries) {
+        if (QFileInfo(FS::PathCombine(basePath, entry)).absoluteFilePath() == live)
+            return entry;
+    }
+    for (const QString& entry : entries) {
+        if (isLiveLogEntry(basePath, liveLogFile, entry))
+            return entry;
+    }
+    return {};
+}
+
 // Trash first, delete when the trash refuses; empty when it went, else why not.
 QString removeEntry(const QString& basePath, const QString& entry)
 {
@@ -84,6 +102,8 @@ struct ReadOutcome
 {
     std::unique_ptr<LogModel> model;
     LogFileReader::Result result;
+    // A file chosen from the listing that went since.
+    bool gone = false;
 };
 }  // namespace
 
@@ -289,7 +309,8 @@ void OtherLogsPage::closedImpl()
 
 bool OtherLogsPage::isLiveLogFile(const QString& entry) const
 {
-    return isLiveLogEntry(m_basePath, m_services.liveLogFile, entry);
+    // Decided by the listing, which may look at the disk.
+    return !entry.isEmpty() && entry == m_liveEntry;
 }
 
 void OtherLogsPage::populateSelectLogBox()
@@ -303,16 +324,20 @@ void OtherLogsPage::populateSelectLogBox()
     // Handed back through the application, which outlives the page: nobody waits for a slow disk.
     runOnPool(
         QThreadPool::globalInstance(), QCoreApplication::instance(),
-        [base = m_basePath, searchPaths = m_logSearchPaths] { return listLogFiles(base, searchPaths); },
-        [page = QPointer<OtherLogsPage>(this)](const QStringList& files) {
+        [base = m_basePath, searchPaths = m_logSearchPaths, live = m_services.liveLogFile] {
+            const QStringList files = listLogFiles(base, searchPaths);
+            return std::make_pair(files, liveEntryOf(base, live, files));
+        },
+        [page = QPointer<OtherLogsPage>(this)](const std::pair<QStringList, QString>& listing) {
             if (page)
-                page->showListing(files);
+                page->showListing(listing.first, listing.second);
         });
 }
 
-void OtherLogsPage::showListing(const QStringList& files)
+void OtherLogsPage::showListing(const QStringList& files, const QString& liveEntry)
 {
     m_listing = false;
+    m_liveEntry = liveEntry;
     // What changed meanwhile is listed next; this listing shows until then.
     if (std::exchange(m_relistAsked, false))
         QMetaObject::invokeMethod(this, &OtherLogsPage::populateSelectLogBox, Qt::QueuedConnection);
@@ -349,13 +374,20 @@ void OtherLogsPage::selectLogBoxCurrentIndexChanged(int index)
         setControlsEnabled(true);
         return;
     }
+    // Every entry but the first of the launcher's page came from a listing; one that went since is told by the
+    // read.
     const QString file = index >= 0 ? m_selectLogBox->itemText(index) : QString();
-    if (!file.isEmpty() && QFile::exists(FS::PathCombine(m_basePath, file))) {
+    if (!file.isEmpty()) {
         m_currentFile = file;
-        reload();
+        read(ChosenFileGone::ClearQuietly);
         setControlsEnabled(true);
         return;
     }
+    clearChoice();
+}
+
+void OtherLogsPage::clearChoice()
+{
     ++m_readRequest;
     m_currentFile.clear();
     m_text->clear();
@@ -394,6 +426,11 @@ void OtherLogsPage::showMessage(const QString& text)
 
 void OtherLogsPage::reload()
 {
+    read(ChosenFileGone::Report);
+}
+
+void OtherLogsPage::read(ChosenFileGone whenGone)
+{
     const quint64 request = ++m_readRequest;
     if (m_currentFile.isEmpty()) {
         if (m_instance) {
@@ -408,7 +445,7 @@ void OtherLogsPage::reload()
         return;
     }
 
-    // A file too big to show is told by the read on the pool, which looks at its size first.
+    // The reader tells a file too big to show before it reads anything.
     const QString path = FS::PathCombine(m_basePath, m_currentFile);
     m_text->clear();
     m_text->setModel(nullptr);
@@ -419,8 +456,12 @@ void OtherLogsPage::reload()
     // travels along, so a model nobody takes is freed on the page's thread.
     runOnPool(
         QThreadPool::globalInstance(), QCoreApplication::instance(),
-        [path, leveling, modelLimits = limits(), gui = thread()] {
+        [path, leveling, modelLimits = limits(), gui = thread(), whenGone] {
             auto outcome = std::make_shared<ReadOutcome>();
+            if (whenGone == ChosenFileGone::ClearQuietly && !QFileInfo::exists(path)) {
+                outcome->gone = true;
+                return outcome;
+            }
             outcome->model = std::make_unique<LogModel>();
             applyLimits(outcome->model.get(), modelLimits);
             outcome->result = LogFileReader::read(path, outcome->model.get(), leveling);
@@ -428,7 +469,11 @@ void OtherLogsPage::reload()
             return outcome;
         },
         [page = QPointer<OtherLogsPage>(this), request, path](const std::shared_ptr<ReadOutcome>& outcome) {
-            if (page && page->m_readRequest == request)
+            if (!page || page->m_readRequest != request)
+                return;
+            if (outcome->gone)
+                page->clearChoice();
+            else
                 page->showRead(outcome->model.release(), outcome->result, path);
         });
 }

@@ -93,8 +93,13 @@ private:
     void showRead(LogModel* model, const LogFileReader::Result& result, const QString& path);
     void showMessage(const QString& text);
     bool isLiveLogFile(const QString& entry) const;
+    // What a read of a chosen file that went since the listing does.
+    enum class ChosenFileGone { ClearQuietly, Report };
+    void read(ChosenFileGone whenGone);
+    void clearChoice();
     // `files` are the listed ones relative to the base folder: folder after folder, newest first in each.
-    void showListing(const QStringList& files);
+    // `liveEntry`: the entry that is the launcher's current log, if any.
+    void showListing(const QStringList& files, const QString& liveEntry);
     void askToClean(const QStringList& files);
     void showCleanFailures(const QStringList& remaining);
 
@@ -106,6 +111,8 @@ private:
     QString m_basePath;
     QStringList m_logSearchPaths;
     QString m_currentFile;
+    // The listed entry that is the launcher's current log.
+    QString m_liveEntry;
     // Held apart from the page, which lets it go once its dropped watches have settled.
     std::shared_ptr<QFileSystemWatcher> m_watcher = std::make_shared<QFileSystemWatcher>();
     LogFormatProxyModel* m_proxy = nullptr;

@@ -13,6 +13,7 @@
 
 #include "InotifyFacts.h"
 #include "LogCapture.h"
+#include "MainThreadCalls.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
@@ -227,6 +228,32 @@ private slots:
         QCOMPARE(releasesAfterWatchesPending(), 1);
         QVERIFY(inotifyDescriptors() > descriptorsBefore);
         QTRY_COMPARE_WITH_TIMEOUT(inotifyDescriptors(), descriptorsBefore, 5000);
+    }
+
+    // The search that finds the folders watches them, every subfolder of the trees too, so the window neither
+    // looks them up nor adds their watches; a file arriving deep down is seen through its folder's watch.
+    void theSearchWatchesEveryFolderItFinds()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(releasesAfterWatchesPending(), 0, 5000);
+        BlockedFixture fixture;
+        fixture.settings.set("DownloadsDirWatchRecursive", true);
+        for (const QString& folder : {fixture.downloads + "/a/b", fixture.downloads + "/c", fixture.centralMods + "/d"})
+            QVERIFY(QDir().mkpath(folder));
+        const int watchesBefore = inotifyWatches();
+        QList<BlockedMod> mods{blocked("Foo.jar", sha1Of("foo"))};
+        LogCapture log(true);
+        const MainThreadCalls calls;
+        BlockedModsDialog dialog(nullptr, &fixture.settings, "t", "text", mods, "sha1");
+        QTRY_VERIFY(log.lines().join('\n').contains("Adding Watch Path:"));
+        QCOMPARE(inotifyWatches() - watchesBefore, 6);
+        QVERIFY2(calls.watchesAdded().isEmpty(), qPrintable(calls.watchesAdded().join('\n')));
+        const QStringList looked = calls.looked().filter(fixture.dir.path());
+        QVERIFY2(looked.isEmpty(), qPrintable(looked.join('\n')));
+
+        writeFile(fixture.downloads + "/a/b/foo.jar", "foo");
+        QTRY_VERIFY_WITH_TIMEOUT(mods[0].matched, 5000);
+        QCOMPARE(mods[0].localPath, fixture.downloads + "/a/b/foo.jar");
+        QVERIFY2(calls.watchesAdded().isEmpty(), qPrintable(calls.watchesAdded().join('\n')));
     }
 
     void aSubfolderMadeLaterIsSearchedWhenRecursive()

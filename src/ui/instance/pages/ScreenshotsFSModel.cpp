@@ -5,7 +5,10 @@
 #include <QFile>
 #include <QMimeData>
 #include <QUrl>
+#include <memory>
+#include <optional>
 
+#include "platform/MoveWithoutReplacing.h"
 #include "util/MainThreadCheck.h"
 
 namespace {
@@ -46,6 +49,29 @@ void placeDroppedFiles(const QStringList& sources, const QString& folder, Qt::Dr
         if (!placed)
             qWarning() << "Could not place the dropped file" << source << "in" << folder;
     }
+}
+
+// A name that stays a shown file of the folder it is given in: a leading dot would hide it.
+bool isPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0)) && !name.contains(QLatin1String(".."));
+}
+
+// Never over another file, not even a dangling link. Answers why not, or nothing when renamed.
+std::optional<ScreenshotsFSModel::RenameRefusal> renameScreenshot(const QString& from, const QString& to)
+{
+    MainThreadCheck::warnIfMain("renaming a screenshot");
+    switch (Platform::moveWithoutReplacing(from, to)) {
+        case Platform::MoveResult::Moved:
+            return std::nullopt;
+        case Platform::MoveResult::TargetExists:
+            return ScreenshotsFSModel::RenameRefusal::NameTaken;
+        case Platform::MoveResult::Failed:
+            break;
+    }
+    qWarning() << "Could not rename the screenshot" << from << "to" << to;
+    return ScreenshotsFSModel::RenameRefusal::Failed;
 }
 }  // namespace
 
@@ -88,9 +114,37 @@ bool ScreenshotsFSModel::dropMimeData(const QMimeData* data,
     // A drop onto a folder row goes into that folder; anywhere else into the shown one. Told from the rows, which
     // the model already holds.
     const QString folder = parent.isValid() && isDir(parent) ? filePath(parent) : rootPath();
-    m_drops.run(this, [sources, folder, action] {
+    m_changes.run(this, [sources, folder, action] {
         placeDroppedFiles(sources, folder, action);
         return true;
     });
+    return true;
+}
+
+bool ScreenshotsFSModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || index.column() != 0 || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    // Both names are the rows' own: nothing here looks at the disk.
+    const QString oldName = fileName(index);
+    const QString newName = value.toString();
+    if (newName == oldName)
+        return true;
+    if (!isPlainFileName(newName)) {
+        emit renameRefused(newName, RenameRefusal::BadName);
+        return false;
+    }
+    const QString folder = filePath(index.parent());
+    auto refusal = std::make_shared<std::optional<RenameRefusal>>();
+    m_changes.run(
+        this,
+        [from = QDir(folder).filePath(oldName), to = QDir(folder).filePath(newName), refusal] {
+            *refusal = renameScreenshot(from, to);
+            return !refusal->has_value();
+        },
+        [this, newName, refusal](bool renamed) {
+            if (!renamed)
+                emit renameRefused(newName, refusal->value_or(RenameRefusal::Failed));
+        });
     return true;
 }

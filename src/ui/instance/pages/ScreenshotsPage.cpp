@@ -78,6 +78,7 @@ ScreenshotsPage::ScreenshotsPage(QString folder, SettingsObject* settings, const
     m_model->setNameFilterDisables(false);
     // Column 3 is the modification time: newest first.
     m_model->sort(3, Qt::DescendingOrder);
+    connect(m_model.get(), &ScreenshotsFSModel::renameRefused, this, &ScreenshotsPage::reportRenameRefused);
 
     m_valid = FS::ensureFolderPathExists(m_folder);
 
@@ -206,7 +207,10 @@ QModelIndexList ScreenshotsPage::selectedIndexes() const
 {
     if (!listView->selectionModel())
         return {};
-    return listView->selectionModel()->selectedIndexes();
+    // Selecting all selects every column of the folder's model; the view shows one.
+    QModelIndexList shown = listView->selectionModel()->selectedIndexes();
+    shown.removeIf([column = listView->modelColumn()](const QModelIndex& index) { return index.column() != column; });
+    return shown;
 }
 
 QFileInfo ScreenshotsPage::fileInfoOf(const QModelIndex& index) const
@@ -222,10 +226,11 @@ void ScreenshotsPage::onCurrentSelectionChanged(const QItemSelection&)
     for (const QModelIndex& index : selected) {
         if (!index.isValid())
             break;
-        const QFileInfo info = fileInfoOf(index);
-        if (!info.isReadable())
+        // What the folder's model learnt when it listed the file; asking it looks at nothing on the disk.
+        const QFile::Permissions permissions = m_model->permissions(m_filterModel->mapToSource(index));
+        if (!(permissions & QFile::ReadUser))
             allReadable = false;
-        if (!info.isWritable())
+        if (!(permissions & QFile::WriteUser))
             allWritable = false;
     }
     actionUpload->setEnabled(allReadable);
@@ -328,8 +333,9 @@ void ScreenshotsPage::deleteTriggered()
         return;
     // Every removed row would otherwise update a selection of hundreds of rows.
     listView->selectionModel()->clear();
-    // A trash move per file, on the pool; the folder's model drops the rows as the files go.
-    m_removals.run(nullptr, [paths] {
+    // A trash move per file, on the pool, after the renames and drops asked before; the folder's model drops the
+    // rows as the files go.
+    m_model->changes().run(nullptr, [paths] {
         bool all = true;
         for (const QString& path : paths) {
             if (!FS::trash(path) && !QFile::remove(path))
@@ -350,6 +356,24 @@ void ScreenshotsPage::renameTriggered()
 void ScreenshotsPage::viewFolderTriggered()
 {
     DesktopServices::openPath(m_folder, true);
+}
+
+void ScreenshotsPage::reportRenameRefused(const QString& name, ScreenshotsFSModel::RenameRefusal why)
+{
+    QString text;
+    switch (why) {
+        case ScreenshotsFSModel::RenameRefusal::BadName:
+            text = tr("The name \"%1\" cannot be used.").arg(name);
+            break;
+        case ScreenshotsFSModel::RenameRefusal::NameTaken:
+            text = tr("A file named \"%1\" exists already.").arg(name);
+            break;
+        case ScreenshotsFSModel::RenameRefusal::Failed:
+            text = tr("The screenshot could not be renamed to \"%1\".").arg(name);
+            break;
+    }
+    showScreenshotsReport(
+        CustomMessageBox::selectable(this, tr("Failed to rename the screenshot"), text, QMessageBox::Warning));
 }
 
 void ScreenshotsPage::reportUploadFailure(const QString& reason)

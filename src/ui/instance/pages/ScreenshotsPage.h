@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "settings/Setting.h"
-#include "tasks/SerialPoolQueue.h"
 #include "ui/framework/BasePage.h"
+#include "ui/instance/pages/ScreenshotsFSModel.h"
 
 class FilterModel;
 class QAction;
@@ -15,7 +15,6 @@ class QListView;
 namespace Net {
 class Context;
 }  // namespace Net
-class ScreenshotsFSModel;
 class SettingsObject;
 class WideBar;
 
@@ -63,6 +62,7 @@ private:
     void retranslateUi();
     QModelIndexList selectedIndexes() const;
     QFileInfo fileInfoOf(const QModelIndex& index) const;
+    void reportRenameRefused(const QString& name, ScreenshotsFSModel::RenameRefusal why);
     void reportUploadFailure(const QString& reason);
     void reportUploadAbort();
 
@@ -75,8 +75,6 @@ private:
     QString m_albumUrlPattern;
     std::shared_ptr<ScreenshotsFSModel> m_model;
     std::shared_ptr<FilterModel> m_filterModel;
-    // Trash moves, in the order asked.
-    SerialPoolQueue m_removals;
     SettingPtr m_wideBarSetting;
 
     QAction* actionUpload = nullptr;

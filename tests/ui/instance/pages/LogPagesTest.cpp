@@ -14,6 +14,7 @@
 #include "InotifyFacts.h"
 #include "LogCapture.h"
 #include "LoopbackHttpServer.h"
+#include "MainThreadCalls.h"
 #include "MessageBoxAnswerer.h"
 #include "NetTestFixture.h"
 #include "ScopedEnvironment.h"
@@ -364,6 +365,43 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(page.view()->toPlainText(), "[12:00:00] [main/INFO]: quick\n");
         QCOMPARE(box->currentText(), "logs/quick.log");
+        page.closed();
+    }
+
+    // A log chosen from the listing is read on the pool with no look at the disk here; one that went since the
+    // listing is left without a word, as when it is no longer listed.
+    void aChoiceLooksAtNothingHere_data()
+    {
+        QTest::addColumn<bool>("goneSince");
+        QTest::newRow("a listed log") << false;
+        QTest::newRow("a log gone since the listing") << true;
+    }
+    void aChoiceLooksAtNothingHere()
+    {
+        QFETCH(bool, goneSince);
+        PagesFixture f;
+        const QString game = f.instance->gameRoot();
+        QVERIFY(writeFile(game + "/logs/latest.log", "latest\n", 1));
+        QVERIFY(writeFile(game + "/logs/older.log", "older\n", 20));
+        OtherLogsPage page("logs", "Other Logs", "Other-Logs", f.services());
+        page.opened();
+        auto* box = child<QComboBox>(&page, "selectLogBox");
+        QTRY_VERIFY_WITH_TIMEOUT(entriesOf(box).contains("logs/older.log"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.view()->toPlainText(), "latest\n", 5000);
+        if (goneSince)
+            QVERIFY(QFile::remove(game + "/logs/older.log"));
+        MessageBoxAnswerer answerer({});
+        {
+            const MainThreadCalls calls;
+            box->setCurrentIndex(entriesOf(box).indexOf("logs/older.log"));
+            const QStringList looked = calls.looked().filter(game);
+            QVERIFY2(looked.isEmpty(), qPrintable(looked.join('\n')));
+        }
+        if (!goneSince)
+            QTRY_COMPARE_WITH_TIMEOUT(page.view()->toPlainText(), "older\n", 5000);
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCoreApplication::processEvents();
+        QCOMPARE(answerer.titles(), QStringList());
         page.closed();
     }
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
 #include <QNetworkAccessManager>
@@ -17,12 +18,15 @@
 #include "InotifyFacts.h"
 #include "LogCapture.h"
 #include "LoopbackHttpServer.h"
+#include "MainThreadCalls.h"
 #include "MessageBoxAnswerer.h"
 #include "NetTestFixture.h"
 #include "ScopedEnvironment.h"
 #include "SettingsPagesFixture.h"
+#include "ShownMessageBoxes.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "sharing/ImgurUpload.h"
 #include "tasks/ReleaseAfterWatches.h"
 #include "ui/instance/pages/ScreenshotsFSModel.h"
@@ -97,6 +101,33 @@ class ScreenshotsPageTest : public QObject
             QCOMPARE(list->selectionModel()->selectedIndexes().size(), names.size());
         }
         QAction* action(const char* name) { return page.findChild<QAction*>(name); }
+        // The row that shows `name`, or none.
+        QModelIndex row(const QString& name) const
+        {
+            const QAbstractItemModel* model = list->model();
+            for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+                const QModelIndex index = model->index(row, 0, list->rootIndex());
+                if (index.data(Qt::DisplayRole).toString() == name)
+                    return index;
+            }
+            return {};
+        }
+        // The names the rows show, sorted.
+        QStringList shown() const
+        {
+            QStringList names;
+            const QAbstractItemModel* model = list->model();
+            for (int row = 0; row < model->rowCount(list->rootIndex()); ++row)
+                names.append(model->index(row, 0, list->rootIndex()).data(Qt::DisplayRole).toString());
+            names.sort();
+            return names;
+        }
+        // Every entry of the folder, links that lead nowhere too.
+        QStringList files() const
+        {
+            return QDir(dir.filePath("screenshots"))
+                .entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        }
 
         QTemporaryDir dir;
         SettingsPagesFixture settings;
@@ -125,6 +156,97 @@ private slots:
         f.select({"b"});
         QVERIFY(f.action("actionCopy_Image")->isEnabled());
         QVERIFY(f.page.apply());
+    }
+
+    // However many screenshots are chosen, the actions follow from what the folder's model listed.
+    void choosingEveryScreenshotAsksTheDiskNothing()
+    {
+        PageFixture f;
+        QStringList names;
+        for (int i = 0; i < 500; ++i)
+            names.append(QString("shot-%1.png").arg(i, 3, 10, QChar('0')));
+        QVERIFY(f.open(names));
+        {
+            const MainThreadCalls calls;
+            f.list->selectAll();
+            QVERIFY2(calls.accessed().isEmpty(), qPrintable(calls.accessed().mid(0, 5).join('\n')));
+        }
+        for (const char* name : {"actionUpload", "actionCopy_File_s", "actionDelete", "actionRename"})
+            QVERIFY2(f.action(name)->isEnabled(), name);
+        QVERIFY(!f.action("actionCopy_Image")->isEnabled());
+        // Each chosen once, though the view selects every column of the folder's model.
+        f.action("actionCopy_File_s")->trigger();
+        QCOMPARE(QApplication::clipboard()->mimeData()->data("text/uri-list").count("\r\n"), 500);
+    }
+
+    // "a" is renamed to what was typed, never over another file and never out of the folder.
+    void renamingKeepsToTheFolder_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("reports");
+
+        const QStringList before{"a.png", "gone.png", "taken.png"};
+        QTest::newRow("a new name") << "b" << true << QStringList{"b.png", "gone.png", "taken.png"} << QStringList();
+        QTest::newRow("spaces and accents")
+            << "with space é" << true << QStringList{"gone.png", "taken.png", "with space é.png"} << QStringList();
+        QTest::newRow("the same name") << "a" << true << before << QStringList();
+        QTest::newRow("another screenshot's name")
+            << "taken" << true << before << QStringList{"A file named \"taken.png\" exists already."};
+        QTest::newRow("a link's name, the link leading nowhere")
+            << "gone" << true << before << QStringList{"A file named \"gone.png\" exists already."};
+        QTest::newRow("a separator") << "sub/b" << false << before
+                                     << QStringList{"The name \"sub/b.png\" cannot be used."};
+        QTest::newRow("out of the folder")
+            << "../b" << false << before << QStringList{"The name \"../b.png\" cannot be used."};
+        QTest::newRow("two dots") << ".." << false << before << QStringList{"The name \"...png\" cannot be used."};
+        QTest::newRow("nothing, which would hide it")
+            << "" << false << before << QStringList{"The name \".png\" cannot be used."};
+    }
+    void renamingKeepsToTheFolder()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, answer);
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, reports);
+        PageFixture f;
+        QVERIFY(f.open({"a.png", "taken.png"}));
+        QVERIFY(QFile::link(f.dir.filePath("nowhere"), f.dir.filePath("screenshots/gone.png")));
+        QCOMPARE(f.list->model()->setData(f.row("a"), typed), answer);
+        QVERIFY(diskQueuesSettled());
+        QCOMPARE(f.files(), files);
+        QCOMPARE(acceptShownMessageBoxes(), reports);
+        // The rows follow the folder: its screenshots, without the link that leads nowhere.
+        QStringList shown = files.filter(".png");
+        shown.removeAll("gone.png");
+        shown.replaceInStrings(".png", "");
+        QTRY_COMPARE_WITH_TIMEOUT(f.shown(), shown, 5000);
+    }
+
+    // The window never waits for a rename: it is made on the pool, in the order asked, and one whose file went
+    // meanwhile is told.
+    void aRenameIsMadeOnThePool()
+    {
+        PageFixture f;
+        QVERIFY(f.open({"a.png", "b.png"}));
+        ThreadPoolBlocker blocker;
+        QVERIFY(blocker.isBlocking());
+        f.select({"a"});
+        f.action("actionRename")->trigger();
+        auto* editor = f.list->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->setText("edited");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(f.list->model()->setData(f.row("b"), "other"));
+        QCOMPARE(f.files(), (QStringList{"a.png", "b.png"}));
+        QVERIFY(f.row("a").isValid());
+        QVERIFY(QFile::remove(f.dir.filePath("screenshots/b.png")));
+        blocker.release();
+        QVERIFY(diskQueuesSettled());
+        QCOMPARE(f.files(), QStringList{"edited.png"});
+        QCOMPARE(acceptShownMessageBoxes(), QStringList{"The screenshot could not be renamed to \"other.png\"."});
+        QTRY_VERIFY_WITH_TIMEOUT(f.row("edited").isValid(), 5000);
     }
 
     // The chosen screenshots go to the trash in one job on the pool; their rows go once the files are gone.
