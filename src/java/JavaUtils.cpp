@@ -13,6 +13,8 @@
 #include "base/LauncherJars.h"
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/PathUtils.h"
+#include "tasks/GuardedPoolRun.h"
+#include "util/MainThreadCheck.h"
 
 Q_LOGGING_CATEGORY(javaLogC, "launcher.java")
 
@@ -118,7 +120,14 @@ QString JavaSearchPlaces::minecraftRuntimeFolder() const
 
 QString JavaUtils::getJavaCheckPath()
 {
+    MainThreadCheck::warnIfMain("looking for the Java probe jar");
     return LauncherJars::find("JavaCheck.jar", QCoreApplication::applicationDirPath());
+}
+
+void JavaUtils::findJavaCheckPath(QObject* receiver, std::function<void(const QString& path)> then)
+{
+    runOnPoolFor(
+        receiver, [] { return getJavaCheckPath(); }, std::move(then));
 }
 
 JavaUtils::JavaUtils(JavaSearchPlaces places) : m_places(std::move(places)) {}

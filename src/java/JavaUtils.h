@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QLoggingCategory>
 #include <QProcessEnvironment>
@@ -8,6 +10,8 @@
 
 #include "java/JavaInstall.h"
 #include "platform/Registry.h"
+
+class QObject;
 
 Q_DECLARE_LOGGING_CATEGORY(javaLogC)
 
@@ -36,8 +40,10 @@ public:
     // File name of the Java executable inside a runtime's bin folder.
     static const QString javaExecutable;
 
-    // Full path of the probe jar; empty when it is missing.
+    // Full path of the probe jar; empty when it is missing. Looks at the disk: off the GUI thread only.
     static QString getJavaCheckPath();
+    // The same, looked for on the pool and told to `then` while `receiver` lives.
+    static void findJavaCheckPath(QObject* receiver, std::function<void(const QString& path)> then);
 
     explicit JavaUtils(JavaSearchPlaces places);
 

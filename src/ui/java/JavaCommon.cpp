@@ -100,12 +100,21 @@ void TestCheck::run()
         emit finished();
         return;
     }
-    if (JavaUtils::getJavaCheckPath().isEmpty()) {
-        javaCheckNotFound(m_parentWidget);
-        emit finished();
-        return;
-    }
+    JavaUtils::findJavaCheckPath(this, [this](const QString& checkJar) {
+        if (checkJar.isEmpty()) {
+            javaCheckNotFound(m_parentWidget);
+            emit finished();
+            return;
+        }
+        startCheck(checkJar);
+    });
+}
+
+void TestCheck::startCheck(const QString& checkJar)
+{
+    m_checkJar = checkJar;
     m_checker.reset(new JavaChecker(m_path, "", 0, 0, 0, 0));
+    m_checker->setCheckJarPath(checkJar);
     connect(m_checker.get(), &JavaChecker::checkFinished, this, &TestCheck::checkFinished);
     m_checker->start();
 }
@@ -119,6 +128,7 @@ void TestCheck::checkFinished(const JavaChecker::Result& result)
     }
     const int permGen = result.javaVersion.requiresPermGen() ? m_permGen : 0;
     m_checker.reset(new JavaChecker(m_path, m_arguments, m_minMemory, m_maxMemory, permGen, 0));
+    m_checker->setCheckJarPath(m_checkJar);
     connect(m_checker.get(), &JavaChecker::checkFinished, this, &TestCheck::checkFinishedWithArgs);
     m_checker->start();
 }

@@ -38,7 +38,10 @@ private Q_SLOTS:
     void checkFinishedWithArgs(const JavaChecker::Result& result);
 
 private:
+    void startCheck(const QString& checkJar);
+
     JavaChecker::Ptr m_checker;
+    QString m_checkJar;
     QWidget* m_parentWidget;
     QString m_path;
     QString m_arguments;

@@ -222,10 +222,26 @@ void JavaSettingsWidget::onJavaTest()
 
 void JavaSettingsWidget::onJavaAutodetect()
 {
-    if (JavaUtils::getJavaCheckPath().isEmpty()) {
-        JavaCommon::javaCheckNotFound(this);
+    // A second click while the probe jar is looked for, or while the list is open, asks nothing more.
+    if (m_autodetecting)
         return;
-    }
+    m_autodetecting = true;
+    JavaUtils::findJavaCheckPath(this, [this](const QString& checkJar) {
+        m_autodetecting = false;
+        if (checkJar.isEmpty()) {
+            JavaCommon::javaCheckNotFound(this);
+            return;
+        }
+        m_autodetecting = true;
+        const QPointer<JavaSettingsWidget> self(this);
+        chooseDetectedJava();
+        if (self)
+            m_autodetecting = false;
+    });
+}
+
+void JavaSettingsWidget::chooseDetectedJava()
+{
     if (!m_javaList)
         return;
     VersionChoiceRequest request;

@@ -46,6 +46,7 @@ public Q_SLOTS:
     void updateThresholds();
 
 private:
+    void chooseDetectedJava();
     SettingsObject* settings() const;
     QString argumentsText() const;
 
@@ -55,5 +56,6 @@ private:
     Meta::Context* m_metadata;
     quint64 m_totalMemory = 0;
     QPointer<JavaCommon::TestCheck> m_checker;
+    bool m_autodetecting = false;
     std::unique_ptr<Ui::JavaSettingsWidget> ui;
 };

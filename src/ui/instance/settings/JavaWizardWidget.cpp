@@ -132,11 +132,13 @@ void JavaWizardWidget::refresh()
 {
     if (autoDownloadJava())
         return;
-    if (JavaUtils::getJavaCheckPath().isEmpty()) {
-        JavaCommon::javaCheckNotFound(this);
-        return;
-    }
-    ui->versionList->loadList(false);
+    JavaUtils::findJavaCheckPath(this, [this](const QString& checkJar) {
+        if (checkJar.isEmpty()) {
+            JavaCommon::javaCheckNotFound(this);
+            return;
+        }
+        ui->versionList->loadList(false);
+    });
 }
 
 QString JavaWizardWidget::javaPath() const
