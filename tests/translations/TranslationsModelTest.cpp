@@ -10,6 +10,7 @@
 #include "LogCapture.h"
 #include "TestRegistry.h"
 #include "TranslationsFixture.h"
+#include "WatchOwnerGoing.h"
 #include "WritesSettled.h"
 #include "translations/TranslationIndex.h"
 #include "util/MainThreadCheck.h"
@@ -84,6 +85,18 @@ private Q_SLOTS:
 
         fixture.write("index_v2.json", index(threeLanguages()));
         QTRY_COMPARE_WITH_TIMEOUT(fixture.sortedKeys(), (QStringList{"de", "en_US", "fr", "pt_BR"}), 10000);
+    }
+
+    void aModelThatGoesDropsItsWatchAtOnceAndClosesItLater()
+    {
+        QVERIFY(WatchOwnerGoing::earlierOwnersClosed());
+        TranslationsFixture fixture;
+        QVERIFY(fixture.start());
+        const WatchOwnerGoing going;
+        fixture.makeModel("en_GB", false);
+        QVERIFY(going.watching());
+        fixture.dropModel();
+        going.checkWentWithoutClosing();
     }
 
     // A start without a window lists no languages: the missing index waits until it is asked for.

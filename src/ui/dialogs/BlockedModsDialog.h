@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QDialog>
-#include <QFileSystemWatcher>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -14,6 +13,7 @@
 #include "modpacks/BlockedMod.h"
 #include "modpacks/BlockedModScan.h"
 #include "tasks/ConcurrentTask.h"
+#include "tasks/WatcherHold.h"
 
 class SettingsObject;
 namespace Ui {
@@ -89,8 +89,7 @@ private:
     // Dropped since the last search began.
     QStringList m_droppedFiles;
     // Every folder searched; a change in any of them searches again.
-    // Shared so that it can outlive the dialog until the kernel has settled the removal of its watches.
-    std::shared_ptr<QFileSystemWatcher> m_watcher = std::make_shared<QFileSystemWatcher>();
+    WatcherHold<> m_watcher;
     bool m_scanRunning = false;
     bool m_rescanPending = false;
     ConcurrentTask::Ptr m_hashingTask;

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QFileSystemWatcher>
 #include <QWidget>
 #include <memory>
 #include <optional>
 
 #include "logs/LogFileReader.h"
 #include "tasks/SerialPoolQueue.h"
+#include "tasks/WatcherHold.h"
 #include "ui/framework/BasePage.h"
 
 class BaseInstance;
@@ -106,8 +106,7 @@ private:
     QString m_basePath;
     QStringList m_logSearchPaths;
     QString m_currentFile;
-    // Held apart from the page, which lets it go once its dropped watches have settled.
-    std::shared_ptr<QFileSystemWatcher> m_watcher = std::make_shared<QFileSystemWatcher>();
+    WatcherHold<> m_watcher;
     LogFormatProxyModel* m_proxy = nullptr;
     LogModel* m_model = nullptr;
     // Counts reloads, so that a file read that a newer reload overtook is dropped when it ends.
