@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -22,6 +23,8 @@
 #include "net/Download.h"
 #include "net/NetJob.h"
 #include "resources/ModFolderModel.h"
+#include "resources/ResourcePackFolderModel.h"
+#include "resources/ShaderPackFolderModel.h"
 #include "servers/ServersModel.h"
 #include "settings/INISettingsObject.h"
 #include "skins/SkinList.h"
@@ -79,6 +82,47 @@ inline FlowResult showAndRefreshWorlds(Phase& phase)
     const FlowResult stall = window.close();
     list.stopWatching();
     return stall;
+}
+
+// An instance deleted while its window showed its worlds and folders: the window closes, so its 200 worlds and
+// its mods, resource packs and shader packs stop being watched, and the instance goes in the same turn.
+inline FlowResult closeAnInstanceWithItsLists(Phase& phase)
+{
+    constexpr int worlds = 200;
+    constexpr int filesPerFolder = 50;
+    auto instance = phase.launcher().games().open("closing-lists");
+    const QString game = instance->gameRoot();
+    for (int i = 0; i < worlds; ++i)
+        writeFile(QString("%1/saves/w%2/level.dat").arg(game).arg(i),
+                  WorldFixture::levelDat(WorldFixture::dataMembers("World " + QByteArray::number(i))));
+    for (const char* folder : {"mods", "resourcepacks", "shaderpacks"})
+        for (int i = 0; i < filesPerFolder; ++i)
+            writeFile(QString("%1/%2/file%3.zip").arg(game, folder).arg(i), "x");
+    WorldList* worldList = instance->worldList();
+    const QList<ResourceFolderModel*> folders{instance->loaderModList(), instance->resourcePackList(),
+                                              instance->shaderPackList()};
+    step([&] {
+        worldList->startWatching();
+        for (ResourceFolderModel* model : folders)
+            model->startWatching();
+    });
+    const auto loaded = [&] {
+        if (worldList->rowCount() != worlds)
+            return false;
+        return std::all_of(folders.cbegin(), folders.cend(), [](const ResourceFolderModel* model) {
+            return model->rowCount() == filesPerFolder && !model->isUpdating() && !model->hasPendingParseTasks();
+        });
+    };
+    if (!waitFor(loaded))
+        return {};
+    StallWindow window;
+    step([&] {
+        worldList->stopWatching();
+        for (ResourceFolderModel* model : folders)
+            model->stopWatching();
+        instance.reset();
+    });
+    return window.close();
 }
 
 // The logs page over 2,000 logs, then "Delete all", answered yes: every log but the live one goes to the trash.
