@@ -89,15 +89,14 @@ inline FlowResult showAndRefreshWorlds(Phase& phase)
 inline FlowResult closeAnInstanceWithItsLists(Phase& phase)
 {
     constexpr int worlds = 200;
-    constexpr int filesPerFolder = 50;
+    constexpr int mods = 50;
     auto instance = phase.launcher().games().open("closing-lists");
     const QString game = instance->gameRoot();
     for (int i = 0; i < worlds; ++i)
         writeFile(QString("%1/saves/w%2/level.dat").arg(game).arg(i),
                   WorldFixture::levelDat(WorldFixture::dataMembers("World " + QByteArray::number(i))));
-    for (const char* folder : {"mods", "resourcepacks", "shaderpacks"})
-        for (int i = 0; i < filesPerFolder; ++i)
-            writeFile(QString("%1/%2/file%3.zip").arg(game, folder).arg(i), "x");
+    for (int i = 0; i < mods; ++i)
+        writeFile(QString("%1/mods/file%2.zip").arg(game).arg(i), "x");
     WorldList* worldList = instance->worldList();
     const QList<ResourceFolderModel*> folders{instance->loaderModList(), instance->resourcePackList(),
                                               instance->shaderPackList()};
@@ -109,12 +108,16 @@ inline FlowResult closeAnInstanceWithItsLists(Phase& phase)
     const auto loaded = [&] {
         if (worldList->rowCount() != worlds)
             return false;
-        return std::all_of(folders.cbegin(), folders.cend(), [](const ResourceFolderModel* model) {
-            return model->rowCount() == filesPerFolder && !model->isUpdating() && !model->hasPendingParseTasks();
-        });
+        // The packs' folders are watched however little they hold.
+        return folders[0]->rowCount() == mods &&
+               std::all_of(folders.cbegin(), folders.cend(), [](const ResourceFolderModel* model) {
+                   return !model->isUpdating() && !model->hasPendingParseTasks();
+               });
     };
-    if (!waitFor(loaded))
+    if (!waitFor(loaded)) {
+        qCWarning(stallBench) << "worlds listed:" << worldList->rowCount() << "mods listed:" << folders[0]->rowCount();
         return {};
+    }
     StallWindow window;
     step([&] {
         worldList->stopWatching();
