@@ -8,6 +8,7 @@
 
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "WatchOwnerGoing.h"
 #include "tasks/WatcherHold.h"
 
@@ -59,8 +60,13 @@ private slots:
             hold.reset();
             aliveAfterGoing = !watcher.isNull();
         });
-        writeFile(dir.filePath("one"), "1");
-        QTRY_COMPARE_WITH_TIMEOUT(heard, 1, 5000);
+        {
+            // The hand-over waits for the pool, so the wait for the delivery cannot see it end.
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            writeFile(dir.filePath("one"), "1");
+            QTRY_COMPARE_WITH_TIMEOUT(heard, 1, 5000);
+        }
         QVERIFY(aliveAfterGoing);
         going.checkWentWithoutClosing();
         QVERIFY(watcher.isNull());
