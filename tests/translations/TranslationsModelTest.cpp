@@ -9,6 +9,7 @@
 
 #include "LogCapture.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "TranslationsFixture.h"
 #include "WatchOwnerGoing.h"
 #include "WritesSettled.h"
@@ -77,9 +78,14 @@ private Q_SLOTS:
             const MainThreadCheck::AllowedHere fixtureWork;
             QVERIFY(QDir(fixture.folder()).removeRecursively());
         }
-        fixture.makeModel("en_GB", false);
-        QVERIFY(!QFileInfo::exists(fixture.folder()));
-        QCOMPARE(fixture.keys(), QStringList{"en_US"});
+        {
+            // The folder is made on the pool, which could beat the look below on a loaded machine.
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            fixture.makeModel("en_GB", false);
+            QVERIFY(!QFileInfo::exists(fixture.folder()));
+            QCOMPARE(fixture.keys(), QStringList{"en_US"});
+        }
         QVERIFY(writesSettled());
         QVERIFY(QFileInfo(fixture.folder()).isDir());
 
