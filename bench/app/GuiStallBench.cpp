@@ -70,6 +70,7 @@ QList<FlowRow> allFlows()
         {"update Modrinth pack", installs("mrold", g_packFiles, updateModrinth)},
         {"rename + copy a world", renameAndCopyWorlds},
         {"show + refresh 200 worlds", showAndRefreshWorlds},
+        {"close an instance showing 200 worlds + 3 folders", closeAnInstanceWithItsLists},
         {"delete all of 2000 logs", deleteAllLogs},
         {"delete 500 screenshots", deleteScreenshots},
         {"select all 500 screenshots", selectAllScreenshots},

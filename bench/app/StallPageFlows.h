@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -22,6 +23,8 @@
 #include "net/Download.h"
 #include "net/NetJob.h"
 #include "resources/ModFolderModel.h"
+#include "resources/ResourcePackFolderModel.h"
+#include "resources/ShaderPackFolderModel.h"
 #include "servers/ServersModel.h"
 #include "settings/INISettingsObject.h"
 #include "skins/SkinList.h"
@@ -79,6 +82,50 @@ inline FlowResult showAndRefreshWorlds(Phase& phase)
     const FlowResult stall = window.close();
     list.stopWatching();
     return stall;
+}
+
+// An instance deleted while its window showed its worlds and folders: the window closes, so its 200 worlds and
+// its mods, resource packs and shader packs stop being watched, and the instance goes in the same turn.
+inline FlowResult closeAnInstanceWithItsLists(Phase& phase)
+{
+    constexpr int worlds = 200;
+    constexpr int mods = 50;
+    auto instance = phase.launcher().games().open("closing-lists");
+    const QString game = instance->gameRoot();
+    for (int i = 0; i < worlds; ++i)
+        writeFile(QString("%1/saves/w%2/level.dat").arg(game).arg(i),
+                  WorldFixture::levelDat(WorldFixture::dataMembers("World " + QByteArray::number(i))));
+    for (int i = 0; i < mods; ++i)
+        writeFile(QString("%1/mods/file%2.zip").arg(game).arg(i), "x");
+    WorldList* worldList = instance->worldList();
+    const QList<ResourceFolderModel*> folders{instance->loaderModList(), instance->resourcePackList(),
+                                              instance->shaderPackList()};
+    step([&] {
+        worldList->startWatching();
+        for (ResourceFolderModel* model : folders)
+            model->startWatching();
+    });
+    const auto loaded = [&] {
+        if (worldList->rowCount() != worlds)
+            return false;
+        // The packs' folders are watched however little they hold.
+        return folders[0]->rowCount() == mods &&
+               std::all_of(folders.cbegin(), folders.cend(), [](const ResourceFolderModel* model) {
+                   return !model->isUpdating() && !model->hasPendingParseTasks();
+               });
+    };
+    if (!waitFor(loaded)) {
+        qCWarning(stallBench) << "worlds listed:" << worldList->rowCount() << "mods listed:" << folders[0]->rowCount();
+        return {};
+    }
+    StallWindow window;
+    step([&] {
+        worldList->stopWatching();
+        for (ResourceFolderModel* model : folders)
+            model->stopWatching();
+        instance.reset();
+    });
+    return window.close();
 }
 
 // The logs page over 2,000 logs, then "Delete all", answered yes: every log but the live one goes to the trash.

@@ -60,6 +60,11 @@ void RecursiveFileSystemWatcher::disable()
         m_watcher->removePaths(folders);
 }
 
+void dropWatches(RecursiveFileSystemWatcher& watcher)
+{
+    watcher.disable();
+}
+
 void RecursiveFileSystemWatcher::setFiles(const QStringList& files)
 {
     if (files == m_files)

@@ -8,7 +8,8 @@
 #include <functional>
 
 // Keeps the list of files below one root folder that a matcher accepts, rescanning the whole tree when
-// any watched folder changes and reporting only real changes of the list.
+// any watched folder changes and reporting only real changes of the list. Its owner holds it in a WatcherHold,
+// so that its watch descriptor is not closed on the owner's thread.
 class RecursiveFileSystemWatcher final : public QObject
 {
     Q_OBJECT
@@ -56,3 +57,6 @@ private:
     QFileSystemWatcher* m_watcher;
     QStringList m_files;
 };
+
+// Drops the watches, for the hold that lets the watcher go.
+void dropWatches(RecursiveFileSystemWatcher& watcher);

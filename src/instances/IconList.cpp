@@ -69,7 +69,6 @@ IconList::IconList(const QStringList& builtinPaths, const QString& path, QObject
         addThemeIcon(name);
     sortIconList();
 
-    m_watcher.reset(new QFileSystemWatcher());
     // Files are not watched one by one: a write by rename shows as a change of the folder, and the scan
     // compares each file's size and time.
     connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, [this] { rescan(); });

@@ -12,11 +12,10 @@
 #include "instances/IconFolderScan.h"
 #include "instances/OvxIcon.h"
 #include "tasks/SerialPoolQueue.h"
-#include "util/SharedQObjectPtr.h"
+#include "tasks/WatcherHold.h"
 
 class QDir;
 class QImage;
-class QFileSystemWatcher;
 class Setting;
 
 // An icon drawn at 128 px for a copy outside the icons folder, and what it was drawn from: the key with the
@@ -114,7 +113,7 @@ private:
     void rebuildKeyIndex();
     void reindex();
 
-    shared_qobject_ptr<QFileSystemWatcher> m_watcher;
+    WatcherHold<> m_watcher;
     // What the last look at the folder saw of each file, so unchanged files are not read again.
     QHash<QString, IconFileFacts> m_fileFacts;
     bool m_scanRunning = false;

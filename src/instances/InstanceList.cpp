@@ -64,8 +64,7 @@ InstanceList::InstanceList(SettingsObject* globalSettings,
         m_instDir = QFileInfo(instancesFolder).absoluteFilePath();
     }
     m_groups.setFolder(m_instDir);
-    m_watcher = new QFileSystemWatcher(this);
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &InstanceList::instanceDirContentsChanged);
+    connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, &InstanceList::instanceDirContentsChanged);
     m_watcher->addPath(m_instDir);
     // Rows coming or going change the sum; the touched set may hold an instance that went.
     connect(this, &QAbstractItemModel::rowsInserted, this, &InstanceList::forgetTotalPlayTime);

@@ -19,11 +19,11 @@
 #include "instances/InstanceTrashHistory.h"
 #include "settings/INIFile.h"
 #include "tasks/SerialPoolQueue.h"
+#include "tasks/WatcherHold.h"
 
 class InstanceName;
 class InstanceStaging;
 class InstanceTask;
-class QFileSystemWatcher;
 class Setting;
 class SettingsObject;
 
@@ -243,7 +243,7 @@ private:
     SettingsObject* m_globalSettings;
     const InstanceFactory::Constructor m_gameType;
     QString m_instDir;
-    QFileSystemWatcher* m_watcher;
+    WatcherHold<> m_watcher;
     InstanceGroups m_groups;
     QSet<QString> m_instanceFolderIds;
     bool m_instancesProbed = false;

@@ -44,4 +44,10 @@ private:
     std::shared_ptr<Set> m_set;
     QSocketNotifier* m_notifier = nullptr;
 };
+
+// How a watcher hold lets go of its watches.
+inline void dropWatches(FolderWatches& watches)
+{
+    watches.drop();
+}
 }  // namespace Platform

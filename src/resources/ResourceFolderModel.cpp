@@ -106,7 +106,7 @@ ResourceFolderModel::ResourceFolderModel(const QDir& folder,
     m_dir.setFilter(QDir::Readable | QDir::NoDotAndDotDot | QDir::Files | QDir::Dirs);
     m_dir.setSorting(QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
 
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &ResourceFolderModel::directoryChanged);
+    connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, &ResourceFolderModel::directoryChanged);
     connect(&m_parseQueue, &Task::finished, this, [this] {
         m_parseQueue.clear();
         m_parseQueueStarted = false;
@@ -117,7 +117,7 @@ ResourceFolderModel::~ResourceFolderModel()
 {
     // Only this model's own work is stopped: a load lists on the pool with copies of what it needs and goes with
     // its task; parse tasks run on this thread.
-    m_watcher.disconnect(this);
+    m_watcher->disconnect(this);
     // The load runs inside the update: it is cut off before the update stops.
     if (m_currentLoadTask)
         m_currentLoadTask->disconnect(this);
@@ -146,11 +146,11 @@ bool ResourceFolderModel::startWatching(const QStringList& paths)
 void ResourceFolderModel::watchExistingPaths()
 {
     // The index folder is often made only by the first download; it is watched from the moment it is there.
-    const QStringList watched = m_watcher.directories();
+    const QStringList watched = m_watcher->directories();
     for (const QString& path : std::as_const(m_watchedPaths)) {
         if (watched.contains(path) || !QFileInfo(path).isDir())
             continue;
-        const bool started = m_watcher.addPath(path);
+        const bool started = m_watcher->addPath(path);
         qDebug() << (started ? "Started watching" : "Failed to start watching") << path;
     }
 }
@@ -159,11 +159,11 @@ bool ResourceFolderModel::stopWatching(const QStringList& paths)
 {
     if (!m_isWatching)
         return false;
-    const QStringList watched = m_watcher.directories();
+    const QStringList watched = m_watcher->directories();
     for (const QString& path : paths) {
         if (!watched.contains(path))
             continue;
-        const bool stopped = m_watcher.removePath(path);
+        const bool stopped = m_watcher->removePath(path);
         qDebug() << (stopped ? "Stopped watching" : "Failed to stop watching") << path;
     }
     m_watchedPaths.clear();

@@ -3,7 +3,6 @@
 #include <QAbstractListModel>
 #include <QBrush>
 #include <QDir>
-#include <QFileSystemWatcher>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -24,6 +23,7 @@
 #include "tasks/ConcurrentTask.h"
 #include "tasks/SerialPoolQueue.h"
 #include "tasks/Task.h"
+#include "tasks/WatcherHold.h"
 
 class BaseInstance;
 class ResourceAPI;
@@ -240,7 +240,7 @@ protected:
 
     QDir m_dir;
     BaseInstance* m_instance;
-    QFileSystemWatcher m_watcher;
+    WatcherHold<> m_watcher;
     // What startWatching was asked to watch; a folder that is not there yet is watched once it appears.
     QStringList m_watchedPaths;
     bool m_isWatching = false;

@@ -34,13 +34,13 @@ SkinModel::Model modelOfVariant(const QString& variant)
 }  // namespace
 
 SkinList::SkinList(QObject* parent, QString path, MinecraftAccount::Ptr account)
-    : QAbstractListModel(parent), m_watcher(new QFileSystemWatcher(this)), m_account(std::move(account))
+    : QAbstractListModel(parent), m_account(std::move(account))
 {
     m_rebuildTimer.setSingleShot(true);
     m_rebuildTimer.setInterval(burstMs);
     connect(&m_rebuildTimer, &QTimer::timeout, this, &SkinList::rebuildIfChanged);
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &SkinList::watchedFolderChanged);
-    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &SkinList::fileChanged);
+    connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, &SkinList::watchedFolderChanged);
+    connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, this, &SkinList::fileChanged);
     directoryChanged(path);
 }
 

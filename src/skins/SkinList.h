@@ -3,7 +3,6 @@
 #include <QAbstractListModel>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QHash>
 #include <QJsonArray>
 #include <QList>
@@ -16,6 +15,7 @@
 #include "accounts/MinecraftAccount.h"
 #include "skins/SkinModel.h"
 #include "tasks/SerialPoolQueue.h"
+#include "tasks/WatcherHold.h"
 
 // The player's skin library: the skin PNG files of one folder and its "index.json", which remembers per
 // skin the cape worn with it, the arm model and the source URL. The folder is watched, so files that other
@@ -143,7 +143,7 @@ private:
                                       const SkinModel::Textures& decoded);
     static bool addAccountSkin(const QDir& folder, const AccountSkin& account, QList<SkinModel>& skins);
 
-    QFileSystemWatcher* m_watcher;
+    WatcherHold<> m_watcher;
     bool m_watching = false;
     QList<SkinModel> m_skins;
     QDir m_folder;

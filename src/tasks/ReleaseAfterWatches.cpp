@@ -5,6 +5,7 @@
 
 #include "platform/WatchSettling.h"
 #include "tasks/PoolWork.h"
+#include "tasks/Retirement.h"
 
 namespace {
 int g_pending = 0;
@@ -47,5 +48,6 @@ void releaseAfterWatchesSettle(std::vector<std::shared_ptr<QObject>> objects)
             Platform::waitForDroppedWatches();
             return true;
         },
-        [holder](bool) { holder->deleteLater(); });
+        // A watcher may be delivering the signal whose slot let its owner go, under a nested loop too.
+        [holder](bool) { Retirement::retire(holder); });
 }

@@ -5,7 +5,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QMap>
 #include <QTranslator>
 
@@ -20,6 +19,7 @@
 #include "settings/SettingsObject.h"
 #include "tasks/ChildSlot.h"
 #include "tasks/GuardedPoolRun.h"
+#include "tasks/WatcherHold.h"
 #include "translations/POTranslator.h"
 #include "translations/TranslationIndex.h"
 #include "util/MainThreadCheck.h"
@@ -161,7 +161,7 @@ struct TranslationsModel::Private
     Task::ChildSlot translationJob;
     Task::ChildSlot indexDownload;
     QString queuedKey;
-    QFileSystemWatcher* watcher = nullptr;
+    WatcherHold<> watcher;
     bool languageUnset = false;
     // Stamps of the last folder read, and the file the installed launcher translator came from.
     QHash<QString, TranslationFileStamp> fileStamps;
@@ -188,8 +188,7 @@ TranslationsModel::TranslationsModel(const QString& path, Services services, QOb
         const MainThreadCheck::AllowedHere startUp;
         applyLocalFiles(readLocalFiles(d->folder));
     }
-    d->watcher = new QFileSystemWatcher(this);
-    connect(d->watcher, &QFileSystemWatcher::directoryChanged, this, &TranslationsModel::translationDirChanged);
+    connect(d->watcher.get(), &QFileSystemWatcher::directoryChanged, this, &TranslationsModel::translationDirChanged);
     watchFolder();
 }
 

@@ -51,7 +51,7 @@ WorldList::WorldList(const QString& dir, const QString& instanceRoot, QObject* p
     : QAbstractListModel(parent), m_instanceRoot(instanceRoot), m_dir(dir), m_diskChanges(m_dir.absolutePath())
 {
     FS::ensureFolderPathExists(m_dir.absolutePath());
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &WorldList::directoryChanged);
+    connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, &WorldList::directoryChanged);
 }
 
 WorldList::~WorldList()
@@ -240,7 +240,7 @@ void WorldList::startWatching()
     if (m_watching)
         return;
     update();
-    m_watching = m_watcher.addPath(m_dir.absolutePath());
+    m_watching = m_watcher->addPath(m_dir.absolutePath());
     qDebug() << (m_watching ? "Started watching" : "Failed to start watching") << m_dir.absolutePath();
 }
 
@@ -248,7 +248,7 @@ void WorldList::stopWatching()
 {
     if (!m_watching)
         return;
-    m_watching = !m_watcher.removePath(m_dir.absolutePath());
+    m_watching = !m_watcher->removePath(m_dir.absolutePath());
     qDebug() << (m_watching ? "Failed to stop watching" : "Stopped watching") << m_dir.absolutePath();
 }
 

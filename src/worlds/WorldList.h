@@ -2,7 +2,6 @@
 
 #include <QAbstractListModel>
 #include <QDir>
-#include <QFileSystemWatcher>
 #include <QIcon>
 #include <QImage>
 #include <QList>
@@ -13,6 +12,7 @@
 #include <memory>
 
 #include "tasks/SerialPoolQueue.h"
+#include "tasks/WatcherHold.h"
 #include "worlds/World.h"
 
 // The worlds folder of one instance as a list model: one row per readable world folder, rebuilt when
@@ -130,7 +130,7 @@ private:
                       std::function<void(const QString&)> failed = {});
 
     QString m_instanceRoot;
-    QFileSystemWatcher m_watcher;
+    WatcherHold<> m_watcher;
     bool m_watching = false;
     QDir m_dir;
     QList<World> m_worlds;

@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "TestRegistry.h"
+#include "WatchOwnerGoing.h"
 #include "filesystem/RecursiveFileSystemWatcher.h"
+#include "tasks/WatcherHold.h"
 
 namespace {
 bool writeWatchedFile(const QString& path, const QByteArray& content = "x")
@@ -53,6 +55,28 @@ private Q_SLOTS:
         QCOMPARE(files.first(), "sub/b.jar");
         QVERIFY(files.contains("a.jar"));
         QVERIFY(files.contains(".hidden.jar"));  // hidden files are listed
+    }
+
+    // Its owner holds it in a hold: the tree's watches, files' too, go with the hold, the descriptor later.
+    void aHeldWatcherThatGoesDropsTheTreesWatchesAtOnceAndClosesLater_data()
+    {
+        QTest::addColumn<bool>("watchFiles");
+        QTest::newRow("folders") << false;
+        QTest::newRow("folders and files") << true;
+    }
+    void aHeldWatcherThatGoesDropsTheTreesWatchesAtOnceAndClosesLater()
+    {
+        QFETCH(bool, watchFiles);
+        QVERIFY(WatchOwnerGoing::earlierOwnersClosed());
+        const WatchOwnerGoing going;
+        auto hold = std::make_unique<WatcherHold<RecursiveFileSystemWatcher>>();
+        (*hold)->setMatcher(endsWithJar);
+        (*hold)->setWatchFiles(watchFiles);
+        (*hold)->setRootDir(QDir(root()));
+        (*hold)->enable();
+        QVERIFY(going.watching());
+        hold.reset();
+        going.checkWentWithoutClosing();
     }
 
     void noMatcherListsNothing()

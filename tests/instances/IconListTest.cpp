@@ -13,6 +13,7 @@
 
 #include "DiskQueuesSettled.h"
 #include "TestRegistry.h"
+#include "WatchOwnerGoing.h"
 #include "instances/IconList.h"
 #include "instances/IconUtils.h"
 #include "instances/OvxIcon.h"
@@ -92,6 +93,20 @@ private Q_SLOTS:
     {
         m_list.reset();
         settle();
+    }
+
+    void aListThatGoesDropsItsWatchesAtOnceAndClosesThemLater()
+    {
+        m_list.reset();
+        settle();
+        QVERIFY(WatchOwnerGoing::earlierOwnersClosed());
+        writeIconImage(iconsFolder() + "/sub/user.png", Qt::red);
+        const WatchOwnerGoing going;
+        m_list = std::make_unique<IconList>(IconList::builtInFolders(), iconsFolder());
+        QTRY_VERIFY_WITH_TIMEOUT(m_list->icon("user"), 5000);
+        QVERIFY(going.watching());
+        m_list.reset();
+        going.checkWentWithoutClosing();
     }
 
     void builtInKeysAreListedOnceAndSorted()

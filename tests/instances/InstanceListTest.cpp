@@ -12,6 +12,7 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
+#include "WatchOwnerGoing.h"
 #include "filesystem/PathUtils.h"
 #include "instances/InstanceList.h"
 #include "instances/NullInstance.h"
@@ -62,6 +63,18 @@ class InstanceListTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void aListThatGoesDropsItsWatchAtOnceAndClosesItLater()
+    {
+        QVERIFY(WatchOwnerGoing::earlierOwnersClosed());
+        InstanceFixture fixture;
+        const WatchOwnerGoing going;
+        auto list = std::make_unique<InstanceList>(fixture.globalSettings(), fixture.instancesPath());
+        QCOMPARE(list->loadList(), 0);
+        QVERIFY(going.watching());
+        list.reset();
+        going.checkWentWithoutClosing();
+    }
+
     void emptyFolderGivesEmptyModelAndCountsAsDiscovered()
     {
         InstanceFixture fixture;

@@ -17,6 +17,7 @@
 #include "PackRead.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "WatchOwnerGoing.h"
 #include "filesystem/PathUtils.h"
 #include "gamefiles/AssetIndexPrefetch.h"
 #include "gamefiles/AssetUpdateTask.h"
@@ -465,6 +466,34 @@ private Q_SLOTS:
         QCOMPARE(steps, QStringList({"FoldersTask", "LibrariesTask", "LegacyFMLLibrariesTask", "AssetUpdateTask"}));
         QCOMPARE(instance->gameFilesName(), QString("Shown name"));
         QCOMPARE(instance->gameFilesSettings(), fixture.globalSettings());
+    }
+
+    // An instance whose window closed goes right after its folder models stopped watching: their descriptors
+    // close once the kernel settled those removals.
+    void anInstanceThatGoesClosesItsFolderModelsWatchesLater_data()
+    {
+        QTest::addColumn<bool>("stoppedFirst");
+        QTest::newRow("watching when it goes") << false;
+        QTest::newRow("its window closed first") << true;
+    }
+    void anInstanceThatGoesClosesItsFolderModelsWatchesLater()
+    {
+        QFETCH(bool, stoppedFirst);
+        GameFixture fixture;
+        auto instance = fixture.open("game");
+        QVERIFY(WatchOwnerGoing::earlierOwnersClosed());
+        const WatchOwnerGoing going;
+        const QList<ResourceFolderModel*> models{instance->loaderModList(), instance->resourcePackList(),
+                                                 instance->shaderPackList()};
+        for (ResourceFolderModel* model : models)
+            model->startWatching();
+        QVERIFY(going.watching());
+        if (stoppedFirst) {
+            for (ResourceFolderModel* model : models)
+                model->stopWatching();
+        }
+        instance.reset();
+        going.checkWentWithoutClosing();
     }
 
     void resourceFolderModelsAreMadeOnce()

@@ -16,7 +16,9 @@
 #include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "TogglesLanded.h"
+#include "WatchOwnerGoing.h"
 #include "base/BuildConfig.h"
 #include "base/Installed.h"
 #include "base/SavePathRegistry.h"
@@ -24,6 +26,7 @@
 #include "resources/ResourceFolderModel.h"
 #include "resources/ResourceQuestions.h"
 #include "tasks/BoundedEnd.h"
+#include "tasks/Retirement.h"
 #include "util/MainThreadCheck.h"
 
 namespace {
@@ -152,6 +155,36 @@ private Q_SLOTS:
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.first().at(1).toBool(), false);
         QCOMPARE(finished.first().at(2).toString(), reason);
+    }
+
+    // A data pack dialog's model goes with the dialog, retired; an instance's models go with it.
+    void aModelThatGoesDropsItsWatchesAtOnceAndClosesThemLater_data()
+    {
+        QTest::addColumn<bool>("retired");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("retired") << true;
+    }
+    void aModelThatGoesDropsItsWatchesAtOnceAndClosesThemLater()
+    {
+        QFETCH(bool, retired);
+        QVERIFY(QDir().mkpath(m_folder.filePath(".index")));
+        QVERIFY(WatchOwnerGoing::earlierOwnersClosed());
+        const WatchOwnerGoing going;
+        auto model = std::make_unique<ResourceFolderModel>(m_folder, nullptr, true, false);
+        QVERIFY(load(*model));
+        model->startWatching();
+        QVERIFY(going.watching());
+        if (retired) {
+            // The hand-over waits for the pool, so the wait for the retirement cannot see it end.
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            QPointer<ResourceFolderModel> gone = model.get();
+            Retirement::retire(model.release());
+            QTRY_VERIFY_WITH_TIMEOUT(gone.isNull(), 5000);
+        } else {
+            model.reset();
+        }
+        going.checkWentWithoutClosing();
     }
 
     void reloadsSignalRowsOneByOne()

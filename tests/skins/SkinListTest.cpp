@@ -17,6 +17,7 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
+#include "WatchOwnerGoing.h"
 #include "accounts/MinecraftAccount.h"
 #include "skins/SkinList.h"
 #include "tasks/DurableWrites.h"
@@ -135,6 +136,20 @@ private slots:
         settled();
         QVERIFY(QFileInfo::exists(folder.file("index.json")));
         QCOMPARE(indexRecords(folder.path), QJsonArray());
+    }
+
+    void aListThatGoesDropsItsWatchAtOnceAndClosesItLater()
+    {
+        QVERIFY(WatchOwnerGoing::earlierOwnersClosed());
+        Folder folder;
+        folder.skin("a.png");
+        const WatchOwnerGoing going;
+        auto list = std::make_unique<SkinList>(nullptr, folder.path, accountWithoutSkin());
+        QVERIFY(loaded(*list));
+        QVERIFY(going.watching());
+        list.reset();
+        going.checkWentWithoutClosing();
+        settled();
     }
 
     void missingFolderIsCreated()

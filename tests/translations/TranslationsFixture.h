@@ -51,6 +51,7 @@ public:
         return m_model.get();
     }
     TranslationsModel* model() const { return m_model.get(); }
+    void dropModel() { m_model.reset(); }
 
     // Picks `key` as the language page does and waits until a language took effect: whether a translator of
     // it is installed; nothing when none took effect in time.

@@ -9,7 +9,9 @@
 
 #include "LogCapture.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "TranslationsFixture.h"
+#include "WatchOwnerGoing.h"
 #include "WritesSettled.h"
 #include "translations/TranslationIndex.h"
 #include "util/MainThreadCheck.h"
@@ -76,14 +78,31 @@ private Q_SLOTS:
             const MainThreadCheck::AllowedHere fixtureWork;
             QVERIFY(QDir(fixture.folder()).removeRecursively());
         }
-        fixture.makeModel("en_GB", false);
-        QVERIFY(!QFileInfo::exists(fixture.folder()));
-        QCOMPARE(fixture.keys(), QStringList{"en_US"});
+        {
+            // The folder is made on the pool, which could beat the look below on a loaded machine.
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            fixture.makeModel("en_GB", false);
+            QVERIFY(!QFileInfo::exists(fixture.folder()));
+            QCOMPARE(fixture.keys(), QStringList{"en_US"});
+        }
         QVERIFY(writesSettled());
         QVERIFY(QFileInfo(fixture.folder()).isDir());
 
         fixture.write("index_v2.json", index(threeLanguages()));
         QTRY_COMPARE_WITH_TIMEOUT(fixture.sortedKeys(), (QStringList{"de", "en_US", "fr", "pt_BR"}), 10000);
+    }
+
+    void aModelThatGoesDropsItsWatchAtOnceAndClosesItLater()
+    {
+        QVERIFY(WatchOwnerGoing::earlierOwnersClosed());
+        TranslationsFixture fixture;
+        QVERIFY(fixture.start());
+        const WatchOwnerGoing going;
+        fixture.makeModel("en_GB", false);
+        QVERIFY(going.watching());
+        fixture.dropModel();
+        going.checkWentWithoutClosing();
     }
 
     // A start without a window lists no languages: the missing index waits until it is asked for.

@@ -15,6 +15,7 @@
 #include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
+#include "WatchOwnerGoing.h"
 #include "WorldFixture.h"
 #include "util/MainThreadCheck.h"
 #include "worlds/WorldList.h"
@@ -317,6 +318,20 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(names(list), QStringList{"Renamed"}, 5000);
         list.stopWatching();
         QVERIFY(!list.isWatching());
+    }
+
+    void aListThatGoesDropsItsWatchAtOnceAndClosesItLater()
+    {
+        QVERIFY(WatchOwnerGoing::earlierOwnersClosed());
+        writeWorld(saves() + "/A", "A");
+        const WatchOwnerGoing going;
+        auto list = std::make_unique<WorldList>(saves(), path("inst"));
+        QSignalSpy rebuilt(list.get(), &WorldList::rebuilt);
+        list->startWatching();
+        QVERIFY(going.watching());
+        QVERIFY(rebuilt.wait(10000));
+        list.reset();
+        going.checkWentWithoutClosing();
     }
 
     void drops_data()

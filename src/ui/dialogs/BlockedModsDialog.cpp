@@ -17,7 +17,6 @@
 #include "platform/DesktopServices.h"
 #include "settings/SettingsObject.h"
 #include "tasks/GuardedPoolRun.h"
-#include "tasks/ReleaseAfterWatches.h"
 #include "ui_BlockedModsDialog.h"
 
 BlockedModsDialog::BlockedModsDialog(QWidget* parent,
@@ -71,10 +70,6 @@ BlockedModsDialog::~BlockedModsDialog()
     disconnect(m_hashingTask.get(), nullptr, this, nullptr);
     if (m_hashingTask->isRunning())
         m_hashingTask->abort();
-    // Closing a watch descriptor right after its watches went waits for the kernel to settle their removal.
-    disconnect(m_watches.get(), nullptr, this, nullptr);
-    m_watches->drop();
-    releaseAfterWatchesSettle({std::move(m_watches)});
 }
 
 void BlockedModsDialog::done(int result)

@@ -14,6 +14,7 @@
 #include "modpacks/BlockedModScan.h"
 #include "platform/FolderWatches.h"
 #include "tasks/ConcurrentTask.h"
+#include "tasks/WatcherHold.h"
 
 class SettingsObject;
 namespace Ui {
@@ -89,8 +90,7 @@ private:
     // Dropped since the last search began.
     QStringList m_droppedFiles;
     // Every folder searched, watched by the search that found it; a change in any of them searches again.
-    // Shared so that it can outlive the dialog until the kernel has settled the removal of its watches.
-    std::shared_ptr<Platform::FolderWatches> m_watches = std::make_shared<Platform::FolderWatches>();
+    WatcherHold<Platform::FolderWatches> m_watches;
     bool m_scanRunning = false;
     bool m_rescanPending = false;
     ConcurrentTask::Ptr m_hashingTask;

@@ -26,7 +26,6 @@
 #include "logs/LogFileReader.h"
 #include "logs/LogModel.h"
 #include "tasks/PoolWork.h"
-#include "tasks/ReleaseAfterWatches.h"
 #include "tasks/SerialPoolQueue.h"
 #include "ui/framework/BasePageContainer.h"
 #include "ui/logs/ConsoleFont.h"
@@ -149,10 +148,6 @@ OtherLogsPage::~OtherLogsPage()
 {
     // The view must let go of the proxy before the page's children go, in whatever order.
     m_text->setModel(nullptr);
-    // Closing a watch descriptor right after its watches went waits for the kernel to settle their removal.
-    if (const QStringList watched = m_watcher->directories() + m_watcher->files(); !watched.isEmpty())
-        m_watcher->removePaths(watched);
-    releaseAfterWatchesSettle({std::move(m_watcher)});
 }
 
 void OtherLogsPage::buildForm()

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QFileSystemWatcher>
 #include <QWidget>
 #include <memory>
 #include <optional>
 
 #include "logs/LogFileReader.h"
 #include "tasks/SerialPoolQueue.h"
+#include "tasks/WatcherHold.h"
 #include "ui/framework/BasePage.h"
 
 class BaseInstance;
@@ -113,8 +113,7 @@ private:
     QString m_currentFile;
     // The listed entry that is the launcher's current log.
     QString m_liveEntry;
-    // Held apart from the page, which lets it go once its dropped watches have settled.
-    std::shared_ptr<QFileSystemWatcher> m_watcher = std::make_shared<QFileSystemWatcher>();
+    WatcherHold<> m_watcher;
     LogFormatProxyModel* m_proxy = nullptr;
     LogModel* m_model = nullptr;
     // Counts reloads, so that a file read that a newer reload overtook is dropped when it ends.
