@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QPixmap>
 
 // The community's written logo at a fixed width, its height following the image's proportions.
 class QuillmereWordmark final : public QLabel
@@ -13,4 +14,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The picture at the size last painted, in device pixels.
+    QPixmap m_scaled;
 };
