@@ -2,21 +2,46 @@
 
 #include <QImageReader>
 #include <QPainter>
-#include <QThreadPool>
 #include <cmath>
+#include <mutex>
 
 #include "QuillmereResources.h"
-#include "tasks/PoolWork.h"
 
 namespace {
 const char* const wordmarkImage = ":/quillmere/wordmark.png";
 
-// The picture is large beside the size it is shown at, and decoding it took a good part of the main window's
-// first paint: the first wordmark made starts the decoding on the pool, and every wordmark shares it.
-const AwaitedPoolResult<QImage>& decodedPicture()
+QImage decode()
 {
-    static const AwaitedPoolResult<QImage> picture(QThreadPool::globalInstance(),
-                                                   [] { return QImage(QString::fromLatin1(wordmarkImage)); });
+    return QImage(QString::fromLatin1(wordmarkImage));
+}
+
+// The picture is large beside the size it is shown at, and decoding it took a good part of the main window's
+// first paint: it is decoded once and shared by every wordmark. A paint never waits for a decoding under way
+// elsewhere: it decodes the picture itself.
+class SharedPicture
+{
+public:
+    QImage get() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_image;
+    }
+    QImage keep(const QImage& decoded)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_image.isNull())
+            m_image = decoded;
+        return m_image;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QImage m_image;
+};
+
+SharedPicture& sharedPicture()
+{
+    static SharedPicture picture;
     return picture;
 }
 }  // namespace
@@ -24,7 +49,6 @@ const AwaitedPoolResult<QImage>& decodedPicture()
 QuillmereWordmark::QuillmereWordmark(QWidget* parent, int width) : QLabel(parent)
 {
     Quillmere::registerResources();
-    decodedPicture();
     // Only the image's header is read here.
     const QSize image = QImageReader(QString::fromLatin1(wordmarkImage)).size();
     const int height =
@@ -35,13 +59,22 @@ QuillmereWordmark::QuillmereWordmark(QWidget* parent, int width) : QLabel(parent
 
 QuillmereWordmark::~QuillmereWordmark() = default;
 
+void QuillmereWordmark::decodeAhead()
+{
+    Quillmere::registerResources();
+    if (sharedPicture().get().isNull())
+        sharedPicture().keep(decode());
+}
+
 void QuillmereWordmark::paintEvent(QPaintEvent*)
 {
     const QRect target = contentsRect();
     const qreal ratio = devicePixelRatioF();
     const QSize device(qRound(target.width() * ratio), qRound(target.height() * ratio));
     if (m_scaled.isNull() || m_scaled.size() != device) {
-        const QImage image = decodedPicture().get();
+        QImage image = sharedPicture().get();
+        if (image.isNull())
+            image = sharedPicture().keep(decode());
         if (image.isNull() || device.isEmpty())
             return;
         // Scaled once per size: the picture is painted at every repaint of the bars it sits in.

@@ -12,6 +12,10 @@ public:
     ~QuillmereWordmark() override;
     Q_DISABLE_COPY_MOVE(QuillmereWordmark)
 
+    // Decodes the picture every wordmark shares, on any thread, ahead of the first paint. A paint that comes
+    // first decodes it itself.
+    static void decodeAhead();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
