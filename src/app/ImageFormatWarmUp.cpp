@@ -7,14 +7,16 @@
 #include "tasks/PoolWork.h"
 
 namespace ImageFormatWarmUp {
-void start(QObject* owner)
+void start(QObject* owner, std::function<void()> thenDecode)
 {
-    PoolHandOff::start(QThreadPool::globalInstance(), owner, []() -> std::function<void()> {
+    PoolHandOff::start(QThreadPool::globalInstance(), owner, [thenDecode]() -> std::function<void()> {
         // A format that Qt reads itself and no plugin names: the reader asks every plugin in turn.
         QBuffer empty;
         empty.open(QIODevice::ReadOnly);
         QImageReader reader(&empty, "png");
         reader.canRead();
+        if (thenDecode)
+            thenDecode();
         return [] {};
     });
 }

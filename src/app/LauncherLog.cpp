@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "app/LogLineFormat.h"
 #include "base/BuildConfig.h"
@@ -55,26 +56,46 @@ public:
     QByteArray fileOutput;
     QByteArray errorOutput;
     bool writeScheduled = false;
+    // A thread is writing the output, without the mutex.
+    bool writing = false;
+    std::condition_variable written;
     bool stopWriter = false;
     std::condition_variable writeWanted;
     std::thread writer;
 
     ~Output() { stopWriterThread(); }
 
-    // With the mutex held. The file first: whoever sees a line on standard error finds it in the file.
-    void writeOutput()
+    // With the mutex held through `lock`. Writes what is waiting, and what comes meanwhile, with the mutex let
+    // go for each write: a thread that logs while another writes (the GUI thread beside a pool thread that lost
+    // its CPU, or a full pipe) appends its lines and leaves them to that writer instead of waiting for it. The
+    // file first: whoever sees a line on standard error finds it in the file.
+    void writeOutput(std::unique_lock<std::mutex>& lock)
     {
-        if (!fileOutput.isEmpty()) {
-            if (file && file->isOpen())
-                file->write(fileOutput);
-            fileOutput.clear();
-        }
-        if (!errorOutput.isEmpty()) {
-            std::fwrite(errorOutput.constData(), 1, size_t(errorOutput.size()), stderr);
-            std::fflush(stderr);
-            errorOutput.clear();
-        }
         writeScheduled = false;
+        if (writing)
+            return;
+        writing = true;
+        while (!fileOutput.isEmpty() || !errorOutput.isEmpty()) {
+            const QByteArray toFile = std::exchange(fileOutput, {});
+            const QByteArray toError = std::exchange(errorOutput, {});
+            lock.unlock();
+            if (!toFile.isEmpty() && file && file->isOpen())
+                file->write(toFile);
+            if (!toError.isEmpty()) {
+                std::fwrite(toError.constData(), 1, size_t(toError.size()), stderr);
+                std::fflush(stderr);
+            }
+            lock.lock();
+        }
+        writing = false;
+        written.notify_all();
+    }
+
+    // With the mutex held through `lock`: returns once everything logged so far is written, by whichever thread.
+    void writeAll(std::unique_lock<std::mutex>& lock)
+    {
+        writeOutput(lock);
+        written.wait(lock, [this] { return !writing && fileOutput.isEmpty() && errorOutput.isEmpty(); });
     }
 
     // With the mutex held.
@@ -96,7 +117,7 @@ public:
             if (stopWriter)
                 break;
             writeWanted.wait_for(lock, outputDelay, [this] { return stopWriter; });
-            writeOutput();
+            writeOutput(lock);
         }
     }
 
@@ -104,16 +125,16 @@ public:
     void stopWriterThread()
     {
         {
-            std::lock_guard lock(mutex);
-            writeOutput();
+            std::unique_lock lock(mutex);
+            writeAll(lock);
             stopWriter = true;
         }
         writeWanted.notify_all();
         if (writer.joinable())
             writer.join();
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
         stopWriter = false;
-        writeOutput();
+        writeAll(lock);
     }
 };
 
@@ -165,7 +186,7 @@ void appDebugOutput(QtMsgType type, const QMessageLogContext& context, const QSt
     auto& state = *output;
     bool drainHere = false;
     {
-        std::lock_guard lock(state.mutex);
+        std::unique_lock lock(state.mutex);
         const bool ansi = state.ansi;
         const bool ownFormat = !environmentSetsPattern();
         const QString line = ownFormat ? state.format.format(LogLineFormat::Style::Plain, type, context, message)
@@ -194,8 +215,11 @@ void appDebugOutput(QtMsgType type, const QMessageLogContext& context, const QSt
         // Start-up milestones ("<> ...") go out at once as well: they are what a reader, or a launcher that
         // waits on this one, watches for.
         const bool urgent = (type != QtDebugMsg && type != QtInfoMsg) || message.startsWith(QLatin1StringView("<> "));
-        if (urgent || state.fileOutput.size() + state.errorOutput.size() > outputBufferLimit)
-            state.writeOutput();
+        // A fatal line is out before the process ends.
+        if (type == QtFatalMsg)
+            state.writeAll(lock);
+        else if (urgent || state.fileOutput.size() + state.errorOutput.size() > outputBufferLimit)
+            state.writeOutput(lock);
         else
             state.scheduleWrite();
     }
@@ -299,8 +323,8 @@ void closeFile()
     Output* output = Installed<Output>::get();
     if (!output)
         return;
-    std::lock_guard lock(output->mutex);
-    output->writeOutput();
+    std::unique_lock lock(output->mutex);
+    output->writeAll(lock);
     if (output->file) {
         output->file->flush();
         output->file->close();

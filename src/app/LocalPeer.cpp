@@ -1,6 +1,8 @@
 #include "LocalPeer.h"
 
+#include <sys/stat.h>
 #include <QDebug>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
@@ -60,9 +62,16 @@ bool LocalPeer::isClient()
 
     // The lock proves no live primary owns the socket: whatever is there was left by a crash.
     QLocalServer::removeServer(m_socketName);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // Qt's access option binds the socket inside a temporary folder made and removed beside it, and that
+    // removal waited on the disk before the first window. In a folder only this user can enter, the socket is
+    // closed to others right after it is bound instead: no one else can reach it in between.
+    const bool privateFolder = Platform::isPrivateUserFolder(QFileInfo(m_socketName).path());
+    if (!privateFolder)
+        m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_socketName))
         qWarning("QtSingleCoreApplication: listen on local socket failed, %s", qPrintable(m_server->errorString()));
+    else if (privateFolder && ::chmod(QFile::encodeName(m_server->fullServerName()).constData(), S_IRWXU) != 0)
+        qWarning() << "Could not close the local socket" << m_server->fullServerName() << "to other users";
     connect(m_server, &QLocalServer::newConnection, this, &LocalPeer::receiveConnection, Qt::UniqueConnection);
     return false;
 }

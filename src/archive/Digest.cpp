@@ -49,10 +49,15 @@ void Digest::ContextDeleter::operator()(evp_md_ctx_st* context) const
     LibCrypto::loaded().EVP_MD_CTX_free(context);
 }
 
-Digest::Digest(QCryptographicHash::Algorithm algorithm)
+Digest::Digest(QCryptographicHash::Algorithm algorithm) : m_requested(algorithm) {}
+
+void Digest::begin() const
 {
+    if (m_begun)
+        return;
+    m_begun = true;
     const LibCrypto::Functions* crypto = LibCrypto::functions();
-    if (const EVP_MD* md = crypto ? libcryptoAlgorithm(*crypto, algorithm) : nullptr) {
+    if (const EVP_MD* md = crypto ? libcryptoAlgorithm(*crypto, m_requested) : nullptr) {
         m_context.reset(crypto->EVP_MD_CTX_new());
         if (m_context && crypto->EVP_DigestInit_ex(m_context.get(), md, nullptr) == 1) {
             m_algorithm = md;
@@ -60,13 +65,14 @@ Digest::Digest(QCryptographicHash::Algorithm algorithm)
         }
         m_context.reset();
     }
-    m_fallback = std::make_unique<QCryptographicHash>(algorithm);
+    m_fallback = std::make_unique<QCryptographicHash>(m_requested);
 }
 
 Digest::~Digest() = default;
 
 void Digest::addData(QByteArrayView data)
 {
+    begin();
     if (m_context)
         LibCrypto::loaded().EVP_DigestUpdate(m_context.get(), data.data(), size_t(data.size()));
     else
@@ -75,11 +81,13 @@ void Digest::addData(QByteArrayView data)
 
 QByteArray Digest::result()
 {
+    begin();
     return m_context ? finish(m_context.get()) : m_fallback->result();
 }
 
 QByteArray Digest::resultSoFar() const
 {
+    begin();
     if (!m_context)
         return m_fallback->result();
     const LibCrypto::Functions& crypto = LibCrypto::loaded();
@@ -91,6 +99,8 @@ QByteArray Digest::resultSoFar() const
 
 void Digest::reset()
 {
+    if (!m_begun)
+        return;
     if (m_context)
         LibCrypto::loaded().EVP_DigestInit_ex(m_context.get(), m_algorithm, nullptr);
     else

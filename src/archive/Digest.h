@@ -32,9 +32,15 @@ private:
     {
         void operator()(evp_md_ctx_st* context) const;
     };
-    std::unique_ptr<evp_md_ctx_st, ContextDeleter> m_context;
-    std::unique_ptr<QCryptographicHash> m_fallback;
-    const evp_md_st* m_algorithm = nullptr;
+    // Sets the digest up at its first use, not when it is made: a digest made on the GUI thread (a download's
+    // checksum) would otherwise wait there while the pool opens libcrypto at start-up.
+    void begin() const;
+
+    const QCryptographicHash::Algorithm m_requested;
+    mutable bool m_begun = false;
+    mutable std::unique_ptr<evp_md_ctx_st, ContextDeleter> m_context;
+    mutable std::unique_ptr<QCryptographicHash> m_fallback;
+    mutable const evp_md_st* m_algorithm = nullptr;
 };
 
 // Opens libcrypto and makes it ready for digests: the opening, and the first digest reading the system's

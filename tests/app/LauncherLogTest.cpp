@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -326,6 +331,63 @@ private Q_SLOTS:
         qInfo() << "last words";
         LauncherLog::closeFile();
         QVERIFY(readFixtureFile(logPath).contains("last words"));
+    }
+
+    // A thread that logs while another one writes (here into a pipe nobody reads yet) leaves its line to that
+    // writer and goes on: the GUI thread never waits for another thread's write.
+    void aLineNeverWaitsForAnotherThreadsWrite()
+    {
+        int pipeEnds[2];
+        QCOMPARE(::pipe(pipeEnds), 0);
+        std::fflush(stderr);
+        const int savedStderr = dup(STDERR_FILENO);
+        dup2(pipeEnds[1], STDERR_FILENO);
+        ::close(pipeEnds[1]);
+        QTemporaryDir data;
+        bool loggedBesideTheWriter = false;
+        {
+            InstalledLauncherLog log(data.path());
+            // More than the pipe holds: the warning's writer stays in its write until the pipe is read.
+            std::thread writer([] { qWarning().noquote() << QString(256 * 1024, 'w'); });
+            // Plain waits: this thread must not log (nor run events that might) while the pipe is full.
+            const auto waitFor = [](const std::function<bool()>& reached, std::chrono::milliseconds limit) {
+                const auto deadline = std::chrono::steady_clock::now() + limit;
+                while (!reached() && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                return reached();
+            };
+            const bool pipeFull = waitFor(
+                [&] {
+                    int waiting = 0;
+                    return ::ioctl(pipeEnds[0], FIONREAD, &waiting) == 0 && waiting >= 64 * 1024;
+                },
+                std::chrono::seconds(5));
+            std::atomic<bool> logged = false;
+            std::thread beside([&] {
+                qInfo() << "beside the writer";
+                qWarning() << "a warning beside the writer";
+                logged = true;
+            });
+            loggedBesideTheWriter = waitFor([&] { return logged.load(); }, std::chrono::seconds(2));
+            std::thread reader([end = pipeEnds[0]] {
+                char buffer[65536];
+                while (::read(end, buffer, sizeof buffer) > 0) {
+                }
+            });
+            writer.join();
+            beside.join();
+            LauncherLog::closeFile();
+            std::fflush(stderr);
+            dup2(savedStderr, STDERR_FILENO);
+            ::close(savedStderr);
+            reader.join();
+            ::close(pipeEnds[0]);
+            QVERIFY(pipeFull);
+        }
+        QVERIFY(loggedBesideTheWriter);
+        const QByteArray written = readFixtureFile(generationPath(data.path(), 0));
+        QVERIFY(written.indexOf("wwww") < written.indexOf("beside the writer"));
+        QVERIFY(written.indexOf("beside the writer") < written.indexOf("a warning beside the writer"));
     }
 
     void loggingRulesFromDataFolder()

@@ -36,6 +36,20 @@ private Q_SLOTS:
         digest.addData(tail);
         QCOMPARE(digest.result(), QCryptographicHash::hash(tail, kind));
     }
+
+    // A digest sets itself up at its first use, whichever that is.
+    void anyFirstUseGivesTheRightDigest_data() { matchesQtPartWayAndAfterReset_data(); }
+    void anyFirstUseGivesTheRightDigest()
+    {
+        QFETCH(int, algorithm);
+        const auto kind = QCryptographicHash::Algorithm(algorithm);
+        QCOMPARE(Hashing::Digest(kind).result(), QCryptographicHash::hash({}, kind));
+        QCOMPARE(Hashing::Digest(kind).resultSoFar(), QCryptographicHash::hash({}, kind));
+        Hashing::Digest resetFirst(kind);
+        resetFirst.reset();
+        resetFirst.addData("data");
+        QCOMPARE(resetFirst.result(), QCryptographicHash::hash("data", kind));
+    }
 };
 
 QUILL_TEST(DigestTest)

@@ -43,6 +43,7 @@
 #include "app/gui/UpdaterMarkerCheck.h"
 #include "archive/Digest.h"
 #include "base/BuildConfig.h"
+#include "community/site/ui/QuillmereWordmark.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
@@ -180,7 +181,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     // thread loads them: started here, the plugins are in before the window is built. A launch from the command
     // line usually runs without a window; the warm-up would only take its CPU.
     if (m_options.instanceIdToLaunch.isEmpty() || m_options.mainWindowRequested)
-        ImageFormatWarmUp::start(this);
+        ImageFormatWarmUp::start(this, &QuillmereWordmark::decodeAhead);
     if (!initLogging())
         return;
     LauncherLog::applyLoggingRules(m_core->folders().data, dataFolder.reason == persistentDataReason);

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTimer>
+#include <utility>
 
 #include "QuillmereHomeUi.h"
 #include "QuillmereHomeWording.h"
@@ -226,8 +227,23 @@ void QuillmereHome::install()
     refresh();
 }
 
+QuillmereHome::RefreshBatch::RefreshBatch(QuillmereHome* home) : m_home(home)
+{
+    ++m_home->m_refreshBatches;
+}
+
+QuillmereHome::RefreshBatch::~RefreshBatch()
+{
+    if (m_home && --m_home->m_refreshBatches == 0 && std::exchange(m_home->m_refreshWanted, false))
+        m_home->refresh();
+}
+
 void QuillmereHome::refresh()
 {
+    if (m_refreshBatches > 0) {
+        m_refreshWanted = true;
+        return;
+    }
     const Derived d = derive();
     const bool completionChanged = d.setupComplete != m_setupComplete;
     m_setupComplete = d.setupComplete;

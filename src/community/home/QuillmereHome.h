@@ -101,6 +101,19 @@ public:
 
     static Access accessOf(const QJsonObject& profile) { return QuillmereOnboarding::accessOf(profile); }
 
+    // Changes pushed in one go: while a batch lives the page refreshes nothing, and it refreshes once when the
+    // last batch ends, if anything asked for it. Each refresh sets every text and style of the page's steps.
+    class RefreshBatch
+    {
+    public:
+        explicit RefreshBatch(QuillmereHome* home);
+        ~RefreshBatch();
+        Q_DISABLE_COPY_MOVE(RefreshBatch)
+
+    private:
+        QPointer<QuillmereHome> m_home;
+    };
+
 public slots:
     void install();
 
@@ -159,6 +172,8 @@ private:
     bool m_setupComplete = false;
     bool m_wasUnlocked = false;
     bool m_embedded = false;
+    int m_refreshBatches = 0;
+    bool m_refreshWanted = false;
     QTimer* m_installTimer = nullptr;
     QTimer* m_clockTimer = nullptr;
 

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "BuildConfigValues.h"
 #include "MainWindow.h"
@@ -79,6 +80,7 @@ void MainWindow::buildCommunityView(QuillmereSession* session)
     QWidget* pages = m_workspace->pageParent();
     const QuillmereFeedContext feeds{m_host->network(), session->origin(), Quillmere::faceServiceBase(settings)};
     m_home = new QuillmereHome(pages, QuillmereHome::View::Dashboard, feeds);
+    std::optional<QuillmereHome::RefreshBatch> setUp(std::in_place, m_home);
     const QJsonDocument localState = QJsonDocument::fromJson(settings->get("QuillmereLocalState").toString().toUtf8());
     m_home->setLocalMode(settings->get("QuillmereLocalMode").toBool(),
                          localState.isObject() ? localState.object() : QJsonObject());
@@ -93,6 +95,8 @@ void MainWindow::buildCommunityView(QuillmereSession* session)
     auto* wiki = new QuillmereSitePage(QuillmereSitePage::Wiki, session, m_webProfile, pages);
     m_workspace->setConnectionButton(m_home->createConnectionButton());
     m_workspace->setPages({m_home, m_newsPage, map, wiki}, false);
+    // The home announces a completed setup before the workspace listens, as each of these changes did.
+    setUp.reset();
     // Not ready until the home says so.
     m_workspace->setPlayReady(false);
     connect(m_home, &QuillmereHome::setupCompletionChanged, m_workspace, &QuillmereWorkspace::setPlayReady);
@@ -135,6 +139,7 @@ void MainWindow::buildCommunityView(QuillmereSession* session)
 void MainWindow::connectQuillmereHome(QuillmereSession* session)
 {
     SettingsObject* settings = m_host->settings();
+    const QuillmereHome::RefreshBatch batch(m_home);
     connect(m_home, &QuillmereHome::localStateChanged, this, [settings](const QJsonObject& state) {
         settings->set("QuillmereLocalState", QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact)));
     });
@@ -184,12 +189,14 @@ void MainWindow::refreshQuillmereHome()
         return;
     const bool gameRunning = !m_host->updatesAreAllowed();
     const MinecraftAccount::Ptr account = communityMicrosoftAccount(m_host);
+    std::optional<QuillmereHome::RefreshBatch> batch(std::in_place, m_home);
     m_home->setState(m_pack->instance() != nullptr, !m_host->microsoftClientId().isEmpty(), french());
     m_home->setMicrosoftSignInState(microsoftSignInMode(m_host), account != nullptr,
                                     account ? account->profileName() : QString(), m_microsoftSignInMessage);
     m_home->setPackState(m_pack->isVerified(), m_pack->isBusy(), m_pack->version(), m_pack->statusText(),
                          m_pack->progress(), m_pack->updateVersion());
     m_home->setGameBusy(gameRunning);
+    batch.reset();
     queueQuillmerePages();
     m_workspace->setGameBusy(m_pack->isBusy(), gameRunning);
     m_workspace->setFrench(french());

@@ -202,6 +202,40 @@ private slots:
         QCOMPARE(completion.at(1).at(0).toBool(), false);
     }
 
+    // Changes pushed in a batch show only where they end: a completion that comes and goes inside it is never
+    // announced, the page keeps its texts until the last batch ends, and then matches a page told each change.
+    void aBatchShowsOnlyWhereItsChangesEnd()
+    {
+        HomeRig batched;
+        HomeRig told;
+        QSignalSpy completion(batched.home.get(), &QuillmereHome::setupCompletionChanged);
+        const QString heading = batched.label("heading");
+        const QString detail = batched.label("detail1");
+        auto push = [](HomeRig& rig) {
+            rig.home->setDiscordState(true, false, FakeCommunitySite::profile("granted", "Builder_Two"), {});
+            rig.pushReadyGame();
+            rig.home->setDiscordState(false, false, {}, {});
+            rig.home->setDiscordState(true, false, FakeCommunitySite::profile("pending", "Builder_Two"), {});
+        };
+        {
+            const QuillmereHome::RefreshBatch outer(batched.home.get());
+            {
+                const QuillmereHome::RefreshBatch inner(batched.home.get());
+                push(batched);
+            }
+            QCOMPARE(batched.label("heading"), heading);
+            QCOMPARE(batched.label("detail1"), detail);
+        }
+        QSignalSpy toldCompletion(told.home.get(), &QuillmereHome::setupCompletionChanged);
+        push(told);
+        QCOMPARE(toldCompletion.size(), 2);
+        QCOMPARE(completion.size(), 0);
+        QVERIFY(batched.label("heading") != heading);
+        for (const char* name : {"heading", "detail1", "detail2", "detail3"})
+            QCOMPARE(batched.label(name), told.label(name));
+        QCOMPARE(batched.home->activeStep(), told.home->activeStep());
+    }
+
     void sessionChangesReachTheHome()
     {
         HomeRig rig;

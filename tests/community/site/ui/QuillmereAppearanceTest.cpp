@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTest>
+#include <cstdlib>
 
 #include "TestRegistry.h"
 #include "community/site/ui/QuillmereAppearance.h"
@@ -127,6 +128,33 @@ private Q_SLOTS:
             for (int x = 0; x < painted.width() && !anything; ++x)
                 anything = qAlpha(painted.pixel(x, y)) != 0;
         QVERIFY(anything);
+    }
+
+    // The picture is scaled once for each size it is painted at: a wordmark whose size changes shows the whole
+    // picture at the new size.
+    void wordmarkShowsTheWholePictureAtEachSize()
+    {
+        const QImage picture(":/quillmere/wordmark.png");
+        QVERIFY(!picture.isNull());
+        QuillmereWordmark wordmark(nullptr, 200);
+        for (const QSize size : {QSize(200, 34), QSize(400, 67), QSize(100, 17)}) {
+            wordmark.setFixedSize(size);
+            QImage painted(size, QImage::Format_ARGB32);
+            painted.fill(Qt::transparent);
+            wordmark.render(&painted, {}, {}, QWidget::DrawChildren);
+            const QImage expected = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                        .convertToFormat(QImage::Format_ARGB32);
+            int differing = 0;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    differing += std::abs(qAlpha(painted.pixel(x, y)) - qAlpha(expected.pixel(x, y))) > 64;
+            QVERIFY2(differing * 50 < size.width() * size.height(),
+                     qPrintable(QString("%1 of %2 pixels differ at %3x%4")
+                                    .arg(differing)
+                                    .arg(size.width() * size.height())
+                                    .arg(size.width())
+                                    .arg(size.height())));
+        }
     }
 };
 
