@@ -11,6 +11,8 @@
 #include "filesystem/FileCopy.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
+#include "settings/INIFile.h"
+#include "settings/INISettingsObject.h"
 #include "util/MainThreadCheck.h"
 
 using DiskWork = std::function<void(const QString& folder)>;
@@ -94,6 +96,15 @@ private Q_SLOTS:
         }) << "a copy";
         QTest::newRow("synced write") << DiskWork([](const QString& dir) { FS::write(dir + "/written", "x"); })
                                       << "a synced write of a file";
+        QTest::newRow("settings file") << DiskWork([](const QString& dir) {
+            writePlain(dir + "/small.cfg", 100);
+            INIFile().loadFile(dir + "/small.cfg");
+        }) << "reading a settings file";
+        QTest::newRow("settings object over a file")
+            << DiskWork([](const QString& dir) { INISettingsObject settings(dir + "/missing.cfg"); })
+            << "reading a settings file";
+        QTest::newRow("settings text in memory")
+            << DiskWork([](const QString&) { INIFile().loadFile(QByteArray("A=1\n")); }) << QString();
     }
     void helpersReportDiskWorkOnTheMainThread()
     {
