@@ -114,6 +114,18 @@ inline FlowResult installTechnic(Phase& phase)
         "Technic");
 }
 
+// An exported instance imported from its archive: a settings file of 300 values, its game folder and its pack file.
+inline FlowResult importInstanceWithManySettings(Phase& phase)
+{
+    QByteArray settings = "[General]\nConfigVersion=1.3\nInstanceType=OneSix\nname=Settings Bench\n";
+    for (int i = 0; i < 300; ++i)
+        settings += QByteArray("BenchSetting") + QByteArray::number(i) + '=' + QByteArray::number(i * 7919) + '\n';
+    return importArchive(
+        phase, "Settings Bench", "settings.zip",
+        {ArchiveFixture::file("instance.cfg", settings), ArchiveFixture::file("ovx-pack.json", gamePackFile()),
+         ArchiveFixture::file("minecraft/options.txt", "lang:en_us\n")});
+}
+
 // A managed pack `name` installed at version `version` with the mods `prefix`0.jar.. and the kept record of its
 // pack (`record`, at `recordPath`), then updated in place from `archiveName` holding `index` at `indexPath`.
 struct PackUpdate

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSize>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
@@ -18,8 +19,10 @@
 #include "StallPhase.h"
 #include "accounts/MinecraftAccount.h"
 #include "logs/LogModel.h"
+#include "minecraft/MinecraftInstance.h"
 #include "modpacks/BlockedMod.h"
 #include "modpacks/PackLogoLoader.h"
+#include "modplatform/PlatformRegistry.h"
 #include "net/Download.h"
 #include "net/NetJob.h"
 #include "resources/ModFolderModel.h"
@@ -29,6 +32,7 @@
 #include "settings/INISettingsObject.h"
 #include "skins/SkinList.h"
 #include "ui/dialogs/BlockedModsDialog.h"
+#include "ui/dialogs/ExportPackDialog.h"
 #include "ui/framework/ModListView.h"
 #include "ui/instance/pages/ScreenshotsPage.h"
 #include "ui/logs/OtherLogsPage.h"
@@ -274,6 +278,28 @@ inline FlowResult renameScreenshot(Phase& phase)
             name = next;
         }
         page.closed();
+// "Export modpack" opened on an instance with 500 mods whose resource pages were never opened, its file tree shown,
+// then closed.
+inline FlowResult openAndCloseExportPack(Phase& phase)
+{
+    constexpr int mods = 500;
+    auto instance = phase.launcher().games().open("export");
+    for (int i = 0; i < mods; ++i)
+        writeFile(QString("%1/mods/mod%2.jar").arg(instance->gameRoot()).arg(i), "jar");
+    const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+    StallWindow window;
+    for (int round = 0; round < 3; ++round) {
+        std::unique_ptr<ExportPackDialog> dialog;
+        step([&] {
+            dialog = std::make_unique<ExportPackDialog>(instance.get(), nullptr,
+                                                        platforms.find(ModPlatform::ResourceProvider::MODRINTH),
+                                                        *phase.launcher().services().net());
+            dialog->show();
+        });
+        auto* files = dialog->findChild<QTreeView*>("files");
+        if (!files || !waitFor([files] { return files->model()->rowCount(files->rootIndex()) > 0; }))
+            return {};
+        step([&] { dialog.reset(); });
     }
     return window.close();
 }

@@ -70,8 +70,13 @@ void LauncherCore::initSettings(LogModel* launcherLog)
     SecretStore secrets;
     secrets.readAhead();
     m_tokenVault = std::make_shared<SecretStoreTokenVault>(secrets);
-    m_settings = std::make_unique<LauncherSettingsObject>(
-        QStringList{BuildConfig.settingsFileName, "lundra.cfg", "orvidex.cfg"}, std::make_unique<SecretStore>(secrets));
+    {
+        // Start-up, before any window: everything from here on reads the launcher's settings.
+        const MainThreadCheck::AllowedHere beforeAnyWindow;
+        m_settings = std::make_unique<LauncherSettingsObject>(
+            QStringList{BuildConfig.settingsFileName, "lundra.cfg", "orvidex.cfg"},
+            std::make_unique<SecretStore>(secrets));
+    }
     registerGlobalSettings(m_settings.get(), {launcherLog, PasteUpload::PasteTypes[0].defaultBase, 0, &m_platforms});
     m_pixmapCache = std::make_unique<PixmapCache>();
     m_pixmapCacheInstalled.emplace(m_pixmapCache.get());

@@ -347,9 +347,22 @@ void InstanceCopyTask::copyFinished(PoolEnd end, bool copied, const QString& err
         emitFailed(tr("Instance folder copy failed."));
         return;
     }
+    // The copied settings file is read on the pool; the copy's own values go on top of it here.
+    m_work.start([path = FS::PathCombine(stagingPath(), settingsFileName)](
+                     std::stop_token, PoolReporter&) { return INISettingsObject::readFile(path); },
+                 [this](PoolOutcome<INISettingsObject::Read> outcome) {
+                     if (outcome.end == PoolEnd::Returned)
+                         settingsRead(std::move(outcome.value));
+                     else
+                         copyFinished(outcome.end, false, outcome.error);
+                 });
+}
 
+void InstanceCopyTask::settingsRead(INISettingsObject::Read read)
+{
     {
-        auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), settingsFileName));
+        auto settings =
+            std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), settingsFileName), std::move(read));
         NullInstance copied(globalSettings(), std::move(settings), stagingPath());
         copied.settings()->suspendSave();
         copied.setName(name());

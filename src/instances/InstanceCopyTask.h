@@ -11,6 +11,7 @@
 #include "filesystem/Links.h"
 #include "instances/InstanceCopyPrefs.h"
 #include "instances/InstanceTask.h"
+#include "settings/INISettingsObject.h"
 #include "tasks/PoolWork.h"
 
 class BaseInstance;
@@ -39,6 +40,7 @@ private:
     void runPrivilegedLinks(const QList<FS::LinkPair>& links);
     void privilegedLinksEnded(bool gotResults);
     void copyFinished(PoolEnd end, bool copied, const QString& error);
+    void settingsRead(INISettingsObject::Read read);
 
     // The copy may start a while after it was asked for; a source that went by then is not read.
     QPointer<BaseInstance> m_origInstance;

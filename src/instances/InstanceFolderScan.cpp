@@ -99,11 +99,7 @@ QStringList findInstanceFolders(const QString& instancesFolder)
 
 PreloadedInstance preload(const QString& instancesFolder, const QString& id)
 {
-    PreloadedInstance preloaded{id, INIFile()};
-    if (!preloaded.settings->loadFile(FS::PathCombine(instancesFolder, id, "instance.cfg"),
-                                      INIFile::FailureLog::Silent))
-        preloaded.settings.reset();
-    return preloaded;
+    return {id, INISettingsObject::readFile(FS::PathCombine(instancesFolder, id, "instance.cfg"))};
 }
 
 }  // namespace InstanceFolderScan

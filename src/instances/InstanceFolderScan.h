@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "settings/INIFile.h"
+#include "settings/INISettingsObject.h"
 
 // The disk side of loading the instance list, safe to run on a pool thread: it touches no list or instance.
 namespace InstanceFolderScan {
@@ -14,12 +14,11 @@ namespace InstanceFolderScan {
 // that leads back into the instances folder names an instance that is listed already, and is skipped.
 QStringList findInstanceFolders(const QString& instancesFolder);
 
-// An instance folder with its settings file read ahead. `settings` is empty when the file could not be
-// read: the instance is then loaded the ordinary way, which keeps a broken file aside.
+// An instance folder with its settings file read ahead; a broken file is kept aside as it is read.
 struct PreloadedInstance
 {
     QString id;
-    std::optional<INIFile> settings;
+    INISettingsObject::Read settings;
 };
 
 PreloadedInstance preload(const QString& instancesFolder, const QString& id);

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMimeData>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 #include <QUuid>
 #include <algorithm>
@@ -74,8 +75,10 @@ InstanceList::InstanceList(SettingsObject* globalSettings,
 
 InstanceList::~InstanceList()
 {
-    // The scan's answer comes to this list.
-    m_scan.waitForFinished();
+    // The scan's answer comes to this list. Waited for without taking a scan no pool thread has begun onto this
+    // thread, as QFuture's wait would: it reads every new instance's settings file.
+    while (!m_scan.isFinished())
+        QThread::msleep(1);
     // A window that still shows an instance keeps it until it closed; a launch without one ends with the list.
     for (auto& instance : m_instances) {
         if (!instance->isHeld())
@@ -99,21 +102,17 @@ void InstanceList::noteInstanceFolders(const QStringList& ids)
     m_instancesProbed = true;
 }
 
-std::unique_ptr<BaseInstance> InstanceList::loadInstance(const QString& id)
+QString InstanceList::settingsFileOf(const QString& id) const
 {
-    if (!m_groups.isLoaded())
-        loadGroupList();
-    return createInstanceObject(id);
+    // The root is clean already, and the file name needs no cleaning.
+    return FS::PathCombine(m_instDir, id) + QStringLiteral("/instance.cfg");
 }
 
 std::unique_ptr<BaseInstance> InstanceList::createInstanceObject(const QString& id,
-                                                                 std::optional<INIFile> preloaded) const
+                                                                 INISettingsObject::Read preloaded) const
 {
     const QString root = FS::PathCombine(m_instDir, id);
-    // The root is clean already, and the file name needs no cleaning.
-    const QString settingsFile = root + QStringLiteral("/instance.cfg");
-    auto settings = preloaded ? std::make_unique<INISettingsObject>(settingsFile, std::move(*preloaded))
-                              : std::make_unique<INISettingsObject>(settingsFile);
+    auto settings = std::make_unique<INISettingsObject>(settingsFileOf(id), std::move(preloaded));
     const QString typeKey = QStringLiteral("InstanceType");
     settings->registerSetting(typeKey, QStringLiteral(""));
     const QString type = settings->get(typeKey).toString();
@@ -897,7 +896,8 @@ void InstanceList::commitStagedInstance(const QString& stagingPath,
             // crash meanwhile leaves only old files without a record, which the next start removes.
             FS::deletePath(aside, runInPartsOnGlobalPool);
             // The instance reads its settings again from the file laid over it.
-            *replacedSettings = InstanceFolderScan::preload(folder, instanceId).settings;
+            if (INISettingsObject::Read read = InstanceFolderScan::preload(folder, instanceId).settings; read.loaded)
+                *replacedSettings = std::move(read.ini);
             return true;
         }
         if (!FS::move(stagingPath, destination)) {

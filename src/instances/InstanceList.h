@@ -62,7 +62,6 @@ public:
     // Whether the rows have followed a scan of the instances folder yet; `loaded` says when they first did.
     bool isLoaded() const { return m_loaded; }
     QStringList discoverInstances();
-    std::unique_ptr<BaseInstance> loadInstance(const QString& id);
     void add(std::vector<std::unique_ptr<BaseInstance>> instances);
     void saveNow();
 
@@ -194,8 +193,8 @@ private:
     std::vector<std::unique_ptr<BaseInstance>> loadNewInstances(QList<InstanceFolderScan::PreloadedInstance> preloaded,
                                                                 bool groupsRead);
     void noteInstanceFolders(const QStringList& ids);
-    std::unique_ptr<BaseInstance> createInstanceObject(const QString& id,
-                                                       std::optional<INIFile> preloaded = std::nullopt) const;
+    QString settingsFileOf(const QString& id) const;
+    std::unique_ptr<BaseInstance> createInstanceObject(const QString& id, INISettingsObject::Read preloaded) const;
     void removeVanishedRows(const QList<int>& rows);
     // Deletes an instance taken out of the list once nothing runs or holds it.
     static void retire(BaseInstance* gone);

@@ -401,6 +401,29 @@ QList<ResourceFolderModel*> MinecraftInstance::resourceLists()
     return lists;
 }
 
+QStringList MinecraftInstance::resourceIndexFolders()
+{
+    QList<ResourceKind> kinds;
+    QStringList ids;
+    for (const ResourceKind* kind : ResourceKinds::builtIn()) {
+        ids.append(kind->id);
+        kinds.append(*kind);
+    }
+    for (const ResourceKind& kind : m_resourceFolders.madeKinds())
+        if (!ids.contains(kind.id))
+            kinds.append(kind);
+    QStringList folders;
+    for (const ResourceKind& kind : std::as_const(kinds)) {
+        registerKindSettings(kind);
+        if (kind.ownList || kind.metadataBesideFiles)
+            continue;
+        if (!kind.enabledSetting.isEmpty() && !settings()->get(kind.enabledSetting).toBool())
+            continue;
+        folders.append(QDir::cleanPath(QDir(kindFolder(kind)).absolutePath() + "/.index"));
+    }
+    return folders;
+}
+
 QString MinecraftInstance::resourcePacksDir() const
 {
     return folders().resourcePacks();

@@ -140,6 +140,9 @@ public:
     // The folder models of the kind rows that have one now: the built-in rows in their order (a row turned off
     // has none), then those of other rows made so far.
     QList<ResourceFolderModel*> resourceLists();
+    // The index folders of the models resourceLists() answers, from the folder layout alone: no model is made
+    // and the disk is not looked at. A row whose metadata lies beside its files has none.
+    QStringList resourceIndexFolders();
     // The folder model of a kind, made on first use and kept; null for a kind listed by a model of its own and
     // while the kind's enabling setting is off. The model is made again after any change of the kind's settings.
     ResourceFolderModel* folderModel(const ResourceKind& kind);

@@ -30,7 +30,8 @@ std::unique_ptr<BaseInstance> VanillaCreationTask::createInstance()
     setStatus(tr("Creating instance from version %1").arg(m_gameVersion->descriptor()));
 
     // Held back from the start: the instance sets its id and type as it is made, and the file is written once.
-    auto settings = std::make_unique<INISettingsObject>(QDir(stagingPath()).filePath("instance.cfg"));
+    // The staging folder is new: there is no settings file to read yet.
+    auto settings = std::make_unique<INISettingsObject>(QDir(stagingPath()).filePath("instance.cfg"), INIFile());
     settings->suspendSave();
     auto instance = std::make_unique<MinecraftInstance>(m_globalSettings, std::move(settings), stagingPath(), m_net,
                                                         m_metadata, nullptr);

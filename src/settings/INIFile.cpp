@@ -163,6 +163,7 @@ bool INIFile::saveFile(const QString& fileName)
 
 bool INIFile::loadFile(const QString& fileName, FailureLog failureLog)
 {
+    MainThreadCheck::warnIfMain("reading a settings file");
     QByteArray data;
     try {
         data = FS::readAtMost(fileName, maxFileSize);

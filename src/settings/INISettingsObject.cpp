@@ -29,21 +29,45 @@ void INISettingsObject::setFilePath(const QString& filePath)
     m_filePath = filePath;
 }
 
+INISettingsObject::INISettingsObject(const QString& path, Read read, QObject* parent)
+    : SettingsObject(parent)
+    , m_ini(std::move(read.ini))
+    , m_filePath(path)
+    , m_unsafeToOverwrite(read.unsafeToOverwrite ? path : QString())
+{}
+
+INISettingsObject::Read INISettingsObject::readFile(const QString& path)
+{
+    Read read;
+    read.loaded = loadInto(read.ini, path, read.unsafeToOverwrite);
+    return read;
+}
+
 bool INISettingsObject::loadFromDisk()
 {
-    if (m_ini.loadFile(m_filePath)) {
+    bool unsafe = false;
+    const bool loaded = loadInto(m_ini, m_filePath, unsafe);
+    if (loaded)
         m_unsafeToOverwrite.clear();
-        return true;
-    }
-    // A missing file simply starts empty; one that exists but cannot be read must survive the next save.
-    if (!QFileInfo(m_filePath).isFile())
-        return false;
-    const QString kept = SettingsFiles::keepBrokenFile(m_filePath);
-    if (kept.isEmpty()) {
+    else if (unsafe)
         m_unsafeToOverwrite = m_filePath;
-        qCritical() << "Settings file" << m_filePath << "could not be read or copied aside; it will not be overwritten";
+    return loaded;
+}
+
+bool INISettingsObject::loadInto(INIFile& ini, const QString& path, bool& unsafe)
+{
+    unsafe = false;
+    if (ini.loadFile(path))
+        return true;
+    // A missing file simply starts empty; one that exists but cannot be read must survive the next save.
+    if (!QFileInfo(path).isFile())
+        return false;
+    const QString kept = SettingsFiles::keepBrokenFile(path);
+    if (kept.isEmpty()) {
+        unsafe = true;
+        qCritical() << "Settings file" << path << "could not be read or copied aside; it will not be overwritten";
     } else {
-        qWarning() << "Settings file" << m_filePath << "could not be read; its content is kept in" << kept;
+        qWarning() << "Settings file" << path << "could not be read; its content is kept in" << kept;
     }
     return false;
 }

@@ -22,6 +22,17 @@ public:
     // Over content already read from the file at `path` (on another thread, say); nothing is read now.
     INISettingsObject(const QString& path, INIFile loaded, QObject* parent = nullptr);
 
+    // The file as the path constructor reads it, for a thread that may wait for the disk: a file that exists
+    // but cannot be read is copied aside, and one that cannot be copied aside is never saved over.
+    struct Read
+    {
+        INIFile ini;
+        bool loaded = false;
+        bool unsafeToOverwrite = false;
+    };
+    static Read readFile(const QString& path);
+    INISettingsObject(const QString& path, Read read, QObject* parent = nullptr);
+
     QString filePath() const { return m_filePath; }
     // The next save writes to the new path; nothing is loaded or saved now.
     void setFilePath(const QString& filePath);
@@ -61,6 +72,8 @@ protected:
 
 private:
     bool loadFromDisk();
+    // Merges the file into `ini`; false when it could not be read, with `unsafe` set when it must survive.
+    static bool loadInto(INIFile& ini, const QString& path, bool& unsafe);
     // Announces every setting again without saving.
     bool announceAll();
     void doSave();

@@ -41,7 +41,10 @@ struct GlobalSettingsFixture
         auto secrets = std::make_unique<SecretStore>(keyPath);
         if (!secretKeyReadAhead(*secrets))
             return nullptr;
-        settings = std::make_unique<LauncherSettingsObject>(QStringList{cfgPath}, std::move(secrets));
+        {
+            const MainThreadCheck::AllowedHere fixture;
+            settings = std::make_unique<LauncherSettingsObject>(QStringList{cfgPath}, std::move(secrets));
+        }
         registerGlobalSettings(settings.get(), {logModel, pasteType0Base, 3000, platforms});
         writesSettled();
         return settings.get();

@@ -28,8 +28,11 @@ struct NetworkSettingsFixture
 {
     NetworkSettingsFixture()
     {
-        settings = std::make_unique<LauncherSettingsObject>(QStringList{data.filePath("launcher.cfg")},
-                                                            std::make_unique<SecretStore>(data.filePath("user.key")));
+        {
+            const MainThreadCheck::AllowedHere fixture;
+            settings = std::make_unique<LauncherSettingsObject>(
+                QStringList{data.filePath("launcher.cfg")}, std::make_unique<SecretStore>(data.filePath("user.key")));
+        }
         registerGlobalSettings(settings.get(), {nullptr, QString(), 4096, &platforms});
     }
     QTemporaryDir data;
@@ -259,3 +262,4 @@ private Q_SLOTS:
 
 QUILL_GUI_TEST(NetworkSettingsTest)
 #include "NetworkSettingsTest.moc"
+#include "util/MainThreadCheck.h"

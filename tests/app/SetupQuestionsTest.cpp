@@ -18,8 +18,11 @@ struct SetupSettingsFixture
     {
         const QString cfgPath = data.filePath("quillmere-launcher.cfg");
         writeFixtureFile(cfgPath, cfg);
-        settings = std::make_unique<LauncherSettingsObject>(QStringList{cfgPath},
-                                                            std::make_unique<SecretStore>(data.filePath("user.key")));
+        {
+            const MainThreadCheck::AllowedHere fixture;
+            settings = std::make_unique<LauncherSettingsObject>(
+                QStringList{cfgPath}, std::make_unique<SecretStore>(data.filePath("user.key")));
+        }
         const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
         registerGlobalSettings(settings.get(), {nullptr, QString(), 3000, &platforms});
     }
@@ -133,3 +136,4 @@ private slots:
 
 QUILL_GUI_TEST(SetupQuestionsTest)
 #include "SetupQuestionsTest.moc"
+#include "util/MainThreadCheck.h"

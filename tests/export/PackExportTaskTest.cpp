@@ -13,6 +13,7 @@
 #include "FakeCurseForgeApi.h"
 #include "FakeModrinthApi.h"
 #include "FixtureModIndex.h"
+#include "FixtureSettings.h"
 #include "GameInstanceFixture.h"
 #include "NetTestFixture.h"
 #include "TestFiles.h"
@@ -536,8 +537,7 @@ private Q_SLOTS:
         const QString relativeRoot = QDir::current().relativeFilePath(fixture.instance->instanceRoot());
         QVERIFY(QDir(relativeRoot).isRelative());
         fixture.instance = std::make_unique<MinecraftInstance>(
-            fixture.game.globalSettings(),
-            std::make_unique<INISettingsObject>(FS::PathCombine(relativeRoot, "instance.cfg")), relativeRoot,
+            fixture.game.globalSettings(), fixtureSettings(FS::PathCombine(relativeRoot, "instance.cfg")), relativeRoot,
             fixture.game.net(), fixture.game.metadata(), &fixture.game.platforms());
         QVERIFY(QDir(fixture.instance->gameRoot()).isRelative());
 

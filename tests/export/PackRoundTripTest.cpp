@@ -13,6 +13,7 @@
 #include "FakeCurseForgeApi.h"
 #include "FakeModrinthApi.h"
 #include "FixtureModIndex.h"
+#include "FixtureSettings.h"
 #include "GameCreationFixture.h"
 #include "ModrinthFixtures.h"
 #include "TestFiles.h"
@@ -106,8 +107,8 @@ class PackRoundTripTest : public QObject
                   "\"0.14.21\"}]}");
         writeFile(root + "/instance.cfg", "[General]\nInstanceType=OneSix\nname=Source\n");
         m_source = std::make_unique<MinecraftInstance>(
-            m_launcher->globalSettings(), std::make_unique<INISettingsObject>(root + "/instance.cfg"), root,
-            *m_launcher->services().net(), *m_launcher->services().metadata(), m_launcher->services().platforms());
+            m_launcher->globalSettings(), fixtureSettings(root + "/instance.cfg"), root, *m_launcher->services().net(),
+            *m_launcher->services().metadata(), m_launcher->services().platforms());
         const QString game = m_source->gameRoot();
         const QMap<QString, QByteArray> files{{"mods/a.jar", "alpha"},
                                               {"mods/b.jar", "bravo"},

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "FakeMetaServer.h"
+#include "FixtureSettings.h"
 #include "NetTestFixture.h"
 #include "gamefiles/GameFilesOwner.h"
 #include "meta/MetaContext.h"
@@ -29,7 +30,7 @@ public:
         , m_root(m_net.dir()->path())
         , m_started(m_net.start())
         , m_meta(m_net.server())
-        , m_settings(path("launcher.cfg"))
+        , m_settings(path("launcher.cfg"), readFixtureSettings(path("launcher.cfg")))
         , m_profile(std::make_unique<PackProfile>(this))
     {
         QDir::setCurrent(path());

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "FixtureSettings.h"
 #include "InstanceFixture.h"
 #include "TestInstanceBase.h"
 #include "TestRegistry.h"
@@ -22,7 +23,7 @@ class JavaKeysInstance final : public TestInstanceBase
 {
 public:
     JavaKeysInstance(SettingsObject* global, const QString& root)
-        : TestInstanceBase(global, std::make_unique<INISettingsObject>(root + "/instance.cfg"), root)
+        : TestInstanceBase(global, fixtureSettings(root + "/instance.cfg"), root)
     {
         loadSpecificSettings();
     }

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "FakeLinkHelper.h"
+#include "FixtureSettings.h"
 #include "InstanceFixture.h"
 #include "TaskThreadProbe.h"
 #include "TestInstanceBase.h"
@@ -31,7 +32,7 @@ class CopySourceInstance final : public TestInstanceBase
 {
 public:
     CopySourceInstance(SettingsObject* global, const QString& root)
-        : TestInstanceBase(global, std::make_unique<INISettingsObject>(root + "/instance.cfg"), root)
+        : TestInstanceBase(global, fixtureSettings(root + "/instance.cfg"), root)
     {}
 
     QString gameRoot() const override

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "FixtureSettings.h"
 #include "InstanceFixture.h"
 #include "LogCapture.h"
 #include "TestInstanceBase.h"
@@ -64,7 +65,7 @@ class StepsInstance final : public TestInstanceBase
 {
 public:
     StepsInstance(SettingsObject* global, const QString& root, QList<Task::Ptr> steps, Task::Ptr loadAndCheck = {})
-        : TestInstanceBase(global, std::make_unique<INISettingsObject>(root + "/instance.cfg"), root)
+        : TestInstanceBase(global, fixtureSettings(root + "/instance.cfg"), root)
         , m_steps(std::move(steps))
         , m_loadAndCheck(std::move(loadAndCheck))
     {}

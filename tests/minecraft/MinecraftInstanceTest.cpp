@@ -12,6 +12,7 @@
 #include "FakeCurseForgeApi.h"
 #include "FakeMetaFixture.h"
 #include "FakePlatform.h"
+#include "FixtureSettings.h"
 #include "GameInstanceFixture.h"
 #include "NetTestFixture.h"
 #include "PackRead.h"
@@ -262,9 +263,9 @@ private Q_SLOTS:
         const auto openInstance = [&] {
             fake.restart();
             fixture.useContexts(fake.env()->netContext(), *fake.env()->context());
-            return std::make_unique<MinecraftInstance>(
-                fixture.globalSettings(), std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")),
-                root, fixture.net(), fixture.metadata(), &fixture.platforms());
+            return std::make_unique<MinecraftInstance>(fixture.globalSettings(),
+                                                       fixtureSettings(FS::PathCombine(root, "instance.cfg")), root,
+                                                       fixture.net(), fixture.metadata(), &fixture.platforms());
         };
         // The first run resolves and leaves the version's local copy.
         {
@@ -322,9 +323,8 @@ private Q_SLOTS:
         const QJsonObject game{{"uid", "net.minecraft"}, {"version", "1.20.1"}, {"important", true}};
         writeFixtureFile(packPath, packOf({game}));
         fixture.useContexts(fake.env()->netContext(), *fake.env()->context());
-        MinecraftInstance instance(fixture.globalSettings(),
-                                   std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root,
-                                   fixture.net(), fixture.metadata(), &fixture.platforms());
+        MinecraftInstance instance(fixture.globalSettings(), fixtureSettings(FS::PathCombine(root, "instance.cfg")),
+                                   root, fixture.net(), fixture.metadata(), &fixture.platforms());
         PackProfile* components = instance.getPackProfile();
         QVERIFY(readPack(*components).success);
         QVERIFY(!components->getComponent("org.example.extra"));
@@ -372,9 +372,8 @@ private Q_SLOTS:
             pack.write(packOf({QJsonObject{{"uid", "net.minecraft"}, {"version", "1.20.1"}, {"important", true}}}));
         }
         fixture.useContexts(fake.env()->netContext(), *fake.env()->context());
-        MinecraftInstance instance(fixture.globalSettings(),
-                                   std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root,
-                                   fixture.net(), fixture.metadata(), &fixture.platforms());
+        MinecraftInstance instance(fixture.globalSettings(), fixtureSettings(FS::PathCombine(root, "instance.cfg")),
+                                   root, fixture.net(), fixture.metadata(), &fixture.platforms());
         auto check = std::make_unique<MinecraftLoadAndCheck>(&instance, Net::Mode::Online);
         MinecraftLoadAndCheck& load = *check;
         QSignalSpy finished(&load, &Task::finished);
@@ -420,8 +419,8 @@ private Q_SLOTS:
             pack.write(packOf({QJsonObject{{"uid", "net.minecraft"}, {"version", "1.20.1"}, {"important", true}}}));
         }
         auto instance = std::make_unique<MinecraftInstance>(
-            fixture.globalSettings(), std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root,
-            fixture.net(), fixture.metadata(), &fixture.platforms());
+            fixture.globalSettings(), fixtureSettings(FS::PathCombine(root, "instance.cfg")), root, fixture.net(),
+            fixture.metadata(), &fixture.platforms());
         PackProfile* components = instance->getPackProfile();
         QVERIFY(components->reload(Net::Mode::Online).success);
         {
@@ -524,6 +523,27 @@ private Q_SLOTS:
         QCOMPARE(instance->dataPackList()->dir().absolutePath(), QDir(game).absoluteFilePath("packs"));
         instance->settings()->set("GlobalDataPacksEnabled", false);
         QCOMPARE(instance->dataPackList(), nullptr);
+    }
+
+    // The index folders come from the layout alone, and are those of the models the rows get.
+    void indexFoldersFollowTheRowsWithoutMakingAModel()
+    {
+        GameFixture fixture;
+        auto instance = fixture.open("game");
+        const QString game = instance->gameRoot();
+        instance->settings()->set("GlobalDataPacksEnabled", true);
+        instance->settings()->set("GlobalDataPacksPath", "packs");
+        const QStringList folders = instance->resourceIndexFolders();
+        QVERIFY(!QFileInfo::exists(QDir(game).filePath("resourcepacks")));
+        QVERIFY(folders.contains(QDir(game).absoluteFilePath("packs/.index")));
+        QVERIFY(!folders.contains(QDir(game).absoluteFilePath("shaderpacks/.index")));
+        QStringList expected;
+        for (ResourceFolderModel* model : instance->resourceLists())
+            if (model->indexDir() != model->dir())
+                expected << QDir::cleanPath(model->indexDir().absolutePath());
+        QCOMPARE(folders, expected);
+        instance->settings()->set("GlobalDataPacksEnabled", false);
+        QVERIFY(!instance->resourceIndexFolders().contains(QDir(game).absoluteFilePath("packs/.index")));
     }
 
     // A kind that is only a row gets its folder model from the instance, laid out by the row.

@@ -1,6 +1,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FixtureSettings.h"
 #include "LoopbackHttpServer.h"
 #include "NetTestFixture.h"
 #include "TestRegistry.h"
@@ -23,7 +24,7 @@ QString headerText(const QList<Net::HeaderPair>& headers)
 // The two settings the platforms read their key and token from, in a settings file of its own.
 struct PlatformSettings
 {
-    PlatformSettings() : settings(dir.filePath("launcher.cfg"))
+    PlatformSettings() : settings(dir.filePath("launcher.cfg"), readFixtureSettings(dir.filePath("launcher.cfg")))
     {
         settings.registerSetting("FlameKeyOverride", QString());
         settings.registerSetting("ModrinthToken", QString());

@@ -7,6 +7,7 @@
 #include "CallbackOutcome.h"
 #include "CountingRetryPrompt.h"
 #include "FakeModrinthApi.h"
+#include "FixtureSettings.h"
 #include "LogCapture.h"
 #include "ModrinthFixtures.h"
 #include "NetTestFixture.h"
@@ -26,7 +27,9 @@ namespace {
 class ModrinthTestSetup
 {
 public:
-    ModrinthTestSetup() : m_settings(m_dir.filePath("launcher.cfg")), m_fake(*m_net.server())
+    ModrinthTestSetup()
+        : m_settings(m_dir.filePath("launcher.cfg"), readFixtureSettings(m_dir.filePath("launcher.cfg")))
+        , m_fake(*m_net.server())
     {
         m_settings.registerSetting("ModrinthToken", QString());
         m_started = m_net.start();

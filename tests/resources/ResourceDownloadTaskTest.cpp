@@ -14,6 +14,7 @@
 #include "DiskQueuesSettled.h"
 #include "FakeFileHost.h"
 #include "FixtureModIndex.h"
+#include "FixtureSettings.h"
 #include "GameInstanceFixture.h"
 #include "ImmutableFolder.h"
 #include "LogCapture.h"
@@ -79,7 +80,8 @@ public:
     explicit DownloadSetup(const QString& oldFileName = "old.jar",
                            BaseInstance* instance = nullptr,
                            Folder kind = Folder::Mods)
-        : m_settings(m_dir.filePath("launcher.cfg")), m_files(*m_net.server())
+        : m_settings(m_dir.filePath("launcher.cfg"), readFixtureSettings(m_dir.filePath("launcher.cfg")))
+        , m_files(*m_net.server())
     {
         m_settings.registerSetting("ModrinthToken", QString());
         m_started = m_net.start();

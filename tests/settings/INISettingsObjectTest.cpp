@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <thread>
 
 #include "FailingDurableSync.h"
 #include "HeldDurableSync.h"
@@ -468,6 +469,58 @@ private Q_SLOTS:
         QVERIFY(!settings.reload());
         QCOMPARE(settings.get("A"), QVariant("1"));
         QCOMPARE(readBytes(m_path + ".broken"), broken);
+    }
+
+    // Read on another thread, a file gives the object what the path constructor would: its values, a broken
+    // file kept aside, and one that cannot be kept aside never overwritten.
+    void aFileReadElsewhereActsAsOneReadHere_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<bool>("keptAside");
+        QTest::addColumn<bool>("overwritten");
+        const QByteArray broken = "[General\nA=1\n";
+        QTest::newRow("readable") << "a.cfg" << QByteArray("[General]\nConfigVersion=1.3\nA=1\n") << true << false
+                                  << true;
+        QTest::newRow("missing") << "a.cfg" << QByteArray() << false << false << true;
+        QTest::newRow("broken") << "a.cfg" << broken << false << true << true;
+        // The name leaves no room for the ".broken" suffix, so no copy can be made beside it.
+        QTest::newRow("broken, no room aside") << QString(246, 's') + ".cfg" << broken << false << false << false;
+    }
+    void aFileReadElsewhereActsAsOneReadHere()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, loaded);
+        QFETCH(bool, keptAside);
+        QFETCH(bool, overwritten);
+        const QString path = m_dir->filePath(name);
+        if (!content.isEmpty())
+            QVERIFY(writeBytes(path, content));
+        if (!content.isEmpty() && !loaded) {
+            QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^A format error occurred while loading INI file"));
+            if (keptAside)
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be read; its content is kept in"));
+            else
+                QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("could not be read or copied aside"));
+        }
+        INISettingsObject::Read read;
+        std::thread([&read, path] { read = INISettingsObject::readFile(path); }).join();
+        QCOMPARE(read.loaded, loaded);
+        QCOMPARE(QFile::exists(path + ".broken"), keptAside);
+
+        INISettingsObject settings(path, std::move(read));
+        settings.registerSetting("A", 0);
+        QCOMPARE(settings.get("A").toInt(), loaded ? 1 : 0);
+        if (!overwritten)
+            QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Not saving INI settings to .* because its "
+                                                                   "unreadable content would be lost$"));
+        settings.set("A", 2);
+        if (overwritten)
+            QTRY_COMPARE_WITH_TIMEOUT(iniOnDisk(path).value("A"), QVariant("2"), 5000);
+        else
+            QCOMPARE(readBytes(path), content);
     }
 
 private:

@@ -2,6 +2,7 @@
 #include <QTest>
 #include <memory>
 
+#include "FixtureSettings.h"
 #include "IniFixtures.h"
 #include "TestRegistry.h"
 #include "settings/INISettingsObject.h"
@@ -23,8 +24,8 @@ struct TwoLevels
     explicit TwoLevels(const QTemporaryDir& dir)
         : globalPath(dir.filePath("quillmere-launcher.cfg"))
         , instancePath(dir.filePath("instance.cfg"))
-        , global(std::make_unique<INISettingsObject>(globalPath))
-        , instance(std::make_unique<INISettingsObject>(instancePath))
+        , global(fixtureSettings(globalPath))
+        , instance(fixtureSettings(instancePath))
     {
         globalSetting = global->registerSetting("MaxMemAlloc", 4096);
         gate = instance->registerSetting("OverrideMemory", false);
@@ -132,7 +133,7 @@ private Q_SLOTS:
         levels.global->set("Chosen", laterGlobal);
         QCOMPARE(layer->get().toString(), chosen.toString());
         // Read again from the file, as the next start of the launcher does.
-        INISettingsObject reopened(levels.instancePath);
+        INISettingsObject reopened(levels.instancePath, readFixtureSettings(levels.instancePath));
         const SettingPtr reopenedGate = reopened.registerSetting("OverrideMemory", false);
         QCOMPARE(reopened.registerOverride(globalSetting, reopenedGate)->get().toString(), chosen.toString());
     }

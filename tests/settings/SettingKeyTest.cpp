@@ -1,6 +1,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FixtureSettings.h"
 #include "IniFixtures.h"
 #include "TestRegistry.h"
 #include "settings/INISettingsObject.h"
@@ -59,7 +60,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         file.insert("ConfigVersion", "1.3");
         writeWithQSettings(m_path, file);
-        INISettingsObject settings(m_path);
+        INISettingsObject settings(m_path, readFixtureSettings(m_path));
         registerAll(settings);
         QCOMPARE(portKey.get(settings), port);
         QCOMPARE(flagKey.get(settings), flag);
@@ -68,7 +69,7 @@ private Q_SLOTS:
 
     void writesUnderItsNameAndResetsToTheDefault()
     {
-        INISettingsObject settings(m_path);
+        INISettingsObject settings(m_path, readFixtureSettings(m_path));
         registerAll(settings);
         QVERIFY(portKey.set(settings, 4711));
         QVERIFY(flagKey.set(settings, false));
@@ -83,7 +84,7 @@ private Q_SLOTS:
         QVERIFY(!iniOnDisk(m_path).contains("ToolPort"));
 
         // Read again as the next start reads it.
-        INISettingsObject again(m_path);
+        INISettingsObject again(m_path, readFixtureSettings(m_path));
         registerAll(again);
         QCOMPARE(portKey.get(again), 42042);
         QCOMPARE(flagKey.get(again), false);
@@ -92,7 +93,7 @@ private Q_SLOTS:
 
     void defaultsAreRegisteredAsDeclared()
     {
-        INISettingsObject settings(m_path);
+        INISettingsObject settings(m_path, readFixtureSettings(m_path));
         registerAll(settings);
         QCOMPARE(settings.getSetting("ToolPort")->defValue(), QVariant(42042));
         QCOMPARE(settings.getSetting("ToolFlag")->defValue(), QVariant(true));
@@ -110,7 +111,7 @@ private Q_SLOTS:
 
     void unregisteredKeyReadsEmptyAndRefusesWrites()
     {
-        INISettingsObject settings(m_path);
+        INISettingsObject settings(m_path, readFixtureSettings(m_path));
         QCOMPARE(portKey.get(settings), 0);
         QTest::ignoreMessage(QtCriticalMsg, "Error changing setting ToolPort. Setting doesn't exist.");
         QVERIFY(!portKey.set(settings, 1));

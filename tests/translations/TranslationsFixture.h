@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "FakeTranslationService.h"
+#include "FixtureSettings.h"
 #include "NetTestFixture.h"
 #include "TestFiles.h"
 #include "settings/INISettingsObject.h"
@@ -17,7 +18,9 @@
 class TranslationsFixture
 {
 public:
-    TranslationsFixture() : m_settings(m_net.dir()->filePath("launcher.cfg")), m_service(*m_net.server())
+    TranslationsFixture()
+        : m_settings(m_net.dir()->filePath("launcher.cfg"), readFixtureSettings(m_net.dir()->filePath("launcher.cfg")))
+        , m_service(*m_net.server())
     {
         m_settings.registerSetting("Language", QString("fr"));
         m_settings.registerSetting("UseSystemLocale", false);

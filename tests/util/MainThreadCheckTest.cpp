@@ -13,6 +13,8 @@
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathFacts.h"
 #include "filesystem/PathUtils.h"
+#include "settings/INIFile.h"
+#include "settings/INISettingsObject.h"
 #include "util/MainThreadCheck.h"
 
 using DiskWork = std::function<void(const QString& folder)>;
@@ -99,6 +101,15 @@ private Q_SLOTS:
         QTest::newRow("path look") << DiskWork([](const QString& dir) { FS::lookAtPath(dir); }) << "look at a path";
         QTest::newRow("executable resolution")
             << DiskWork([](const QString&) { FS::ResolveExecutable("sh"); }) << "resolve an executable";
+        QTest::newRow("settings file") << DiskWork([](const QString& dir) {
+            writePlain(dir + "/small.cfg", 100);
+            INIFile().loadFile(dir + "/small.cfg");
+        }) << "reading a settings file";
+        QTest::newRow("settings object over a file")
+            << DiskWork([](const QString& dir) { INISettingsObject settings(dir + "/missing.cfg"); })
+            << "reading a settings file";
+        QTest::newRow("settings text in memory")
+            << DiskWork([](const QString&) { INIFile().loadFile(QByteArray("A=1\n")); }) << QString();
     }
     void helpersReportDiskWorkOnTheMainThread()
     {

@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FixtureSettings.h"
 #include "TestRegistry.h"
 #include "settings/INISettingsObject.h"
 #include "versionfiles/Rule.h"
@@ -192,7 +193,7 @@ private Q_SLOTS:
     void readsArchitecturesFromSettings()
     {
         QTemporaryDir dir;
-        INISettingsObject settings(dir.filePath("instance.cfg"));
+        INISettingsObject settings(dir.filePath("instance.cfg"), readFixtureSettings(dir.filePath("instance.cfg")));
         settings.registerSetting("JavaArchitecture", "");
         settings.registerSetting("JavaRealArchitecture", "");
         RuntimeContext ctx;

@@ -844,7 +844,8 @@ QString PackInstallTask::writeInstance()
     qCDebug(modpackLogC) << "PackInstallTask::install:" << QThread::currentThreadId();
     setStatus(tr("Installing modpack"));
     const QString root = stagingPath();
-    auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg"));
+    // The staging folder is new: there is no settings file to read yet.
+    auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg"), INIFile());
     // Held back from the start (the instance writes its id at once), so the file is written once.
     settings->suspendSave();
     MinecraftInstance instance(m_globalSettings, std::move(settings), root, *m_services.net, *m_services.metadata,

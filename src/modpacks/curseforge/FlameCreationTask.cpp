@@ -549,7 +549,8 @@ std::unique_ptr<MinecraftInstance> FlameCreationTask::makeInstance()
 {
     // Held back from the start: the instance registers and sets its first values in its constructor, and each
     // save would put the file on disk again on this thread. One save follows once the instance is set up.
-    auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg"));
+    // The staging folder is new: there is no settings file to read yet.
+    auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg"), INIFile());
     settings->suspendSave();
     auto instance = std::make_unique<MinecraftInstance>(m_globalSettings, std::move(settings), stagingPath(),
                                                         *m_services.net, *m_services.metadata, nullptr);

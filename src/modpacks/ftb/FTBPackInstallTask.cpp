@@ -309,7 +309,8 @@ QString PackInstallTask::createInstance()
 
 void PackInstallTask::writeInstance()
 {
-    auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg"));
+    // The staging folder is new: there is no settings file to read yet.
+    auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg"), INIFile());
     settings->suspendSave();
     MinecraftInstance instance(m_globalSettings, std::move(settings), stagingPath(), *m_services.net,
                                *m_services.metadata, nullptr);

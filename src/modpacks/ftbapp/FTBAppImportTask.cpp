@@ -84,7 +84,9 @@ void PackInstallTask::copySettings()
     setStatus(tr("Copying settings..."));
     setProgress(2, 2);
     {
-        auto settingsObject = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg"));
+        // The staging folder is new: there is no settings file to read yet.
+        auto settingsObject =
+            std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg"), INIFile());
         settingsObject->suspendSave();
         MinecraftInstance instance(m_globalSettings, std::move(settingsObject), stagingPath(), *m_services.net,
                                    *m_services.metadata, nullptr);

@@ -466,14 +466,30 @@ bool InstanceImportTask::trustedByPlayer(FunctionStep& step, const QStringList& 
 
 void InstanceImportTask::processOrvidex(FunctionStep& step)
 {
-    // The settings reader would refuse it too, but quietly, and the instance would start without them.
-    if (QFileInfo(FS::PathCombine(stagingPath(), "instance.cfg")).size() > INIFile::maxFileSize) {
-        step.fail(FS::tooLargeText("instance.cfg", INIFile::maxFileSize));
-        return;
-    }
-    // Mods, jar mods and commands of an instance from anywhere run with the player's rights once launched.
-    if (!trustedByPlayer(step, PackImport::untrustedInstanceContents(stagingPath())))
-        return;
+    // The archive's folders and settings file are looked at on the pool; only the question is asked here.
+    m_work.start(
+        [staging = stagingPath()](std::stop_token, PoolReporter&) -> std::optional<QStringList> {
+            // The settings reader would refuse it too, but quietly, and the instance would start without them.
+            if (QFileInfo(FS::PathCombine(staging, "instance.cfg")).size() > INIFile::maxFileSize)
+                return std::nullopt;
+            return PackImport::untrustedInstanceContents(staging);
+        },
+        [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<std::optional<QStringList>> outcome) {
+            if (!step || step->endStoppedOrThrown(outcome))
+                return;
+            if (!outcome.value) {
+                step->fail(FS::tooLargeText("instance.cfg", INIFile::maxFileSize));
+                return;
+            }
+            // Mods, jar mods and commands of an instance from anywhere run with the player's rights once launched.
+            // The question may have outlasted the import.
+            if (trustedByPlayer(*step, *outcome.value) && step && step->isRunning())
+                writeOrvidexSettings(*step);
+        });
+}
+
+void InstanceImportTask::writeOrvidexSettings(FunctionStep& step)
+{
     // Its settings file is written with a sync, which waits for the whole extracted pack to reach the disk:
     // the pool does it, with values only, in one save. It is edited as a file: the launcher's settings belong to
     // the GUI thread, and nothing here needs them.

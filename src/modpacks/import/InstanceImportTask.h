@@ -88,6 +88,7 @@ private:
     // The importer of the pack's kind.
     Task::Ptr makeImporter();
     void processOrvidex(FunctionStep& step);
+    void writeOrvidexSettings(FunctionStep& step);
     // A CurseForge or Modrinth pack's icon, installed before the creation task takes the key.
     void installPlatformIcon(FunctionStep& step);
     void processTechnic(FunctionStep& step);

@@ -236,7 +236,8 @@ void PackInstallTask::buildInstance(FunctionStep& step)
         return;
     }
     const QString root = stagingPath();
-    auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg"));
+    // The staging folder is new: there is no settings file to read yet.
+    auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg"), INIFile());
     // Held back so the file is written once, at the end.
     settings->suspendSave();
     m_instance = std::make_unique<MinecraftInstance>(m_globalSettings, std::move(settings), root, *m_services.net,

@@ -463,7 +463,8 @@ QString ModrinthCreationTask::placePackFiles(const QString& staging, const QStri
 std::unique_ptr<MinecraftInstance> ModrinthCreationTask::makeInstance()
 {
     // Held from the start, so the instance's defaults and the pack's keys reach the file in one write.
-    auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg"));
+    // The staging folder is new: there is no settings file to read yet.
+    auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath(), "instance.cfg"), INIFile());
     settings->suspendSave();
     auto instance = std::make_unique<MinecraftInstance>(m_globalSettings, std::move(settings), stagingPath(),
                                                         *m_services.net, *m_services.metadata, nullptr);

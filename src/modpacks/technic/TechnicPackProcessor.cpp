@@ -132,7 +132,8 @@ void TechnicPackProcessor::run(SettingsObject* globalSettings,
                                bool /*isSolder*/)
 {
     const QString gameFolder = FS::PathCombine(stagingPath, "minecraft");
-    auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath, "instance.cfg"));
+    // The staging folder is new: there is no settings file to read yet.
+    auto settings = std::make_unique<INISettingsObject>(FS::PathCombine(stagingPath, "instance.cfg"), INIFile());
     // Held back from the start, so the instance's id, type, name and icon reach the file in one write.
     settings->suspendSave();
     MinecraftInstance instance(globalSettings, std::move(settings), stagingPath, m_net, m_metadata, nullptr);

@@ -15,10 +15,12 @@
 #include "instances/IconList.h"
 #include "instances/InstanceExportFiles.h"
 #include "tasks/DurableWrites.h"
+#include "tasks/ReleaseAfterWatches.h"
 #include "ui/dialogs/IgnoreListRead.h"
 #include "ui/dialogs/UnreadIgnoreListQuestion.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
+#include "ui/util/FastIconFileSystemModel.h"
 #include "ui_ExportInstanceDialog.h"
 #include "util/MainThreadCheck.h"
 
@@ -30,8 +32,8 @@ ExportInstanceDialog::ExportInstanceDialog(BaseInstance* instance, IconList* ico
     , m_icons(icons)
 {
     ui->setupUi(this);
-    auto* model = new QFileSystemModel(this);
-    model->setIconProvider(&m_iconProvider);
+    m_model = std::make_shared<FastIconFileSystemModel>();
+    QFileSystemModel* model = m_model.get();
 
     const QString root = m_root;
     m_ignoreProxy = new FileIgnoreProxy(root, this);
@@ -70,7 +72,15 @@ ExportInstanceDialog::ExportInstanceDialog(BaseInstance* instance, IconList* ico
     });
 }
 
-ExportInstanceDialog::~ExportInstanceDialog() = default;
+ExportInstanceDialog::~ExportInstanceDialog()
+{
+    // Closing a folder watch whose removal the kernel has not settled waits for it: the model drops its
+    // watches now and goes once the removal has settled.
+    ui->treeView->setModel(nullptr);
+    m_ignoreProxy->setSourceModel(nullptr);
+    m_model->setRootPath(QString());
+    releaseAfterWatchesSettle({std::move(m_model)});
+}
 
 QString ExportInstanceDialog::ignoreFileName() const
 {

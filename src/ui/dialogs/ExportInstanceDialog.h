@@ -5,10 +5,9 @@
 #include <QString>
 #include <memory>
 
-#include "ui/util/FastFileIconProvider.h"
-
 class BaseInstance;
 class FileIgnoreProxy;
+class FastIconFileSystemModel;
 class IconList;
 class Task;
 
@@ -50,11 +49,12 @@ private:
     // The archive being written, stopped when the instance goes.
     QPointer<Task> m_export;
     IconList* m_icons;
+    // Not a child: it goes after its folder watches settled, once the dialog went.
+    std::shared_ptr<FastIconFileSystemModel> m_model;
     FileIgnoreProxy* m_ignoreProxy = nullptr;
     // An export asked for while the list of the files left out before was still being read: it starts once
     // the list landed, so it leaves them out too.
     bool m_acceptWhenListed = false;
-    FastFileIconProvider m_iconProvider;
 };
 
 // Where the instance's user icon file is copied so that it travels with an export: into its root folder.

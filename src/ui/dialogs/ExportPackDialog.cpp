@@ -12,13 +12,14 @@
 #include "filesystem/PathUtils.h"
 #include "minecraft/MinecraftInstance.h"
 #include "net/FailureText.h"
-#include "resources/ResourceFolderModel.h"
 #include "settings/SettingsObject.h"
 #include "tasks/DurableWrites.h"
+#include "tasks/ReleaseAfterWatches.h"
 #include "ui/dialogs/IgnoreListRead.h"
 #include "ui/dialogs/UnreadIgnoreListQuestion.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
+#include "ui/util/FastIconFileSystemModel.h"
 #include "ui_ExportPackDialog.h"
 
 ExportPackDialog::ExportPackDialog(MinecraftInstance* instance,
@@ -70,8 +71,8 @@ ExportPackDialog::ExportPackDialog(MinecraftInstance* instance,
     connect(m_ui->version, &QLineEdit::textEdited, this, &ExportPackDialog::validate);
     validate();
 
-    auto* model = new QFileSystemModel(this);
-    model->setIconProvider(&m_iconProvider);
+    m_model = std::make_shared<FastIconFileSystemModel>();
+    QFileSystemModel* model = m_model.get();
     const QString root = instance->instanceRoot();
     m_proxy = new FileIgnoreProxy(root, this);
     const QString prefix = QDir(root).relativeFilePath(instance->gameRoot());
@@ -85,13 +86,8 @@ ExportPackDialog::ExportPackDialog(MinecraftInstance* instance,
     connect(m_proxy, &FileIgnoreProxy::listLanded, this, &ExportPackDialog::listLanded);
     readIgnoreList(m_proxy, ignoreFileName(*instance));
     // By path alone, with no look at the disk: an index folder that is not there leaves nothing out.
-    for (ResourceFolderModel* folder : instance->resourceLists()) {
-        const QString index = folder ? QDir::cleanPath(folder->indexDir().absolutePath()) : QString();
-        // Shader packs keep their metadata beside the packs.
-        if (index.isEmpty() || index == QDir::cleanPath(folder->dir().absolutePath()))
-            continue;
+    for (const QString& index : instance->resourceIndexFolders())
         m_proxy->ignoredPaths().insert(QDir(root).relativeFilePath(index));
-    }
 
     m_ui->files->setModel(m_proxy);
     model->setFilter(QDir::AllEntries | QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -106,7 +102,15 @@ ExportPackDialog::ExportPackDialog(MinecraftInstance* instance,
     m_ui->buttonBox->button(QDialogButtonBox::Ok)->setText(tr("OK"));
 }
 
-ExportPackDialog::~ExportPackDialog() = default;
+ExportPackDialog::~ExportPackDialog()
+{
+    // Closing a folder watch whose removal the kernel has not settled waits for it: the model drops its
+    // watches now and goes once the removal has settled.
+    m_ui->files->setModel(nullptr);
+    m_proxy->setSourceModel(nullptr);
+    m_model->setRootPath(QString());
+    releaseAfterWatchesSettle({std::move(m_model)});
+}
 
 ModPlatform::PlatformRegistry::Entry ExportPackDialog::exporter(const ModPlatform::PlatformRegistry& platforms,
                                                                 ModPlatform::ResourceProvider provider)

@@ -7,10 +7,10 @@
 
 #include "instances/PresentInstance.h"
 #include "modplatform/PlatformRegistry.h"
-#include "ui/util/FastFileIconProvider.h"
 
 class FileIgnoreProxy;
 class MinecraftInstance;
+class FastIconFileSystemModel;
 class Ui_ExportPackDialog;
 namespace Net {
 class Context;
@@ -55,11 +55,12 @@ private:
 
     PresentInstance<MinecraftInstance> m_instance;
     std::unique_ptr<Ui_ExportPackDialog> m_ui;
+    // Not a child: it goes after its folder watches settled, once the dialog went.
+    std::shared_ptr<FastIconFileSystemModel> m_model;
     FileIgnoreProxy* m_proxy;
     // An export asked for while the list of the files left out before was still being read: it starts once
     // the list landed, so it leaves them out too.
     bool m_acceptWhenListed = false;
-    FastFileIconProvider m_iconProvider;
     ModPlatform::PlatformRegistry::Entry m_platform;
     ModPlatform::PackExportFormat m_format;
     const Net::Context& m_net;

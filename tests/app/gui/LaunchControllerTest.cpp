@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "FakeMetaFixture.h"
+#include "FixtureSettings.h"
 #include "GameInstanceFixture.h"
 #include "NetTestFixture.h"
 #include "TestRegistry.h"
@@ -206,9 +207,9 @@ struct ControllerFixture
         const QString root = games.makeInstance("game");
         // The test's own read of the instance's settings.
         const MainThreadCheck::AllowedHere fixture;
-        game = std::make_unique<ControllerTestGame>(
-            games.globalSettings(), std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root,
-            games.net(), games.metadata(), &games.platforms());
+        game = std::make_unique<ControllerTestGame>(games.globalSettings(),
+                                                    fixtureSettings(FS::PathCombine(root, "instance.cfg")), root,
+                                                    games.net(), games.metadata(), &games.platforms());
     }
 
     // A controller for the game, configured as the application configures one.

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "FixtureSettings.h"
 #include "InstanceFixture.h"
 #include "TestInstanceBase.h"
 #include "TestRegistry.h"
@@ -71,8 +72,8 @@ struct TrackerFixture
         for (const QString id : {"one", "two"}) {
             instances.makeInstance(id);
             const QString root = FS::PathCombine(instances.instancesPath(), id);
-            games.push_back(std::make_unique<TrackerTestInstance>(
-                instances.globalSettings(), std::make_unique<INISettingsObject>(root + "/instance.cfg"), root));
+            games.push_back(std::make_unique<TrackerTestInstance>(instances.globalSettings(),
+                                                                  fixtureSettings(root + "/instance.cfg"), root));
         }
         LifetimeTracker::ControllerMaker makeController;
         if (withPipeline) {

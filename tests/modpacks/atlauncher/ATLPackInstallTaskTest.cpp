@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "ArchiveFixture.h"
+#include "FixtureSettings.h"
 #include "GameCreationFixture.h"
 #include "ImmutableFolder.h"
 #include "TestFiles.h"
@@ -276,7 +277,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(game("x.txt")) && !QFileInfo::exists(game("other/x.txt")));
 
         INIFile cfg;
-        QVERIFY(cfg.loadFile(m_lastInstance + "/instance.cfg"));
+        QVERIFY(loadFixtureIni(cfg, m_lastInstance + "/instance.cfg"));
         QCOMPARE(cfg.get("ManagedPackType", QString()).toString(), QString("atlauncher"));
         QCOMPARE(cfg.get("ManagedPackID", QString()).toString(), QString("SkyFactory4"));
         QCOMPARE(cfg.get("ManagedPackVersionName", QString()).toString(), QString("4.2.4"));

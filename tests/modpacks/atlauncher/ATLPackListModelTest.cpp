@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FixtureSettings.h"
 #include "LogCapture.h"
 #include "NetTestFixture.h"
 #include "PackListFixtures.h"
@@ -78,7 +79,7 @@ private Q_SLOTS:
         m_net->useCache();
         m_net->cache()->addBase("ATLauncherPacks", m_net->dir()->filePath("cache/ATLauncherPacks"));
         m_dir = std::make_unique<QTemporaryDir>();
-        m_settings = std::make_unique<INISettingsObject>(m_dir->filePath("launcher.cfg"));
+        m_settings = fixtureSettings(m_dir->filePath("launcher.cfg"));
         ATLauncher::downloadUrlOverride.registerOn(*m_settings);
         ATLauncher::downloadUrlOverride.set(*m_settings, server()->url("/atl/").toString());
         m_model = std::make_unique<Atl::ListModel>(*m_net->context(), m_settings.get());

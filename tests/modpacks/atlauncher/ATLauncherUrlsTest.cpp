@@ -1,6 +1,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FixtureSettings.h"
 #include "TestRegistry.h"
 #include "base/BuildConfig.h"
 #include "modpacks/atlauncher/ATLauncherUrls.h"
@@ -35,7 +36,7 @@ private slots:
         QFETCH(QString, download);
         QFETCH(QString, api);
         QTemporaryDir dir;
-        INISettingsObject settings(dir.filePath("launcher.cfg"));
+        INISettingsObject settings(dir.filePath("launcher.cfg"), readFixtureSettings(dir.filePath("launcher.cfg")));
         ATLauncher::downloadUrlOverride.registerOn(settings);
         ATLauncher::apiUrlOverride.registerOn(settings);
         ATLauncher::downloadUrlOverride.set(settings, value);

@@ -14,6 +14,7 @@
 #include "CurseForgeFixtures.h"
 #include "FakeCurseForgeApi.h"
 #include "FakeModrinthApi.h"
+#include "FixtureSettings.h"
 #include "GameCreationFixture.h"
 #include "GameVersionsMeta.h"
 #include "LogCapture.h"
@@ -205,7 +206,7 @@ class FlameCreationTaskTest : public QObject
         // The staged settings are written on the pool.
         DurableWrites::waitForAll(10000);
         INIFile config;
-        if (!config.loadFile(staged("instance.cfg")))
+        if (!loadFixtureIni(config, staged("instance.cfg")))
             return "no instance.cfg";
         return config.get(key, QVariant());
     }

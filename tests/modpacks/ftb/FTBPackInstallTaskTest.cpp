@@ -12,6 +12,7 @@
 #include "CurseForgeFixtures.h"
 #include "FakeCurseForgeApi.h"
 #include "FakeModrinthApi.h"
+#include "FixtureSettings.h"
 #include "GameCreationFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -219,7 +220,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(game("mods/server.jar")));
 
         INIFile cfg;
-        QVERIFY(cfg.loadFile(m_lastInstance + "/instance.cfg"));
+        QVERIFY(loadFixtureIni(cfg, m_lastInstance + "/instance.cfg"));
         QCOMPARE(cfg.get("ManagedPack", false).toBool(), true);
         QCOMPARE(cfg.get("ManagedPackType", {}).toString(), QString("ftb"));
         QCOMPARE(cfg.get("ManagedPackID", {}).toString(), QString("5"));

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FixtureSettings.h"
 #include "LogCapture.h"
 #include "NetTestFixture.h"
 #include "PackListFixtures.h"
@@ -122,7 +123,7 @@ private Q_SLOTS:
         m_net->useCache();
         m_net->cache()->addBase("FTBPacks", m_net->dir()->filePath("cache/FTBPacks"));
         m_dir = std::make_unique<QTemporaryDir>();
-        m_settings = std::make_unique<INISettingsObject>(m_dir->filePath("launcher.cfg"));
+        m_settings = fixtureSettings(m_dir->filePath("launcher.cfg"));
         FTB::apiUrlOverride.registerOn(*m_settings);
         FTB::apiUrlOverride.set(*m_settings, server()->url("/ftb/").toString());
         m_model = std::make_unique<Ftb::ListModel>(*m_net->context(), m_settings.get());

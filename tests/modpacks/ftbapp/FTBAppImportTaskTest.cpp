@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FixtureSettings.h"
 #include "GameCreationFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -67,7 +68,7 @@ class FTBAppImportTaskTest : public QObject
     INIFile instanceSettings() const
     {
         INIFile cfg;
-        cfg.loadFile(m_lastInstance + "/instance.cfg");
+        loadFixtureIni(cfg, m_lastInstance + "/instance.cfg");
         return cfg;
     }
 

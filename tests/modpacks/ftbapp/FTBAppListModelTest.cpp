@@ -6,6 +6,7 @@
 #include <QTest>
 #include <functional>
 
+#include "FixtureSettings.h"
 #include "PackListFixtures.h"
 #include "ScopedEnvironment.h"
 #include "TestFiles.h"
@@ -59,7 +60,7 @@ private Q_SLOTS:
         m_home = std::make_unique<QTemporaryDir>();
         m_env = std::make_unique<ScopedEnvironment>(
             std::initializer_list<std::pair<const char*, QByteArray>>{{"HOME", m_home->path().toLocal8Bit()}});
-        m_settings = std::make_unique<INISettingsObject>(m_home->filePath("launcher.cfg"));
+        m_settings = fixtureSettings(m_home->filePath("launcher.cfg"));
         FTBImportAPP::instancesPathSetting.registerOn(*m_settings);
     }
     void cleanup()

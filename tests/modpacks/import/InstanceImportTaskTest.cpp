@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "ArchiveFixture.h"
+#include "FixtureSettings.h"
 #include "GameInstanceFixture.h"
 #include "GameServicesFixture.h"
 #include "NetTestFixture.h"
@@ -196,7 +197,7 @@ private Q_SLOTS:
         QVERIFY2(files.contains("instance.cfg") && files.contains("mods/a.jar"), qPrintable(files.join(',')));
         QVERIFY2(!files.contains("2/b.txt") && !files.contains("b.txt"), qPrintable(files.join(',')));
         INIFile config;
-        QVERIFY(config.loadFile(m_staging->path() + "/instance.cfg"));
+        QVERIFY(loadFixtureIni(config, m_staging->path() + "/instance.cfg"));
         QCOMPARE(config.get("name", QVariant()).toString(), QString("Imported"));
         QCOMPARE(config.get("iconKey", QVariant()).toString(), QString("grass"));
         const QString uuid = config.get("uuid", QVariant()).toString();
@@ -281,7 +282,7 @@ private Q_SLOTS:
         task->setGlobalSettings(nullptr);
         QCOMPARE(outcome(task.get()), QString("ok"));
         INIFile config;
-        QVERIFY(config.loadFile(m_staging->path() + "/instance.cfg"));
+        QVERIFY(loadFixtureIni(config, m_staging->path() + "/instance.cfg"));
         QCOMPARE(config.get("name", QVariant()).toString(), QString("Imported"));
         QCOMPARE(config.get("notes", QVariant()).toString(), QString("kept"));
         QVERIFY(!config.contains("totalTimePlayed") && !config.contains("lastTimePlayed"));

@@ -8,6 +8,7 @@
 
 #include "ArchiveFixture.h"
 #include "FakeCurseForgeApi.h"
+#include "FixtureSettings.h"
 #include "GameCreationFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -194,7 +195,7 @@ private Q_SLOTS:
         const QString folder = committedFolder(update);
         QVERIFY2(!folder.isEmpty(), qPrintable(instanceFolders().join(',')));
         INIFile config;
-        QVERIFY(config.loadFile(folder + "/instance.cfg"));
+        QVERIFY(loadFixtureIni(config, folder + "/instance.cfg"));
         QVERIFY(!config.contains("OverrideCommands"));
         QVERIFY(!config.contains("PreLaunchCommand"));
         QCOMPARE(config.get("JvmArgs", QString()).toString(), QString(update ? "-Dplayer=1" : ""));
@@ -234,7 +235,7 @@ private Q_SLOTS:
         const QString folder = committedFolder(false);
         QVERIFY2(!folder.isEmpty(), qPrintable(instanceFolders().join(',')));
         INIFile config;
-        QVERIFY(config.loadFile(folder + "/instance.cfg"));
+        QVERIFY(loadFixtureIni(config, folder + "/instance.cfg"));
         for (const char* key : {"OverrideCommands", "PreLaunchCommand", "JvmArgs"})
             QVERIFY2(config.get(key, QString()).toString().isEmpty(), key);
         QCOMPARE(config.get("ManagedPackType", QString()).toString(), QString(format));

@@ -5,6 +5,7 @@
 #include <future>
 
 #include "ArchiveFixture.h"
+#include "FixtureSettings.h"
 #include "GameInstanceFixture.h"
 #include "NetTestFixture.h"
 #include "TestRegistry.h"
@@ -157,7 +158,7 @@ private Q_SLOTS:
         if (kind == "exported") {
             QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
             INIFile config;
-            QVERIFY(config.loadFile(staging.filePath("instance.cfg")));
+            QVERIFY(loadFixtureIni(config, staging.filePath("instance.cfg")));
             QCOMPARE(config.get("iconKey", QVariant()).toString(), key);
         }
 

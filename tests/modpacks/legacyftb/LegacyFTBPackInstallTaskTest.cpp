@@ -9,6 +9,7 @@
 
 #include "ArchiveFixture.h"
 #include "FakeLegacyFtbServer.h"
+#include "FixtureSettings.h"
 #include "GameInstanceFixture.h"
 #include "GameServicesFixture.h"
 #include "NetTestFixture.h"
@@ -164,7 +165,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_staging + "/unzip"));
         QVERIFY(!QFileInfo::exists(m_staging + "/readme.txt"));
         INIFile config;
-        QVERIFY(config.loadFile(m_staging + "/instance.cfg"));
+        QVERIFY(loadFixtureIni(config, m_staging + "/instance.cfg"));
         QCOMPARE(config.get("name", QString()).toString(), QString("FTB Pack 1.2.3"));
         QCOMPARE(config.get("iconKey", QString()).toString(), QString("ftb_logo"));
         QCOMPARE(task->iconKey(), QString("ftb_logo"));
@@ -332,7 +333,7 @@ private Q_SLOTS:
         auto task = makeTask(legacyFtbPack(), "1.2.3", "ftb_direwolf.png");
         QCOMPARE(outcome(task.get()), QString("ok"));
         INIFile config;
-        QVERIFY(config.loadFile(m_staging + "/instance.cfg"));
+        QVERIFY(loadFixtureIni(config, m_staging + "/instance.cfg"));
         QCOMPARE(config.get("iconKey", QString()).toString(), QString("ftb_direwolf.png"));
     }
 

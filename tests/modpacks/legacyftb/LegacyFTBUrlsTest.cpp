@@ -1,6 +1,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FixtureSettings.h"
 #include "TestRegistry.h"
 #include "base/BuildConfig.h"
 #include "modpacks/legacyftb/LegacyFTBUrls.h"
@@ -32,7 +33,7 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(QString, base);
         QTemporaryDir dir;
-        INISettingsObject settings(dir.filePath("launcher.cfg"));
+        INISettingsObject settings(dir.filePath("launcher.cfg"), readFixtureSettings(dir.filePath("launcher.cfg")));
         settings.registerSetting(LegacyFTB::cdnUrlOverride, QString());
         settings.set(LegacyFTB::cdnUrlOverride, value);
         Net::Context context;

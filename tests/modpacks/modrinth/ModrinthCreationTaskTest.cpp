@@ -10,6 +10,7 @@
 
 #include "ArchiveFixture.h"
 #include "CountingRetryPrompt.h"
+#include "FixtureSettings.h"
 #include "GameCreationFixture.h"
 #include "LogCapture.h"
 #include "ModrinthFixtures.h"
@@ -194,7 +195,7 @@ private Q_SLOTS:
         QCOMPARE(readFile(folder + "/minecraft/config/a.cfg"), QByteArray("client"));
         QCOMPARE(readFile(folder + "/minecraft/mods/a.jar"), jar);
         INIFile config;
-        QVERIFY(config.loadFile(folder + "/instance.cfg"));
+        QVERIFY(loadFixtureIni(config, folder + "/instance.cfg"));
         QCOMPARE(config.get("ManagedPackType", QVariant()).toString(), QString("modrinth"));
         QCOMPARE(config.get("ManagedPackID", QVariant()).toString(), QString("AbC123"));
         QCOMPARE(config.get("iconKey", QVariant()).toString(), QString("modrinth"));

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "ArchiveFixture.h"
+#include "FixtureSettings.h"
 #include "FolderSnapshot.h"
 #include "GameCreationFixture.h"
 #include "HeldDurableSync.h"
@@ -210,7 +211,7 @@ class ModrinthUpdateTest : public QObject
     QString setting(const QString& folder, const QString& key)
     {
         INIFile config;
-        return config.loadFile(folder + "/instance.cfg") ? config.get(key, QVariant()).toString() : QString();
+        return loadFixtureIni(config, folder + "/instance.cfg") ? config.get(key, QVariant()).toString() : QString();
     }
     // Version v1 with mods/x.jar, mods/y.jar and two override files, installed; its folder.
     QString installFirstVersion()

@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include "FixtureSettings.h"
 #include "LoopbackTlsProxy.h"
 #include "NetTestFixture.h"
 #include "PackListFixtures.h"
@@ -68,7 +69,7 @@ private Q_SLOTS:
         m_net->cache()->addBase("TechnicPacks", m_net->dir()->filePath("cache/TechnicPacks"));
         m_net->context()->apiHosts().setBase(Technic::apiServiceName, server()->url("/api/").toString());
         m_dir = std::make_unique<QTemporaryDir>();
-        m_settings = std::make_unique<INISettingsObject>(m_dir->filePath("launcher.cfg"));
+        m_settings = fixtureSettings(m_dir->filePath("launcher.cfg"));
         m_settings->registerSetting("TechnicClientID", QString());
         m_model = std::make_unique<Technic::ListModel>(*m_net->context(), m_settings.get());
     }

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "ArchiveFixture.h"
+#include "FixtureSettings.h"
 #include "GameInstanceFixture.h"
 #include "GameServicesFixture.h"
 #include "TestFiles.h"
@@ -241,7 +242,7 @@ private Q_SLOTS:
         QFETCH(QVariant, written);
         QCOMPARE(process("1.12.2", icon), QString("ok"));
         INIFile config;
-        QVERIFY(config.loadFile(m_staging->path() + "/instance.cfg"));
+        QVERIFY(loadFixtureIni(config, m_staging->path() + "/instance.cfg"));
         QCOMPARE(config.get("name", QVariant()).toString(), QString("My Pack"));
         QCOMPARE(config.get("iconKey", QVariant()), written);
     }

@@ -9,6 +9,7 @@
 #include "CallbackOutcome.h"
 #include "CurseForgeFixtures.h"
 #include "FakeCurseForgeApi.h"
+#include "FixtureSettings.h"
 #include "LogCapture.h"
 #include "NetTestFixture.h"
 #include "TestRegistry.h"
@@ -96,7 +97,9 @@ IndexedVersion fileOf(int id, const QString& date, ModLoaderTypes loaders)
 class CurseForgeTestSetup
 {
 public:
-    CurseForgeTestSetup() : m_settings(m_dir.filePath("launcher.cfg")), m_fake(*m_net.server())
+    CurseForgeTestSetup()
+        : m_settings(m_dir.filePath("launcher.cfg"), readFixtureSettings(m_dir.filePath("launcher.cfg")))
+        , m_fake(*m_net.server())
     {
         m_settings.registerSetting("FlameKeyOverride", QString());
         m_started = m_net.start();

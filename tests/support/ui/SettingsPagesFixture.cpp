@@ -11,6 +11,7 @@
 #include "app/SecretStore.h"
 #include "modplatform/PlatformRegistry.h"
 #include "tasks/DurableWrites.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 std::unique_ptr<LauncherSettingsObject> loadFixtureSettings(const QTemporaryDir& dir)
@@ -19,8 +20,12 @@ std::unique_ptr<LauncherSettingsObject> loadFixtureSettings(const QTemporaryDir&
     auto secrets = std::make_unique<SecretStore>(dir.filePath("user.key"));
     if (!secretKeyReadAhead(*secrets))
         qWarning() << "The fixture's secret key was not read ahead in time";
-    auto settings =
-        std::make_unique<LauncherSettingsObject>(QStringList{dir.filePath("launcher.cfg")}, std::move(secrets));
+    std::unique_ptr<LauncherSettingsObject> settings;
+    {
+        const MainThreadCheck::AllowedHere fixture;
+        settings =
+            std::make_unique<LauncherSettingsObject>(QStringList{dir.filePath("launcher.cfg")}, std::move(secrets));
+    }
     const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
     registerGlobalSettings(settings.get(), {nullptr, QString(), 4096, &platforms});
     return settings;

@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include "FixtureSettings.h"
 #include "InotifyFacts.h"
 #include "LogCapture.h"
 #include "MainThreadCalls.h"
@@ -41,7 +42,7 @@ BlockedMod blocked(const QString& name, const QString& hash, const QString& url 
 // A downloads folder and a central mods folder the dialog watches, and the global settings naming them.
 struct BlockedFixture
 {
-    BlockedFixture() : settings(dir.filePath("launcher.cfg"))
+    BlockedFixture() : settings(dir.filePath("launcher.cfg"), readFixtureSettings(dir.filePath("launcher.cfg")))
     {
         downloads = dir.filePath("Downloads");
         centralMods = dir.filePath("Downloads-old");

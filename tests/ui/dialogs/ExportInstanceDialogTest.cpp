@@ -9,6 +9,7 @@
 #include <QTreeView>
 #include <thread>
 
+#include "InotifyFacts.h"
 #include "InstanceFixture.h"
 #include "LogCapture.h"
 #include "SettingsPagesFixture.h"
@@ -19,6 +20,7 @@
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"
 #include "tasks/DurableWrites.h"
+#include "tasks/ReleaseAfterWatches.h"
 #include "ui/dialogs/ExportInstanceDialog.h"
 #include "util/MainThreadCheck.h"
 
@@ -174,6 +176,25 @@ private Q_SLOTS:
         QCOMPARE(zipEntries(archive), (QStringList{"instance.cfg", "logs/kept.log", "minecraft/mods/THUMBS.DB",
                                                    "minecraft/mods/a.jar", "minecraft/options.txt", "my.icon.png"}));
         QCOMPARE(readExportText(QDir(m_root).filePath(".packignore")), QString("minecraft/saves"));
+    }
+
+    // A watch descriptor closed before the kernel has settled its watches' removal holds the closing thread:
+    // a dialog that goes drops its folders' watches at once and closes their descriptors once that settled.
+    void aDialogThatGoesDropsItsWatchesAtOnceAndClosesThemLater()
+    {
+        // Dialogs of the tests before go first.
+        QTRY_COMPARE_WITH_TIMEOUT(releasesAfterWatchesPending(), 0, 5000);
+        const int watchesBefore = inotifyWatches();
+        const int descriptorsBefore = inotifyDescriptors();
+        auto dialog = std::make_unique<ExportInstanceDialog>(m_instance.get(), m_icons.get());
+        QVERIFY(listLanded(*dialog));
+        QTRY_VERIFY_WITH_TIMEOUT(inotifyWatches() > watchesBefore, 5000);
+        dialog.reset();
+        QCOMPARE(inotifyWatches(), watchesBefore);
+        QCOMPARE(releasesAfterWatchesPending(), 1);
+        QVERIFY(inotifyDescriptors() > descriptorsBefore);
+        QTRY_COMPARE_WITH_TIMEOUT(inotifyDescriptors(), descriptorsBefore, 5000);
+        QCOMPARE(releasesAfterWatchesPending(), 0);
     }
 
     void cancelKeepsTheUncheckedPathsForNextTime()

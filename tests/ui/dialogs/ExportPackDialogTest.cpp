@@ -12,6 +12,7 @@
 #include "FakePlatform.h"
 #include "FolderSnapshot.h"
 #include "GameInstanceFixture.h"
+#include "InotifyFacts.h"
 #include "MessageBoxAnswerer.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -21,6 +22,7 @@
 #include "net/NetContext.h"
 #include "resources/ResourceKind.h"
 #include "tasks/DurableWrites.h"
+#include "tasks/ReleaseAfterWatches.h"
 #include "ui/dialogs/ExportPackDialog.h"
 #include "util/MainThreadCheck.h"
 
@@ -138,7 +140,7 @@ private Q_SLOTS:
         {
             auto dialog = fixture.dialog(ModPlatform::ResourceProvider::MODRINTH, output);
             auto* proxy = dialog->findChild<FileIgnoreProxy*>();
-            auto* model = dialog->findChild<QFileSystemModel*>();
+            auto* model = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
             const QModelIndex secret =
                 proxy->mapFromSource(model->index(fixture.instance->gameRoot() + "/config/s.txt"));
             QVERIFY(secret.isValid());
@@ -228,13 +230,39 @@ private Q_SLOTS:
         const auto& ignored = dialog->findChild<FileIgnoreProxy*>()->ignoredPaths();
         QVERIFY(ignored.covers("minecraft/plugins/.index/notes.txt"));
         QVERIFY(ignored.covers("minecraft/mods/.index/notes.txt"));
+        QVERIFY(ignored.covers("minecraft/resourcepacks/.index/notes.txt"));
         QVERIFY(!ignored.covers("minecraft/plugins/a.cfg"));
+        // Shader packs keep their metadata beside the packs; the data packs are off.
+        QVERIFY(!ignored.covers("minecraft/shaderpacks/a.zip"));
+        QVERIFY(!ignored.covers("minecraft/datapacks/.index/notes.txt"));
+        // The paths come from the layout: no folder model was made, so none made its folder.
+        QVERIFY(!QFileInfo::exists(game + "/resourcepacks"));
         dialog->done(QDialog::Accepted);
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
         const QStringList names = zipNames(output);
         QVERIFY(names.contains("overrides/plugins/a.cfg"));
         QVERIFY(!names.contains("overrides/plugins/.index/notes.txt"));
         QVERIFY(!names.contains("overrides/mods/.index/notes.txt"));
+    }
+
+    // A watch descriptor closed before the kernel has settled its watches' removal holds the closing thread:
+    // a dialog that goes drops its folders' watches at once and closes their descriptors once that settled.
+    void aDialogThatGoesDropsItsWatchesAtOnceAndClosesThemLater()
+    {
+        // Dialogs of the tests before go first.
+        QTRY_COMPARE_WITH_TIMEOUT(releasesAfterWatchesPending(), 0, 5000);
+        DialogFixture fixture;
+        const int watchesBefore = inotifyWatches();
+        const int descriptorsBefore = inotifyDescriptors();
+        auto dialog = fixture.dialog(ModPlatform::ResourceProvider::MODRINTH, QString());
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(inotifyWatches() > watchesBefore, 5000);
+        dialog.reset();
+        QCOMPARE(inotifyWatches(), watchesBefore);
+        QCOMPARE(releasesAfterWatchesPending(), 1);
+        QVERIFY(inotifyDescriptors() > descriptorsBefore);
+        QTRY_COMPARE_WITH_TIMEOUT(inotifyDescriptors(), descriptorsBefore, 5000);
+        QCOMPARE(releasesAfterWatchesPending(), 0);
     }
 
     void failedExportKeepsTheDialogOpen()

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include "FixtureSettings.h"
 #include "TestRegistry.h"
 #include "base/BuildConfig.h"
 #include "settings/INISettingsObject.h"
@@ -306,7 +307,7 @@ private Q_SLOTS:
     void dialogRefusingPageKeepsItOpen()
     {
         QTemporaryDir dir;
-        INISettingsObject settings(dir.filePath("settings.cfg"));
+        INISettingsObject settings(dir.filePath("settings.cfg"), readFixtureSettings(dir.filePath("settings.cfg")));
         settings.registerSetting("PagedGeometry", "");
         FixedProvider provider({new FakePage("a"), new FakePage("b", true, false), new FakePage("c")});
         PageDialog dialog(&provider, "nope", nullptr, &settings);
@@ -351,7 +352,7 @@ private Q_SLOTS:
     void dialogCancelAppliesNothing()
     {
         QTemporaryDir dir;
-        INISettingsObject settings(dir.filePath("settings.cfg"));
+        INISettingsObject settings(dir.filePath("settings.cfg"), readFixtureSettings(dir.filePath("settings.cfg")));
         settings.registerSetting("PagedGeometry", "not base64 at all!");
         FixedProvider provider({new FakePage("a"), new FakePage("b")});
         PageDialog dialog(&provider, "b", nullptr, &settings);

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 
+#include "FixtureSettings.h"
 #include "ResourceDownloadFixture.h"
 #include "modplatform/PlatformRegistry.h"
 #include "ui/resourcedownload/ResourceDownloadDialog.h"
@@ -113,8 +114,8 @@ public:
     PlainDialogSetup()
     {
         const QString root = m_instances.makeInstance("inst");
-        instance = std::make_unique<DownloadTestInstance>(
-            m_instances.globalSettings(), std::make_unique<INISettingsObject>(root + "/instance.cfg"), root);
+        instance = std::make_unique<DownloadTestInstance>(m_instances.globalSettings(),
+                                                          fixtureSettings(root + "/instance.cfg"), root);
         services.settings = &fixture.settings();
         services.net = &fixture.net();
         services.platforms = &platforms;

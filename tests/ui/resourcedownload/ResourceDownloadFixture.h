@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "FakeModrinthApi.h"
+#include "FixtureSettings.h"
 #include "ModrinthFixtures.h"
 #include "NetTestFixture.h"
 #include "modplatform/PlatformRegistry.h"
@@ -64,7 +65,9 @@ public:
 class ResourceDownloadFixture
 {
 public:
-    ResourceDownloadFixture() : m_settings(m_net.dir()->filePath("launcher.cfg")), modrinth(*m_net.server())
+    ResourceDownloadFixture()
+        : m_settings(m_net.dir()->filePath("launcher.cfg"), readFixtureSettings(m_net.dir()->filePath("launcher.cfg")))
+        , modrinth(*m_net.server())
     {
         m_settings.registerSetting("ModrinthToken", QString());
         m_settings.registerSetting("ModMetadataDisabled", false);

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FixtureSettings.h"
 #include "TestRegistry.h"
 #include "settings/INISettingsObject.h"
 #include "sharing/PasteUpload.h"
@@ -32,7 +33,7 @@ private Q_SLOTS:
         QFETCH(int, type);
         QFETCH(QString, customBase);
         QTemporaryDir dir;
-        INISettingsObject settings(dir.filePath("settings.cfg"));
+        INISettingsObject settings(dir.filePath("settings.cfg"), readFixtureSettings(dir.filePath("settings.cfg")));
         settings.registerSetting("PastebinURL", QString());
         settings.registerSetting("PastebinType", 3);
         settings.registerSetting("PastebinCustomAPIBase", QString());

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <future>
 
+#include "FixtureSettings.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "ThemesRead.h"
@@ -19,7 +20,7 @@
 namespace {
 struct CatFixture
 {
-    CatFixture() : settings(dir.filePath("launcher.cfg"))
+    CatFixture() : settings(dir.filePath("launcher.cfg"), readFixtureSettings(dir.filePath("launcher.cfg")))
     {
         settings.registerSetting("IconTheme", "pe_colored");
         settings.registerSetting("BackgroundCat", "mauvel");

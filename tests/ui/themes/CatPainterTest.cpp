@@ -7,6 +7,7 @@
 #include <QThread>
 #include <optional>
 
+#include "FixtureSettings.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
@@ -16,7 +17,7 @@
 namespace {
 struct PainterFixture
 {
-    PainterFixture() : settings(dir.filePath("launcher.cfg"))
+    PainterFixture() : settings(dir.filePath("launcher.cfg"), readFixtureSettings(dir.filePath("launcher.cfg")))
     {
         settings.registerSetting("CatFit", "fit");
         settings.registerSetting("CatOpacity", 100);

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FixtureSettings.h"
 #include "TestRegistry.h"
 #include "ThemesRead.h"
 #include "modplatform/PlatformRegistry.h"
@@ -71,7 +72,7 @@ private Q_SLOTS:
             QVERIFY2(names.contains(known), known);
 
         QTemporaryDir data;
-        INISettingsObject settings(data.filePath("launcher.cfg"));
+        INISettingsObject settings(data.filePath("launcher.cfg"), readFixtureSettings(data.filePath("launcher.cfg")));
         settings.registerSetting("IconTheme", "pe_colored");
         settings.registerSetting("BackgroundCat", "mauvel");
         ThemeManager manager(&settings, data.filePath("iconthemes"), data.filePath("catpacks"));
@@ -91,7 +92,7 @@ private Q_SLOTS:
     void themesDrawnForDarkBackgroundsAreToldApart()
     {
         QTemporaryDir data;
-        INISettingsObject settings(data.filePath("launcher.cfg"));
+        INISettingsObject settings(data.filePath("launcher.cfg"), readFixtureSettings(data.filePath("launcher.cfg")));
         settings.registerSetting("IconTheme", "pe_colored");
         settings.registerSetting("BackgroundCat", "mauvel");
         ThemeManager manager(&settings, data.filePath("iconthemes"), data.filePath("catpacks"));

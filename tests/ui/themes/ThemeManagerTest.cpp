@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FixtureSettings.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "ThemesRead.h"
@@ -21,7 +22,7 @@ namespace {
 // Global settings with the theme keys, and empty data folders for the manager.
 struct ThemeFixture
 {
-    ThemeFixture() : settings(dir.filePath("launcher.cfg"))
+    ThemeFixture() : settings(dir.filePath("launcher.cfg"), readFixtureSettings(dir.filePath("launcher.cfg")))
     {
         settings.registerSetting("IconTheme", "pe_colored");
         settings.registerSetting("BackgroundCat", "mauvel");

@@ -10,6 +10,7 @@
 #include <QUrlQuery>
 #include <memory>
 
+#include "FixtureSettings.h"
 #include "LoopbackHttpServer.h"
 #include "MessageBoxAnswerer.h"
 #include "NetTestFixture.h"
@@ -129,7 +130,7 @@ private Q_SLOTS:
         QVERIFY(m_server->start());
         m_network = std::make_unique<LoopbackOnlyNetwork>(m_server->port());
         m_net.manager = m_network.get();
-        m_settings = std::make_unique<INISettingsObject>(m_tmp->filePath("settings.cfg"));
+        m_settings = fixtureSettings(m_tmp->filePath("settings.cfg"));
         m_settings->registerSetting("PastebinType", 3);
         m_settings->registerSetting("PastebinCustomAPIBase", QString());
     }

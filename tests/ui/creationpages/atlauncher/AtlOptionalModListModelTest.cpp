@@ -2,6 +2,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "FixtureSettings.h"
 #include "LogCapture.h"
 #include "MessageBoxAnswerer.h"
 #include "NetTestFixture.h"
@@ -58,7 +59,7 @@ private Q_SLOTS:
         m_net = std::make_unique<NetTestFixture>();
         QVERIFY(m_net->start());
         m_dir = std::make_unique<QTemporaryDir>();
-        m_settings = std::make_unique<INISettingsObject>(m_dir->filePath("launcher.cfg"));
+        m_settings = fixtureSettings(m_dir->filePath("launcher.cfg"));
         ATLauncher::apiUrlOverride.registerOn(*m_settings);
         ATLauncher::apiUrlOverride.set(*m_settings, m_net->server()->url("/v1/").toString());
         m_parent = std::make_unique<QWidget>();

@@ -9,6 +9,7 @@
 #include <QTreeView>
 
 #include "BrowserCatcher.h"
+#include "FixtureSettings.h"
 #include "GameCreationFixture.h"
 #include "NewInstanceDialogFixture.h"
 #include "SkinImages.h"
@@ -222,7 +223,8 @@ private Q_SLOTS:
         QVERIFY2(staging->wasSuccessful(), qPrintable(staging->failReason()));
         QCOMPARE(selected.size(), 1);
         INIFile cfg;
-        QVERIFY(cfg.loadFile(launcher.instancesPath() + '/' + selected.first().first().toString() + "/instance.cfg"));
+        QVERIFY(loadFixtureIni(cfg,
+                               launcher.instancesPath() + '/' + selected.first().first().toString() + "/instance.cfg"));
         QCOMPARE(cfg.get("ManagedPackType", QString()).toString(), QString("atlauncher"));
         QCOMPARE(cfg.get("ManagedPackVersionName", QString()).toString(), QString("4.2.4"));
     }

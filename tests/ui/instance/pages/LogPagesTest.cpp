@@ -10,6 +10,7 @@
 #include <QThreadPool>
 #include <QUrlQuery>
 
+#include "FixtureSettings.h"
 #include "GameInstanceFixture.h"
 #include "InotifyFacts.h"
 #include "LogCapture.h"
@@ -85,9 +86,8 @@ struct PagesFixture
         global->registerSetting("PastebinCustomAPIBase", QString());
         colors.foreground[MessageLevel::Warning] = QColor(Qt::red);
         const QString root = games.makeInstance("game", {{"name", "Game"}});
-        instance = std::make_unique<LaunchableInstance>(
-            global, std::make_unique<INISettingsObject>(FS::PathCombine(root, "instance.cfg")), root, games.net(),
-            games.metadata(), &games.platforms());
+        instance = std::make_unique<LaunchableInstance>(global, fixtureSettings(FS::PathCombine(root, "instance.cfg")),
+                                                        root, games.net(), games.metadata(), &games.platforms());
     }
 
     OtherLogsPage::Services services() const

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "FixtureSettings.h"
 #include "SettingsPagesFixture.h"
 #include "meta/MetaContext.h"
 #include "minecraft/MinecraftInstance.h"
@@ -21,9 +22,8 @@ public:
     explicit GameSettingsFixture(const QVariantMap& instanceValues = {})
     {
         QDir(m_instanceDir.path()).mkpath("minecraft");
-        instance =
-            std::make_unique<MinecraftInstance>(global.settings(), std::make_unique<INISettingsObject>(cfgPath()),
-                                                m_instanceDir.path(), m_net, m_metadata, nullptr);
+        instance = std::make_unique<MinecraftInstance>(global.settings(), fixtureSettings(cfgPath()),
+                                                       m_instanceDir.path(), m_net, m_metadata, nullptr);
         for (auto it = instanceValues.cbegin(); it != instanceValues.cend(); ++it)
             instance->settings()->set(it.key(), it.value());
     }
