@@ -278,6 +278,10 @@ inline FlowResult renameScreenshot(Phase& phase)
             name = next;
         }
         page.closed();
+    }
+    return window.close();
+}
+
 // "Export modpack" opened on an instance with 500 mods whose resource pages were never opened, its file tree shown,
 // then closed.
 inline FlowResult openAndCloseExportPack(Phase& phase)
