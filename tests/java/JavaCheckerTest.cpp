@@ -11,6 +11,16 @@
 #include "TestRegistry.h"
 #include "java/JavaChecker.h"
 #include "java/JavaUtils.h"
+#include "util/MainThreadCheck.h"
+
+namespace {
+// The test's own look for the probe jar beside the test program.
+bool probeJarBuilt()
+{
+    const MainThreadCheck::AllowedHere fixture;
+    return !JavaUtils::getJavaCheckPath().isEmpty();
+}
+}  // namespace
 
 using Validity = JavaChecker::Result::Validity;
 Q_DECLARE_METATYPE(Validity)
@@ -65,7 +75,7 @@ private slots:
     {
         const QString java = QStandardPaths::findExecutable("java");
         QVERIFY2(!java.isEmpty(), "the JDK is a build dependency");
-        QVERIFY2(!JavaUtils::getJavaCheckPath().isEmpty(), "the probe jar is built beside the launcher");
+        QVERIFY2(probeJarBuilt(), "the probe jar is built beside the launcher");
         const QMap<QString, QString> expected = runtimeProperties(java);
         QVERIFY(expected.contains("java.vendor"));
 

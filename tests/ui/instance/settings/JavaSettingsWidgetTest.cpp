@@ -20,6 +20,16 @@
 #include "ui/instance/settings/JavaPage.h"
 #include "ui/instance/settings/JavaSettingsWidget.h"
 #include "ui/widgets/VersionSelectWidget.h"
+#include "util/MainThreadCheck.h"
+
+namespace {
+// The test's own look for the probe jar beside the test program.
+bool probeJarBuilt()
+{
+    const MainThreadCheck::AllowedHere fixture;
+    return !JavaUtils::getJavaCheckPath().isEmpty();
+}
+}  // namespace
 
 namespace {
 template <typename W>
@@ -186,7 +196,7 @@ private slots:
     {
         if (!QFileInfo(debianJava).isExecutable())
             QSKIP("Debian's JDK 17 is not installed");
-        if (JavaUtils::getJavaCheckPath().isEmpty())
+        if (!probeJarBuilt())
             QSKIP("the probe jar was not built");
         GameSettingsFixture f;
         f.global.settings()->set("JavaPath", debianJava);
@@ -217,7 +227,7 @@ private slots:
 
     void removingAManagedJavaAsksThenRemovesOnlyItsFolder()
     {
-        if (JavaUtils::getJavaCheckPath().isEmpty())
+        if (!probeJarBuilt())
             QSKIP("the probe jar was not built");
         GameSettingsFixture f;
         QTemporaryDir managed;
