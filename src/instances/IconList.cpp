@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QImageReader>
 #include <QMimeData>
 #include <QPixmap>
@@ -103,10 +102,7 @@ IconList::IconList(const QStringList& builtinPaths, const QString& path, QObject
         addThemeIcon(name);
     sortIconList();
 
-    // Files are not watched one by one: a write by rename shows as a change of the folder, and the scan
-    // compares each file's size and time.
-    connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, [this] { rescan(); });
-
+    watchAnew();
     directoryChanged(path);
     emit iconUpdated({});
 }
@@ -126,8 +122,10 @@ void IconList::directoryChanged(const QString& path)
 {
     const QString requested = QFileInfo(path).absoluteFilePath();
     if (requested != m_folder) {
+        // The folders of the first one have no watches yet.
+        if (!m_folder.isEmpty())
+            watchAnew();
         m_folder = requested;
-        watchFolders({});
     }
     rescan();
 }
@@ -147,14 +145,25 @@ void IconList::rescan()
     }
     m_scanRunning = true;
     auto scan = std::make_shared<IconFolderScan>();
+    auto newlyWatched = std::make_shared<bool>(false);
     m_diskChanges.run(
         this,
-        [scan, folder = m_folder, known = m_fileFacts] {
+        [scan, newlyWatched, folder = m_folder, known = m_fileFacts, watches = (*m_watches)->set()] {
             *scan = IconScan::scanFolder(folder, known);
+            if (scan->found) {
+                QStringList folders = scan->folders;
+                // The chosen folder may be a link; a link found inside it is not followed.
+                if (!folders.isEmpty() && folders.first() == folder)
+                    folders.first() = QFileInfo(folder).canonicalFilePath();
+                *newlyWatched = !Platform::FolderWatches::add(*watches, folders).isEmpty();
+            }
             return scan->found;
         },
-        [this, scan](bool) {
+        [this, scan, newlyWatched](bool) {
             m_scanRunning = false;
+            // What came into a folder between its listing and its first watch is seen by one more look.
+            if (*newlyWatched && scan->folder == m_folder)
+                m_scanAgain = true;
             applyScan(*scan);
             if (m_scanAgain) {
                 m_scanAgain = false;
@@ -168,10 +177,6 @@ void IconList::applyScan(const IconFolderScan& scan)
     // The folder was changed while it was read: the rows of the new one come with its own scan.
     if (scan.folder != m_folder || !scan.found)
         return;
-    // What came into a folder between its listing and its first watch is seen by one more look.
-    if (watchFolders(scan.folders))
-        rescan();
-
     QSet<QString> found;
     for (const ScannedIconFile& file : scan.files)
         found.insert(file.path);
@@ -227,27 +232,13 @@ void IconList::applyScan(const IconFolderScan& scan)
     sortIconList();
 }
 
-bool IconList::watchFolders(const QStringList& folders)
+void IconList::watchAnew()
 {
-    const QStringList watched = m_watcher->directories();
-    const QSet<QString> wanted(folders.cbegin(), folders.cend());
-    QStringList gone;
-    for (const QString& folder : watched) {
-        if (!wanted.contains(folder))
-            gone.append(folder);
-    }
-    if (!gone.isEmpty())
-        m_watcher->removePaths(gone);
-    const QSet<QString> had(watched.cbegin(), watched.cend());
-    QStringList fresh;
-    for (const QString& folder : folders) {
-        if (!had.contains(folder))
-            fresh.append(folder);
-    }
-    if (fresh.isEmpty())
-        return false;
-    m_watcher->addPaths(fresh);
-    return true;
+    m_watches.reset();
+    m_watches.emplace();
+    // Files are not watched one by one: a write by rename shows as a change of the folder, and the scan
+    // compares each file's size and time.
+    connect(m_watches->get(), &Platform::FolderWatches::folderChanged, this, [this] { rescan(); });
 }
 
 QString IconList::keyOfFile(const QString& path) const

@@ -8,9 +8,11 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "instances/IconFolderScan.h"
 #include "instances/OvxIcon.h"
+#include "platform/FolderWatches.h"
 #include "tasks/SerialPoolQueue.h"
 #include "tasks/WatcherHold.h"
 
@@ -101,8 +103,8 @@ public Q_SLOTS:
 private:
     void rescan();
     void applyScan(const IconFolderScan& scan);
-    // Answers whether a folder is watched now that was not before.
-    bool watchFolders(const QStringList& folders);
+    // Watches of the folder followed now; made anew when the list follows another.
+    void watchAnew();
     bool addLoadedIcon(const QString& key,
                        const QString& name,
                        const QIcon& loaded,
@@ -113,7 +115,8 @@ private:
     void rebuildKeyIndex();
     void reindex();
 
-    WatcherHold<> m_watcher;
+    // Added on the pool by the scans, which find the folders.
+    std::optional<WatcherHold<Platform::FolderWatches>> m_watches;
     // What the last look at the folder saw of each file, so unchanged files are not read again.
     QHash<QString, IconFileFacts> m_fileFacts;
     bool m_scanRunning = false;

@@ -456,8 +456,11 @@ void InstanceList::providerUpdated()
         rescan();
 }
 
-void InstanceList::instanceDirContentsChanged(const QString&)
+void InstanceList::instanceDirContentsChanged(const QString& folder)
 {
+    // The end of a commit into the folder looks at it again, which takes in whatever changed meanwhile.
+    if (m_ownChangesInFlight.contains(folder))
+        return;
     emit instancesChanged();
 }
 
@@ -480,8 +483,7 @@ void InstanceList::on_InstFolderChanged(const Setting&, QVariant value)
         saveGroupList();
     m_watcher->removePath(m_instDir);
     m_instDir = newDir;
-    if (!m_ownChangesInFlight.contains(m_instDir))
-        m_watcher->addPath(m_instDir);
+    m_watcher->addPath(m_instDir);
     m_groups.setFolder(m_instDir);
     // Rows of the folder followed before that were still to come stay out.
     m_rowsToAdd.clear();
@@ -908,11 +910,11 @@ void InstanceList::commitStagedInstance(const QString& stagingPath,
         return true;
     };
     // The list takes the new folder in itself once it is there, and looks at the folder again then.
-    holdWatch(folder);
+    beginOwnChange(folder);
     m_diskChanges.run(this, std::move(place),
                       [this, folder, instanceId, replaces, group, result, preloaded, replacedSettings,
                        receiver = QPointer<QObject>(receiver), then = std::move(then)](bool placed) {
-                          releaseWatch(folder);
+                          endOwnChange(folder);
                           if (folder == m_instDir) {
                               if (replaces) {
                                   if (BaseInstance* instance = getInstanceById(instanceId); instance && placed)
@@ -963,19 +965,15 @@ void InstanceList::listCommitted(const QString& instanceId,
         saveGroupList();
 }
 
-void InstanceList::holdWatch(const QString& folder)
+void InstanceList::beginOwnChange(const QString& folder)
 {
-    if (m_ownChangesInFlight[folder]++ == 0)
-        m_watcher->removePath(folder);
+    ++m_ownChangesInFlight[folder];
 }
 
-void InstanceList::releaseWatch(const QString& folder)
+void InstanceList::endOwnChange(const QString& folder)
 {
-    if (--m_ownChangesInFlight[folder] > 0)
-        return;
-    m_ownChangesInFlight.remove(folder);
-    if (folder == m_instDir)
-        m_watcher->addPath(folder);
+    if (--m_ownChangesInFlight[folder] == 0)
+        m_ownChangesInFlight.remove(folder);
 }
 
 void InstanceList::destroyStagingPath(const QString& path, QObject* receiver, std::function<void(bool)> then)

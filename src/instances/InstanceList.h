@@ -176,7 +176,7 @@ public Q_SLOTS:
 private Q_SLOTS:
     void propertiesChanged(BaseInstance* instance);
     void providerUpdated();
-    void instanceDirContentsChanged(const QString& path);
+    void instanceDirContentsChanged(const QString& folder);
 
 Q_SIGNALS:
     void instancesChanged();
@@ -217,9 +217,11 @@ private:
                        bool replaced,
                        const QString& group,
                        std::optional<InstanceFolderScan::PreloadedInstance> preloaded);
-    // A commit's move is no news to the list: the folder is not watched while it lands.
-    void holdWatch(const QString& folder);
-    void releaseWatch(const QString& folder);
+    // A commit's move is no news to the list: what the folder's watch tells while it lands is left to the
+    // commit's end, which looks at the folder again. The watch stays, as dropping and adding it waits on the
+    // kernel.
+    void beginOwnChange(const QString& folder);
+    void endOwnChange(const QString& folder);
     // Ids of the loaded instances in the group.
     QStringList loadedMembers(const QString& group) const;
 

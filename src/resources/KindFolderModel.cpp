@@ -92,13 +92,6 @@ bool KindFolderModel::startWatching()
     return ResourceFolderModel::startWatching();
 }
 
-bool KindFolderModel::stopWatching()
-{
-    if (m_kind.metadataBesideFiles)
-        return ResourceFolderModel::stopWatching({m_dir.absolutePath()});
-    return ResourceFolderModel::stopWatching();
-}
-
 QDir KindFolderModel::indexDir() const
 {
     return m_kind.metadataBesideFiles ? m_dir : ResourceFolderModel::indexDir();

@@ -24,7 +24,6 @@ public:
     QString id() const override { return m_kind.id; }
 
     bool startWatching() override;
-    bool stopWatching() override;
     QDir indexDir() const override;
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

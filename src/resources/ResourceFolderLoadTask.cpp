@@ -22,7 +22,22 @@ struct Load
     QThread* home;
     // Tells the update sections of the records apart; a copy, read side by side on the pool.
     ModPlatform::PlatformRegistry platforms;
+    std::shared_ptr<Platform::FolderWatches::Set> watches;
+    QStringList foldersToWatch;
 };
+
+void watchFolders(const Load& load)
+{
+    if (!load.watches)
+        return;
+    QStringList folders;
+    for (const QString& folder : load.foldersToWatch) {
+        const QString resolved = QFileInfo(folder).canonicalFilePath();
+        if (!resolved.isEmpty())
+            folders.append(resolved);
+    }
+    Platform::FolderWatches::add(*load.watches, folders);
+}
 
 using Owned = std::map<QString, std::unique_ptr<Resource>>;
 
@@ -64,6 +79,7 @@ void readMetadata(const Load& load, Owned& resources, const std::stop_token& sto
 ResourceFolderLoadTask::Result run(const Load& load, const std::stop_token& stop)
 {
     const SavePathRegistry* saves = Installed<SavePathRegistry>::get();
+    watchFolders(load);
     Owned resources;
     if (load.isIndexed)
         readMetadata(load, resources, stop);
@@ -162,9 +178,16 @@ bool ResourceFolderLoadTask::abort()
     return true;
 }
 
+void ResourceFolderLoadTask::watchFirst(std::shared_ptr<Platform::FolderWatches::Set> watches, QStringList folders)
+{
+    m_watches = std::move(watches);
+    m_foldersToWatch = std::move(folders);
+}
+
 void ResourceFolderLoadTask::executeTask()
 {
-    Load load{m_resourceFolder, m_indexFolder, m_isIndexed, m_cleanOrphans, m_createResource, thread(), m_platforms};
+    Load load{m_resourceFolder, m_indexFolder, m_isIndexed, m_cleanOrphans,  m_createResource,
+              thread(),         m_platforms,   m_watches,   m_foldersToWatch};
     m_work.start([load](std::stop_token stop, PoolReporter&) { return run(load, stop); },
                  [this](PoolOutcome<Result> outcome) {
                      if (m_work.endStoppedOrThrown(outcome))

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "modplatform/PlatformRegistry.h"
+#include "platform/FolderWatches.h"
 #include "resources/Resource.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Task.h"
@@ -33,6 +34,10 @@ public:
                            CreateFunc createResource,
                            ModPlatform::PlatformRegistry platforms);
 
+    // Before the listing, watches each of `folders` that is there and not watched yet (through the link the folder
+    // may be), so a change after the listing is told.
+    void watchFirst(std::shared_ptr<Platform::FolderWatches::Set> watches, QStringList folders);
+
     // Filled once the task has succeeded.
     ResultPtr result() const { return m_result; }
 
@@ -51,6 +56,8 @@ private:
     const bool m_cleanOrphans;
     const CreateFunc m_createResource;
     const ModPlatform::PlatformRegistry m_platforms;
+    std::shared_ptr<Platform::FolderWatches::Set> m_watches;
+    QStringList m_foldersToWatch;
     ResultPtr m_result = std::make_shared<Result>();
     PoolWork m_work{this};
 };

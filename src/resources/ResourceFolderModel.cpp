@@ -106,7 +106,7 @@ ResourceFolderModel::ResourceFolderModel(const QDir& folder,
     m_dir.setFilter(QDir::Readable | QDir::NoDotAndDotDot | QDir::Files | QDir::Dirs);
     m_dir.setSorting(QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
 
-    connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, &ResourceFolderModel::directoryChanged);
+    watchAnew();
     connect(&m_parseQueue, &Task::finished, this, [this] {
         m_parseQueue.clear();
         m_parseQueueStarted = false;
@@ -117,7 +117,7 @@ ResourceFolderModel::~ResourceFolderModel()
 {
     // Only this model's own work is stopped: a load lists on the pool with copies of what it needs and goes with
     // its task; parse tasks run on this thread.
-    m_watcher->disconnect(this);
+    (*m_watcher)->disconnect(this);
     // The load runs inside the update: it is cut off before the update stops.
     if (m_currentLoadTask)
         m_currentLoadTask->disconnect(this);
@@ -137,35 +137,25 @@ bool ResourceFolderModel::startWatching(const QStringList& paths)
         return false;
     m_watchedPaths = paths;
     m_watchedPaths.removeDuplicates();
-    watchExistingPaths();
-    update();
     m_isWatching = true;
+    // The load adds the watches first.
+    update();
     return true;
 }
 
-void ResourceFolderModel::watchExistingPaths()
+void ResourceFolderModel::watchAnew()
 {
-    // The index folder is often made only by the first download; it is watched from the moment it is there.
-    const QStringList watched = m_watcher->directories();
-    for (const QString& path : std::as_const(m_watchedPaths)) {
-        if (watched.contains(path) || !QFileInfo(path).isDir())
-            continue;
-        const bool started = m_watcher->addPath(path);
-        qDebug() << (started ? "Started watching" : "Failed to start watching") << path;
-    }
+    m_watcher.reset();
+    m_watcher.emplace();
+    connect(m_watcher->get(), &Platform::FolderWatches::folderChanged, this, &ResourceFolderModel::directoryChanged);
 }
 
-bool ResourceFolderModel::stopWatching(const QStringList& paths)
+bool ResourceFolderModel::stopWatching()
 {
     if (!m_isWatching)
         return false;
-    const QStringList watched = m_watcher->directories();
-    for (const QString& path : paths) {
-        if (!watched.contains(path))
-            continue;
-        const bool stopped = m_watcher->removePath(path);
-        qDebug() << (stopped ? "Stopped watching" : "Failed to stop watching") << path;
-    }
+    // Every watch goes: a load that begins later adds none to a set that was dropped.
+    watchAnew();
     m_watchedPaths.clear();
     m_isWatching = false;
     return true;
@@ -173,9 +163,8 @@ bool ResourceFolderModel::stopWatching(const QStringList& paths)
 
 void ResourceFolderModel::directoryChanged(const QString&)
 {
-    // Before the load starts, so what is written into a folder that just appeared is seen by this load or the
-    // next one.
-    watchExistingPaths();
+    // The index folder is often made only by the first download: the load watches it from the moment it is there,
+    // before it lists, so what is written into it is seen by this load or the next one.
     update();
 }
 
@@ -186,7 +175,11 @@ ModPlatform::PlatformRegistry ResourceFolderModel::platformsCopy() const
 
 ResourceFolderLoadTask* ResourceFolderModel::createUpdateTask()
 {
-    return new ResourceFolderLoadTask(m_dir, indexDir(), m_isIndexed, m_firstLoad, resourceFactory(), platformsCopy());
+    auto* load =
+        new ResourceFolderLoadTask(m_dir, indexDir(), m_isIndexed, m_firstLoad, resourceFactory(), platformsCopy());
+    if (m_isWatching)
+        load->watchFirst((*m_watcher)->set(), m_watchedPaths);
+    return load;
 }
 
 bool ResourceFolderModel::update()

@@ -56,7 +56,7 @@ public:
 
     // Watching the index folder and the folder; the first load after a start also deletes orphaned metadata.
     virtual bool startWatching() { return startWatching({indexDir().absolutePath(), m_dir.absolutePath()}); }
-    virtual bool stopWatching() { return stopWatching({indexDir().absolutePath(), m_dir.absolutePath()}); }
+    bool stopWatching();
     bool isWatching() const { return m_isWatching; }
 
     virtual QDir indexDir() const { return QDir(QString("%1/.index").arg(m_dir.absolutePath())); }
@@ -204,7 +204,6 @@ protected Q_SLOTS:
 
 protected:
     bool startWatching(const QStringList& paths);
-    bool stopWatching(const QStringList& paths);
 
     virtual Task* createPreUpdateTask() { return nullptr; }
     // The resource of one entry; it runs on a pool thread, so it only constructs and may not reach the model.
@@ -240,7 +239,8 @@ protected:
 
     QDir m_dir;
     BaseInstance* m_instance;
-    WatcherHold<> m_watcher;
+    // Added by the loads on the pool, before they list; made anew when the watching stops.
+    std::optional<WatcherHold<Platform::FolderWatches>> m_watcher;
     // What startWatching was asked to watch; a folder that is not there yet is watched once it appears.
     QStringList m_watchedPaths;
     bool m_isWatching = false;
@@ -320,7 +320,7 @@ private:
     // Counts the landed renames, so that a load can tell whether any landed while it listed.
     int m_landedToggles = 0;
     int m_loadSawToggles = 0;
-    void watchExistingPaths();
+    void watchAnew();
     void endUpdate();
     void abortParse(const Resource& resource);
     void rebuildIndex();

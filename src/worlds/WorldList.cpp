@@ -112,7 +112,7 @@ void WorldList::update(QObject* receiver, std::function<void()> then)
 
 void WorldList::whenCurrent(QObject* receiver, std::function<void()> then)
 {
-    if (m_watching && m_loaded && !m_scanning)
+    if (m_watching && m_loaded && !m_scanning && m_ownChangesInFlight == 0)
         then();
     else
         update(receiver, std::move(then));
@@ -254,6 +254,9 @@ void WorldList::stopWatching()
 
 void WorldList::directoryChanged(const QString&)
 {
+    // The end of a change of the list's own reads the folder again, which takes in whatever changed meanwhile.
+    if (m_ownChangesInFlight > 0)
+        return;
     update();
 }
 
@@ -400,9 +403,6 @@ bool WorldList::dropMimeData(const QMimeData* data, Qt::DropAction action, int, 
         return true;
     if (!data || !(action & supportedDropActions()) || !data->hasUrls())
         return false;
-    const bool wasWatching = m_watching;
-    if (wasWatching)
-        stopWatching();
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile())
             continue;
@@ -412,8 +412,6 @@ bool WorldList::dropMimeData(const QMimeData* data, Qt::DropAction action, int, 
             continue;
         installWorld(file);
     }
-    if (wasWatching)
-        startWatching();
     return true;
 }
 
@@ -474,6 +472,7 @@ void WorldList::changeOnPool(std::function<QString()> change,
 {
     // Written on the pool, read in `then`, which the queue runs after the change.
     auto reason = std::make_shared<QString>();
+    ++m_ownChangesInFlight;
     // A world is a folder of hundreds of files: copying or unpacking one holds the disk for seconds.
     m_diskChanges.run(
         this,
@@ -482,6 +481,7 @@ void WorldList::changeOnPool(std::function<QString()> change,
             return reason->isEmpty();
         },
         [this, reason, context, failed = std::move(failed)](bool done) {
+            --m_ownChangesInFlight;
             update(this, [this, done, reason, context, failed] {
                 if (!failed) {
                     emit worldChangeFinished(done, *reason);

@@ -132,6 +132,9 @@ private:
     QString m_instanceRoot;
     WatcherHold<> m_watcher;
     bool m_watching = false;
+    // Changes of the list's own not ended yet: the watch stays while they run (dropping and adding it waits on
+    // the kernel), and what it tells meanwhile is left to their ends, which read the folder again.
+    int m_ownChangesInFlight = 0;
     QDir m_dir;
     QList<World> m_worlds;
     // One per world, in the same order.

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "DiskQueuesSettled.h"
+#include "MainThreadCalls.h"
 #include "TestRegistry.h"
 #include "WatchOwnerGoing.h"
 #include "instances/IconList.h"
@@ -215,6 +216,20 @@ private Q_SLOTS:
         settle();
         QCOMPARE(centreColour(m_list->getIcon("kept")), QColor(Qt::blue));
         QCOMPARE(keysInOrder(*m_list).count("mine"), expected.isValid() ? 1 : 0);
+    }
+
+    // The scans add the watches of the folders they find, so the main thread never waits for the kernel to add
+    // one; a file written into a folder that came since is still seen.
+    void watchesAreAddedOffTheMainThread()
+    {
+        const MainThreadCalls calls;
+        QVERIFY(QDir().mkpath(iconsFolder() + "/sub"));
+        m_list->directoryChanged(iconsFolder());
+        settle();
+        writeIconImage(iconsFolder() + "/sub/mine.png", Qt::green);
+        QTRY_COMPARE(centreColour(m_list->getIcon("mine")), QColor(Qt::green));
+        QCOMPARE(calls.watchesAdded(), QStringList());
+        QCOMPARE(calls.watchesRemoved(), 0);
     }
 
     // A new folder asked for while the old one is read shows only its own icons: the old result is dropped.

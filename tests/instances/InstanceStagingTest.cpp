@@ -11,6 +11,7 @@
 #include "FolderSnapshot.h"
 #include "HeldDurableSync.h"
 #include "InstanceFixture.h"
+#include "MainThreadCalls.h"
 #include "StagedTask.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
@@ -442,6 +443,40 @@ private Q_SLOTS:
         QCOMPARE(selected.count(), 1);
         QVERIFY(QFileInfo(fixture.instancesPath() + "/" + selected.first().first().toString()).isDir());
         QCOMPARE(stagingLeftovers(fixture.instancesPath()), QStringList());
+    }
+
+    // The folder's watch stays through a commit: what it tells while the commit lands waits for the commit's
+    // end, which looks at the folder again, so an instance made beside it meanwhile is listed, and so is one
+    // made after it.
+    void aCommitKeepsTheWatchAndSeesOutsideChanges()
+    {
+        InstanceFixture fixture;
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        list.loadList();
+        auto* child = new StagedTask;
+        child->outcome = "wait";
+        child->setName(InstanceName("Moved", "1.0"));
+        std::unique_ptr<InstanceStaging> staging(list.wrapInstanceTask(child));
+        QSignalSpy finished(staging.get(), &Task::finished);
+        staging->start();
+        QTRY_COMPARE_WITH_TIMEOUT(child->executions, 1, 10000);
+        QVERIFY(DurableWrites::waitForAll(10000));
+        const MainThreadCalls calls;
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            child->succeed();
+            fixture.makeInstance("during");
+            QTest::qWait(200);
+            QCOMPARE(finished.count(), 0);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QVERIFY(staging->wasSuccessful());
+        QTRY_VERIFY_WITH_TIMEOUT(list.getInstanceById("during") && list.getInstanceById("Moved"), 10000);
+        fixture.makeInstance("after");
+        QTRY_VERIFY_WITH_TIMEOUT(list.getInstanceById("after"), 10000);
+        QCOMPARE(calls.watchesAdded().filter(fixture.instancesPath()), QStringList());
+        QCOMPARE(calls.watchesRemoved(), 0);
     }
 
     void overrideOfAPathOutsideIsRefused()

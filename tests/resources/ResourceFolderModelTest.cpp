@@ -14,6 +14,7 @@
 #include "GameInstanceFixture.h"
 #include "ImmutableFolder.h"
 #include "LogCapture.h"
+#include "MainThreadCalls.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
@@ -172,7 +173,10 @@ private Q_SLOTS:
         const WatchOwnerGoing going;
         auto model = std::make_unique<ResourceFolderModel>(m_folder, nullptr, true, false);
         QVERIFY(load(*model));
+        // The load that watching starts adds the watches on the pool, before it lists.
+        QSignalSpy loaded(model.get(), &ResourceFolderModel::updateFinished);
         model->startWatching();
+        QVERIFY(loaded.wait(10000));
         QVERIFY(going.watching());
         if (retired) {
             // The hand-over waits for the pool, so the wait for the retirement cannot see it end.
@@ -488,6 +492,36 @@ private Q_SLOTS:
         QVERIFY(!model.at(0).metadata());
         QCOMPARE(model.rowCount(), 1);
         QVERIFY(model.stopWatching());
+    }
+
+    // The loads add the watches on the pool, so the main thread never waits for the kernel to add one; a folder
+    // reached through a link is watched all the same, and a stop drops every watch.
+    void watchesAreAddedOffTheMainThread_data()
+    {
+        QTest::addColumn<bool>("throughALink");
+        QTest::newRow("the folder itself") << false;
+        QTest::newRow("a link to the folder") << true;
+    }
+    void watchesAreAddedOffTheMainThread()
+    {
+        QFETCH(bool, throughALink);
+        writeFile(m_folder.filePath("a.jar"), "a");
+        const QString linked = m_dir->filePath("linked-mods");
+        if (throughALink)
+            QVERIFY(QFile::link(m_folder.path(), linked));
+        ResourceFolderModel model(throughALink ? QDir(linked) : m_folder, nullptr, false, false);
+        QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
+        const MainThreadCalls calls;
+        QVERIFY(model.startWatching());
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(model.rowCount(), 1);
+        writeFile(m_folder.filePath("b.jar"), "b");
+        QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 2, 5000);
+        QCOMPARE(calls.watchesAdded(), QStringList());
+        QCOMPARE(calls.watchesRemoved(), 0);
+        const int watches = inotifyWatches();
+        QVERIFY(model.stopWatching());
+        QCOMPARE(inotifyWatches(), watches - 1);
     }
 
     void aFailedCopyLeavesTheOldFile()

@@ -13,6 +13,7 @@ pthread_t g_mainThread;
 QStringList g_looked;
 QStringList g_accessed;
 QStringList g_watchesAdded;
+int g_watchesRemoved = 0;
 
 bool recordingHere()
 {
@@ -87,12 +88,21 @@ extern "C" int inotify_add_watch(int fd, const char* path, uint32_t mask) noexce
     return real(fd, path, mask);
 }
 
+extern "C" int inotify_rm_watch(int fd, int watch) noexcept
+{
+    static const auto real = next<int (*)(int, int)>("inotify_rm_watch");
+    if (recordingHere())
+        ++g_watchesRemoved;
+    return real(fd, watch);
+}
+
 MainThreadCalls::MainThreadCalls()
 {
     g_mainThread = pthread_self();
     g_looked.clear();
     g_accessed.clear();
     g_watchesAdded.clear();
+    g_watchesRemoved = 0;
     g_recording.store(true, std::memory_order_release);
 }
 
@@ -114,4 +124,9 @@ QStringList MainThreadCalls::accessed() const
 QStringList MainThreadCalls::watchesAdded() const
 {
     return g_watchesAdded;
+}
+
+int MainThreadCalls::watchesRemoved() const
+{
+    return g_watchesRemoved;
 }

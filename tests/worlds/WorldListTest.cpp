@@ -12,6 +12,7 @@
 #include "ArchiveFixture.h"
 #include "ImmutableFolder.h"
 #include "LogCapture.h"
+#include "MainThreadCalls.h"
 #include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
@@ -362,6 +363,37 @@ private slots:
             data.setText("some text");
         QCOMPARE(list.dropMimeData(&data, Qt::CopyAction, -1, -1, QModelIndex()), handled);
         QTRY_COMPARE_WITH_TIMEOUT(names(list), after, 10000);
+        QVERIFY(list.isWatching());
+    }
+
+    // A drop keeps the folder's watch: what it tells while the drop lands waits for the drop's end, which reads
+    // the folder again, so a world added beside it meanwhile is listed, and so is one added after it.
+    void aDropKeepsTheWatchAndSeesOutsideChanges()
+    {
+        writeWorld(saves() + "/A", "A");
+        writeWorld(path("elsewhere/Src"), "Dropped");
+        WorldList list(saves(), path("inst"));
+        QSignalSpy rebuilt(&list, &WorldList::rebuilt);
+        list.startWatching();
+        QVERIFY(rebuilt.wait(10000));
+        QSignalSpy finished(&list, &WorldList::worldChangeFinished);
+        const MainThreadCalls calls;
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(path("elsewhere/Src"))});
+            QVERIFY(list.dropMimeData(&data, Qt::CopyAction, -1, -1, QModelIndex()));
+            writeWorld(saves() + "/During", "During");
+            QTest::qWait(200);
+            QCOMPARE(finished.size(), 0);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(names(list), (QStringList{"A", "Dropped", "During"}), 10000);
+        writeWorld(saves() + "/After", "After");
+        QTRY_COMPARE_WITH_TIMEOUT(names(list), (QStringList{"A", "After", "Dropped", "During"}), 10000);
+        QCOMPARE(calls.watchesAdded(), QStringList());
+        QCOMPARE(calls.watchesRemoved(), 0);
         QVERIFY(list.isWatching());
     }
 

@@ -181,10 +181,8 @@ void WorldListPage::addTriggered()
     // Nothing goes into a folder that went while the files were chosen.
     if (files.isEmpty() || !m_instance)
         return;
-    m_worlds->stopWatching();
     for (const QString& file : files)
         m_worlds->installWorld(QFileInfo(file));
-    m_worlds->startWatching();
 }
 
 void WorldListPage::worldChangeFailed(const QString& reason)
@@ -238,7 +236,6 @@ void WorldListPage::removeTriggered()
     box->deleteLater();
     if (answer != QMessageBox::Yes || !m_instance)
         return;
-    m_worlds->stopWatching();
     // The row may have moved while the question was open.
     for (int row = 0; row < m_worlds->rowCount(); ++row) {
         if (m_worlds->data(m_worlds->index(row, 0), WorldList::FolderRole).toString() == folder) {
@@ -246,7 +243,6 @@ void WorldListPage::removeTriggered()
             break;
         }
     }
-    m_worlds->startWatching();
 }
 
 void WorldListPage::mceditTriggered()
