@@ -99,37 +99,31 @@ struct AddAnswer
 // On the folder's queue, before the copy: what the file is and whether this folder takes it.
 AddAnswer checkAdd(const QString& path, const QString& target, const QString& here)
 {
-    using Refusal = AddRefusal;
     const QFileInfo file(path);
     if (!file.exists() || !file.isReadable()) {
         qWarning() << "Caught attempt to install non-existing file or file-like object:" << path;
-        return {Refusal::Gone, false};
+        return {AddRefusal::Gone, false};
     }
     qDebug() << "Installing:" << file.absoluteFilePath();
     const Resource probe(file);
     if (probe.type() == ResourceType::UNKNOWN) {
         qWarning() << path << "is not a valid resource. Ignoring it.";
-        return {Refusal::NotTaken, false};
+        return {AddRefusal::NotTaken, false};
     }
     if (probe.type() != ResourceType::FOLDER)
-        return {Refusal::None, false};
+        return {AddRefusal::None, false};
     // A folder holding this one would be copied into itself without end.
     const QString source = file.canonicalFilePath();
     const QString canonicalHere = QFileInfo(here).canonicalFilePath();
     if (canonicalHere == source || canonicalHere.startsWith(source + '/')) {
         qWarning() << "Refusing to install" << path << "into" << here << ", which it holds";
-        return {Refusal::HoldsThisFolder, true};
+        return {AddRefusal::HoldsThisFolder, true};
     }
     if (QFileInfo::exists(target)) {
         qDebug() << "Ignoring folder '" << path << "', it would merge with" << target;
-        return {Refusal::WouldMerge, true};
+        return {AddRefusal::WouldMerge, true};
     }
-    return {Refusal::None, true};
-}
-
-QString tellFailure(const char* text, const QString& name)
-{
-    return QCoreApplication::translate("ResourceFolderModel", text).arg(name);
+    return {AddRefusal::None, true};
 }
 
 // The player's sentence for an add that did not land.
@@ -137,30 +131,19 @@ QString addFailure(const AddAnswer& answer, const QString& name)
 {
     switch (answer.refusal) {
         case AddRefusal::Gone:
-            return tellFailure(
-                QT_TRANSLATE_NOOP("ResourceFolderModel", "%1 could not be added: it is gone or cannot be read."), name);
+            return ResourceFolderModel::tr("%1 could not be added: it is gone or cannot be read.").arg(name);
         case AddRefusal::NotTaken:
-            return tellFailure(
-                QT_TRANSLATE_NOOP("ResourceFolderModel", "%1 could not be added: it is not a file this folder takes."),
-                name);
+            return ResourceFolderModel::tr("%1 could not be added: it is not a file this folder takes.").arg(name);
         case AddRefusal::HoldsThisFolder:
-            return tellFailure(
-                QT_TRANSLATE_NOOP("ResourceFolderModel", "The folder %1 could not be added: it holds this folder."),
-                name);
+            return ResourceFolderModel::tr("The folder %1 could not be added: it holds this folder.").arg(name);
         case AddRefusal::WouldMerge:
-            return tellFailure(
-                QT_TRANSLATE_NOOP("ResourceFolderModel",
-                                  "The folder %1 could not be added: a folder of that name is already here."),
-                name);
+            return ResourceFolderModel::tr("The folder %1 could not be added: a folder of that name is already here.")
+                .arg(name);
         case AddRefusal::None:
             break;
     }
-    return answer.folder
-               ? tellFailure(
-                     QT_TRANSLATE_NOOP("ResourceFolderModel", "The folder %1 could not be copied into this folder."),
-                     name)
-               : tellFailure(QT_TRANSLATE_NOOP("ResourceFolderModel", "%1 could not be copied into this folder."),
-                             name);
+    return answer.folder ? ResourceFolderModel::tr("The folder %1 could not be copied into this folder.").arg(name)
+                         : ResourceFolderModel::tr("%1 could not be copied into this folder.").arg(name);
 }
 }  // namespace
 
