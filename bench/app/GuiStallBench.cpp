@@ -57,6 +57,7 @@ QList<FlowRow> allFlows()
         {"component list: 20 edits + save", editComponents},
         {"create 5 instances (1000 kept)", createInstances},
         {"install + remove 20 mods", installAndRemoveMods},
+        {"add 200 mods by drop", dropManyMods},
         {"download 20 mods with metadata from the download dialog", downloadModsWithMetadata},
         {"change accounts 10 times", changeAccounts},
         {"customize + revert 5 components", customizeComponents},

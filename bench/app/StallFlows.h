@@ -166,6 +166,43 @@ inline FlowResult installAndRemoveMods(Phase& phase)
     return window.close();
 }
 
+// One drop of 200 jars on the mods page, as a player drops a downloads folder's selection; the mods go again
+// after the measured part, so the next round finds the folder as this one did.
+inline FlowResult dropManyMods(Phase& phase)
+{
+    constexpr int mods = 200;
+    auto instance = phase.launcher().games().open("dropped mods");
+    QDir().mkpath(instance->gameRoot() + "/mods");
+    ModFolderModel* model = instance->loaderModList();
+    model->startWatching();
+    if (!waitFor([model] { return !model->isUpdating(); }))
+        return {};
+    QTemporaryDir downloads;
+    QList<QUrl> urls;
+    const QList<QByteArray>& jars = phase.hosts().jars();
+    for (int i = 0; i < mods; ++i) {
+        const QString path = downloads.filePath(QString("dropped%1.jar").arg(i));
+        writeFile(path, jars.at(i % jars.size()));
+        urls << QUrl::fromLocalFile(path);
+    }
+    QMimeData drop;
+    drop.setUrls(urls);
+    StallWindow window;
+    step([&] { model->dropMimeData(&drop, Qt::CopyAction, -1, -1, {}); });
+    if (!waitFor([model] { return model->rowCount() == mods && !model->isUpdating(); })) {
+        qCWarning(stallBench) << "mods listed:" << model->rowCount();
+        return {};
+    }
+    const FlowResult result = window.close();
+    QModelIndexList all;
+    for (int row = 0; row < mods; ++row)
+        all << model->index(row, 0);
+    model->deleteResources(all);
+    if (!waitFor([model] { return model->rowCount() == 0 && !model->isUpdating(); }))
+        return {};
+    return result;
+}
+
 // The only folder in `saves`, or empty when there is not exactly one.
 inline QString onlyWorld(const QString& saves)
 {

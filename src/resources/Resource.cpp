@@ -54,6 +54,7 @@ void Resource::setFile(const QFileInfo& file)
 
 void Resource::parseFile()
 {
+    MainThreadCheck::warnIfMain("reading a resource's file facts");
     const qsizetype entries =
         m_fileInfo.isDir() ? QDir(m_fileInfo.filePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size() : 0;
     const quint64 links = m_fileInfo.exists() ? quint64(qMax(0, FS::hardLinkCount(m_fileInfo.absoluteFilePath()))) : 0;

@@ -87,6 +87,64 @@ bool copyOnPool(const QString& path, const QString& target, bool folder)
     FS::updateTimestamp(target);
     return true;
 }
+
+// Why the folder's queue did not take a file it was asked to add.
+enum class AddRefusal { None, Gone, NotTaken, HoldsThisFolder, WouldMerge };
+struct AddAnswer
+{
+    AddRefusal refusal = AddRefusal::None;
+    bool folder = false;
+};
+
+// On the folder's queue, before the copy: what the file is and whether this folder takes it.
+AddAnswer checkAdd(const QString& path, const QString& target, const QString& here)
+{
+    const QFileInfo file(path);
+    if (!file.exists() || !file.isReadable()) {
+        qWarning() << "Caught attempt to install non-existing file or file-like object:" << path;
+        return {AddRefusal::Gone, false};
+    }
+    qDebug() << "Installing:" << file.absoluteFilePath();
+    const Resource probe(file);
+    if (probe.type() == ResourceType::UNKNOWN) {
+        qWarning() << path << "is not a valid resource. Ignoring it.";
+        return {AddRefusal::NotTaken, false};
+    }
+    if (probe.type() != ResourceType::FOLDER)
+        return {AddRefusal::None, false};
+    // A folder holding this one would be copied into itself without end.
+    const QString source = file.canonicalFilePath();
+    const QString canonicalHere = QFileInfo(here).canonicalFilePath();
+    if (canonicalHere == source || canonicalHere.startsWith(source + '/')) {
+        qWarning() << "Refusing to install" << path << "into" << here << ", which it holds";
+        return {AddRefusal::HoldsThisFolder, true};
+    }
+    if (QFileInfo::exists(target)) {
+        qDebug() << "Ignoring folder '" << path << "', it would merge with" << target;
+        return {AddRefusal::WouldMerge, true};
+    }
+    return {AddRefusal::None, true};
+}
+
+// The player's sentence for an add that did not land.
+QString addFailure(const AddAnswer& answer, const QString& name)
+{
+    switch (answer.refusal) {
+        case AddRefusal::Gone:
+            return ResourceFolderModel::tr("%1 could not be added: it is gone or cannot be read.").arg(name);
+        case AddRefusal::NotTaken:
+            return ResourceFolderModel::tr("%1 could not be added: it is not a file this folder takes.").arg(name);
+        case AddRefusal::HoldsThisFolder:
+            return ResourceFolderModel::tr("The folder %1 could not be added: it holds this folder.").arg(name);
+        case AddRefusal::WouldMerge:
+            return ResourceFolderModel::tr("The folder %1 could not be added: a folder of that name is already here.")
+                .arg(name);
+        case AddRefusal::None:
+            break;
+    }
+    return answer.folder ? ResourceFolderModel::tr("The folder %1 could not be copied into this folder.").arg(name)
+                         : ResourceFolderModel::tr("%1 could not be copied into this folder.").arg(name);
+}
 }  // namespace
 
 ResourceFolderModel::ResourceFolderModel(const QDir& folder,
@@ -448,62 +506,32 @@ bool ResourceFolderModel::copyIn(const QString& originalPath,
                                  QString* refusal,
                                  std::shared_ptr<std::atomic<bool>> landed)
 {
+    // Decided by the path alone: what the file is, the copy's job finds out on the folder's queue.
     const QString path = FS::NormalizePath(originalPath);
-    const QFileInfo file(path);
-    const auto refuse = [&](const QString& reason) {
-        if (refusal)
-            *refusal = reason;
-        return false;
-    };
-    if (!file.exists() || !file.isReadable()) {
-        qWarning() << "Caught attempt to install non-existing file or file-like object:" << path;
-        return refuse(tr("%1 could not be added: it is gone or cannot be read.").arg(file.fileName()));
-    }
-    qDebug() << "Installing:" << file.absoluteFilePath();
-
-    const Resource probe(file);
-    if (probe.type() == ResourceType::UNKNOWN) {
-        qWarning() << path << "is not a valid resource. Ignoring it.";
-        return refuse(tr("%1 could not be added: it is not a file this folder takes.").arg(file.fileName()));
-    }
-    const QString target = FS::NormalizePath(m_dir.filePath(file.fileName()));
+    const QString name = QFileInfo(path).fileName();
+    const QString target = FS::NormalizePath(m_dir.filePath(name));
     if (target == path) {
         qWarning() << "Overwriting the mod (" << path << ") with itself makes no sense...";
-        return refuse(tr("%1 is already in this folder.").arg(file.fileName()));
-    }
-
-    const bool folder = probe.type() == ResourceType::FOLDER;
-    if (folder) {
-        // A folder holding this one would be copied into itself without end.
-        const QString source = file.canonicalFilePath();
-        const QString here = QFileInfo(m_dir.absolutePath()).canonicalFilePath();
-        if (here == source || here.startsWith(source + '/')) {
-            qWarning() << "Refusing to install" << path << "into" << m_dir.absolutePath() << ", which it holds";
-            return refuse(tr("The folder %1 could not be added: it holds this folder.").arg(file.fileName()));
-        }
-        if (QFileInfo::exists(target)) {
-            qDebug() << "Ignoring folder '" << path << "', it would merge with" << target;
-            return refuse(
-                tr("The folder %1 could not be added: a folder of that name is already here.").arg(file.fileName()));
-        }
+        if (refusal)
+            *refusal = tr("%1 is already in this folder.").arg(name);
+        return false;
     }
     // A whole copy of a large jar is a second of disk time: it runs on the pool and the rows follow it.
+    auto answer = std::make_shared<AddAnswer>();
     m_diskChanges.run(
         this,
-        [path, target, folder, landed] {
-            const bool copied = copyOnPool(path, target, folder);
+        [path, target, here = m_dir.absolutePath(), landed, answer] {
+            *answer = checkAdd(path, target, here);
+            const bool copied = answer->refusal == AddRefusal::None && copyOnPool(path, target, answer->folder);
             if (landed)
                 landed->store(copied);
             return copied;
         },
-        [this, originalPath, name = file.fileName(), folder](bool copied) {
+        [this, originalPath, name, answer](bool copied) {
             // The copy is what counts: a load that runs now is followed by another one.
             if (copied && !m_isWatching)
                 update();
-            const QString reason = copied   ? QString()
-                                   : folder ? tr("The folder %1 could not be copied into this folder.").arg(name)
-                                            : tr("%1 could not be copied into this folder.").arg(name);
-            emit installFinished(originalPath, copied, reason);
+            emit installFinished(originalPath, copied, copied ? QString() : addFailure(*answer, name));
         });
     return true;
 }

@@ -64,8 +64,8 @@ public:
     BaseInstance* instance() const { return m_instance; }
 
     // Copies a file or folder into the folder on the pool; the old file of the same name stays unless the copy
-    // is whole. False when it is refused at once, with the reason for the player in `refusal`; otherwise
-    // installFinished tells how the copy went.
+    // is whole. False when its path alone refuses it, with the reason for the player in `refusal`; otherwise
+    // installFinished tells how the copy went, or why the file was not taken.
     virtual bool installResource(const QString& path, QString* refusal = nullptr);
     // As installResource, with a refusal told through installFinished as well; `landed` (when given) is told on
     // the folder's queue whether the copy landed, and stays false for a refused one.

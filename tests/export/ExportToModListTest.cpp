@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include "FixtureRecord.h"
 #include "TestRegistry.h"
 #include "export/ExportToModList.h"
 #include "modplatform/PlatformRegistry.h"
@@ -29,7 +30,7 @@ public:
     explicit ModList(const QList<ModSpec>& specs)
     {
         for (const ModSpec& spec : specs) {
-            auto mod = makeShared<Mod>(QFileInfo("/mods/" + spec.file));
+            auto mod = sharedFixtureRecord<Mod>("/mods/" + spec.file);
             ModDetails details;
             details.mod_id = spec.name.toLower();
             details.name = spec.name;

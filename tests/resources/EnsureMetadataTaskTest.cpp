@@ -20,6 +20,7 @@
 #include "FakeModrinthApi.h"
 #include "FakePlatform.h"
 #include "FixtureHash.h"
+#include "FixtureRecord.h"
 #include "LogCapture.h"
 #include "ModrinthFixtures.h"
 #include "NetTestFixture.h"
@@ -883,7 +884,7 @@ private:
             if (existing->fileinfo().absoluteFilePath() == QFileInfo(path).absoluteFilePath())
                 return existing.get();
         }
-        auto made = makeShared<Resource>(QFileInfo(path));
+        auto made = sharedFixtureRecord<Resource>(path);
         made->setStatus(ResourceStatus::NO_METADATA);
         m_resources.append(made);
         return made.get();

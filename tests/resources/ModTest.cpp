@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "ArchiveFixture.h"
+#include "FixtureRecord.h"
 #include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -64,7 +65,7 @@ private Q_SLOTS:
     void detailsAndFallbacks()
     {
         writeFile(m_dir->filePath("sodium.jar"), "x");
-        Mod mod{QFileInfo(m_dir->filePath("sodium.jar"))};
+        Mod mod = fixtureRecord<Mod>(m_dir->filePath("sodium.jar"));
         QCOMPARE(mod.name(), QString("sodium"));
         QCOMPARE(mod.mod_id(), QString("sodium"));
         QVERIFY(!mod.valid());
@@ -98,17 +99,17 @@ private Q_SLOTS:
     void aDisabledFolderIsADisabledMod()
     {
         QDir().mkpath(m_dir->filePath("dev.disabled"));
-        QVERIFY(!Mod(QFileInfo(m_dir->filePath("dev.disabled"))).enabled());
+        QVERIFY(!fixtureRecord<Mod>(m_dir->filePath("dev.disabled")).enabled());
         QDir().mkpath(m_dir->filePath("dev"));
-        QVERIFY(Mod(QFileInfo(m_dir->filePath("dev"))).enabled());
+        QVERIFY(fixtureRecord<Mod>(m_dir->filePath("dev")).enabled());
     }
 
     void versionsSortAsVersions()
     {
         writeFile(m_dir->filePath("a.jar"), "x");
         writeFile(m_dir->filePath("b.jar"), "x");
-        Mod a{QFileInfo(m_dir->filePath("a.jar"))};
-        Mod b{QFileInfo(m_dir->filePath("b.jar"))};
+        Mod a = fixtureRecord<Mod>(m_dir->filePath("a.jar"));
+        Mod b = fixtureRecord<Mod>(m_dir->filePath("b.jar"));
         ModDetails details;
         details.version = "1.10.0";
         a.setDetails(details);
@@ -124,7 +125,7 @@ private Q_SLOTS:
     {
         const QString jar = m_dir->filePath("icon.jar");
         QVERIFY(ArchiveFixture::write(jar, {ArchiveFixture::file("assets/icon.png", png(128))}, "zip"));
-        Mod mod{QFileInfo(jar)};
+        Mod mod = fixtureRecord<Mod>(jar);
         QVERIFY(!mod.iconRead());
         mod.finishResolvingWithDetails(withIcon("assets/icon.png"));
         // Asking for the icon never reads the jar; the read is handed out for the pool.
@@ -151,7 +152,7 @@ private Q_SLOTS:
     {
         const QString jar = m_dir->filePath("plain.jar");
         QVERIFY(ArchiveFixture::write(jar, {ArchiveFixture::file("a.txt", "x")}, "zip"));
-        Mod mod{QFileInfo(jar)};
+        Mod mod = fixtureRecord<Mod>(jar);
         mod.finishResolvingWithDetails(withIcon("icon.png"));
         LogCapture log;
         const QImage image = runRead(mod.iconRead());

@@ -10,6 +10,7 @@
 #include "FakeCurseForgeApi.h"
 #include "FakeModrinthApi.h"
 #include "FixtureModIndex.h"
+#include "FixtureRecord.h"
 #include "LogCapture.h"
 #include "ModrinthFixtures.h"
 #include "NetTestFixture.h"
@@ -545,7 +546,7 @@ private:
         const QString path = m_mods.filePath(name + ".jar");
         if (onDisk)
             writeFile(path, name.toUtf8());
-        auto mod = makeShared<Mod>(QFileInfo(path));
+        auto mod = sharedFixtureRecord<Mod>(path);
         mod->setMetadata(record, m_platforms.find(record.provider));
         m_resources.append(mod);
         m_list.append(mod.get());

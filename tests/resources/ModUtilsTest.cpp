@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "ArchiveFixture.h"
+#include "FixtureRecord.h"
 #include "LogCapture.h"
 #include "TestRegistry.h"
 #include "resources/LocalModParseTask.h"
@@ -25,7 +26,7 @@ const QByteArray s_manifest("Manifest-Version: 1.0\r\nImplementation-Version: 1.
 // "id version", or "-" when nothing was recognised.
 QString outcome(const QString& path)
 {
-    Mod mod{QFileInfo(path)};
+    Mod mod = fixtureRecord<Mod>(path);
     if (!ModUtils::process(mod, ModUtils::ProcessingLevel::Complete))
         return "-";
     return mod.details().mod_id + " " + mod.details().version;
@@ -141,7 +142,7 @@ private Q_SLOTS:
         const QString jar = dir.filePath("bomb.jar");
         QVERIFY(ArchiveFixture::write(jar, {file("fabric.mod.json", QByteArray(64 * 1024 * 1024, ' '))}, "zip"));
         QVERIFY(QFileInfo(jar).size() < 1024 * 1024);
-        Mod mod{QFileInfo(jar)};
+        Mod mod = fixtureRecord<Mod>(jar);
         QVERIFY(ModUtils::process(mod, ModUtils::ProcessingLevel::Quick));
         QVERIFY(mod.valid());
         QCOMPARE(mod.name(), QString("bomb"));

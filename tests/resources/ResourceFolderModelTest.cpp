@@ -87,7 +87,7 @@ bool load(ResourceFolderModel& model)
     return finished.wait(10000);
 }
 
-// Installs and waits for the copy: "refused", "copied" or "failed".
+// Installs and waits for the answer: "refused" (at once or by the folder's queue), "copied" or "failed".
 QString install(ResourceFolderModel& model, const QString& path)
 {
     QSignalSpy finished(&model, &ResourceFolderModel::installFinished);
@@ -97,7 +97,10 @@ QString install(ResourceFolderModel& model, const QString& path)
         return "timed out";
     if (finished.first().at(0).toString() != path)
         return "another path";
-    return finished.first().at(1).toBool() ? "copied" : "failed";
+    if (finished.first().at(1).toBool())
+        return "copied";
+    // A copy that went wrong says so; a refusal says why the file was not taken.
+    return finished.first().at(2).toString().contains("could not be copied") ? "failed" : "refused";
 }
 
 QStringList ids(const ResourceFolderModel& model)
@@ -120,19 +123,27 @@ private Q_SLOTS:
         QDir().mkpath(m_folder.path());
     }
 
-    // An add the folder refuses gives the player's reason at once, and through installFinished when told.
+    // An add the folder refuses says why through installFinished, and leaves the folder as it was; only a refusal
+    // by the path alone is told at once as well.
     void aRefusedAddSaysWhy_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("reason");
         QTest::newRow("gone") << "in/missing.jar"
                               << "missing.jar could not be added: it is gone or cannot be read.";
+        QTest::newRow("a link to nothing") << "in/dangling.jar"
+                                           << "dangling.jar could not be added: it is gone or cannot be read.";
+        QTest::newRow("unreadable") << "in/locked.jar"
+                                    << "locked.jar could not be added: it is gone or cannot be read.";
         QTest::newRow("no file nor folder") << "/dev/null"
                                             << "null could not be added: it is not a file this folder takes.";
         QTest::newRow("itself") << "mods/a.jar"
                                 << "a.jar is already in this folder.";
         QTest::newRow("a folder holding this one") << "."
                                                    << "The folder %1 could not be added: it holds this folder.";
+        QTest::newRow("a link to a folder holding this one")
+            << "up"
+            << "The folder up could not be added: it holds this folder.";
         QTest::newRow("a folder that would merge")
             << "in/pack"
             << "The folder pack could not be added: a folder of that name is already here.";
@@ -143,19 +154,64 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         writeFile(m_folder.filePath("a.jar"), "x");
         writeFile(m_dir->filePath("in/pack/pack.mcmeta"), "{}");
+        writeFile(m_dir->filePath("in/locked.jar"), "x");
         QVERIFY(QDir().mkpath(m_folder.filePath("pack")));
+        QVERIFY(QFile::link(m_dir->filePath("in/nothing.jar"), m_dir->filePath("in/dangling.jar")));
+        QVERIFY(QFile::link(m_dir->path(), m_dir->filePath("up")));
+        QVERIFY(QFile::setPermissions(m_dir->filePath("in/locked.jar"), QFileDevice::Permissions()));
+        if (path == "in/locked.jar" && geteuid() == 0)
+            QSKIP("Every file is readable to root.");
         const QString full = QDir::isAbsolutePath(path) ? path : QDir::cleanPath(m_dir->filePath(path));
         if (reason.contains("%1"))
             reason = reason.arg(QFileInfo(full).fileName());
+        const bool byPath = path == "mods/a.jar";
         ResourceFolderModel model(m_folder, nullptr, true, false);
         QString refusal;
-        QVERIFY(!model.installResource(full, &refusal));
-        QCOMPARE(refusal, reason);
+        QCOMPARE(model.installResource(full, &refusal), !byPath);
+        QCOMPARE(refusal, byPath ? reason : QString());
         QSignalSpy finished(&model, &ResourceFolderModel::installFinished);
-        QVERIFY(!model.installOrTell(full));
-        QCOMPARE(finished.size(), 1);
-        QCOMPARE(finished.first().at(1).toBool(), false);
-        QCOMPARE(finished.first().at(2).toString(), reason);
+        QCOMPARE(model.installOrTell(full), !byPath);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), byPath ? 1 : 2, 10000);
+        for (const QList<QVariant>& answer : std::as_const(finished)) {
+            QCOMPARE(answer.at(0).toString(), full);
+            QCOMPARE(answer.at(1).toBool(), false);
+            QCOMPARE(answer.at(2).toString(), reason);
+        }
+        QDir folder(m_folder.path());
+        folder.setFilter(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(folder.entryList(), (QStringList{"a.jar", "pack"}));
+    }
+
+    // Many files added at once are looked at on the folder's queue only, and each is copied or refused as it
+    // would be alone.
+    void manyAddsLookAtNoFileOnTheGuiThread()
+    {
+        const QString in = m_dir->filePath("in");
+        QStringList paths;
+        for (int i = 0; i < 50; ++i) {
+            paths << QString("%1/mod%2.jar").arg(in).arg(i);
+            writeFile(paths.last(), QByteArray::number(i));
+        }
+        paths << in + "/missing.jar";
+        ResourceFolderModel model(m_folder, nullptr, true, false);
+        model.setPlatforms(&m_platforms);
+        QSignalSpy finished(&model, &ResourceFolderModel::installFinished);
+        {
+            const MainThreadCalls calls;
+            for (const QString& path : std::as_const(paths))
+                QVERIFY(model.installOrTell(path));
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), paths.size(), 20000);
+            const QStringList looked = calls.looked().filter(in) + calls.accessed().filter(in);
+            QVERIFY2(looked.isEmpty(), qPrintable(looked.join('\n')));
+        }
+        for (const QList<QVariant>& answer : std::as_const(finished)) {
+            const bool missing = answer.at(0).toString().endsWith("missing.jar");
+            QCOMPARE(answer.at(1).toBool(), !missing);
+            QCOMPARE(answer.at(2).toString(),
+                     missing ? QString("missing.jar could not be added: it is gone or cannot be read.") : QString());
+        }
+        QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files).size(), 50);
+        QCOMPARE(readFile(m_folder.filePath("mod49.jar")), QByteArray("49"));
     }
 
     // A data pack dialog's model goes with the dialog, retired; an instance's models go with it.
@@ -433,7 +489,7 @@ private Q_SLOTS:
         ResourceFolderModel model(m_folder, nullptr, true, false);
         model.setPlatforms(&m_platforms);
         LogCapture log;
-        QVERIFY(!model.installResource(path));
+        QCOMPARE(install(model, path), QString("refused"));
         QDir folder(m_folder.path());
         folder.setFilter(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         QCOMPARE(folder.entryList(), QStringList{"a.jar"});

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "FixtureModIndex.h"
+#include "FixtureRecord.h"
 #include "GameInstanceFixture.h"
 #include "ImmutableFolder.h"
 #include "TestFiles.h"
@@ -61,7 +62,7 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(path));
         else if (entry != "gone.jar")
             writeFile(path, "x");
-        const Resource resource{QFileInfo(path)};
+        const Resource resource = fixtureRecord<Resource>(path);
         QCOMPARE(resource.internalId(), entry);
         QCOMPARE(resource.name(), name);
         QCOMPARE(int(resource.type()), type);
@@ -86,7 +87,7 @@ private Q_SLOTS:
         writeFile(folder + "/.hidden", "not counted");
         for (int i = 0; i < entries; ++i)
             writeFile(folder + QString("/f%1").arg(i), "x");
-        const Resource resource{QFileInfo(folder)};
+        const Resource resource = fixtureRecord<Resource>(folder);
         QCOMPARE(resource.sizeString(), text);
         QCOMPARE(resource.sizeInfo(), qint64(entries));
     }
@@ -118,8 +119,8 @@ private Q_SLOTS:
         QFETCH(int, sign);
         writeFile(m_dir->filePath(a), "x");
         writeFile(m_dir->filePath(b), "x");
-        const Resource first{QFileInfo(m_dir->filePath(a))};
-        const Resource second{QFileInfo(m_dir->filePath(b))};
+        const Resource first = fixtureRecord<Resource>(m_dir->filePath(a));
+        const Resource second = fixtureRecord<Resource>(m_dir->filePath(b));
         const int order = first.compare(second, SortType(key));
         QCOMPARE((order > 0) - (order < 0), sign);
         QCOMPARE(-second.compare(first, SortType(key)) > 0, sign > 0);
@@ -129,8 +130,8 @@ private Q_SLOTS:
     {
         QDir().mkpath(m_dir->filePath("big/a"));
         writeFile(m_dir->filePath("tiny.jar"), "x");
-        const Resource folder{QFileInfo(m_dir->filePath("big"))};
-        const Resource file{QFileInfo(m_dir->filePath("tiny.jar"))};
+        const Resource folder = fixtureRecord<Resource>(m_dir->filePath("big"));
+        const Resource file = fixtureRecord<Resource>(m_dir->filePath("tiny.jar"));
         QVERIFY(folder.compare(file, SortType::SIZE) < 0);
         QVERIFY(file.compare(folder, SortType::SIZE) > 0);
     }
@@ -141,7 +142,7 @@ private Q_SLOTS:
         MainThreadCheck::AllowedHere fixture;
         const QString path = m_dir->filePath("x.jar");
         writeFile(path, "mod");
-        Resource resource{QFileInfo(path)};
+        Resource resource = fixtureRecord<Resource>(path);
         QVERIFY(!resource.enable(EnableAction::ENABLE));
         QVERIFY(resource.enable(EnableAction::TOGGLE));
         QVERIFY(!resource.enabled());
@@ -163,18 +164,18 @@ private Q_SLOTS:
         writeFile(m_dir->filePath("y.jar.disabled"), "old");
         writeFile(m_dir->filePath("y.jar.duplicate.disabled"), "older");
 
-        Resource x{QFileInfo(m_dir->filePath("x.jar"))};
+        Resource x = fixtureRecord<Resource>(m_dir->filePath("x.jar"));
         QVERIFY(x.enable(EnableAction::DISABLE));
         QCOMPARE(x.internalId(), QString("x.jar.duplicate.disabled"));
         QVERIFY(!x.enabled());
         QCOMPARE(readFile(m_dir->filePath("x.jar.disabled")), QByteArray("old"));
 
-        Resource y{QFileInfo(m_dir->filePath("y.jar"))};
+        Resource y = fixtureRecord<Resource>(m_dir->filePath("y.jar"));
         QVERIFY(y.enable(EnableAction::DISABLE));
         QCOMPARE(y.internalId(), QString("y.jar.duplicate2.disabled"));
         QCOMPARE(readFile(m_dir->filePath("y.jar.duplicate.disabled")), QByteArray("older"));
         // Read again from disk, the new name is a disabled resource too.
-        QVERIFY(!Resource(QFileInfo(m_dir->filePath("y.jar.duplicate2.disabled"))).enabled());
+        QVERIFY(!fixtureRecord<Resource>(m_dir->filePath("y.jar.duplicate2.disabled")).enabled());
     }
 
     void foldersAreNotToggled()
@@ -182,7 +183,7 @@ private Q_SLOTS:
         // The folder model runs this on its queue; here the test is the caller.
         MainThreadCheck::AllowedHere fixture;
         QDir().mkpath(m_dir->filePath("pack"));
-        Resource folder{QFileInfo(m_dir->filePath("pack"))};
+        Resource folder = fixtureRecord<Resource>(m_dir->filePath("pack"));
         QVERIFY(!folder.enable(EnableAction::TOGGLE));
         QVERIFY(QFileInfo(m_dir->filePath("pack")).isDir());
     }
@@ -195,12 +196,12 @@ private Q_SLOTS:
         writeFile(m_dir->filePath("x.jar"), "mod");
         QVERIFY(writeFixtureModIndex(index, record("x", "x.jar"), ModPlatform::PlatformRegistry::builtIn()));
 
-        Resource plain{QFileInfo(m_dir->filePath("x.jar"))};
+        Resource plain = fixtureRecord<Resource>(m_dir->filePath("x.jar"));
         QCOMPARE(plain.name(), QString("x"));
         plain.destroyMetadata(index);
         QVERIFY(index.exists("x.pw.toml"));
 
-        Resource described{QFileInfo(m_dir->filePath("x.jar"))};
+        Resource described = fixtureRecord<Resource>(m_dir->filePath("x.jar"));
         described.setStatus(ResourceStatus::NO_METADATA);
         described.setMetadata(record("x", "x.jar"),
                               ModPlatform::PlatformRegistry::builtIn().find(ModPlatform::ResourceProvider::MODRINTH));
@@ -220,7 +221,7 @@ private Q_SLOTS:
         const QDir index(m_dir->filePath(".index"));
         writeFile(m_dir->filePath("x.jar"), "mod");
         QVERIFY(writeFixtureModIndex(index, record("x", "x.jar"), ModPlatform::PlatformRegistry::builtIn()));
-        Resource resource{QFileInfo(m_dir->filePath("x.jar"))};
+        Resource resource = fixtureRecord<Resource>(m_dir->filePath("x.jar"));
         resource.setMetadata(record("x", "x.jar"), nullptr);
         QVERIFY(resource.destroy(index, false, false));
         QVERIFY(!resource.valid());
@@ -244,7 +245,7 @@ private Q_SLOTS:
         const QDir index(m_dir->filePath(".index"));
         writeFile(m_dir->filePath("x.jar"), "mod");
         QVERIFY(Packwiz::V1::updateModIndex(index, record("x", "x.jar"), ModPlatform::PlatformRegistry::builtIn()));
-        Resource resource{QFileInfo(m_dir->filePath("x.jar"))};
+        Resource resource = fixtureRecord<Resource>(m_dir->filePath("x.jar"));
         resource.setMetadata(record("x", "x.jar"), nullptr);
         ImmutableFolder locked(fileLocked ? m_dir->path() : index.path());
         if (!locked.isImmutable())
@@ -274,7 +275,7 @@ private Q_SLOTS:
         QCOMPARE(instance->getPackProfile()->getComponentVersion("net.minecraft"), QString("1.20.1"));
 
         writeFile(m_dir->filePath("x.jar"), "mod");
-        Resource resource{QFileInfo(m_dir->filePath("x.jar"))};
+        Resource resource = fixtureRecord<Resource>(m_dir->filePath("x.jar"));
         resource.setMetadata(record("x", "x.jar", versions), nullptr);
         resource.updateIssues(instance.get());
         QCOMPARE(resource.issues().size(), issues);
@@ -288,10 +289,10 @@ private Q_SLOTS:
         QDir().mkpath(m_dir->filePath("mods"));
         QVERIFY(QFile::link(m_dir->filePath("elsewhere/x.jar"), m_dir->filePath("mods/x.jar")));
         writeFile(m_dir->filePath("mods/y.jar"), "mod");
-        QVERIFY(Resource(QFileInfo(m_dir->filePath("mods/x.jar"))).isSymLinkUnder(m_dir->path()));
-        QVERIFY(!Resource(QFileInfo(m_dir->filePath("mods/y.jar"))).isSymLinkUnder(m_dir->path()));
+        QVERIFY(fixtureRecord<Resource>(m_dir->filePath("mods/x.jar")).isSymLinkUnder(m_dir->path()));
+        QVERIFY(!fixtureRecord<Resource>(m_dir->filePath("mods/y.jar")).isSymLinkUnder(m_dir->path()));
         QVERIFY(QFile::link(m_dir->filePath("elsewhere"), m_dir->filePath("linked")));
-        QVERIFY(Resource(QFileInfo(m_dir->filePath("linked/x.jar"))).isSymLinkUnder(m_dir->path()));
+        QVERIFY(fixtureRecord<Resource>(m_dir->filePath("linked/x.jar")).isSymLinkUnder(m_dir->path()));
     }
 
 private:

@@ -11,6 +11,7 @@
 #include "FakeModrinthApi.h"
 #include "FakePlatform.h"
 #include "FixtureHash.h"
+#include "FixtureRecord.h"
 #include "LogCapture.h"
 #include "ModrinthFixtures.h"
 #include "NetTestFixture.h"
@@ -144,7 +145,7 @@ private Q_SLOTS:
         Resource* a = mod("a.jar");
         Resource* b = mod("b.jar");
         QDir().mkpath(m_mods.filePath("folder"));
-        auto folder = makeShared<Resource>(QFileInfo(m_mods.filePath("folder")));
+        auto folder = sharedFixtureRecord<Resource>(m_mods.filePath("folder"));
         folder->setStatus(ResourceStatus::NO_METADATA);
         m_resources.append(folder);
         Resource* known = mod("known.jar");
@@ -259,7 +260,7 @@ private:
     {
         writeFile(m_mods.filePath(name), name.toUtf8());
         // A plain resource: a jar without a descriptor would be no valid mod.
-        auto made = makeShared<Resource>(QFileInfo(m_mods.filePath(name)));
+        auto made = sharedFixtureRecord<Resource>(m_mods.filePath(name));
         made->setStatus(ResourceStatus::NO_METADATA);
         m_resources.append(made);
         return made.get();

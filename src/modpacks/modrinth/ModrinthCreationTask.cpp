@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMultiHash>
+#include <QThread>
 #include <QTimer>
 #include <iterator>
 #include <utility>
@@ -389,12 +390,13 @@ void ModrinthCreationTask::startPlacingPackFiles(FunctionStep& step)
         QString failure;
         QStringList codeFiles;
         QStringList destinations;
+        ModRecords mods;
     };
     // On the pool: the client overrides are a whole tree to copy, each removal a write to the disk's journal, and
     // each destination a walk through the links on its way.
     m_reading.start(
-        [staging = stagingPath(), rootPath = m_rootPath, listCode = !m_trustedSource, relatives = std::move(relatives)](
-            std::stop_token, PoolReporter&) {
+        [staging = stagingPath(), rootPath = m_rootPath, listCode = !m_trustedSource, relatives = std::move(relatives),
+         home = thread()](std::stop_token, PoolReporter&) {
             Placed placed;
             placed.failure = placePackFiles(staging, rootPath);
             if (!placed.failure.isEmpty())
@@ -405,6 +407,7 @@ void ModrinthCreationTask::startPlacingPackFiles(FunctionStep& step)
                 placed.codeFiles = PackFiles::codeFiles(gameFolder);
             // After the overrides, whose folders the downloads go into.
             placed.destinations = PackFiles::destinationsOf(gameFolder, relatives);
+            placed.mods = makeModRecords(gameFolder, relatives, placed.destinations, home);
             return placed;
         },
         [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<Placed> outcome) {
@@ -416,6 +419,7 @@ void ModrinthCreationTask::startPlacingPackFiles(FunctionStep& step)
             }
             m_codeFiles = std::move(outcome.value.codeFiles);
             m_destinations = std::move(outcome.value.destinations);
+            takeModRecords(std::move(outcome.value.mods));
             step->succeed();
         });
 }
@@ -593,20 +597,47 @@ Task::Ptr ModrinthCreationTask::takeDownloads()
     return std::exchange(m_downloads, nullptr);
 }
 
-void ModrinthCreationTask::makeModRecords()
+ModrinthCreationTask::ModRecords ModrinthCreationTask::makeModRecords(const QString& gameFolder,
+                                                                      const QStringList& relatives,
+                                                                      const QStringList& destinations,
+                                                                      QThread* home)
 {
-    for (std::size_t i = 0; i < m_files.size(); ++i) {
-        const File& file = m_files[i];
-        if (!FS::RemoveInvalidPathChars(file.path).startsWith("mods/"))
+    ModRecords records;
+    for (qsizetype i = 0; i < relatives.size(); ++i) {
+        if (!relatives.at(i).startsWith("mods/"))
             continue;
-        const QString destination = m_destinations.value(qsizetype(i));
-        auto* mod = new Mod(QFileInfo(destination));
+        const QString destination = destinations.value(i);
+        auto mod = std::make_unique<Mod>(QFileInfo(destination));
         ModDetails details;
         details.mod_id = destination;
         mod->setDetails(details);
-        const QString digest = QString::fromLatin1(file.hash.toHex());
+        mod->moveToThread(home);
+        records.mods.emplace_back(i, std::move(mod));
+    }
+    if (records.mods.empty())
+        return records;
+    // The game folder's name is known, though the downloads may not have made the folder yet.
+    const FS::ConfinedPath index(gameFolder, "mods/.index", FS::ConfinedPath::ResolveLinks);
+    if (index.isValid())
+        records.index = index.path();
+    return records;
+}
+
+void ModrinthCreationTask::takeModRecords(ModRecords records)
+{
+    qDeleteAll(std::exchange(m_mods, {}));
+    if (records.mods.empty())
+        return;
+    if (!records.index) {
+        // Mods without metadata still work; metadata written through a link would land elsewhere.
+        logWarning(tr("The mods' metadata folder leads outside the instance; the mods stay without metadata."));
+        return;
+    }
+    m_modsIndex = *records.index;
+    for (auto& [i, mod] : records.mods) {
+        const QString digest = QString::fromLatin1(m_files[std::size_t(i)].hash.toHex());
         delete m_mods.value(digest);
-        m_mods.insert(digest, mod);
+        m_mods.insert(digest, mod.release());
     }
 }
 
@@ -614,22 +645,11 @@ void ModrinthCreationTask::startMetadata()
 {
     if (!std::exchange(m_metadataDue, false))
         return;
-    makeModRecords();
     if (m_mods.isEmpty())
         return;
-    // The game folder's name is known, though the downloads may not have made the folder yet.
-    const FS::ConfinedPath index(FS::PathCombine(stagingPath(), m_rootPath), "mods/.index",
-                                 FS::ConfinedPath::ResolveLinks);
-    if (!index.isValid()) {
-        // Mods without metadata still work; metadata written through a link would land elsewhere.
-        logWarning(tr("The mods' metadata folder leads outside the instance; the mods stay without metadata."));
-        qDeleteAll(m_mods);
-        m_mods.clear();
-        return;
-    }
     const EnsureMetadataTask::PlatformPtr modrinth =
         m_services.platforms ? m_services.platforms->find(ModPlatform::ResourceProvider::MODRINTH) : nullptr;
-    auto metadata = makeShared<EnsureMetadataTask>(*m_services.net, m_mods, QDir(index.path()), modrinth);
+    auto metadata = makeShared<EnsureMetadataTask>(*m_services.net, m_mods, QDir(m_modsIndex), modrinth);
     // Its failure leaves mods without metadata; the pack is installed all the same.
     connect(metadata.get(), &Task::finished, this, [this] {
         qDeleteAll(m_mods);

@@ -8,7 +8,9 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "modpacks/ManagedPackCreationTask.h"
@@ -19,6 +21,8 @@
 
 class BaseInstance;
 class MinecraftInstance;
+class Mod;
+class QThread;
 class Resource;
 
 // Creates an instance from an extracted Modrinth pack, or updates the instance an earlier version of the pack
@@ -146,8 +150,20 @@ private:
     NetJob::Ptr planDownloads(QString& failure);
     // Once, after the downloads have started.
     void startMetadata();
-    // A record for each of the pack's mods, for the look-up to write.
-    void makeModRecords();
+    // The records of the pack's mods, by their place in the index, and where their metadata goes (none when
+    // that leads out of the game folder).
+    struct ModRecords
+    {
+        std::vector<std::pair<qsizetype, std::unique_ptr<Mod>>> mods;
+        std::optional<QString> index;
+    };
+    // On the pool, once the pack's own files are placed: a record for each of the pack's mods, for the look-up
+    // to write, handed to `home`.
+    static ModRecords makeModRecords(const QString& gameFolder,
+                                     const QStringList& relatives,
+                                     const QStringList& destinations,
+                                     QThread* home);
+    void takeModRecords(ModRecords records);
     // Lets go of what the install built once it ends without an instance.
     void dropBuiltInstance();
 
@@ -177,6 +193,8 @@ private:
     NetJob::Ptr m_downloads;
     // The mod records the metadata step writes for, by SHA-512 digest; owned.
     QHash<QString, Resource*> m_mods;
+    // Where the look-up writes the records' metadata.
+    QString m_modsIndex;
     // Until the metadata look-up was started, or was given up with the instance.
     bool m_metadataDue = false;
     // The metadata look-up, which runs beside the downloads.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "FixtureRecord.h"
 #include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -242,11 +243,11 @@ private Q_SLOTS:
             return true;
         };
         if (texture) {
-            auto* pack = new TexturePack(QFileInfo(folder));
+            auto* pack = newFixtureRecord<TexturePack>(folder);
             pack->setImage(QImage(8, 8, QImage::Format_ARGB32));
             resource.reset(pack);
         } else {
-            auto* pack = new DataPack(QFileInfo(folder));
+            auto* pack = newFixtureRecord<DataPack>(folder);
             pack->setImage(QImage(8, 8, QImage::Format_ARGB32));
             resource.reset(pack);
         }

@@ -9,6 +9,7 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 
+#include "FixtureRecord.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "resources/Mod.h"
@@ -23,7 +24,7 @@ struct ModListFixture
     ModListFixture()
     {
         for (const char* name : {"Alpha", "Beta & Co", "Gamma"}) {
-            auto mod = makeShared<Mod>(QFileInfo(QString("/mods/%1.jar").arg(name)));
+            auto mod = sharedFixtureRecord<Mod>(QString("/mods/%1.jar").arg(name));
             ModDetails details;
             details.name = name;
             details.version = "1.0";

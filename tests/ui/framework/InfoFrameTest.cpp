@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include "FixtureRecord.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "resources/Mod.h"
@@ -38,7 +39,7 @@ public Q_SLOTS:
 std::unique_ptr<Mod> modWith(const QString& folder, const ModDetails& details)
 {
     writeFile(folder + "/mod.jar", "x");
-    auto mod = std::make_unique<Mod>(QFileInfo(folder + "/mod.jar"));
+    auto mod = std::unique_ptr<Mod>(newFixtureRecord<Mod>(folder + "/mod.jar"));
     mod->finishResolvingWithDetails(ModDetails(details));
     return mod;
 }
@@ -185,7 +186,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QVERIFY(QDir().mkpath(dir.filePath("folder")));
-        Mod mod{QFileInfo(dir.filePath("folder"))};
+        Mod mod = fixtureRecord<Mod>(dir.filePath("folder"));
         InfoFrame frame;
         frame.setName("before");
         frame.updateWithMod(mod);

@@ -24,6 +24,7 @@
 #include "FakePlatform.h"
 #include "FixtureHash.h"
 #include "FixtureModIndex.h"
+#include "FixtureRecord.h"
 #include "GameInstanceFixture.h"
 #include "LogCapture.h"
 #include "ModrinthFixtures.h"
@@ -902,7 +903,7 @@ private:
     Resource* candidate(const QString& name, const std::optional<Packwiz::V1::Mod>& metadata)
     {
         writeFile(m_mods.filePath(name), name.toUtf8());
-        auto resource = makeShared<Resource>(QFileInfo(m_mods.filePath(name)));
+        auto resource = sharedFixtureRecord<Resource>(m_mods.filePath(name));
         if (metadata)
             resource->setMetadata(*metadata, m_platforms.find(metadata->provider));
         else
