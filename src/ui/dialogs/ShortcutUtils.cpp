@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QThreadPool>
 
 #include "base/BuildConfig.h"
 #include "filesystem/FileIO.h"
@@ -10,8 +11,14 @@
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"
 #include "instances/InstanceShortcut.h"
+#include "tasks/PoolWork.h"
 
 namespace ShortcutUtils {
+Folders findFolders()
+{
+    return {FS::getDesktopDir(), FS::getApplicationsDir()};
+}
+
 namespace {
 QString shortcutsTitle()
 {
@@ -89,7 +96,7 @@ void createInstanceShortcutOnDesktop(const Shortcut& shortcut, std::function<voi
         done(false);
         return;
     }
-    const QString desktop = FS::getDesktopDir();
+    const QString desktop = shortcut.folders.desktop;
     if (desktop.isEmpty()) {
         tellShortcutProblem(shortcut, QCoreApplication::translate("ShortcutUtils", "Couldn't find desktop?!"));
         done(false);
@@ -107,7 +114,7 @@ void createInstanceShortcutInApplications(const Shortcut& shortcut, std::functio
         done(false);
         return;
     }
-    const QString applications = FS::getApplicationsDir();
+    const QString applications = shortcut.folders.applications;
     if (applications.isEmpty()) {
         tellShortcutProblem(shortcut,
                             QCoreApplication::translate("ShortcutUtils", "Couldn't find applications folder?!"));
@@ -115,18 +122,29 @@ void createInstanceShortcutInApplications(const Shortcut& shortcut, std::functio
         return;
     }
     const QString folder = FS::PathCombine(applications, BuildConfig.displayName + " Instances");
-    if (!FS::ensureFolderPathExists(folder)) {
-        tellShortcutProblem(
-            shortcut,
-            QCoreApplication::translate("ShortcutUtils", "Failed to create instances folder in applications folder!"));
-        done(false);
-        return;
-    }
-    createAndTell(
-        shortcut, FS::PathCombine(folder, cleanShortcutName(shortcut)),
-        QCoreApplication::translate("ShortcutUtils", "Created a shortcut to this %1 in your applications folder!")
-            .arg(shortcut.targetString),
-        std::move(done));
+    // Made on the pool; the answer is dropped when the window that asked went meanwhile.
+    runOnPool(
+        QThreadPool::globalInstance(), shortcut.parent ? static_cast<QObject*>(shortcut.parent) : qApp,
+        [folder] { return FS::ensureFolderPathExists(folder); },
+        [shortcut, folder, done = std::move(done)](bool made) mutable {
+            // The instance may have gone meanwhile.
+            if (!shortcut.instance) {
+                done(false);
+                return;
+            }
+            if (!made) {
+                tellShortcutProblem(
+                    shortcut, QCoreApplication::translate("ShortcutUtils",
+                                                          "Failed to create instances folder in applications folder!"));
+                done(false);
+                return;
+            }
+            createAndTell(shortcut, FS::PathCombine(folder, cleanShortcutName(shortcut)),
+                          QCoreApplication::translate("ShortcutUtils",
+                                                      "Created a shortcut to this %1 in your applications folder!")
+                              .arg(shortcut.targetString),
+                          std::move(done));
+        });
 }
 
 void createInstanceShortcutInOther(const Shortcut& shortcut, std::function<void(bool created)> done)
@@ -136,7 +154,7 @@ void createInstanceShortcutInOther(const Shortcut& shortcut, std::function<void(
         return;
     }
     const QString suffix = QStringLiteral(".desktop");
-    const QString suggested = FS::PathCombine(FS::getDesktopDir(), cleanShortcutName(shortcut) + suffix);
+    const QString suggested = FS::PathCombine(shortcut.folders.desktop, cleanShortcutName(shortcut) + suffix);
     QString filePath =
         QFileDialog::getSaveFileName(shortcut.parent, shortcutsTitle(), suggested,
                                      QCoreApplication::translate("ShortcutUtils", "Desktop Entries") + " (*.desktop)");

@@ -60,7 +60,8 @@ private:
     {
         // The second account is the default one.
         const int defaultAccount = accounts.size() > 1 ? 1 : -1;
-        return {m_icons.get(), std::move(accounts), defaultAccount, std::move(worlds), dataFolder};
+        return {m_icons.get(),     std::move(accounts), defaultAccount,
+                std::move(worlds), dataFolder,          {desktop(), m_home.filePath("data/applications")}};
     }
 
     static QPushButton* ok(CreateShortcutDialog& dialog)
