@@ -37,7 +37,7 @@ void LaunchCommandStep::executeTask()
                  [this, program, words](const PoolOutcome<QString>& found) {
                      if (m_work.endStoppedOrThrown(found))
                          return;
-                     // Not found: the start fails with the system's own words.
+                     // Not found: the start fails and tells why, as it always did; only that end looks again.
                      m_process.start(found.value.isEmpty() ? program : found.value, words, QIODevice::ReadWrite);
                  });
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QThreadPool>
 
 #include "base/BuildConfig.h"
@@ -124,9 +125,11 @@ void createInstanceShortcutInApplications(const Shortcut& shortcut, std::functio
     const QString folder = FS::PathCombine(applications, BuildConfig.displayName + " Instances");
     // Made on the pool; the answer is dropped when the window that asked went meanwhile.
     runOnPool(
-        QThreadPool::globalInstance(), shortcut.parent ? static_cast<QObject*>(shortcut.parent) : qApp,
+        QThreadPool::globalInstance(), QCoreApplication::instance(),
         [folder] { return FS::ensureFolderPathExists(folder); },
-        [shortcut, folder, done = std::move(done)](bool made) mutable {
+        [shortcut, asker = QPointer<QWidget>(shortcut.parent), folder, done = std::move(done)](bool made) mutable {
+            if (shortcut.parent && !asker)
+                return;
             // The instance may have gone meanwhile.
             if (!shortcut.instance) {
                 done(false);
