@@ -130,13 +130,16 @@ bool checkProblemticPathJava(const QDir& folder)
     return folder.absolutePath().contains('!');
 }
 
+// Both read the user's folder list from the disk.
 QString getDesktopDir()
 {
+    MainThreadCheck::warnIfMain("desktop folder look-up");
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 }
 
 QString getApplicationsDir()
 {
+    MainThreadCheck::warnIfMain("applications folder look-up");
     return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
 }
 

@@ -348,14 +348,8 @@ QList<ShortcutData> BaseInstance::shortcuts() const
         const int target = object.value("target").toInt(-1);
         if (!object.value("name").isString() || !object.value("filePath").isString() || target < 0 || target > 2)
             continue;
-        ShortcutData shortcut{object.value("name").toString(), object.value("filePath").toString(),
-                              static_cast<ShortcutTarget>(target)};
-        if (!QFileInfo::exists(shortcut.filePath)) {
-            qWarning() << "Shortcut" << shortcut.name << "for instance" << name() << "have non-existent path"
-                       << shortcut.filePath;
-            continue;
-        }
-        result.append(shortcut);
+        result.append(ShortcutData{object.value("name").toString(), object.value("filePath").toString(),
+                                   static_cast<ShortcutTarget>(target)});
     }
     return result;
 }
@@ -373,9 +367,10 @@ void BaseInstance::setShortcuts(const QList<ShortcutData>& shortcuts)
     m_settings->set("shortcuts", QString::fromUtf8(QJsonDocument(entries).toJson(QJsonDocument::Compact)));
 }
 
-void BaseInstance::registerShortcut(const ShortcutData& shortcut)
+void BaseInstance::registerShortcut(const ShortcutData& shortcut, const QStringList& gonePaths)
 {
     QList<ShortcutData> list = shortcuts();
+    list.removeIf([&gonePaths](const ShortcutData& entry) { return gonePaths.contains(entry.filePath); });
     list.append(shortcut);
     qDebug() << "Registering shortcut for instance" << id() << "with name" << shortcut.name << "and path"
              << shortcut.filePath;

@@ -84,9 +84,11 @@ public:
     bool removeLinkedInstanceId(const QString& id);
     bool isLinkedToInstanceId(const QString& id) const;
 
+    // The entries as recorded, without asking the disk whether their files are still there.
     QList<ShortcutData> shortcuts() const;
     void setShortcuts(const QList<ShortcutData>& shortcuts);
-    void registerShortcut(const ShortcutData& shortcut);
+    // Adds the entry and drops the recorded ones whose files were found gone.
+    void registerShortcut(const ShortcutData& shortcut, const QStringList& gonePaths = {});
 
     bool isRunning() const { return m_isRunning; }
     void setRunning(bool running);

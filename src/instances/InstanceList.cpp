@@ -611,14 +611,14 @@ void InstanceList::removeInstanceFromGroup(const QString& id)
 }
 
 namespace {
-// The shortcut files the launcher made for the instance; an entry naming any other file comes from an edited
-// settings file, and that file stays.
-QList<ShortcutData> removableShortcuts(const BaseInstance& instance)
+// Runs on the pool: the shortcut files the launcher made for the instance; an entry naming any other file comes
+// from an edited settings file, and that file stays.
+QList<ShortcutData> removableShortcuts(const QList<ShortcutData>& recorded, const QString& instanceId)
 {
     QList<ShortcutData> shortcuts;
-    for (const ShortcutData& shortcut : instance.shortcuts()) {
+    for (const ShortcutData& shortcut : existingShortcuts(recorded, instanceId)) {
         if (!isRemovableShortcutFile(shortcut.filePath)) {
-            qWarning() << "Not removing" << shortcut.filePath << "for instance" << instance.id()
+            qWarning() << "Not removing" << shortcut.filePath << "for instance" << instanceId
                        << "- it is no shortcut file the launcher made";
             continue;
         }
@@ -629,8 +629,9 @@ QList<ShortcutData> removableShortcuts(const BaseInstance& instance)
 
 // Runs on the pool: thousands of files and a trash entry each for the folder and its shortcuts. False when the
 // folder stayed; `item` then says nothing.
-bool moveToTrash(TrashHistoryItem& item, const QList<ShortcutData>& shortcuts)
+bool moveToTrash(TrashHistoryItem& item, const QList<ShortcutData>& recordedShortcuts)
 {
+    const QList<ShortcutData> shortcuts = removableShortcuts(recordedShortcuts, item.id);
     if (!FS::trash(item.rootPath, &item.trashPath)) {
         qWarning() << "Trash of instance" << item.id << "has not been completely successful...";
         return false;
@@ -691,7 +692,7 @@ void InstanceList::trashLandedInstance(const QString& id, std::function<void(boo
     auto item = std::make_shared<TrashHistoryItem>(
         TrashHistoryItem{instance->id(), instance->instanceRoot(), {}, m_groups.groupOf(instance->id()), {}});
     m_diskChanges.run(
-        this, [item, shortcuts = removableShortcuts(*instance)] { return moveToTrash(*item, shortcuts); },
+        this, [item, shortcuts = instance->shortcuts()] { return moveToTrash(*item, shortcuts); },
         [this, item, done = std::move(done)](bool inTrash) {
             if (inTrash) {
                 // Only now: an instance that stayed keeps its group.
@@ -752,9 +753,9 @@ void InstanceList::deleteInstance(const QString& id)
     const QString instanceId = instance->id();
     removeInstanceFromGroup(instanceId);
     qDebug() << "Will delete instance" << instanceId;
-    const QList<ShortcutData> shortcuts = removableShortcuts(*instance);
     // An instance is thousands of files: the folder goes on the pool and the watcher takes the row away.
-    auto remove = [instanceId, root = instance->instanceRoot(), shortcuts] {
+    auto remove = [instanceId, root = instance->instanceRoot(), recorded = instance->shortcuts()] {
+        const QList<ShortcutData> shortcuts = removableShortcuts(recorded, instanceId);
         if (!FS::deletePath(root)) {
             qWarning() << "Deletion of instance" << instanceId << "has not been completely successful...";
             return false;
@@ -863,25 +864,35 @@ void InstanceList::commitStagedInstance(const QString& stagingPath,
         loadGroupList();
 
     const bool replaces = task.shouldOverride();
-    const QString instanceId =
-        replaces ? task.originalInstanceID() : FS::DirNameFromString(name.modifiedName(), m_instDir);
-    if (!FS::ConfinedPath::isOneName(instanceId)) {
-        qWarning() << "Cannot commit" << stagingPath << "as instance" << instanceId
+    if (replaces && !FS::ConfinedPath::isOneName(task.originalInstanceID())) {
+        qWarning() << "Cannot commit" << stagingPath << "as instance" << task.originalInstanceID()
                    << "- that is no folder name inside the instances folder";
-        if (replaces)
-            releaseWrites(instanceId, false);
+        releaseWrites(task.originalInstanceID(), false);
         then({});
         return;
     }
     const QString folder = m_instDir;
-    const QString destination = FS::PathCombine(folder, instanceId);
+    // A new instance's folder name is chosen where it is placed: each candidate is a look at the disk, and
+    // the queue makes the choice and the move one step.
+    auto chosenId = std::make_shared<QString>(replaces ? task.originalInstanceID() : QString());
     const QString aside = task.asidePath();
     auto result = std::make_shared<CommitResult>();
     // A new instance's settings are read where it is placed, so the list shows it at once, without a scan.
     auto preloaded = std::make_shared<std::optional<InstanceFolderScan::PreloadedInstance>>();
     // An update lays the whole staged folder over the instance: seconds on a busy disk.
     auto replacedSettings = std::make_shared<std::optional<INIFile>>();
-    auto place = [replaces, stagingPath, destination, aside, result, folder, instanceId, preloaded, replacedSettings] {
+    auto place = [replaces, stagingPath, aside, result, folder, chosenId, wanted = name.modifiedName(), preloaded,
+                  replacedSettings] {
+        if (!replaces) {
+            *chosenId = FS::DirNameFromString(wanted, folder);
+            if (!FS::ConfinedPath::isOneName(*chosenId)) {
+                qWarning() << "Cannot commit" << stagingPath << "as instance" << *chosenId
+                           << "- that is no folder name inside the instances folder";
+                return false;
+            }
+        }
+        const QString instanceId = *chosenId;
+        const QString destination = FS::PathCombine(folder, instanceId);
         if (replaces) {
             QStringList unsynced;
             if (aside.isEmpty() || !keepPlayerSettings(destination, stagingPath, unsynced))
@@ -912,9 +923,10 @@ void InstanceList::commitStagedInstance(const QString& stagingPath,
     // The list takes the new folder in itself once it is there, and looks at the folder again then.
     beginOwnChange(folder);
     m_diskChanges.run(this, std::move(place),
-                      [this, folder, instanceId, replaces, group, result, preloaded, replacedSettings,
+                      [this, folder, chosenId, replaces, group, result, preloaded, replacedSettings,
                        receiver = QPointer<QObject>(receiver), then = std::move(then)](bool placed) {
                           endOwnChange(folder);
+                          const QString instanceId = *chosenId;
                           if (folder == m_instDir) {
                               if (replaces) {
                                   if (BaseInstance* instance = getInstanceById(instanceId); instance && placed)

@@ -79,23 +79,29 @@ void create(BaseInstance* instance,
     const QImage image = icon.pixmap(64, 64).toImage();
     const QString iconPath = image.isNull() ? QString() : iconFilePath(*instance);
     // The application object takes the hand-over: the instance or the receiver may go meanwhile.
-    PoolHandOff::start(QThreadPool::globalInstance(), QCoreApplication::instance(),
-                       [image, iconPath, filePath, program = launcher.program,
-                        arguments = launchArguments(*instance, launcher.dataFolder, extraArgs), name, target,
-                        instance = QPointer<BaseInstance>(instance), receiver = QPointer<QObject>(receiver),
-                        done = std::move(done)]() mutable -> std::function<void()> {
-                           const Result result = writeFiles(image, iconPath, filePath, program, arguments, name);
-                           return [result, name, target, instance, receiver, done = std::move(done)] {
-                               // Registered even when no one waits for the answer, so the instance takes it along when
-                               // it goes.
-                               if (result.ok() && instance) {
-                                   instance->registerShortcut(ShortcutData{name, result.filePath, target});
-                                   qDebug() << "Created shortcut" << name << "at" << result.filePath << "for instance"
-                                            << instance->id();
-                               }
-                               if (receiver)
-                                   done(result);
-                           };
-                       });
+    PoolHandOff::start(
+        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        [image, iconPath, filePath, program = launcher.program,
+         arguments = launchArguments(*instance, launcher.dataFolder, extraArgs), name, target,
+         recorded = instance->shortcuts(), owner = instance->name(), instance = QPointer<BaseInstance>(instance),
+         receiver = QPointer<QObject>(receiver), done = std::move(done)]() mutable -> std::function<void()> {
+            const Result result = writeFiles(image, iconPath, filePath, program, arguments, name);
+            QStringList gonePaths;
+            for (const ShortcutData& shortcut : recorded)
+                gonePaths.append(shortcut.filePath);
+            for (const ShortcutData& shortcut : existingShortcuts(recorded, owner))
+                gonePaths.removeOne(shortcut.filePath);
+            return [result, name, target, gonePaths, instance, receiver, done = std::move(done)] {
+                // Registered even when no one waits for the answer, so the instance takes it along when
+                // it goes.
+                if (result.ok() && instance) {
+                    instance->registerShortcut(ShortcutData{name, result.filePath, target}, gonePaths);
+                    qDebug() << "Created shortcut" << name << "at" << result.filePath << "for instance"
+                             << instance->id();
+                }
+                if (receiver)
+                    done(result);
+            };
+        });
 }
 }  // namespace InstanceShortcut

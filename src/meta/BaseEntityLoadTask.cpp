@@ -20,9 +20,16 @@
 
 namespace Meta {
 namespace {
-BaseEntityLoadTask::LocalCopy readMetaLocalCopy(const QString& path, bool parseJson)
+BaseEntityLoadTask::LocalCopy readMetaLocalCopy(const QString& path, bool readBytes, bool parseJson)
 {
     BaseEntityLoadTask::LocalCopy copy;
+    if (!QFileInfo::exists(path)) {
+        copy.missing = true;
+        return copy;
+    }
+    if (!readBytes)
+        return copy;
+    copy.read = true;
     QByteArray data;
     try {
         data = FS::read(path);
@@ -83,20 +90,14 @@ void BaseEntityLoadTask::executeTask()
         return;
     }
 
-    if (!QFileInfo::exists(m_localPath)) {
-        decide(false);
-        return;
-    }
     const bool notLoaded = m_entity->m_loadStatus == BaseEntity::LoadStatus::NotLoaded;
-    if (!notLoaded && !m_entity->m_loadedSha256.isEmpty()) {
-        decide(checkLocalCopy(nullptr));
-        return;
-    }
-
-    setStatus(tr("Loading local file"));
-    m_work.start(
-        [path = m_localPath, notLoaded](std::stop_token, PoolReporter&) { return readMetaLocalCopy(path, notLoaded); },
-        [this](const PoolOutcome<LocalCopy>& outcome) { localCopyRead(outcome); });
+    // A loaded copy with a known hash needs only to be there.
+    const bool readBytes = notLoaded || m_entity->m_loadedSha256.isEmpty();
+    if (readBytes)
+        setStatus(tr("Loading local file"));
+    m_work.start([path = m_localPath, readBytes, notLoaded](
+                     std::stop_token, PoolReporter&) { return readMetaLocalCopy(path, readBytes, notLoaded); },
+                 [this](const PoolOutcome<LocalCopy>& outcome) { localCopyRead(outcome); });
 }
 
 void BaseEntityLoadTask::localCopyRead(const PoolOutcome<LocalCopy>& outcome)
@@ -106,6 +107,15 @@ void BaseEntityLoadTask::localCopyRead(const PoolOutcome<LocalCopy>& outcome)
     const LocalCopy& copy = outcome.value;
     if (!m_entity) {
         emitFailed(tr("The metadata entity no longer exists"));
+        return;
+    }
+    if (copy.missing) {
+        decide(false);
+        return;
+    }
+    if (!copy.read) {
+        // Only a copy still loaded may go unread.
+        decide(m_entity->m_loadStatus != BaseEntity::LoadStatus::NotLoaded && checkLocalCopy(nullptr));
         return;
     }
     if (!copy.readError.isEmpty()) {

@@ -30,6 +30,9 @@ public:
     // What the thread pool learnt from the local copy.
     struct LocalCopy
     {
+        bool missing = false;
+        // False when only its presence was asked: the loaded hash stands for the bytes.
+        bool read = false;
         QString readError;
         QString sha256;
         QJsonObject object;

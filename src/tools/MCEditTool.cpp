@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "tools/ToolSettings.h"
+#include "util/MainThreadCheck.h"
 
 MCEditTool::MCEditTool(SettingsObject* settings) : m_settings(settings)
 {
@@ -40,13 +41,14 @@ bool MCEditTool::check(const QString& toolPath, QString& error)
     return false;
 }
 
-QString MCEditTool::getProgramPath() const
+QString MCEditTool::programIn(const QString& toolPath)
 {
+    MainThreadCheck::warnIfMain("MCEdit program look-up");
     // An empty setting must not find a program in the current folder.
-    if (path().isEmpty())
+    if (toolPath.isEmpty())
         return {};
     // The editor's start scripts: this system starts no Windows programs.
-    const QDir folder(path());
+    const QDir folder(toolPath);
     for (const char* program : {"mcedit.sh", "mcedit.py"}) {
         const QFileInfo file(folder.absoluteFilePath(program));
         if (file.isFile())

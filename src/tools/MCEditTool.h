@@ -14,8 +14,8 @@ public:
     QString path() const;
     void setPath(const QString& path);
     bool check(const QString& toolPath, QString& error);
-    // Absolute; empty when the folder holds no program this system can start.
-    QString getProgramPath() const;
+    // Absolute; empty when the tool folder holds no program this system can start. Disk work.
+    static QString programIn(const QString& toolPath);
 
 private:
     SettingsObject* m_settings;

@@ -202,15 +202,24 @@ private Q_SLOTS:
         fixture.makeInstance("a", {{"shortcuts", stored}});
         auto instance = fixture.loadInstance("a");
 
+        // Reading the entries asks nothing of the disk; a gone file is found only where it is looked for.
+        const QList<ShortcutData> recorded = instance->shortcuts();
+        QCOMPARE(recorded.size(), 2);
+        QCOMPARE(recorded.first().name, QString("good"));
+        QCOMPARE(recorded.first().target, ShortcutTarget::Desktop);
+        QCOMPARE(recorded.last().name, QString("gone"));
+
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("Shortcut \"gone\" for instance .* have non-existent path"));
-        const QList<ShortcutData> shortcuts = instance->shortcuts();
-        QCOMPARE(shortcuts.size(), 1);
-        QCOMPARE(shortcuts.first().name, QString("good"));
-        QCOMPARE(shortcuts.first().target, ShortcutTarget::Desktop);
+        QList<ShortcutData> present;
+        {
+            const MainThreadCheck::AllowedHere lookUp;
+            present = existingShortcuts(recorded, instance->name());
+        }
+        QCOMPARE(present.size(), 1);
+        QCOMPARE(present.first().name, QString("good"));
 
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("have non-existent path"));
-        instance->registerShortcut({"menu", existing, ShortcutTarget::ApplicationsMenu});
+        instance->registerShortcut({"menu", existing, ShortcutTarget::ApplicationsMenu}, {recorded.last().filePath});
         const QJsonArray written =
             QJsonDocument::fromJson(fixture.configOnDisk("a").value("shortcuts").toString().toUtf8()).array();
         QCOMPARE(written.size(), 2);

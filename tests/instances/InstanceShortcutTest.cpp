@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 #include "DesktopEntryReader.h"
 #include "InstanceFixture.h"
 #include "ScopedEnvironment.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "instances/BaseInstance.h"
 #include "instances/InstanceList.h"
@@ -147,6 +149,37 @@ private Q_SLOTS:
 
         QCOMPARE(createAndWait(nullptr, "Pack", {}, {}, target, {root, {}}).error, InstanceShortcut::Error::NoInstance);
         QVERIFY(instance->shortcuts().isEmpty());
+    }
+
+    // A recorded shortcut whose file went is dropped when the next one registers, and one made while the
+    // files were written stays.
+    void aNewShortcutDropsEntriesWhoseFilesWent()
+    {
+        InstanceFixture fixture;
+        fixture.makeInstance("pack", {{"name", "Pack"}});
+        auto instance = fixture.loadInstance("pack");
+        const QString kept = QDir(desktop()).filePath("Kept.desktop");
+        writeFixtureFile(kept, "[Desktop Entry]\n");
+        const QString gone = QDir(desktop()).filePath("Gone.desktop");
+        instance->setShortcuts({{"Kept", kept, ShortcutTarget::Desktop}, {"Gone", gone, ShortcutTarget::Desktop}});
+
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("Shortcut \"Gone\" for instance .* have non-existent path"));
+        QObject receiver;
+        std::optional<InstanceShortcut::Result> told;
+        InstanceShortcut::create(instance.get(), "New", {}, QIcon(), ShortcutTarget::Desktop,
+                                 QDir(desktop()).filePath("New"), {QCoreApplication::applicationFilePath(), {}},
+                                 &receiver, [&told](const InstanceShortcut::Result& result) { told = result; });
+        // Recorded while the files are written, after the look for gone ones was asked for.
+        instance->setShortcuts(instance->shortcuts() +
+                               QList<ShortcutData>{{"Meanwhile", gone + "2", ShortcutTarget::Other}});
+        QVERIFY(QTest::qWaitFor([&told] { return told.has_value(); }, 10000));
+        QVERIFY(told->ok());
+
+        QStringList names;
+        for (const ShortcutData& shortcut : instance->shortcuts())
+            names.append(shortcut.name);
+        QCOMPARE(names, (QStringList{"Kept", "Meanwhile", "New"}));
     }
 };
 

@@ -3,6 +3,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <future>
 
 #include "ScopedEnvironment.h"
 #include "TestRegistry.h"
@@ -70,7 +71,8 @@ private Q_SLOTS:
         } else {
             path = makeFile(kind);
         }
-        QCOMPARE(isRemovableShortcutFile(path), removable);
+        // Asked where the launcher asks it: off the main thread.
+        QCOMPARE(std::async(std::launch::async, [path] { return isRemovableShortcutFile(path); }).get(), removable);
     }
 };
 

@@ -106,6 +106,23 @@ private Q_SLOTS:
         QCOMPARE(requestPaths(*m_http), QStringList({"/v1/net.minecraft/1.19.4.json"}));
     }
 
+    // A loaded entity's copy is only looked for, not read again; one that went is fetched again.
+    void aLoadedEntityWhoseCopyWentIsFetchedAgain()
+    {
+        QVERIFY(env()->loadVersion("net.minecraft", "1.20.1")->isLoaded());
+        QVERIFY(QFile::remove(env()->metaFile("net.minecraft/1.20.1.json")));
+        m_http->clearLog();
+
+        const Meta::Version::Ptr version = env()->loadVersion("net.minecraft", "1.20.1");
+        QVERIFY(version->isLoaded());
+        QCOMPARE(requestPaths(*m_http), QStringList({"/v1/net.minecraft/1.20.1.json"}));
+        QCOMPARE(localFile("net.minecraft/1.20.1.json"), m_meta->versionFile("net.minecraft", "1.20.1"));
+
+        m_http->clearLog();
+        QVERIFY(env()->loadVersion("net.minecraft", "1.20.1")->isLoaded());
+        QCOMPARE(requestPaths(*m_http), QStringList());
+    }
+
     void listWithAnotherHashFailsAndKeepsTheEarlierFile()
     {
         env()->loadVersion("net.minecraft", "1.20.1");

@@ -11,6 +11,7 @@
 #include "tools/JProfiler.h"
 #include "tools/JVisualVM.h"
 #include "tools/MCEditTool.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 constexpr int waitMs = 10000;
@@ -180,7 +181,8 @@ private Q_SLOTS:
         QCOMPARE(tool.check(dir.path(), error), accepted);
         QCOMPARE(error, accepted ? QString() : QString("Path does not seem to be a MCEdit path"));
         tool.setPath(dir.path());
-        QCOMPARE(tool.getProgramPath(), program.isEmpty() ? QString() : dir.filePath(program));
+        const MainThreadCheck::AllowedHere lookUp;
+        QCOMPARE(MCEditTool::programIn(tool.path()), program.isEmpty() ? QString() : dir.filePath(program));
     }
 
     void mceditWithoutAFolderFindsNoProgram()
@@ -190,7 +192,8 @@ private Q_SLOTS:
         const QString previous = QDir::currentPath();
         QDir::setCurrent(dir.path());
         GameFixture fixture;
-        const QString program = MCEditTool(fixture.globalSettings()).getProgramPath();
+        const MainThreadCheck::AllowedHere lookUp;
+        const QString program = MCEditTool::programIn(MCEditTool(fixture.globalSettings()).path());
         QDir::setCurrent(previous);
         QCOMPARE(program, QString());
     }

@@ -1,6 +1,7 @@
 #include "LaunchCommandStep.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 
 #include "instances/BaseInstance.h"
 #include "launch/LaunchTask.h"
@@ -27,7 +28,18 @@ void LaunchCommandStep::executeTask()
         return;
     }
     const QString program = words.takeFirst();
-    m_process.start(program, words, QIODevice::ReadWrite);
+    if (program.contains('/')) {
+        m_process.start(program, words, QIODevice::ReadWrite);
+        return;
+    }
+    // A bare name is a walk over every PATH folder, done here rather than by the start.
+    m_work.start([program](std::stop_token, PoolReporter&) { return QStandardPaths::findExecutable(program); },
+                 [this, program, words](const PoolOutcome<QString>& found) {
+                     if (m_work.endStoppedOrThrown(found))
+                         return;
+                     // Not found: the start fails and tells why, as it always did; only that end looks again.
+                     m_process.start(found.value.isEmpty() ? program : found.value, words, QIODevice::ReadWrite);
+                 });
 }
 
 void LaunchCommandStep::on_state(LoggedProcess::State state)
@@ -62,6 +74,8 @@ void LaunchCommandStep::fail(int exitCode)
 
 bool LaunchCommandStep::abort()
 {
+    if (m_work.requestStop())
+        return true;
     const LoggedProcess::State state = m_process.state();
     if (state == LoggedProcess::Starting || state == LoggedProcess::Running)
         m_process.kill();

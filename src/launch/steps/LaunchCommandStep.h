@@ -4,6 +4,7 @@
 
 #include "launch/LaunchStep.h"
 #include "launch/LoggedProcess.h"
+#include "tasks/PoolWork.h"
 
 // Runs one of the instance's own commands around the game as a child process with the instance's
 // environment; any end but exit code 0 fails the launch.
@@ -38,4 +39,5 @@ private:
 
     LoggedProcess m_process;
     QString m_command;
+    PoolWork m_work{this};
 };

@@ -2,7 +2,6 @@
 
 #include <QPushButton>
 
-#include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"
 #include "instances/ShortcutData.h"
@@ -47,9 +46,9 @@ CreateShortcutDialog::CreateShortcutDialog(BaseInstance* instance, ShortcutDialo
         ui->serverLabel->show();
     }
 
-    if (!FS::getDesktopDir().isEmpty())
+    if (!m_sources.folders.desktop.isEmpty())
         ui->saveTargetSelectionBox->addItem(tr("Desktop"), int(ShortcutTarget::Desktop));
-    if (!FS::getApplicationsDir().isEmpty())
+    if (!m_sources.folders.applications.isEmpty())
         ui->saveTargetSelectionBox->addItem(tr("Applications"), int(ShortcutTarget::ApplicationsMenu));
     ui->saveTargetSelectionBox->addItem(tr("Other..."), int(ShortcutTarget::Other));
     ui->saveTargetSelectionBox->setCurrentIndex(0);
@@ -173,8 +172,16 @@ void CreateShortcutDialog::createShortcut(std::function<void(bool created)> done
 
     // The words after the write go to the window that opened the dialog: the dialog itself has closed by then.
     QWidget* teller = parentWidget() ? parentWidget() : this;
-    const ShortcutUtils::Shortcut shortcut{
-        m_instance, name, targetString, teller, extraArgs, m_iconKey, target, m_sources.icons, m_sources.dataFolder};
+    const ShortcutUtils::Shortcut shortcut{m_instance,
+                                           name,
+                                           targetString,
+                                           teller,
+                                           extraArgs,
+                                           m_iconKey,
+                                           target,
+                                           m_sources.icons,
+                                           m_sources.dataFolder,
+                                           m_sources.folders};
     switch (target) {
         case ShortcutTarget::ApplicationsMenu:
             ShortcutUtils::createInstanceShortcutInApplications(shortcut, std::move(done));

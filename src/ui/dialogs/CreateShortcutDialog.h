@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "instances/PresentInstance.h"
+#include "ui/dialogs/ShortcutUtils.h"
 
 class IconList;
 
@@ -46,6 +47,8 @@ struct ShortcutDialogSources
     QList<ShortcutWorld> worlds;
     // Passed to the launcher with "--dir"; empty for the data folder a plain start finds.
     QString dataFolder;
+    // Found on the pool by the caller; a target without its folder is not offered.
+    ShortcutUtils::Folders folders;
 };
 
 // Collects where a shortcut to an instance goes, its name and icon, and optionally an account and a world

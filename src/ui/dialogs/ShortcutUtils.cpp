@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
+#include <QThreadPool>
 
 #include "base/BuildConfig.h"
 #include "filesystem/FileIO.h"
@@ -10,8 +12,14 @@
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"
 #include "instances/InstanceShortcut.h"
+#include "tasks/PoolWork.h"
 
 namespace ShortcutUtils {
+Folders findFolders()
+{
+    return {FS::getDesktopDir(), FS::getApplicationsDir()};
+}
+
 namespace {
 QString shortcutsTitle()
 {
@@ -89,7 +97,7 @@ void createInstanceShortcutOnDesktop(const Shortcut& shortcut, std::function<voi
         done(false);
         return;
     }
-    const QString desktop = FS::getDesktopDir();
+    const QString desktop = shortcut.folders.desktop;
     if (desktop.isEmpty()) {
         tellShortcutProblem(shortcut, QCoreApplication::translate("ShortcutUtils", "Couldn't find desktop?!"));
         done(false);
@@ -107,7 +115,7 @@ void createInstanceShortcutInApplications(const Shortcut& shortcut, std::functio
         done(false);
         return;
     }
-    const QString applications = FS::getApplicationsDir();
+    const QString applications = shortcut.folders.applications;
     if (applications.isEmpty()) {
         tellShortcutProblem(shortcut,
                             QCoreApplication::translate("ShortcutUtils", "Couldn't find applications folder?!"));
@@ -115,18 +123,31 @@ void createInstanceShortcutInApplications(const Shortcut& shortcut, std::functio
         return;
     }
     const QString folder = FS::PathCombine(applications, BuildConfig.displayName + " Instances");
-    if (!FS::ensureFolderPathExists(folder)) {
-        tellShortcutProblem(
-            shortcut,
-            QCoreApplication::translate("ShortcutUtils", "Failed to create instances folder in applications folder!"));
-        done(false);
-        return;
-    }
-    createAndTell(
-        shortcut, FS::PathCombine(folder, cleanShortcutName(shortcut)),
-        QCoreApplication::translate("ShortcutUtils", "Created a shortcut to this %1 in your applications folder!")
-            .arg(shortcut.targetString),
-        std::move(done));
+    // Made on the pool; the answer is dropped when the window that asked went meanwhile.
+    runOnPool(
+        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        [folder] { return FS::ensureFolderPathExists(folder); },
+        [shortcut, asker = QPointer<QWidget>(shortcut.parent), folder, done = std::move(done)](bool made) mutable {
+            if (shortcut.parent && !asker)
+                return;
+            // The instance may have gone meanwhile.
+            if (!shortcut.instance) {
+                done(false);
+                return;
+            }
+            if (!made) {
+                tellShortcutProblem(
+                    shortcut, QCoreApplication::translate("ShortcutUtils",
+                                                          "Failed to create instances folder in applications folder!"));
+                done(false);
+                return;
+            }
+            createAndTell(shortcut, FS::PathCombine(folder, cleanShortcutName(shortcut)),
+                          QCoreApplication::translate("ShortcutUtils",
+                                                      "Created a shortcut to this %1 in your applications folder!")
+                              .arg(shortcut.targetString),
+                          std::move(done));
+        });
 }
 
 void createInstanceShortcutInOther(const Shortcut& shortcut, std::function<void(bool created)> done)
@@ -136,7 +157,7 @@ void createInstanceShortcutInOther(const Shortcut& shortcut, std::function<void(
         return;
     }
     const QString suffix = QStringLiteral(".desktop");
-    const QString suggested = FS::PathCombine(FS::getDesktopDir(), cleanShortcutName(shortcut) + suffix);
+    const QString suggested = FS::PathCombine(shortcut.folders.desktop, cleanShortcutName(shortcut) + suffix);
     QString filePath =
         QFileDialog::getSaveFileName(shortcut.parent, shortcutsTitle(), suggested,
                                      QCoreApplication::translate("ShortcutUtils", "Desktop Entries") + " (*.desktop)");

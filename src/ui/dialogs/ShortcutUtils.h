@@ -13,6 +13,16 @@ class QWidget;
 // Puts a shortcut that launches one instance on the desktop, in the applications menu or in a chosen file,
 // and tells the user how it went.
 namespace ShortcutUtils {
+// Where the system keeps desktop and menu entries; empty when it names none.
+struct Folders
+{
+    QString desktop;
+    QString applications;
+};
+
+// Reads the user's folder list from the disk: call it on the pool.
+Folders findFolders();
+
 struct Shortcut
 {
     // Found again after every question: null or gone makes every operation return false without a word.
@@ -30,6 +40,7 @@ struct Shortcut
     IconList* icons = nullptr;
     // Empty: the launcher finds its data folder without being told.
     QString dataFolder;
+    Folders folders;
 };
 
 // The files are written on the pool; `done` is told whether the shortcut was written and registered, unless the

@@ -2,7 +2,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QFileInfo>
 #include <QMessageBox>
 
 #include "base/BuildConfig.h"
@@ -178,7 +177,8 @@ void DroppedUrlHandler::handleLocalFile(const QString& path,
                                         const QMap<QString, QString>& extraInfo,
                                         const std::optional<LocalResourceImporter::Record>& record)
 {
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
+    // A file that is not there is left out on the pool.
+    if (path.isEmpty()) {
         qDebug() << "Ignoring invalid path" << path;
         return;
     }

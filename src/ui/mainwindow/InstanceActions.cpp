@@ -4,11 +4,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QThreadPool>
 #include <algorithm>
 #include <memory>
 
@@ -23,6 +25,7 @@
 #include "minecraft/MinecraftInstance.h"
 #include "settings/SettingsObject.h"
 #include "tasks/DurableWrites.h"
+#include "tasks/PoolWork.h"
 #include "tasks/Retirement.h"
 #include "ui/dialogs/CopyInstanceDialog.h"
 #include "ui/dialogs/CreateShortcutDialog.h"
@@ -386,10 +389,26 @@ void InstanceActions::openShortcutDialog(const PresentInstance<>& instance, cons
 {
     if (!instance)
         return;
+    // The desktop and menu folders come from a file the system keeps; the dialog opens once they were read.
+    runOnPool(
+        QThreadPool::globalInstance(), QCoreApplication::instance(), [] { return ShortcutUtils::findFolders(); },
+        [self = QPointer<InstanceActions>(this), instance, worlds](const ShortcutUtils::Folders& folders) {
+            if (self)
+                self->showShortcutDialog(instance, worlds, folders);
+        });
+}
+
+void InstanceActions::showShortcutDialog(const PresentInstance<>& instance,
+                                         const QList<ShortcutWorld>& worlds,
+                                         const ShortcutUtils::Folders& folders)
+{
+    if (!instance)
+        return;
     ShortcutDialogSources sources;
     sources.icons = m_host->icons();
     sources.dataFolder = m_host->dataFolderForShortcuts();
     sources.worlds = worlds;
+    sources.folders = folders;
     CreateShortcutDialog dialog(instance.get(), sources, m_window);
     // The list may have dropped the instance while the dialog was open.
     if (dialog.exec() == QDialog::Accepted && instance)

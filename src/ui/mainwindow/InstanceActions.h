@@ -12,6 +12,9 @@
 class BaseInstance;
 class InstanceTask;
 struct ShortcutWorld;
+namespace ShortcutUtils {
+struct Folders;
+}
 class MainWindowHost;
 class QAction;
 class QWidget;
@@ -76,6 +79,9 @@ private:
     void runModalTask(Task* task);
     // `worlds` are the instance's, offered as the ones to join.
     void openShortcutDialog(const PresentInstance<>& instance, const QList<ShortcutWorld>& worlds);
+    void showShortcutDialog(const PresentInstance<>& instance,
+                            const QList<ShortcutWorld>& worlds,
+                            const ShortcutUtils::Folders& folders);
 
     MainWindowHost* m_host;
     QWidget* m_window;

@@ -55,17 +55,24 @@ void LocalResourceImporter::identifyNext()
     const QPointer<LocalResourceImporter> self(this);
     runOnPool(
         QThreadPool::globalInstance(), QCoreApplication::instance(),
-        [path, kinds = m_kinds] { return ResourceUtils::identify(QFileInfo(path), kinds); },
-        [self, path](const ResourceKind* kind) {
+        [path, kinds = m_kinds]() -> std::optional<const ResourceKind*> {
+            const QFileInfo file(path);
+            if (!file.exists())
+                return std::nullopt;
+            return ResourceUtils::identify(file, kinds);
+        },
+        [self, path](std::optional<const ResourceKind*> kind) {
             if (self)
                 self->identified(path, kind);
         });
 }
 
-void LocalResourceImporter::identified(const QString& path, const ResourceKind* kind)
+void LocalResourceImporter::identified(const QString& path, std::optional<const ResourceKind*> kind)
 {
-    if (kind)
-        install(path, *kind);
+    if (!kind)
+        qDebug() << "Ignoring invalid path" << path;
+    else if (*kind)
+        install(path, **kind);
     else
         emit notAResource(path);
     m_records.remove(path);

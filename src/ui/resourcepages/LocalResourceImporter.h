@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <optional>
 
 #include "modplatform/ModIndex.h"
 #include "modplatform/ResourceProvider.h"
@@ -52,7 +53,8 @@ signals:
 
 private:
     void identifyNext();
-    void identified(const QString& path, const ResourceKind* kind);
+    // No kind when the file is gone.
+    void identified(const QString& path, std::optional<const ResourceKind*> kind);
     void install(const QString& path, const ResourceKind& kind);
     void installInto(MinecraftInstance& game, const QString& path, const ResourceKind& kind);
     // Tells why the copy of `path` into `folder` did not land, once it ends.

@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -60,7 +61,8 @@ private:
     {
         // The second account is the default one.
         const int defaultAccount = accounts.size() > 1 ? 1 : -1;
-        return {m_icons.get(), std::move(accounts), defaultAccount, std::move(worlds), dataFolder};
+        return {m_icons.get(),     std::move(accounts), defaultAccount,
+                std::move(worlds), dataFolder,          {desktop(), m_home.filePath("data/applications")}};
     }
 
     static QPushButton* ok(CreateShortcutDialog& dialog)
@@ -184,6 +186,29 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(QDir(desktop()).filePath("a-b.desktop")));
         QCOMPARE(instance->shortcuts().first().name, QString("a/b"));
         QCOMPARE(DesktopEntryReader::value(QDir(desktop()).filePath("a-b.desktop"), "Name"), QString("a/b"));
+    }
+
+    // Only the targets whose folders were found are offered; the menu's own folder is made before the entry.
+    void targetsFollowTheFoundFolders()
+    {
+        auto instance = makeInstance(false);
+        ShortcutDialogSources withoutDesktop = sources();
+        withoutDesktop.folders.desktop.clear();
+        CreateShortcutDialog dialog(instance.get(), withoutDesktop);
+        auto* where = child<QComboBox>(dialog, "saveTargetSelectionBox");
+        QCOMPARE(where->count(), 2);
+        QCOMPARE(where->currentData().toInt(), int(ShortcutTarget::ApplicationsMenu));
+
+        ModalAnswerer answerer;
+        QString text;
+        expectSuccessBox(answerer, &text);
+        QVERIFY(createAndWait(dialog));
+        QCOMPARE(text, QString("Created a shortcut to this instance in your applications folder!"));
+        const QString file = instance->shortcuts().first().filePath;
+        QCOMPARE(QFileInfo(file).fileName(), QString("My Pack.desktop"));
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(QFileInfo(QFileInfo(file).path()).path(), m_home.filePath("data/applications"));
+        QVERIFY(QFileInfo(file).path().endsWith(" Instances"));
     }
 
     void shortcutOpensTheLauncherOnItsChosenDataFolder()

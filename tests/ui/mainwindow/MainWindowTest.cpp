@@ -536,7 +536,8 @@ private slots:
             return true;
         });
         mainWindowAction(window, action)->trigger();
-        QCOMPARE(answerer.remaining(), 0);
+        // The shortcut dialog opens once the pool found the desktop and menu folders.
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.remaining(), 0, 10000);
         QCOMPARE(seen, dialogClass);
         if (dialogClass == "NewInstanceDialog")
             QCOMPARE(preselectedGroup, QString("Modded"));
@@ -604,7 +605,7 @@ private slots:
             });
         }
         mainWindowAction(window, action)->trigger();
-        QCOMPARE(answerer.remaining(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.remaining(), 0, 10000);
 
         BaseInstance* beta = host.instances()->getInstanceById("beta");
         QVERIFY(beta);

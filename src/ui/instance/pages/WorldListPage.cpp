@@ -1,6 +1,7 @@
 #include "WorldListPage.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -10,8 +11,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -21,6 +24,7 @@
 #include "platform/DesktopServices.h"
 #include "resources/DataPackFolderModel.h"
 #include "settings/SettingsObject.h"
+#include "tasks/PoolWork.h"
 #include "tasks/Retirement.h"
 #include "tools/MCEditTool.h"
 #include "ui/framework/CustomMessageBox.h"
@@ -250,15 +254,27 @@ void WorldListPage::mceditTriggered()
     const std::optional<ChosenWorld> chosen = chosenWorld();
     if (!chosen || !worldSafetyNagQuestion(tr("Open World in MCEdit")))
         return;
-    const QString program = m_services.mcedit ? m_services.mcedit->getProgramPath() : QString();
-    if (program.isEmpty()) {
-        QMessageBox::warning(parentWidget(), tr("No MCEdit found or set up!"),
-                             tr("You do not have MCEdit set up or it was moved.\nYou can set it up in the global "
-                                "settings."));
-        return;
-    }
-    if (!QProcess::startDetached(program, {chosen->folder}, m_services.mcedit->path()))
-        mceditError();
+    enum class Start { NotFound, Failed, Started };
+    // Looking for the program and forking are both kept off the window's thread; the application takes the
+    // answer, which a page gone meanwhile does not see.
+    runOnPool(
+        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        [folder = m_services.mcedit ? m_services.mcedit->path() : QString(), world = chosen->folder] {
+            const QString program = MCEditTool::programIn(folder);
+            if (program.isEmpty())
+                return Start::NotFound;
+            return QProcess::startDetached(program, {world}, folder) ? Start::Started : Start::Failed;
+        },
+        [page = QPointer<WorldListPage>(this)](Start start) {
+            if (!page)
+                return;
+            if (start == Start::NotFound)
+                QMessageBox::warning(page->parentWidget(), tr("No MCEdit found or set up!"),
+                                     tr("You do not have MCEdit set up or it was moved.\nYou can set it up in "
+                                        "the global settings."));
+            else if (start == Start::Failed)
+                page->mceditError();
+        });
 }
 
 void WorldListPage::dataPacksTriggered()

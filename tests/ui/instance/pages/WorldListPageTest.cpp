@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -20,6 +21,7 @@
 #include "TestRegistry.h"
 #include "WorldFixture.h"
 #include "launch/MinecraftTarget.h"
+#include "tools/MCEditTool.h"
 #include "ui/instance/pages/WorldListPage.h"
 #include "ui/resourcepages/DataPackPage.h"
 #include "ui/widgets/WideBar.h"
@@ -126,6 +128,7 @@ class WorldListPageTest : public QObject
             worlds = std::make_unique<WorldList>(saves, root);
             GameSettingsServices services;
             services.globalSettings = instances.globalSettings();
+            services.mcedit = &mcedit;
             services.launchWithTarget = [this](BaseInstance*, std::shared_ptr<MinecraftTarget> target) {
                 targets.append(target);
             };
@@ -156,6 +159,7 @@ class WorldListPageTest : public QObject
         QStringList folders() const { return QDir(saves).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name); }
 
         InstanceFixture instances;
+        MCEditTool mcedit{instances.globalSettings()};
         std::unique_ptr<TestGameInstance> instance;
         QString saves;
         std::unique_ptr<WorldList> worlds;
@@ -454,13 +458,32 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("42"));
     }
 
-    void mceditMissing()
+    void mceditProblemsAreTold_data()
     {
+        QTest::addColumn<QString>("toolFile");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("not set up") << QString() << "No MCEdit found or set up!";
+        QTest::newRow("no program in the folder") << "readme.txt"
+                                                  << "No MCEdit found or set up!";
+        // Not executable: found, but the start fails.
+        QTest::newRow("program does not start") << "mcedit.sh"
+                                                << "MCEdit failed to start!";
+    }
+    // The program is looked for and started on the pool; the answer comes back as a question.
+    void mceditProblemsAreTold()
+    {
+        QFETCH(QString, toolFile);
+        QFETCH(QString, title);
         Fixture f;
+        QTemporaryDir tool;
+        if (!toolFile.isEmpty()) {
+            writeFile(tool.filePath(toolFile), "#!/bin/sh\n");
+            f.mcedit.setPath(tool.path());
+        }
         f.select("Alpha");
-        MessageBoxAnswerer answerer({QMessageBox::Ok});
+        MessageBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::Ok});
         f.action("actionMCEdit")->trigger();
-        QCOMPARE(answerer.titles(), QStringList{"No MCEdit found or set up!"});
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.titles(), QStringList{title}, 10000);
     }
 };
 
