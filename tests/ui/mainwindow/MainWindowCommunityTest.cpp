@@ -710,7 +710,10 @@ private Q_SLOTS:
             MainWindow window(&rig.host);
             window.showQuillmereTools("wiki");
             auto* wiki = static_cast<QuillmereSitePage*>(mainWorkspace(window)->getPage("wiki"));
-            QTRY_VERIFY_WITH_TIMEOUT(wiki->hasView(), 20000);
+            // The web engine starts on its own time; the window may have shown another page meanwhile.
+            QTRY_VERIFY_WITH_TIMEOUT(wiki->hasBrowser(), 20000);
+            window.showQuillmereTools("wiki");
+            QVERIFY(wiki->hasView());
             QTRY_COMPARE_WITH_TIMEOUT(rig.site.server().requestCount("/launcher/wiki"), 1, 20000);
             QTRY_VERIFY_WITH_TIMEOUT(wiki->findChild<QLabel*>("siteStatus")->isHidden(), 20000);
         }
