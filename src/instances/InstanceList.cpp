@@ -940,6 +940,8 @@ void InstanceList::commitStagedInstance(const QString& stagingPath,
                                   emit instancesChanged();
                           }
                           result->committed = placed;
+                          if (placed)
+                              result->instanceId = instanceId;
                           if (receiver)
                               then(*result);
                       });

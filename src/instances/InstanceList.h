@@ -127,6 +127,8 @@ public:
     struct CommitResult
     {
         bool committed = false;
+        // The instance it placed, when committed.
+        QString instanceId;
         // Trying again finds the same: files of the instance stand in the new version's way.
         bool clash = false;
         QString problem;

@@ -132,6 +132,7 @@ void InstanceStaging::failUnlanded(const QStringList& unlanded)
 void InstanceStaging::committedOrNot(const InstanceList::CommitResult& result)
 {
     if (result.committed) {
+        m_committedInstanceId = result.instanceId;
         m_backoffTimer.stop();
         m_child->afterCommit(true, [this](const QString&) { emitSucceeded(); });
         return;

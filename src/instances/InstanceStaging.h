@@ -29,6 +29,8 @@ public:
     bool canAbort() const override;
     // Empty until the task has made it.
     QString stagingPath() const { return m_stagingPath; }
+    // Empty until the commit placed the instance.
+    QString committedInstanceId() const { return m_committedInstanceId; }
 
 public Q_SLOTS:
     bool abort() override;
@@ -49,6 +51,7 @@ private:
     InstanceList* m_parent;
     BackoffSeries m_backoff{minBackoff, maxBackoff};
     QString m_stagingPath;
+    QString m_committedInstanceId;
     std::unique_ptr<InstanceTask> m_child;
     QTimer m_backoffTimer;
     // The instance an update replaces holds its writes until the commit takes them over.

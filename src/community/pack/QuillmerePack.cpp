@@ -18,12 +18,42 @@
 #include "settings/SettingsObject.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Retirement.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 const char* const packInstanceName = "Quillmere Beta";
 const char* const bootstrapJar = "packwiz-installer-bootstrap.jar";
 const char* const installerJar = "packwiz-installer.jar";
 constexpr int installerStatusLength = 300;
+
+struct NamedInstance
+{
+    QString id;
+    QString gameFolder;
+};
+
+// The first instance named like the pack that holds the installer: one an earlier run imported. Off the
+// main thread.
+QString instanceWithInstaller(const QList<NamedInstance>& candidates)
+{
+    MainThreadCheck::warnIfMain("looking for the pack's instance");
+    for (const NamedInstance& candidate : candidates) {
+        if (QFileInfo(QDir(candidate.gameFolder).filePath(bootstrapJar)).isFile())
+            return candidate.id;
+    }
+    return {};
+}
+
+// The Java the launcher's settings name when it can run, else the first one on the PATH; empty without
+// either. Off the main thread: the PATH walk stats every folder in it.
+QString usableJava(const QString& configured)
+{
+    MainThreadCheck::warnIfMain("looking for Java");
+    const QFileInfo info(configured);
+    if (!configured.isEmpty() && info.isExecutable() && info.isFile())
+        return configured;
+    return QStandardPaths::findExecutable("java");
+}
 }  // namespace
 
 template <typename Work, typename Done>
@@ -67,13 +97,6 @@ QuillmerePack::QuillmerePack(QuillmerePackContext context, QObject* parent, Timi
     else
         connect(m_context.instances, &InstanceList::loaded, this, &QuillmerePack::startupCheck,
                 Qt::SingleShotConnection);
-
-    connect(m_context.instances, &InstanceList::instanceSelectRequest, this, [this](const QString& id) {
-        // Only the commit of this pack's own staging: its folder has just been moved into place.
-        if (m_importing && m_importTask && !m_importTask->stagingPath().isEmpty() &&
-            !QFileInfo::exists(m_importTask->stagingPath()))
-            m_context.settings->set("QuillmereInstanceId", id);
-    });
 
     m_installer->setProcessChannelMode(QProcess::MergedChannels);
     connect(m_installer, &QProcess::readyReadStandardOutput, this, &QuillmerePack::onInstallerOutput);
@@ -242,16 +265,28 @@ void QuillmerePack::installOrUpdate()
         synchronize();
         return;
     }
+    QList<NamedInstance> candidates;
     for (int row = 0; row < m_context.instances->count(); ++row) {
         BaseInstance* candidate = m_context.instances->at(row);
-        if (candidate->name() == packInstanceName &&
-            QFileInfo(QDir(candidate->gameRoot()).filePath(bootstrapJar)).isFile()) {
-            m_context.settings->set("QuillmereInstanceId", candidate->id());
-            synchronize();
-            return;
-        }
+        if (candidate->name() == packInstanceName)
+            candidates.append({candidate->id(), candidate->gameRoot()});
     }
-    startImport();
+    if (candidates.isEmpty()) {
+        startImport();
+        return;
+    }
+    runCheck([candidates](const std::atomic<bool>&) { return instanceWithInstaller(candidates); },
+             [this, stamp = m_checkStamp](const QString& id) {
+                 // A cancel meanwhile ended the run already.
+                 if (stamp != m_checkStamp || !m_busy)
+                     return;
+                 if (id.isEmpty() || !m_context.instances->getInstanceById(id)) {
+                     startImport();
+                     return;
+                 }
+                 m_context.settings->set("QuillmereInstanceId", id);
+                 synchronize();
+             });
 }
 
 void QuillmerePack::startImport()
@@ -284,6 +319,9 @@ void QuillmerePack::startImport()
         fail(text("Installation annulée.", "Installation cancelled."));
     });
     connect(staging, &Task::succeeded, this, [this, staging] {
+        // The instance its own commit placed, not one another import announced meanwhile.
+        if (!staging->committedInstanceId().isEmpty())
+            m_context.settings->set("QuillmereInstanceId", staging->committedInstanceId());
         Retirement::retire(staging);
         onImportSucceeded();
     });
@@ -385,14 +423,6 @@ void QuillmerePack::runInstaller(const QByteArray& manifest, const QUrl& address
         fail(text("Profil Quillmere absent.", "Quillmere profile missing."));
         return;
     }
-    QString java = m_context.settings->get("JavaPath").toString();
-    if (!QFileInfo(java).isExecutable() || !QFileInfo(java).isFile())
-        java = QStandardPaths::findExecutable("java");
-    if (java.isEmpty()) {
-        fail(text("Choisissez un exécutable Java dans les réglages du launcher.",
-                  "Choose a Java executable in launcher settings."));
-        return;
-    }
     m_incomingHash = Hashing::hash(manifest, Hashing::Sha256).toLatin1();
 
     const QString gameFolder = current->gameRoot();
@@ -415,9 +445,18 @@ void QuillmerePack::runInstaller(const QByteArray& manifest, const QUrl& address
     m_modsEnabled = true;
     m_modStepRunning = true;
     auto error = std::make_shared<QString>();
+    auto java = std::make_shared<QString>();
     m_modChanges.run(
         this,
-        [gameFolder, enabled = m_enabledMods, digests = m_context.digests, fr = french(), error] {
+        [gameFolder, enabled = m_enabledMods, digests = m_context.digests, fr = french(), error, java,
+         configured = m_context.settings->get("JavaPath").toString(),
+         noJava = text("Choisissez un exécutable Java dans les réglages du launcher.",
+                       "Choose a Java executable in launcher settings.")] {
+            *java = usableJava(configured);
+            if (java->isEmpty()) {
+                *error = noJava;
+                return false;
+            }
             *error = QuillmerePackOptionalMods::enableDisabled(gameFolder, *enabled, fr);
             // The jars were checked before the channel answered; they are checked again just before Java runs
             // them.
@@ -429,7 +468,7 @@ void QuillmerePack::runInstaller(const QByteArray& manifest, const QUrl& address
         },
         [this, error, java, arguments](bool) {
             m_modStepRunning = false;
-            startInstaller(*error, java, arguments);
+            startInstaller(*error, *java, arguments);
         });
 }
 

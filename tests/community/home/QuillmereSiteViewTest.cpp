@@ -8,6 +8,7 @@
 #include "BrowserCatcher.h"
 #include "FakeCommunitySite.h"
 #include "TestRegistry.h"
+#include "WebPagesAvailable.h"
 #include "community/home/QuillmereWorkspace.h"
 #include "community/session/QuillmereSession.h"
 #include "community/site/ui/QuillmereSitePage.h"
@@ -20,7 +21,7 @@ using Response = LoopbackHttpServer::Response;
 // only the site's link rules are checked, as the view asks them.
 #define SKIP_WITHOUT_A_WEB_VIEW()                     \
     do {                                              \
-        if (!QuillmereWebProfile::available())        \
+        if (!webPagesAvailable())                     \
             QSKIP("this build has no web pages");     \
         if (QGuiApplication::platformName() != "xcb") \
             QSKIP("the web view needs a display");    \
@@ -84,7 +85,7 @@ private Q_SLOTS:
         workspace.show();
         QVERIFY(QTest::qWaitForWindowExposed(&workspace));
         QVERIFY(workspace.selectPage("wiki"));
-        QVERIFY(wiki->hasView());
+        QTRY_VERIFY_WITH_TIMEOUT(wiki->hasView(), 30000);
         auto* view = wiki->findChild<QWidget*>("siteView");
         QVERIFY(view);
         QTRY_VERIFY_WITH_TIMEOUT(wiki->findChild<QLabel*>("siteStatus")->isHidden(), 30000);
@@ -130,6 +131,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&wiki));
         BrowserCatcher browser;
         wiki.opened();
+        QTRY_VERIFY_WITH_TIMEOUT(wiki.hasView(), 30000);
         auto* view = wiki.findChild<QWidget*>("siteView");
         QVERIFY(view);
         QTRY_VERIFY_WITH_TIMEOUT(wiki.findChild<QLabel*>("siteStatus")->isHidden(), 30000);

@@ -1,6 +1,9 @@
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include "FakePackwizInstaller.h"
 #include "PackFixture.h"
@@ -142,6 +145,86 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(rig.site.server().requestCount(immutablePath) >= 2, 10000);
         QTest::qWait(50);
         QCOMPARE(pack->updateVersion(), QString());
+    }
+
+    // The disk says whether an instance named like the pack carries the installer; the window never waits.
+    void anInstanceNamedLikeThePackIsLookedAtOnThePool_data()
+    {
+        QTest::addColumn<bool>("withInstaller");
+        QTest::addColumn<QString>("adopted");
+        QTest::newRow("holds the installer") << true << "quillmere";
+        QTest::newRow("without the installer") << false << "";
+    }
+    void anInstanceNamedLikeThePackIsLookedAtOnThePool()
+    {
+        QFETCH(bool, withInstaller);
+        QFETCH(QString, adopted);
+        Rig rig;
+        QVERIFY(rig.start());
+        if (!withInstaller)
+            QVERIFY(QFile::remove(rig.gameFile("packwiz-installer-bootstrap.jar")));
+        auto pack = std::make_unique<QuillmerePack>(rig.context(), nullptr);
+        ThreadPoolBlocker blocker;
+        QVERIFY(blocker.isBlocking());
+        pack->installOrUpdate();
+        QVERIFY(pack->isBusy());
+        QCOMPARE(rig.settings()->get("QuillmereInstanceId").toString(), QString());
+        blocker.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!pack->isBusy(), 10000);
+        QCOMPARE(rig.settings()->get("QuillmereInstanceId").toString(), adopted);
+        // Adopted, it synchronises (the fake site has no channel); else it imports, which this rig cannot.
+        QCOMPARE(pack->statusText(), withInstaller ? QString("The update channel is unavailable. Please retry.")
+                                                   : QString("The imported profile could not be found."));
+    }
+
+    void aPackGoneBeforeItsInstanceWasFoundAdoptsNothing()
+    {
+        Rig rig;
+        QVERIFY(rig.start());
+        auto pack = std::make_unique<QuillmerePack>(rig.context(), nullptr);
+        ThreadPoolBlocker blocker;
+        QVERIFY(blocker.isBlocking());
+        pack->installOrUpdate();
+        pack.reset();
+        blocker.release();
+        QThreadPool::globalInstance()->waitForDone(10000);
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.settings()->get("QuillmereInstanceId").toString(), QString());
+    }
+
+    // Java is looked for on the pool once the channel answered, before any optional mod is enabled.
+    void javaIsTheSettingsOrThePaths_data()
+    {
+        QTest::addColumn<bool>("settingRuns");
+        QTest::addColumn<bool>("onThePath");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("the settings' Java") << true << false << verifiedText;
+        QTest::newRow("the PATH's Java") << false << true << verifiedText;
+        QTest::newRow("none") << false << false << "Choose a Java executable in launcher settings.";
+    }
+    void javaIsTheSettingsOrThePaths()
+    {
+        QFETCH(bool, settingRuns);
+        QFETCH(bool, onThePath);
+        QFETCH(QString, status);
+        InstallRig rig;
+        QVERIFY2(rig.startInstall(), qPrintable(rig.fake.error()));
+        QVERIFY(rig.disabledOptionalMod());
+        QJsonObject files = verifiedFiles();
+        files["mods/opt.pw.toml"] = entry("mods/opt.jar", digest(optionalContent), true, true);
+        const QString java = rig.fake.java();
+        if (!settingRuns)
+            rig.settings()->set("JavaPath", rig.gameFile("no-java"));
+        const QByteArray path = qgetenv("PATH");
+        const auto restorePath = qScopeGuard([path] { qputenv("PATH", path); });
+        qputenv("PATH", onThePath ? QFileInfo(java).absolutePath().toUtf8() : rig.gameFile("none").toUtf8());
+        rig.serveChannel();
+        rig.scenario({"write mods/quillmere.jar community mod", rig.goodRecord(files), "exit 0"});
+        auto pack = rig.makePack();
+        pack->installOrUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(!pack->isBusy(), 30000);
+        QCOMPARE(pack->statusText(), status);
+        QVERIFY(rig.optionalModDisabled());
     }
 
     void failedRunsKeepTheVerifiedValues_data()

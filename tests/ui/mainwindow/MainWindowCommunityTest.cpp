@@ -31,6 +31,7 @@
 #include "TestMainWindowHost.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
+#include "WebPagesAvailable.h"
 #include "accounts/MinecraftAccount.h"
 #include "app/SecretStoreTokenVault.h"
 #include "app/gui/LaunchController.h"
@@ -693,7 +694,7 @@ private Q_SLOTS:
 
     void theWikiPageGoesBeforeItsWebProfile()
     {
-        if (!QuillmereWebProfile::available())
+        if (!webPagesAvailable())
             QSKIP("this build has no web pages");
         // Chromium refuses to start as root with its sandbox, and there is no GPU here.
         if (geteuid() == 0)
@@ -709,6 +710,9 @@ private Q_SLOTS:
             MainWindow window(&rig.host);
             window.showQuillmereTools("wiki");
             auto* wiki = static_cast<QuillmereSitePage*>(mainWorkspace(window)->getPage("wiki"));
+            // The web engine starts on its own time; the window may have shown another page meanwhile.
+            QTRY_VERIFY_WITH_TIMEOUT(wiki->hasBrowser(), 20000);
+            window.showQuillmereTools("wiki");
             QVERIFY(wiki->hasView());
             QTRY_COMPARE_WITH_TIMEOUT(rig.site.server().requestCount("/launcher/wiki"), 1, 20000);
             QTRY_VERIFY_WITH_TIMEOUT(wiki->findChild<QLabel*>("siteStatus")->isHidden(), 20000);

@@ -175,25 +175,42 @@ void QuillmereSitePage::reload()
         setStatus(text("Connectez Discord pour afficher la carte en direct.", "Connect Discord to view the live map."));
         return;
     }
-    if (!m_page && !createBrowser()) {
-        pageFailed();
+    setStatus(text("Chargement…", "Loading…"));
+    if (!m_page) {
+        // Loads again once the browser is there.
+        requestBrowser();
         return;
     }
     ensureView();
     if (m_view)
         m_view->show();
-    setStatus(text("Chargement…", "Loading…"));
     QUrl address(m_session->origin().toString() + "/launcher/" + id());
     address.setQuery(QString("lang=") + (m_french ? "fr" : "en"));
     navigate(address);
     m_loaded = true;
 }
 
-bool QuillmereSitePage::createBrowser()
+void QuillmereSitePage::requestBrowser()
 {
-    SiteEngine* engine = m_profile ? m_profile->engine() : nullptr;
-    if (!engine)
-        return false;
+    if (!m_profile) {
+        pageFailed();
+        return;
+    }
+    if (m_awaitingEngine)
+        return;
+    m_awaitingEngine = true;
+    m_profile->whenEngineReady(this, [this](SiteEngine* engine) {
+        m_awaitingEngine = false;
+        if (!engine || !createBrowser(engine)) {
+            pageFailed();
+            return;
+        }
+        reload();
+    });
+}
+
+bool QuillmereSitePage::createBrowser(SiteEngine* engine)
+{
     const QUrl origin = m_session->origin();
     SiteBrowser::Rules rules;
     // The page stays on the community origin and frames of other sites stay empty; a link the player follows

@@ -14,10 +14,11 @@ class QVBoxLayout;
 class QuillmereSession;
 class QuillmereWebProfile;
 class SiteBrowser;
+class SiteEngine;
 
 // A page of the community site inside the launcher: the live map (private to members, opened with a one-time
-// ticket) or the wiki. The web page is made the first time the page loads while ready; the view that shows
-// it, the first time the page is opened.
+// ticket) or the wiki. The web page is made once the web engine started after the page first loaded while
+// ready, "Loading…" showing meanwhile; the view that shows it, the first time the page is opened.
 class QuillmereSitePage final : public QWidget, public BasePage
 {
     Q_OBJECT
@@ -52,7 +53,9 @@ public slots:
     void pageFailed();
 
 private:
-    bool createBrowser();
+    // Asks the profile for its engine once; the answer makes the browser and loads the page again.
+    void requestBrowser();
+    bool createBrowser(SiteEngine* engine);
     void ensureView();
     void navigate(const QUrl& address);
     bool evaluate(const QString& script);
@@ -74,5 +77,6 @@ private:
     QPointer<QNetworkReply> m_ticketReply;
     bool m_opened = false;
     bool m_loaded = false;
+    bool m_awaitingEngine = false;
     bool m_french = true;
 };

@@ -12,6 +12,7 @@
 #include "BrowserCatcher.h"
 #include "FakeCommunitySite.h"
 #include "TestRegistry.h"
+#include "WebPagesAvailable.h"
 #include "community/session/QuillmereSession.h"
 #include "community/site/ui/QuillmereSitePage.h"
 #include "community/site/ui/QuillmereWebProfile.h"
@@ -25,6 +26,14 @@ using Response = LoopbackHttpServer::Response;
 
 namespace {
 constexpr const char* goodTicket = "a1b2c3d4e5f60718293a4b5c6d7e8f90a1b2c3d4e5f60718293a4b5c6d7e8f90";
+
+// Starts the profile's engine and waits for it.
+bool engineStarted(QuillmereWebProfile& profile)
+{
+    bool answered = false;
+    profile.whenEngineReady(&profile, [&answered](SiteEngine*) { answered = true; });
+    return QTest::qWaitFor([&answered] { return answered; }, 20000) && profile.engine();
+}
 
 Response sitePageHtml(const QByteArray& body)
 {
@@ -117,6 +126,38 @@ private Q_SLOTS:
             qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     }
 
+    // First in the run, so that no test asked for the plugin before: the pages' first opening loads it.
+    void theFirstOpeningLoadsTheWebEngineOffTheWindowsThread()
+    {
+#ifdef QUILL_WEBENGINE
+        SiteRig rig;
+        QVERIFY(rig.start());
+        rig.signIn();
+        const auto wiki = rig.page(QuillmereSitePage::Wiki);
+        const auto map = rig.page(QuillmereSitePage::Map);
+        auto gone = rig.page(QuillmereSitePage::Wiki);
+        // The loader checks that its disk work is off this thread; this thread only waits for the answer.
+        wiki->opened();
+        map->opened();
+        gone->opened();
+        QCOMPARE(statusOf(*wiki), QString("Loading…"));
+        QVERIFY(!wiki->hasBrowser());
+        QVERIFY(!map->hasBrowser());
+        // Pages may go while the web engine starts, and a profile too.
+        gone.reset();
+        {
+            QuillmereWebProfile other(rig.data.filePath("other"), rig.session.get(), nullptr);
+            other.whenEngineReady(&other, [](SiteEngine*) { QFAIL("answered after its profile went"); });
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(wiki->hasView(), 20000);
+        QVERIFY(map->hasView());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.pageRequests("/launcher/wiki").size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(map->currentAddress().path(), QString("/carte/"), 20000);
+#else
+        QSKIP("this build has no web pages");
+#endif
+    }
+
     void identifiesItself()
     {
         SiteRig rig;
@@ -149,7 +190,7 @@ private Q_SLOTS:
 
     void withoutAWebEngineReadyPagesFail()
     {
-        if (QuillmereWebProfile::available())
+        if (webPagesAvailable())
             QSKIP("this build embeds web pages");
         SiteRig rig;
         QVERIFY(rig.start());
@@ -161,7 +202,7 @@ private Q_SLOTS:
 
     void theWikiLoadsInTheLanguageAndRefreshReloads()
     {
-        if (!QuillmereWebProfile::available())
+        if (!webPagesAvailable())
             QSKIP("this build has no web pages");
         SiteRig rig;
         QVERIFY(rig.start());
@@ -186,7 +227,7 @@ private Q_SLOTS:
 
     void switchingTheLanguageReloadsOnlyAnOpenedPage()
     {
-        if (!QuillmereWebProfile::available())
+        if (!webPagesAvailable())
             QSKIP("this build has no web pages");
         SiteRig rig;
         QVERIFY(rig.start());
@@ -197,7 +238,7 @@ private Q_SLOTS:
         QCOMPARE(rig.pageRequests("/launcher/wiki").size(), 0);
 
         wiki->opened();
-        QVERIFY(wiki->hasView());
+        QTRY_VERIFY_WITH_TIMEOUT(wiki->hasView(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(rig.pageRequests("/launcher/wiki").size(), 1, 20000);
         QCOMPARE(rig.pageRequests("/launcher/wiki").last().query, QString("lang=fr"));
         wiki->setFrench(false);
@@ -207,7 +248,7 @@ private Q_SLOTS:
 
     void theMapTradesItsTicketForTheLiveMap()
     {
-        if (!QuillmereWebProfile::available())
+        if (!webPagesAvailable())
             QSKIP("this build has no web pages");
         SiteRig rig;
         QVERIFY(rig.start());
@@ -241,7 +282,7 @@ private Q_SLOTS:
     }
     void refusedTicketsFailThePage()
     {
-        if (!QuillmereWebProfile::available())
+        if (!webPagesAvailable())
             QSKIP("this build has no web pages");
         QFETCH(QJsonObject, reply);
         QFETCH(int, status);
@@ -260,7 +301,7 @@ private Q_SLOTS:
 
     void onlyOneTicketIsAskedForAtATime()
     {
-        if (!QuillmereWebProfile::available())
+        if (!webPagesAvailable())
             QSKIP("this build has no web pages");
         SiteRig rig;
         QVERIFY(rig.start());
@@ -283,7 +324,7 @@ private Q_SLOTS:
 
     void signingOutEmptiesTheMap()
     {
-        if (!QuillmereWebProfile::available())
+        if (!webPagesAvailable())
             QSKIP("this build has no web pages");
         SiteRig rig;
         QVERIFY(rig.start());
@@ -302,7 +343,7 @@ private Q_SLOTS:
 
     void signingOutEndsTheMapsWebSession()
     {
-        if (!QuillmereWebProfile::available())
+        if (!webPagesAvailable())
             QSKIP("this build has no web pages");
         SiteRig rig;
         QVERIFY(rig.start());
@@ -325,7 +366,7 @@ private Q_SLOTS:
 
     void permissionRequestsAreRefused()
     {
-        if (!QuillmereWebProfile::available())
+        if (!webPagesAvailable())
             QSKIP("this build has no web pages");
         SiteRig rig;
         QVERIFY(rig.start());
@@ -364,7 +405,7 @@ private Q_SLOTS:
                                     .header("Content-Type", "application/zip")
                                     .header("Content-Disposition", "attachment; filename=\"pack.zip\""));
         QTemporaryDir downloads;
-        QVERIFY(rig.profile->engine());
+        QVERIFY(engineStarted(*rig.profile));
         auto* engine = rig.profile->findChild<QWebEngineProfile*>();
         QVERIFY(engine);
         engine->setDownloadPath(downloads.path());
@@ -444,9 +485,9 @@ private Q_SLOTS:
             QVERIFY(!profile.findChild<QWebEngineProfile*>());
             QVERIFY(!unstored.findChild<QWebEngineProfile*>());
         } else {
-            QVERIFY(profile.engine());
+            QVERIFY(engineStarted(profile));
         }
-        QVERIFY(!QFileInfo::exists(storage + "/storage/Cookies"));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(storage + "/storage/Cookies"), 5000);
         QVERIFY(!QFileInfo::exists(storage + "/storage/Cookies-journal"));
 #else
         QSKIP("this build has no web pages");
@@ -469,7 +510,7 @@ private Q_SLOTS:
     }
     void aScriptAloneOpensNoBrowser()
     {
-        if (!QuillmereWebProfile::available())
+        if (!webPagesAvailable())
             QSKIP("this build has no web pages");
         QFETCH(QByteArray, script);
         SiteRig rig;
