@@ -57,15 +57,21 @@ BaseEntityLoadTask::~BaseEntityLoadTask() = default;
 
 bool BaseEntityLoadTask::canAbort() const
 {
+    // The local copy is looked at on the pool; that look is dropped.
+    if (m_work.isRunning())
+        return true;
     const Task* job = m_downloadJob.get();
     return job ? job->canAbort() : false;
 }
 
 bool BaseEntityLoadTask::abort()
 {
-    // Ended first: the job's own end then finds this task done.
+    // Ended first: the job's own end, and the local copy's look, then find this task done.
+    const bool looking = m_work.isRunning();
     Task::abort();
-    return m_downloadJob.abortAndAwaitEnd().value_or(false);
+    m_work.requestStop();
+    const bool jobAborted = m_downloadJob.abortAndAwaitEnd().value_or(false);
+    return looking || jobAborted;
 }
 
 void BaseEntityLoadTask::forgetEntity()
@@ -102,6 +108,9 @@ void BaseEntityLoadTask::executeTask()
 
 void BaseEntityLoadTask::localCopyRead(const PoolOutcome<LocalCopy>& outcome)
 {
+    // An abort ended the task while its copy was looked at: nothing is fetched for it.
+    if (!isRunning())
+        return;
     if (m_work.endStoppedOrThrown(outcome))
         return;
     const LocalCopy& copy = outcome.value;

@@ -4,6 +4,7 @@
 #include "FakeMetaFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
 #include "meta/Index.h"
@@ -260,6 +261,27 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(task->canAbort(), 5000);
         QVERIFY(task->abort());
         QVERIFY(aborted.count() == 1 || aborted.wait(5000));
+        QVERIFY(!list->isLoaded());
+    }
+
+    // An abort while the local copy is looked at on the pool ends the task: nothing is fetched for it afterwards.
+    void anAbortWhileTheCopyIsLookedAtFetchesNothing()
+    {
+        const Meta::VersionList::Ptr list = env()->index()->get("org.lwjgl3");
+        const Task::Ptr task = list->loadTask(Net::Mode::Online);
+        QSignalSpy aborted(task.get(), &Task::aborted);
+        QSignalSpy finished(task.get(), &Task::finished);
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            task->start();
+            QVERIFY(task->canAbort());
+            QVERIFY(task->abort());
+        }
+        QVERIFY(aborted.count() == 1 || aborted.wait(5000));
+        QTest::qWait(300);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(m_http->requestCount("/v1/org.lwjgl3/index.json"), 0);
         QVERIFY(!list->isLoaded());
     }
 

@@ -484,8 +484,14 @@ private Q_SLOTS:
         const WatchOwnerGoing going;
         const QList<ResourceFolderModel*> models{instance->loaderModList(), instance->resourcePackList(),
                                                  instance->shaderPackList()};
-        for (ResourceFolderModel* model : models)
+        // The load that watching starts adds each model's watches on the pool, before it lists.
+        std::vector<std::unique_ptr<QSignalSpy>> loads;
+        for (ResourceFolderModel* model : models) {
+            loads.push_back(std::make_unique<QSignalSpy>(model, &ResourceFolderModel::updateFinished));
             model->startWatching();
+        }
+        for (const auto& loaded : loads)
+            QVERIFY(!loaded->isEmpty() || loaded->wait(10000));
         QVERIFY(going.watching());
         if (stoppedFirst) {
             for (ResourceFolderModel* model : models)
