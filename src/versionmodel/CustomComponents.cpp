@@ -286,8 +286,7 @@ void PackProfile::installComponents(const QStringList& selectedFiles, std::funct
 
 bool PackProfile::installEmpty(const QString& uid, const QString& name)
 {
-    if (!FS::ensureFolderPathExists(patchesFolder()))
-        return false;
+    // The patch's folder is made on the pool with the patch itself.
     auto file = customFile(uid, name);
     file->version = "1";
     if (!addLocalComponent(uid, file))
