@@ -196,7 +196,8 @@ private Q_SLOTS:
         QVERIFY(rig.start());
         const auto wiki = rig.page(QuillmereSitePage::Wiki);
         wiki->opened();
-        QCOMPARE(statusOf(*wiki), failureText);
+        // The engine is asked for once the stored cookies went, on the pool.
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(*wiki), failureText, 5000);
         QVERIFY(!wiki->hasBrowser());
     }
 
