@@ -108,8 +108,6 @@ void SkinList::stopWatching()
 void SkinList::directoryChanged(const QString& path)
 {
     const QDir newFolder(path);
-    if (!newFolder.exists() && !FS::ensureFolderPathExists(path))
-        return;
     if (newFolder.absolutePath() != m_folder.absolutePath()) {
         if (m_watching)
             stopWatching();
@@ -197,6 +195,8 @@ SkinList::Scan SkinList::scanFolder(const QString& folder,
                                     const QHash<QString, Shown>& shown)
 {
     Scan scan;
+    // A folder removed behind the list's back is made again here, off the window's thread.
+    FS::ensureFolderPathExists(folder);
     // One listing serves the scan and the state: whatever changes after it brings the next rebuild.
     const QFileInfoList entries = listFolder(folder);
     scan.state = stateOf(entries);

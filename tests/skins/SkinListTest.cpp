@@ -162,6 +162,18 @@ private slots:
         QCOMPARE(list.getDir(), QDir(path).absolutePath());
     }
 
+    // The folder removed behind the list's back is made again by the list's next read, and its rows go.
+    void aFolderRemovedWhileWatchedIsMadeAgain()
+    {
+        Folder folder;
+        folder.skin("b.png");
+        SkinList list(nullptr, folder.path, accountWithoutSkin());
+        QVERIFY(loaded(list));
+        QCOMPARE(rowNames(list), QStringList{"b"});
+        QVERIFY(QDir(folder.path).removeRecursively());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(folder.path).isDir() && rowNames(list).isEmpty(), 5000);
+    }
+
     void skinAddedByAnotherProgramBecomesARowAndEntersTheIndex()
     {
         Folder folder;
