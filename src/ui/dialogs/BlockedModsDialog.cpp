@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include "archive/Hasher.h"
@@ -155,9 +154,9 @@ void BlockedModsDialog::setupWatch()
 
 void BlockedModsDialog::addDownloadFolder()
 {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, tr("Select directory where you downloaded the mods"),
-        QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), QFileDialog::ShowDirsOnly);
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, tr("Select directory where you downloaded the mods"),
+                                          m_settings->get("DownloadsDir").toString(), QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
         return;
     qDebug() << "[Blocked Mods Dialog] Adding watch path:" << folder;
