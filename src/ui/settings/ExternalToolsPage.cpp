@@ -149,8 +149,11 @@ void ExternalToolsPage::browseForTool(QLineEdit* edit,
                      edit->setText(path);
                      return;
                  }
+                 const QPointer<ExternalToolsPage> page(this);
                  QMessageBox::critical(this, tr("Error"), errorText.arg(error));
-                 browseForTool(edit, folder, title, errorText, check, raw);
+                 // The page or its field may have gone while the box was open.
+                 if (page && edit)
+                     browseForTool(edit, folder, title, errorText, check, raw);
              });
 }
 
