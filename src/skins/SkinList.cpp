@@ -39,8 +39,6 @@ SkinList::SkinList(QObject* parent, QString path, MinecraftAccount::Ptr account)
     m_rebuildTimer.setSingleShot(true);
     m_rebuildTimer.setInterval(burstMs);
     connect(&m_rebuildTimer, &QTimer::timeout, this, &SkinList::rebuildIfChanged);
-    connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, &SkinList::watchedFolderChanged);
-    connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, this, &SkinList::fileChanged);
     directoryChanged(path);
 }
 
@@ -89,28 +87,25 @@ void SkinList::rebuildIfChanged()
 
 void SkinList::startWatching()
 {
-    if (m_watching)
+    if (m_watches)
         return;
+    // The next read of the folder adds its watch on the pool.
+    m_watches = std::make_unique<WatcherHold<Platform::FolderWatches>>();
+    connect(m_watches->get(), &Platform::FolderWatches::folderChanged, this, &SkinList::watchedFolderChanged);
     update();
-    m_watching = m_watcher->addPath(m_folder.absolutePath());
-    qDebug() << (m_watching ? "Started watching" : "Failed to start watching") << m_folder.absolutePath();
 }
 
 void SkinList::stopWatching()
 {
     save();
-    if (!m_watching)
-        return;
-    m_watching = !m_watcher->removePath(m_folder.absolutePath());
-    qDebug() << (m_watching ? "Failed to stop watching" : "Stopped watching") << m_folder.absolutePath();
+    m_watches.reset();
 }
 
 void SkinList::directoryChanged(const QString& path)
 {
     const QDir newFolder(path);
     if (newFolder.absolutePath() != m_folder.absolutePath()) {
-        if (m_watching)
-            stopWatching();
+        stopWatching();
         m_folder.setPath(path);
         m_loaded = false;
         startWatching();
@@ -120,21 +115,6 @@ void SkinList::directoryChanged(const QString& path)
         return;
     }
     update();
-}
-
-void SkinList::fileChanged(const QString& path)
-{
-    qDebug() << "Checking" << path;
-    const QFileInfo file(path);
-    if (!file.exists())
-        return;
-    for (int row = 0; row < m_skins.size(); ++row) {
-        if (m_skins[row].getPath() == file.absoluteFilePath()) {
-            m_skins[row].refresh();
-            emit dataChanged(index(row), index(row));
-            return;
-        }
-    }
 }
 
 QList<SkinModel> SkinList::readIndex(const QDir& folder,
@@ -192,11 +172,15 @@ SkinList::Scan SkinList::scanFolder(const QString& folder,
                                     const std::optional<QJsonArray>& indexInFlight,
                                     const AccountSkin& account,
                                     const std::optional<QHash<QString, EntryState>>& known,
-                                    const QHash<QString, Shown>& shown)
+                                    const QHash<QString, Shown>& shown,
+                                    const std::shared_ptr<Platform::FolderWatches::Set>& watches)
 {
     Scan scan;
-    // A folder removed behind the list's back is made again here, off the window's thread.
+    // A folder removed behind the list's back is made again here, off the window's thread, and watched again:
+    // the kernel dropped the watch of the folder that went.
     FS::ensureFolderPathExists(folder);
+    if (watches)
+        Platform::FolderWatches::add(*watches, {folder});
     // One listing serves the scan and the state: whatever changes after it brings the next rebuild.
     const QFileInfoList entries = listFolder(folder);
     scan.state = stateOf(entries);
@@ -271,7 +255,9 @@ void SkinList::scan(bool onlyIfChanged)
     // Handed back through the application, which outlives the list: nobody waits for a read of a slow disk.
     runOnPool(
         QThreadPool::globalInstance(), QCoreApplication::instance(),
-        [folder, inFlight, account, known, shown] { return scanFolder(folder, inFlight, account, known, shown); },
+        [folder, inFlight, account, known, shown, watches = m_watches ? (*m_watches)->set() : nullptr] {
+            return scanFolder(folder, inFlight, account, known, shown, watches);
+        },
         [self = QPointer<SkinList>(this), folder, generation = m_generation](Scan scan) {
             if (self)
                 self->scanned(std::move(scan), folder, generation);

@@ -10,9 +10,11 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "accounts/MinecraftAccount.h"
+#include "platform/FolderWatches.h"
 #include "skins/SkinModel.h"
 #include "tasks/SerialPoolQueue.h"
 #include "tasks/WatcherHold.h"
@@ -80,7 +82,6 @@ signals:
 
 public Q_SLOTS:
     void directoryChanged(const QString& path);
-    void fileChanged(const QString& path);
     // Reads the folder again on the pool.
     void update();
 
@@ -131,7 +132,8 @@ private:
                            const std::optional<QJsonArray>& indexInFlight,
                            const AccountSkin& account,
                            const std::optional<QHash<QString, EntryState>>& known,
-                           const QHash<QString, Shown>& shown);
+                           const QHash<QString, Shown>& shown,
+                           const std::shared_ptr<Platform::FolderWatches::Set>& watches);
     // Empty when `path` was copied into `folder` as a skin, else why not. Reads the disk.
     static QString copySkinInto(const QString& folder, const QString& path);
     // The folder's entries, hidden ones too.
@@ -143,8 +145,8 @@ private:
                                       const SkinModel::Textures& decoded);
     static bool addAccountSkin(const QDir& folder, const AccountSkin& account, QList<SkinModel>& skins);
 
-    WatcherHold<> m_watcher;
-    bool m_watching = false;
+    // While watching; the folder's watch is added by the pool's reads.
+    std::unique_ptr<WatcherHold<Platform::FolderWatches>> m_watches;
     QList<SkinModel> m_skins;
     QDir m_folder;
     MinecraftAccount::Ptr m_account;

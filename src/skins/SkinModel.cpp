@@ -251,12 +251,6 @@ bool SkinModel::isValid() const
     return hasSkinSize(m_texture);
 }
 
-void SkinModel::refresh()
-{
-    m_texture = loadTexture(m_path);
-    m_preview = makePreview(m_texture, m_model == SLIM);
-}
-
 void SkinModel::setModel(Model model)
 {
     m_model = model;

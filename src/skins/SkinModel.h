@@ -32,8 +32,6 @@ public:
     QJsonObject toJSON() const;
     QString getModelString() const;
     bool isValid() const;
-    // Reloads the file (it changed on disk).
-    void refresh();
     void setModel(Model model);
 
     QString getPath() const { return m_path; }

@@ -174,6 +174,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(folder.path).isDir() && rowNames(list).isEmpty(), 5000);
     }
 
+    // The kernel drops the watch of a folder that went: the folder made again is watched again.
+    void aFolderMadeAgainIsWatchedAgain()
+    {
+        Folder folder;
+        SkinList list(nullptr, folder.path, accountWithoutSkin());
+        QVERIFY(loaded(list));
+        QVERIFY(QDir(folder.path).removeRecursively());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(folder.path).isDir(), 5000);
+        settled();
+        folder.skin("c.png");
+        QTRY_COMPARE_WITH_TIMEOUT(rowNames(list), QStringList{"c"}, 5000);
+    }
+
     void skinAddedByAnotherProgramBecomesARowAndEntersTheIndex()
     {
         Folder folder;
