@@ -170,7 +170,9 @@ private slots:
         SkinList list(nullptr, folder.path, accountWithoutSkin());
         QVERIFY(loaded(list));
         QCOMPARE(rowNames(list), QStringList{"b"});
-        QVERIFY(QDir(folder.path).removeRecursively());
+        // The list's own index write may put a file in the folder while it goes.
+        settled();
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(folder.path).removeRecursively(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(folder.path).isDir() && rowNames(list).isEmpty(), 5000);
     }
 
@@ -178,10 +180,14 @@ private slots:
     void aFolderMadeAgainIsWatchedAgain()
     {
         Folder folder;
+        folder.skin("b.png");
         SkinList list(nullptr, folder.path, accountWithoutSkin());
         QVERIFY(loaded(list));
-        QVERIFY(QDir(folder.path).removeRecursively());
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(folder.path).isDir(), 5000);
+        // The list's own index write may put a file in the folder while it goes.
+        settled();
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(folder.path).removeRecursively(), 5000);
+        // The read that made the folder again has landed, so its watch is there.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(folder.path).isDir() && rowNames(list).isEmpty(), 5000);
         settled();
         folder.skin("c.png");
         QTRY_COMPARE_WITH_TIMEOUT(rowNames(list), QStringList{"c"}, 5000);

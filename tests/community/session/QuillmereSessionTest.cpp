@@ -449,7 +449,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!rig.session->isBusy(), 10000);
         QCOMPARE(rig.session->statusText(), text);
         QCOMPARE(rig.session->hasToken(), keepsToken);
-        QCOMPARE(QFile::exists(rig.tokenFile()), keepsToken);
+        // A refused token's file goes on the pool, after the answer.
+        QTRY_COMPARE_WITH_TIMEOUT(QFile::exists(rig.tokenFile()), keepsToken, 5000);
         QCOMPARE(rig.session->profile().isEmpty(), text != "Discord connected · Quillmere profile found");
     }
 
