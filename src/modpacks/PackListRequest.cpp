@@ -1,24 +1,38 @@
 #include "PackListRequest.h"
 
+#include <QThreadPool>
+
+#include "tasks/PoolWork.h"
+
 namespace Modpacks {
 
-void PackListRequest::start(const QString& name,
-                            std::pair<Net::Download::Ptr, QByteArray*> download,
-                            Answered answered,
-                            Failed failed)
+void PackListRequest::startReading(const QString& name,
+                                   std::pair<Net::Download::Ptr, QByteArray*> download,
+                                   Reader read,
+                                   Failed failed)
 {
     abort();
     auto job = makeShared<NetJob>(name, m_net);
     job->addNetAction(download.first);
     m_job = job;
-    QObject::connect(job.get(), &NetJob::succeeded, &m_replies,
-                     [this, job = job.get(), body = download.second, answered = std::move(answered)] {
-                         if (m_job.get() != job)
-                             return;
-                         const QByteArray reply = std::exchange(*body, QByteArray());
-                         m_job.reset();
-                         answered(reply);
-                     });
+    QObject::connect(
+        job.get(), &NetJob::succeeded, &m_replies,
+        [this, job = job.get(), body = download.second, read = std::move(read), generation = m_generation] {
+            if (m_job.get() != job)
+                return;
+            m_reading = true;
+            // Handed back through the request's own context: a request that went drops the answer.
+            runOnPool(
+                QThreadPool::globalInstance(), &m_replies,
+                [read, reply = std::exchange(*body, QByteArray())] { return read(reply); },
+                [this, generation](const std::function<void()>& deliver) {
+                    if (generation != m_generation)
+                        return;
+                    m_reading = false;
+                    m_job.reset();
+                    deliver();
+                });
+        });
     // An abort from outside, by whoever watches the job, ends the request as a failure.
     const auto fail = [this, job = job.get(), failed = std::move(failed)] {
         if (m_job.get() != job)
@@ -34,10 +48,14 @@ void PackListRequest::start(const QString& name,
 
 bool PackListRequest::abort()
 {
+    ++m_generation;
     if (!m_job)
         return true;
     const NetJob::Ptr job = std::exchange(m_job, NetJob::Ptr());
     job->disconnect(&m_replies);
+    // A reply being read has no transfer left to stop; its answer is dropped.
+    if (std::exchange(m_reading, false))
+        return true;
     return job->abort();
 }
 

@@ -1,5 +1,9 @@
 #include <QPointer>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
+#include <atomic>
+#include <memory>
 
 #include "NetTestFixture.h"
 #include "TestRegistry.h"
@@ -18,17 +22,35 @@ class PackListRequestTest : public QObject
     std::unique_ptr<PackListRequest> m_request;
     QStringList m_answers;
     QStringList m_failures;
+    // Released by a test that holds the reads on the pool; each read takes one.
+    std::shared_ptr<QSemaphore> m_readsAllowed;
+    std::shared_ptr<std::atomic<int>> m_readsOnTheGuiThread;
 
     LoopbackHttpServer* server() { return m_net->server(); }
     void start(const QString& path)
     {
         m_request->start(
             "Test::Request", Net::ApiDownload::makeByteArray(server()->url(path)),
-            [this](const QByteArray& body) {
+            [allowed = m_readsAllowed, onGui = m_readsOnTheGuiThread](const QByteArray& body) {
+                if (QThread::currentThread() == qApp->thread())
+                    ++*onGui;
+                if (allowed)
+                    allowed->acquire();
+                return QString::fromUtf8(body);
+            },
+            [this](const QString& body) {
                 // Answered only once the request no longer runs, so the answer may start the next one.
-                m_answers << (m_request->isRunning() ? "still running" : QString::fromUtf8(body));
+                m_answers << (m_request->isRunning() ? "still running" : body);
             },
             [this](const QString& reason) { m_failures << reason; });
+    }
+    // Starts `path` with its read held on the pool; true once the read began.
+    bool startHeld(const QString& path)
+    {
+        m_readsAllowed = std::make_shared<QSemaphore>();
+        start(path);
+        return QTest::qWaitFor(
+            [this, path] { return server()->requestCount(path) == 1 && !m_request->job()->isRunning(); }, 5000);
     }
 
 private Q_SLOTS:
@@ -39,6 +61,8 @@ private Q_SLOTS:
         m_request = std::make_unique<PackListRequest>(*m_net->context());
         m_answers.clear();
         m_failures.clear();
+        m_readsAllowed.reset();
+        m_readsOnTheGuiThread = std::make_shared<std::atomic<int>>(0);
         server()->route("GET", "/slow", Response::ok("slow").delayed(300));
         server()->route("GET", "/fast", Response::ok("fast"));
         server()->route("GET", "/never", Response::ok("never").delayed(60000));
@@ -46,6 +70,8 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        if (m_readsAllowed)
+            m_readsAllowed->release(8);
         m_request.reset();
         m_net.reset();
     }
@@ -59,6 +85,41 @@ private Q_SLOTS:
         // Past the time the replaced request would have answered.
         QTest::qWait(500);
         QCOMPARE(m_answers, QStringList{"fast"});
+        QVERIFY(m_failures.isEmpty());
+        QCOMPARE(m_readsOnTheGuiThread->load(), 0);
+    }
+
+    // A reply is read on the pool: the request runs until what was read is answered, and a request silenced
+    // meanwhile never answers.
+    void aReplyReadOnThePoolAnswersOnlyIfStillCurrent_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QStringList>("answers");
+        QTest::newRow("nothing") << "nothing" << QStringList{"fast"};
+        QTest::newRow("an own abort") << "abort" << QStringList{};
+        QTest::newRow("another request") << "restart" << QStringList{"slow"};
+        QTest::newRow("the request goes") << "reset" << QStringList{};
+    }
+    void aReplyReadOnThePoolAnswersOnlyIfStillCurrent()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, answers);
+        QVERIFY(startHeld("/fast"));
+        QVERIFY(m_request->isRunning());
+        QVERIFY(m_request->job());
+        QVERIFY(m_answers.isEmpty());
+        if (meanwhile == "abort") {
+            QVERIFY(m_request->abort());
+            QVERIFY(!m_request->isRunning());
+        } else if (meanwhile == "restart") {
+            start("/slow");
+        } else if (meanwhile == "reset") {
+            m_request.reset();
+        }
+        m_readsAllowed->release(2);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_request || !m_request->isRunning(), 5000);
+        QTest::qWait(100);
+        QCOMPARE(m_answers, answers);
         QVERIFY(m_failures.isEmpty());
     }
 

@@ -62,24 +62,22 @@ void ListModel::request()
 {
     replacePacks({});
     const QUrl url(ATLauncher::downloadBaseUrl(m_settings) + "launcher/json/packsnew.json");
-    m_request.start("Atl::Request", Net::ApiDownload::makeByteArray(url),
-                    [this](const QByteArray& response) { readIndex(response); });
+    m_request.start("Atl::Request", Net::ApiDownload::makeByteArray(url), &ListModel::readIndex,
+                    [this](const QList<ATLauncher::IndexedPack>& found) { appendPacks(found); });
 }
 
-void ListModel::readIndex(const QByteArray& response)
+QList<ATLauncher::IndexedPack> ListModel::readIndex(const QByteArray& response)
 {
     const std::optional<QJsonDocument> document = Modpacks::parsePackListReply(response, "ATL");
     if (!document)
-        return;
-    QList<ATLauncher::IndexedPack> found;
+        return {};
     try {
-        found = readListablePacks(*document);
+        return readListablePacks(*document);
     } catch (const Json::JsonException& e) {
         qCDebug(modpackLogC) << QString::fromUtf8(response);
         qCWarning(modpackLogC) << "Error while reading pack manifest from ATLauncher:" << e.cause();
-        return;
+        return {};
     }
-    appendPacks(found);
 }
 
 }  // namespace Atl

@@ -27,7 +27,8 @@ public:
     QString logoUrl(const QString& safeName) const;
 
 private:
-    void readIndex(const QByteArray& response);
+    // On the pool: the listable packs of an index reply; none when it is unreadable.
+    static QList<ATLauncher::IndexedPack> readIndex(const QByteArray& response);
 
     Modpacks::PackListRequest m_request;
 };

@@ -83,22 +83,24 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
     }
 }
 
+template <class Read, class Answered>
 void ListModel::startRequest(const QString& name,
                              const QString& path,
-                             void (ListModel::*answered)(const QByteArray&),
+                             Read read,
+                             Answered answered,
                              Modpacks::PackListRequest::Failed failed)
 {
-    m_request.start(
-        name, Net::Download::makeByteArray(QUrl(FTB::apiBaseUrl(m_settings) + path)),
-        [this, answered](const QByteArray& body) { (this->*answered)(body); }, std::move(failed));
+    m_request.start(name, Net::Download::makeByteArray(QUrl(FTB::apiBaseUrl(m_settings) + path)), std::move(read),
+                    std::move(answered), std::move(failed));
 }
 
 void ListModel::request()
 {
     m_aborted = false;
     replacePacks({});
-    startRequest("Ftb::Request", "/modpack/all", &ListModel::readPackIds,
-                 [this](const QString&) { m_remainingPacks.clear(); });
+    startRequest(
+        "Ftb::Request", "/modpack/all", &ListModel::readPackIds, [this](const QList<int>& ids) { packIdsRead(ids); },
+        [this](const QString&) { m_remainingPacks.clear(); });
 }
 
 void ListModel::abortRequest()
@@ -107,14 +109,20 @@ void ListModel::abortRequest()
         m_aborted = m_request.abort();
 }
 
-void ListModel::readPackIds(const QByteArray& body)
+QList<int> ListModel::readPackIds(const QByteArray& body)
 {
-    m_remainingPacks.clear();
+    QList<int> ids;
     const std::optional<QJsonDocument> document = Modpacks::parsePackListReply(body, "FTB");
     if (!document)
-        return;
+        return ids;
     for (const QJsonValue& id : document->object().value("packs").toArray())
-        m_remainingPacks.append(ftbListedId(id));
+        ids.append(ftbListedId(id));
+    return ids;
+}
+
+void ListModel::packIdsRead(const QList<int>& ids)
+{
+    m_remainingPacks = ids;
     requestNextPack();
 }
 
@@ -123,16 +131,18 @@ void ListModel::requestNextPack()
     if (m_remainingPacks.isEmpty())
         return;
     m_currentPack = m_remainingPacks.first();
-    startRequest("Ftb::Search", QString("/modpack/%1").arg(m_currentPack), &ListModel::readPack,
-                 [this](const QString&) { m_remainingPacks.removeOne(m_currentPack); });
+    startRequest(
+        "Ftb::Search", QString("/modpack/%1").arg(m_currentPack), &ListModel::readPack,
+        [this](const PackRead& read) { packRead(read); },
+        [this](const QString&) { m_remainingPacks.removeOne(m_currentPack); });
 }
 
-void ListModel::readPack(const QByteArray& body)
+ListModel::PackRead ListModel::readPack(const QByteArray& body)
 {
-    m_remainingPacks.removeOne(m_currentPack);
+    PackRead read;
     const std::optional<QJsonDocument> document = Modpacks::parsePackListReply(body, "FTB");
     if (!document)
-        return;
+        return read;
     FTB::Modpack pack;
     try {
         QJsonObject object = document->object();
@@ -140,13 +150,23 @@ void ListModel::readPack(const QByteArray& body)
     } catch (const Json::JsonException& e) {
         qCDebug(modpackLogC) << QString::fromUtf8(body);
         qCWarning(modpackLogC) << "Error while reading pack manifest from FTB:" << e.cause();
-        return;
+        return read;
     }
-    if (pack.versions.isEmpty()) {
+    read.readable = true;
+    if (pack.versions.isEmpty())
         qCWarning(modpackLogC).noquote() << "FTB Pack" << pack.id << "ignored. reason: lacking any versions";
-    } else {
-        appendPacks({pack});
-    }
+    else
+        read.pack = std::move(pack);
+    return read;
+}
+
+void ListModel::packRead(const PackRead& read)
+{
+    m_remainingPacks.removeOne(m_currentPack);
+    if (!read.readable)
+        return;
+    if (read.pack)
+        appendPacks({*read.pack});
     requestNextPack();
 }
 

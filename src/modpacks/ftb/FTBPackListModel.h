@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <optional>
 
 #include "modpacks/LogoDecoder.h"
 #include "modpacks/PackListRequest.h"
@@ -52,18 +53,29 @@ public:
     void getLogo(const QString& logo, const QString& logoUrl, const LogoCallback& callback);
 
 private:
-    void readPackIds(const QByteArray& body);
+    // What a pack's reply held; `readable` false stops the list there.
+    struct PackRead
+    {
+        bool readable = false;
+        std::optional<FTB::Modpack> pack;
+    };
+    // On the pool: the ids of the list reply, none when it is unreadable.
+    static QList<int> readPackIds(const QByteArray& body);
+    static PackRead readPack(const QByteArray& body);
+    void packIdsRead(const QList<int>& ids);
+    void packRead(const PackRead& read);
     // Asks for the first pack still to come, if any.
     void requestNextPack();
-    void readPack(const QByteArray& body);
     void requestLogo(const QString& file, const QString& url);
     void fetchLogo(const QString& file, const QUrl& address, const MetaEntry::Ptr& entry);
     void logoLoaded(const QString& logo);
     void logoFailed(const QString& logo);
-    // Asks the API for one document.
+    // Asks the API for one document, read on the pool by `read` and answered to `answered`.
+    template <class Read, class Answered>
     void startRequest(const QString& name,
                       const QString& path,
-                      void (ListModel::*answered)(const QByteArray&),
+                      Read read,
+                      Answered answered,
                       Modpacks::PackListRequest::Failed failed);
 
     const Net::Context& m_net;

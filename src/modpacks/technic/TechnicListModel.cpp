@@ -125,23 +125,23 @@ void ListModel::searchWithTerm(const QString& term)
     replacePacks({});
     bool single = false;
     const QUrl url = searchUrl(m_currentTerm, &single);
-    m_search.start("Technic::Search", Net::ApiDownload::makeByteArray(url),
-                   [this, single](const QByteArray& response) { readAnswer(response, single); });
+    m_search.start(
+        "Technic::Search", Net::ApiDownload::makeByteArray(url),
+        [single](const QByteArray& response) { return readAnswer(response, single); },
+        [this](const QList<Modpack>& found) { appendPacks(found); });
 }
 
-void ListModel::readAnswer(const QByteArray& response, bool single)
+QList<Modpack> ListModel::readAnswer(const QByteArray& response, bool single)
 {
     const std::optional<QJsonDocument> document = Modpacks::parsePackListReply(response, "Technic");
     if (!document)
-        return;
-    QList<Modpack> found;
+        return {};
     try {
-        found = readSearchAnswer(Json::requireObject(*document, "Document"), single);
+        return readSearchAnswer(Json::requireObject(*document, "Document"), single);
     } catch (const Json::JsonException& e) {
         qCCritical(modpackLogC) << "Couldn't parse technic search results:" << e.cause();
-        return;
+        return {};
     }
-    appendPacks(found);
 }
 
 }  // namespace Technic

@@ -26,7 +26,8 @@ public:
     QUrl searchUrl(const QString& term, bool* single = nullptr) const;
 
 private:
-    void readAnswer(const QByteArray& response, bool single);
+    // On the pool: the packs of a search reply; none when it is unreadable.
+    static QList<Modpack> readAnswer(const QByteArray& response, bool single);
 
     QString m_currentTerm;
     Modpacks::PackListRequest m_search;
