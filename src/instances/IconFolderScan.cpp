@@ -12,6 +12,8 @@
 namespace {
 // Icons are drawn at 128 px at most; a far larger picture is a mistake or a trap.
 constexpr int maxIconSide = 4096;
+// The largest an icon is drawn: 128 px on a screen of twice the density.
+constexpr int shownIconSide = 256;
 
 IconFileFacts factsOf(const QFileInfo& file)
 {
@@ -31,10 +33,13 @@ QImage decodeIcon(const QByteArray& data)
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > maxIconSide || size.height() > maxIconSide))
         return {};
-    const QImage image = reader.read();
-    if (image.width() > maxIconSide || image.height() > maxIconSide)
+    QImage image = reader.read();
+    if (image.isNull() || image.width() > maxIconSide || image.height() > maxIconSide)
         return {};
-    return image;
+    // Scaled and converted here, so the window's thread only wraps the pixels and never scales a large one.
+    if (image.width() > shownIconSide || image.height() > shownIconSide)
+        image = image.scaled(shownIconSide, shownIconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QImage readIconFile(const QString& path)

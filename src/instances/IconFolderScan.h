@@ -40,7 +40,8 @@ constexpr qint64 maxIconFileBytes = 16 * 1024 * 1024;
 // Decodes an icon file of at most maxIconFileBytes, without following a link; null when it gives no image.
 // Disk work, for the pool.
 QImage readIconFile(const QString& path);
-// Decodes an icon from bytes already read; null when they give no image or one too large to draw.
+// Decodes an icon from bytes already read, at most 256 px a side and premultiplied; null when they give no image
+// or one too large to draw.
 QImage decodeIcon(const QByteArray& data);
 // Makes `folder` when missing and reads its tree, decoding the files whose facts differ from `known`. Disk
 // work, for the pool.

@@ -1,3 +1,4 @@
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include "MainThreadCalls.h"
 #include "TestRegistry.h"
 #include "WatchOwnerGoing.h"
+#include "instances/IconFolderScan.h"
 #include "instances/IconList.h"
 #include "instances/IconUtils.h"
 #include "instances/OvxIcon.h"
@@ -350,6 +352,35 @@ private Q_SLOTS:
         settle();
         QVERIFY(m_list->icon("fine"));
         QVERIFY(!m_list->icon("broken"));
+    }
+
+    // Icons come drawn-size from the pool: the window's thread never scales a large picture.
+    void decodedIconsFitTheLargestSizeDrawn_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("decoded");
+        QTest::newRow("small") << QSize(32, 32) << QSize(32, 32);
+        QTest::newRow("drawn size") << QSize(256, 256) << QSize(256, 256);
+        QTest::newRow("large") << QSize(2048, 2048) << QSize(256, 256);
+        QTest::newRow("wide") << QSize(1024, 512) << QSize(256, 128);
+        QTest::newRow("too large") << QSize(4097, 16) << QSize(0, 0);
+    }
+    void decodedIconsFitTheLargestSizeDrawn()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QSize, decoded);
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(image.save(&buffer, "PNG"));
+        const QImage icon = IconScan::decodeIcon(png);
+        QCOMPARE(icon.size(), decoded);
+        if (!icon.isNull()) {
+            QCOMPARE(icon.format(), QImage::Format_ARGB32_Premultiplied);
+            QCOMPARE(icon.pixelColor(icon.width() / 2, icon.height() / 2), QColor(Qt::red));
+        }
     }
 
     void installIconCopiesOnlyIconFilesUnderPlainNames_data()
