@@ -17,6 +17,7 @@
 namespace {
 // An animation is held in memory while it plays: a larger file is not shown rather than taking more.
 constexpr qint64 maxAnimatedBytes = 64 * 1024 * 1024;
+constexpr int maxStillSide = 4096;
 }  // namespace
 
 CatPainter::CatPainter(const QString& path, SettingsObject* settings, QObject* parent)
@@ -50,7 +51,9 @@ CatPainter::Picture CatPainter::readPicture(const QString& path)
         return picture;
     }
     // Converted here once, so no paint converts it again.
-    picture.still = FS::readImageFile(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Never drawn larger than a screen, so never held larger.
+    picture.still =
+        FS::readImageFile(path, QSize(maxStillSide, maxStillSide)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return picture;
 }
 
@@ -93,10 +96,22 @@ void CatPainter::paint(QPainter* painter, const QRect& viewport)
         aspect = Qt::KeepAspectRatio;
     }
     if (!frame.isNull())
-        frame = frame.scaled(target, aspect, Qt::SmoothTransformation);
+        frame = scaledFrame(frame, target, aspect);
 
     const QRect placed(viewport.right() - frame.width() + 1, viewport.bottom() - frame.height() + 1, frame.width(),
                        frame.height());
     painter->drawImage(placed, frame);
     painter->setOpacity(1.0);
+}
+
+QImage CatPainter::scaledFrame(const QImage& frame, const QSize& target, Qt::AspectRatioMode aspect)
+{
+    // The view repaints at every hover and progress tick: a frame is scaled once per size.
+    if (m_scaledFrom != frame.cacheKey() || m_scaledTarget != target || m_scaledAspect != aspect) {
+        m_scaled = frame.scaled(target, aspect, Qt::SmoothTransformation);
+        m_scaledFrom = frame.cacheKey();
+        m_scaledTarget = target;
+        m_scaledAspect = aspect;
+    }
+    return m_scaled;
 }

@@ -39,8 +39,14 @@ signals:
 
 private:
     void show(Picture picture);
+    QImage scaledFrame(const QImage& frame, const QSize& target, Qt::AspectRatioMode aspect);
 
     SettingsObject* m_settings = nullptr;
     QMovie* m_movie = nullptr;
     QImage m_image;
+    // The last frame scaled, and what it was scaled from and to.
+    QImage m_scaled;
+    qint64 m_scaledFrom = 0;
+    QSize m_scaledTarget;
+    Qt::AspectRatioMode m_scaledAspect = Qt::IgnoreAspectRatio;
 };

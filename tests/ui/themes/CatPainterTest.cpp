@@ -97,6 +97,22 @@ private Q_SLOTS:
         QVERIFY(isRed(canvas, 99, 99));
     }
 
+    // The scaled frame is kept between paints, but never past a change of how it fits.
+    void aChangedFitIsScaledAgain()
+    {
+        PainterFixture f;
+        CatPainter cat(f.picture, &f.settings);
+        QSignalSpy landed(&cat, &CatPainter::updateFrame);
+        QVERIFY(landed.wait(10000));
+        f.settings.set("CatFit", "strech");
+        QVERIFY(isRed(f.paintWith(cat), 1, 1));
+        QVERIFY(isRed(f.paintWith(cat), 1, 1));
+        f.settings.set("CatFit", "fit");
+        const QImage fitted = f.paintWith(cat);
+        QCOMPARE(qAlpha(fitted.pixel(1, 1)), 0);
+        QVERIFY(isRed(fitted, 90, 95));
+    }
+
     void fitShrinksLargePictures()
     {
         PainterFixture f;
