@@ -439,7 +439,7 @@ private Q_SLOTS:
         {
             const MainThreadCalls calls;
             QVERIFY(list->saveList());
-            QCOMPARE(calls.looked().filter("accounts.json"), QStringList());
+            QCOMPARE((calls.looked() + calls.accessed()).filter("accounts.json"), QStringList());
         }
         if (listGoes)
             list.reset();
