@@ -15,6 +15,7 @@
 #include "filesystem/FileIO.h"
 #include "platform/MoveWithoutReplacing.h"
 #include "tasks/DurableWrites.h"
+#include "tasks/GuardedPoolRun.h"
 
 namespace {
 // Set-aside names are tried in turn; none is ever overwritten.
@@ -198,8 +199,11 @@ bool AccountsFile::write(const QList<QJsonObject>& entries)
     // A launch claims and frees its account, and a refresh may change nothing: the same content is not
     // written (and synced) again, nor what is being written, unless the file went behind the list's back.
     const QByteArray digest = digestOf(entries);
-    if (!m_saveBlocked && digest == m_askedDigest && (digest != m_savedDigest || QFileInfo::exists(m_path)))
+    if (!m_saveBlocked && digest == m_askedDigest) {
+        if (digest == m_savedDigest)
+            writeAgainIfGone(entries, digest);
         return true;
+    }
     qDebug() << "Writing account list to" << m_path;
     qDebug() << "Building JSON data structure.";
     qDebug() << "Building account array.";
@@ -231,4 +235,18 @@ bool AccountsFile::write(const QList<QJsonObject>& entries)
         },
         [path] { return FS::ensureFilePathExists(path); });
     return true;
+}
+
+void AccountsFile::writeAgainIfGone(const QList<QJsonObject>& entries, const QByteArray& digest)
+{
+    runOnPoolFor(
+        this, [path = m_path] { return QFileInfo::exists(path); },
+        [this, entries, digest](bool present) {
+            // A save asked for meanwhile, or another look that already wrote, has the file in hand.
+            if (present || m_savedDigest != digest || m_askedDigest != digest)
+                return;
+            m_savedDigest.clear();
+            m_askedDigest.clear();
+            write(entries);
+        });
 }

@@ -65,6 +65,8 @@ private:
     // save tries again. `why` goes to the log, `reason` to the player. True when the path is free.
     bool setAsideUnusableFile(const QString& why, const QString& reason);
     void setProblem(const QString& text);
+    // The same content saved again: written again only when a look on the pool finds the file gone.
+    void writeAgainIfGone(const QList<QJsonObject>& entries, const QByteArray& digest);
 
     QString m_path;
     std::shared_ptr<TokenVault> m_vault;

@@ -13,7 +13,8 @@ public:
     SignInReplyRoute() = default;
     ~SignInReplyRoute() override = default;
 
-    // True when the system hands replies to this launcher through its own URL scheme.
+    // True when the system hands replies to this launcher through its own URL scheme. Answers at once, never
+    // waiting for the disk: while that is not known yet it is false.
     virtual bool usesUrlScheme() const = 0;
 
 Q_SIGNALS:

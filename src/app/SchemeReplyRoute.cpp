@@ -13,19 +13,25 @@ bool schemeOpensThisProgram(bool portable, const QString& programPath)
 }  // namespace
 
 SchemeReplyRoute::SchemeReplyRoute(bool portable, const QString& programPath)
-    : m_usesUrlScheme(QThreadPool::globalInstance(),
-                      [portable, programPath] { return schemeOpensThisProgram(portable, programPath); })
+    : m_claim(QThreadPool::globalInstance(), [answer = m_answer, portable, programPath] {
+        Answer expected = NotYet;
+        if (answer->compare_exchange_strong(expected, Asking))
+            answer->store(schemeOpensThisProgram(portable, programPath) ? Scheme : Listener);
+    })
 {}
 
 SchemeReplyRoute::~SchemeReplyRoute()
 {
-    // Nothing writes the desktop's files any more once the route is gone.
-    m_usesUrlScheme.wait();
+    // A claim no pool thread has begun is dropped rather than run here; one under way is waited for, so
+    // nothing writes the desktop's files any more once the route is gone.
+    Answer expected = NotYet;
+    m_answer->compare_exchange_strong(expected, Dropped);
+    m_claim.wait();
 }
 
 bool SchemeReplyRoute::usesUrlScheme() const
 {
-    return m_usesUrlScheme.get();
+    return m_answer->load() == Scheme;
 }
 
 bool SchemeReplyRoute::decide(bool portable, const QString& programPath, bool schemeRegistered)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
+#include <memory>
 
 #include "accounts/SignInReplyRoute.h"
 #include "tasks/PoolWork.h"
@@ -18,11 +20,13 @@ public:
     SchemeReplyRoute(bool portable, const QString& programPath);
     ~SchemeReplyRoute() override;
 
-    // Waits for the answer when it is not in yet.
+    // False until the desktop has answered: a sign-in started meanwhile uses the listener.
     bool usesUrlScheme() const override;
 
     static bool decide(bool portable, const QString& programPath, bool schemeRegistered);
 
 private:
-    AwaitedPoolResult<bool> m_usesUrlScheme;
+    enum Answer { NotYet, Asking, Listener, Scheme, Dropped };
+    std::shared_ptr<std::atomic<Answer>> m_answer = std::make_shared<std::atomic<Answer>>(NotYet);
+    AwaitedPoolWork m_claim;
 };

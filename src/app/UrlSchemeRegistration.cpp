@@ -6,6 +6,7 @@
 #include "base/BuildConfig.h"
 #include "filesystem/Shortcuts.h"
 #include "platform/UrlSchemeHandler.h"
+#include "util/MainThreadCheck.h"
 
 QByteArray launcherDesktopEntry(const QString& programPath)
 {
@@ -17,6 +18,7 @@ QByteArray launcherDesktopEntry(const QString& programPath)
 
 bool claimUrlScheme(const QString& programPath)
 {
+    MainThreadCheck::warnIfMain("claiming the URL scheme");
     const QString& scheme = BuildConfig.binaryName;
     if (Platform::isSchemeHandlerRegistered(scheme, programPath))
         return true;

@@ -85,6 +85,7 @@ QString RemoveInvalidPathChars(const QString& string, QChar replaceWith)
 
 QString DirNameFromString(const QString& string, const QString& inDir)
 {
+    MainThreadCheck::warnIfMain("choosing a free folder name");
     const QString base = RemoveInvalidFilenameChars(string, '-');
     for (int n = 0; n <= 9000; ++n) {
         const QString candidate = n == 0 ? base : QString("%1(%2)").arg(base).arg(n);

@@ -2,7 +2,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -408,19 +407,20 @@ void BaseInstance::SettingsReread::readNow()
     MainThreadCheck::warnIfMain("reading an instance's settings file again");
     if (file.isEmpty())
         return;
-    INIFile loaded;
-    if (loaded.loadFile(file))
-        read = std::move(loaded);
-    else
-        present = QFileInfo(file).isFile();
+    INISettingsObject::Read loaded = INISettingsObject::readFile(file);
+    if (loaded.loaded)
+        read = std::move(loaded.ini);
+    unsafeToOverwrite = loaded.unsafeToOverwrite;
 }
 
 bool BaseInstance::reloadSettingsFrom(SettingsReread reread)
 {
     auto* ini = qobject_cast<INISettingsObject*>(m_settings.get());
-    const bool loaded = ini && !reread.file.isEmpty() && reread.file == ini->filePath()
-                            ? ini->reloadFrom(std::move(reread.read), reread.mark, reread.present)
-                            : m_settings->reload();
+    // A file moved meanwhile (the folder was renamed) took the values in memory along: they stay.
+    if (ini && reread.file != ini->filePath())
+        return true;
+    const bool loaded =
+        ini ? ini->reloadFrom(std::move(reread.read), reread.mark, reread.unsafeToOverwrite) : m_settings->reload();
     if (!loaded)
         return false;
     // The file may have been replaced as a whole (a pack update commits over it).
@@ -444,10 +444,17 @@ void BaseInstance::releaseWrites(bool replaced)
         m_settings->forgetPendingSave();
         auto* ini = qobject_cast<INISettingsObject*>(m_settings.get());
         std::optional<INIFile> read = std::exchange(m_replacedSettings, std::nullopt);
-        if (ini && read ? ini->replaceWith(std::move(*read)) : m_settings->replaceFromStorage()) {
+        // The laid-over file was read where it was laid; one that could not be read there leaves the values
+        // as they are rather than being read again here.
+        const bool readThere = read.has_value();
+        const bool taken = ini ? readThere && ini->replaceWith(std::move(*read)) : m_settings->reload();
+        if (taken) {
             const QString storedUuid = m_settings->get(QStringLiteral("uuid")).toString();
             if (!storedUuid.isEmpty())
                 m_uuid = storedUuid;
+        } else if (ini && !readThere) {
+            qWarning() << "The settings file laid over" << ini->filePath()
+                       << "could not be read; the instance keeps the settings it had";
         }
     }
     m_settings->resumeSave();

@@ -108,8 +108,8 @@ public:
         QString file;
         quint64 mark = 0;
         std::optional<INIFile> read;
-        // Whether a file that could not be read is there, to be kept aside.
-        bool present = false;
+        // The file could not be read nor kept aside: it must not be saved over.
+        bool unsafeToOverwrite = false;
         // Disk work, for the pool.
         void readNow();
     };

@@ -83,12 +83,15 @@ bool INISettingsObject::reload()
     return announceAll();
 }
 
-bool INISettingsObject::reloadFrom(std::optional<INIFile> read, quint64 mark, bool present)
+bool INISettingsObject::reloadFrom(std::optional<INIFile> read, quint64 mark, bool unsafeToOverwrite)
 {
     if (isSaving() || m_changes != mark)
         return true;
-    if (!read)
-        return present && reload();
+    if (!read) {
+        if (unsafeToOverwrite)
+            m_unsafeToOverwrite = m_filePath;
+        return false;
+    }
     for (auto it = read->cbegin(); it != read->cend(); ++it)
         m_ini.insert(it.key(), it.value());
     m_unsafeToOverwrite.clear();
@@ -104,15 +107,6 @@ bool INISettingsObject::announceAll()
     m_suspendSave = wasSuspended;
     m_doSave = wasPending;
     return result;
-}
-
-bool INISettingsObject::replaceFromStorage()
-{
-    MainThreadCheck::warnIfMain("reading a replaced settings file");
-    INIFile fresh;
-    if (!fresh.loadFile(m_filePath))
-        return false;
-    return replaceWith(std::move(fresh));
 }
 
 bool INISettingsObject::replaceWith(INIFile fresh)

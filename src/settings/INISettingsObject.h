@@ -39,14 +39,13 @@ public:
 
     // Merges the file's current content into memory, then announces every setting again without saving.
     bool reload() override;
-    // Reads the file again as it is now (it was replaced as a whole); a save still on its way is not waited for.
-    bool replaceFromStorage() override;
-    // The same with the file as read on another thread.
+    // Takes the file as read on another thread as the whole truth (it was replaced as a whole): values only
+    // memory held go. A save still on its way is not waited for.
     bool replaceWith(INIFile fresh);
     // A reload whose read ran on another thread: `read` is the file as read since changeCount() was `mark`.
     // A change made after the mark wins, since its save carries the memory to the file. Without a read it
-    // fails, unless the file is `present`: then it reloads here, which keeps the broken file aside.
-    bool reloadFrom(std::optional<INIFile> read, quint64 mark, bool present = false);
+    // fails and the values stay; a file that read found `unsafeToOverwrite` is never saved over.
+    bool reloadFrom(std::optional<INIFile> read, quint64 mark, bool unsafeToOverwrite = false);
     quint64 changeCount() const { return m_changes; }
 
     void suspendSave() override;

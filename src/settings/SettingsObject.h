@@ -46,8 +46,6 @@ public:
 
     // Announces every setting again with its current value, so layered settings write through.
     virtual bool reload();
-    // The same after reading the storage as the whole truth, where it has one: values only memory held go.
-    virtual bool replaceFromStorage() { return reload(); }
 
     // Holds saving back until resumeSave, which saves once if anything changed meanwhile.
     virtual void suspendSave() = 0;

@@ -21,7 +21,10 @@ public:
     virtual BaseExternalTool* createTool(BaseInstance* instance, QObject* parent = nullptr) = 0;
     // The check of the path in the settings, read anew.
     virtual bool check(QString* error) = 0;
+    // Looks at the disk only, so it may run on another thread.
     virtual bool check(const QString& path, QString* error) = 0;
+    // The install path the settings hold, for check(path); empty for a kind that has none.
+    virtual QString configuredPath() const { return {}; }
 
 protected:
     SettingsObject* m_globalSettings = nullptr;

@@ -29,7 +29,12 @@ BaseExternalTool* JProfilerFactory::createTool(BaseInstance* instance, QObject* 
 
 bool JProfilerFactory::check(QString* error)
 {
-    return check(ToolSettings::jProfilerPath.get(*m_globalSettings), error);
+    return check(configuredPath(), error);
+}
+
+QString JProfilerFactory::configuredPath() const
+{
+    return ToolSettings::jProfilerPath.get(*m_globalSettings);
 }
 
 bool JProfilerFactory::check(const QString& path, QString* error)

@@ -26,6 +26,7 @@ public:
     void registerSettings(SettingsObject* settings) override;
     BaseExternalTool* createTool(BaseInstance* instance, QObject* parent = nullptr) override;
     bool check(QString* error) override;
+    QString configuredPath() const override;
     // The folder of a JProfiler install.
     bool check(const QString& path, QString* error) override;
 };

@@ -28,7 +28,12 @@ BaseExternalTool* JVisualVMFactory::createTool(BaseInstance* instance, QObject* 
 
 bool JVisualVMFactory::check(QString* error)
 {
-    return check(ToolSettings::jVisualVMPath.get(*m_globalSettings), error);
+    return check(configuredPath(), error);
+}
+
+QString JVisualVMFactory::configuredPath() const
+{
+    return ToolSettings::jVisualVMPath.get(*m_globalSettings);
 }
 
 bool JVisualVMFactory::check(const QString& path, QString* error)

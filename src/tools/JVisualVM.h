@@ -23,6 +23,7 @@ public:
     void registerSettings(SettingsObject* settings) override;
     BaseExternalTool* createTool(BaseInstance* instance, QObject* parent = nullptr) override;
     bool check(QString* error) override;
+    QString configuredPath() const override;
     // The VisualVM program itself.
     bool check(const QString& path, QString* error) override;
 };

@@ -9,10 +9,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include "FakeSignInServices.h"
 #include "HeldDurableSync.h"
 #include "LogCapture.h"
+#include "MainThreadCalls.h"
 #include "SecretKeyRead.h"
 #include "TestRegistry.h"
 #include "accounts/AccountList.h"
@@ -397,10 +399,56 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(folder.accounts()).lastModified() > old);
         QVERIFY(readJson(folder.accounts())["accounts"][0].toObject()["active"].toBool());
 
-        // A file removed behind the list's back is written again.
+        // A file removed behind the list's back is written again, once the look at it has answered.
         QVERIFY(QFile::remove(folder.accounts()));
         QVERIFY(list.saveList());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder.accounts()), 10000);
         QCOMPARE(readJson(folder.accounts())["accounts"].toArray().size(), 1);
+    }
+
+    // An unchanged save looks for its file on the pool, never on the window's thread; the answer writes the
+    // file again only when it went, and a list gone before the answer writes nothing.
+    void anUnchangedSaveLooksForItsFileOnThePool_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<bool>("listGoes");
+        QTest::addColumn<bool>("there");
+        QTest::newRow("file there") << false << false << true;
+        QTest::newRow("file gone") << true << false << true;
+        QTest::newRow("list gone before the answer") << true << true << false;
+    }
+    void anUnchangedSaveLooksForItsFileOnThePool()
+    {
+        QFETCH(bool, removed);
+        QFETCH(bool, listGoes);
+        QFETCH(bool, there);
+        Folder folder;
+        auto list = std::make_unique<AccountList>();
+        list->setTokenVault(folder.vault());
+        list->setListFilePath(folder.accounts());
+        list->addAccount(MinecraftAccount::createOffline("Alex"));
+        QVERIFY(list->saveList());
+        settled();
+        const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+        if (removed) {
+            QVERIFY(QFile::remove(folder.accounts()));
+        } else {
+            QFile file(folder.accounts());
+            QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        {
+            const MainThreadCalls calls;
+            QVERIFY(list->saveList());
+            QCOMPARE((calls.looked() + calls.accessed()).filter("accounts.json"), QStringList());
+        }
+        if (listGoes)
+            list.reset();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCoreApplication::sendPostedEvents();
+        settled();
+        QCOMPARE(QFileInfo::exists(folder.accounts()), there);
+        if (!removed)
+            QCOMPARE(QFileInfo(folder.accounts()).lastModified(), old);
     }
 
     // A save seals on the calling thread and returns while the writer still holds the file; the file appears

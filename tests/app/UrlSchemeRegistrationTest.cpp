@@ -11,6 +11,7 @@
 #include "TestRegistry.h"
 #include "app/UrlSchemeRegistration.h"
 #include "platform/UrlSchemeHandler.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 // What desktop-file-validate says about the file; empty when it finds nothing wrong.
@@ -46,6 +47,8 @@ QString entryValue(const QByteArray& entry, const QString& key)
 class UrlSchemeRegistrationTest : public QObject
 {
     Q_OBJECT
+    // The claim itself is what is tested here; the launcher makes it on the pool.
+    const MainThreadCheck::AllowedHere m_allowedHere;
 private Q_SLOTS:
     void initTestCase()
     {

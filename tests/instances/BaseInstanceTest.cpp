@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <optional>
+#include <thread>
 
 #include "FixtureSettings.h"
 #include "InstanceFixture.h"
@@ -383,6 +385,95 @@ private Q_SLOTS:
         QVERIFY(!instance.isLegacy());
         instance.m_traits = {"alphaLaunch"};
         QVERIFY(instance.isLegacy());
+    }
+
+    // A reread that could not read the file leaves the values in memory as they were, and nothing reads the
+    // file again on the window's thread: a malformed file is kept aside by the read, one over the size bound
+    // is never saved over; a file moved meanwhile took the values along.
+    void aRereadThatCouldNotReadKeepsTheValues_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("moved");
+        QTest::addColumn<bool>("reloaded");
+        QTest::addColumn<bool>("keptAside");
+        QTest::addColumn<bool>("savedOver");
+        QTest::newRow("malformed") << QByteArray("[General\nname=Other\n") << false << false << true << true;
+        QTest::newRow("over the size bound")
+            << QByteArray(INIFile::maxFileSize + 1, 'x') << false << false << false << false;
+        QTest::newRow("gone") << QByteArray() << false << false << false << true;
+        QTest::newRow("moved meanwhile") << QByteArray("[General]\nname=Other\n") << true << true << false << false;
+    }
+    void aRereadThatCouldNotReadKeepsTheValues()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, moved);
+        QFETCH(bool, reloaded);
+        QFETCH(bool, keptAside);
+        QFETCH(bool, savedOver);
+        InstanceFixture fixture;
+        fixture.makeInstance("a", {{"name", "A"}});
+        auto instance = fixture.loadInstance("a");
+        auto* settings = qobject_cast<INISettingsObject*>(instance->settings());
+        QVERIFY(settings);
+        QTRY_VERIFY_WITH_TIMEOUT(!settings->isSaving(), 10000);
+        BaseInstance::SettingsReread reread = instance->settingsReread();
+        const QString file = reread.file;
+        {
+            const MainThreadCheck::AllowedHere fixtureWork;
+            QVERIFY(QFile::remove(file));
+            if (!content.isEmpty()) {
+                QFile written(file);
+                QVERIFY(written.open(QIODevice::WriteOnly));
+                QCOMPARE(written.write(content), content.size());
+            }
+        }
+        if (moved)
+            settings->setFilePath(file + ".moved");
+        std::thread([&reread] { reread.readNow(); }).join();
+        QCOMPARE(instance->reloadSettingsFrom(std::move(reread)), reloaded);
+        QCOMPARE(instance->name(), "A");
+        QCOMPARE(QFileInfo::exists(file + ".broken"), keptAside);
+
+        instance->setName("B");
+        QVERIFY(DurableWrites::waitForAll(10000));
+        if (!moved)
+            QCOMPARE(fixture.configOnDisk("a").value("name").toString() == "B", savedOver);
+        else
+            QCOMPARE(QFileInfo(file).size(), content.size());
+    }
+
+    // An update laid over the instance: its settings file as read where it was laid replaces the values; one
+    // that could not be read there leaves them, and is not read again on the window's thread.
+    void releaseOverReplacedFilesTakesWhatThePoolRead_data()
+    {
+        QTest::addColumn<bool>("readThere");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("read where laid") << true << "Laid";
+        QTest::newRow("could not be read there") << false << "A";
+    }
+    void releaseOverReplacedFilesTakesWhatThePoolRead()
+    {
+        QFETCH(bool, readThere);
+        QFETCH(QString, name);
+        InstanceFixture fixture;
+        fixture.makeInstance("a", {{"name", "A"}});
+        auto instance = fixture.loadInstance("a");
+        QVERIFY(DurableWrites::waitForAll(10000));
+        instance->holdWrites();
+        {
+            const MainThreadCheck::AllowedHere fixtureWork;
+            QFile laid(instance->instanceRoot() + "/instance.cfg");
+            QVERIFY(laid.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            laid.write("[General\nname=Broken\n");
+        }
+        std::optional<INIFile> read;
+        if (readThere) {
+            read.emplace();
+            QVERIFY(read->loadFile(QByteArray("[General]\nConfigVersion=1.3\nname=Laid\n")));
+        }
+        instance->takeReplacedSettings(std::move(read));
+        instance->releaseWrites(true);
+        QCOMPARE(instance->name(), name);
     }
 };
 

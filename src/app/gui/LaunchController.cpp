@@ -329,13 +329,31 @@ void LaunchController::readyForLaunch()
         m_launcher->proceed();
         return;
     }
-    QString error;
-    if (!m_profiler->check(&error)) {
-        stopLaunchForProfiler();
-        m_services.questions->showError(m_parentWidget, tr("Error!"),
-                                        tr("Profiler check for %1 failed: %2").arg(m_profiler->name(), error));
-        return;
-    }
+    // The install check looks at the disk; the game waits for its answer.
+    runOnPoolFor(
+        this,
+        [profiler = m_profiler, path = m_profiler->configuredPath()] {
+            ProfilerCheck checked;
+            checked.installed = profiler->check(path, &checked.error);
+            return checked;
+        },
+        [this](const ProfilerCheck& checked) {
+            // The launch may have ended while the install was looked at.
+            if (!m_launcher || m_launcher->isFinished())
+                return;
+            if (!checked.installed) {
+                stopLaunchForProfiler();
+                m_services.questions->showError(
+                    m_parentWidget, tr("Error!"),
+                    tr("Profiler check for %1 failed: %2").arg(m_profiler->name(), checked.error));
+                return;
+            }
+            startProfiler();
+        });
+}
+
+void LaunchController::startProfiler()
+{
     BaseProfiler* profiler = m_profiler->createProfiler(m_instance, this);
     if (!profiler) {
         m_launcher->proceed();

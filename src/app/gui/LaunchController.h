@@ -77,9 +77,16 @@ private:
     // The version and mode lines and, for a signed-in account, the service check go before the instance's steps.
     void printLaunchHeader();
     QStringList accountServiceHosts() const;
+    // Once the profiler's install checked out.
+    void startProfiler();
     void profilerAborted(const QString& message);
     void stopLaunchForProfiler();
 
+    struct ProfilerCheck
+    {
+        bool installed = false;
+        QString error;
+    };
     // What launchInstance read on the pool.
     struct FilesLook
     {

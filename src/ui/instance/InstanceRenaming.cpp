@@ -11,6 +11,7 @@
 #include "instances/BaseInstance.h"
 #include "instances/InstanceList.h"
 #include "settings/SettingsObject.h"
+#include "tasks/GuardedPoolRun.h"
 #include "ui/framework/CustomMessageBox.h"
 
 namespace {
@@ -19,15 +20,22 @@ QString renamingText(const char* text, const char* comment = nullptr, int n = -1
     return QCoreApplication::translate("InstanceRenaming", text, comment, n);
 }
 
-// Asks what is to be asked: the folder the instance's folder is to be renamed to, or empty.
+// The folder the instance's folder would be renamed to, chosen on the pool: each candidate name is a look at
+// the disk.
+struct Candidate
+{
+    QString newRoot;
+    bool taken = false;
+};
+
+// Asks what is to be asked about the candidate: the folder the instance's folder is to be renamed to, or empty.
 QString folderToRenameTo(BaseInstance* instance,
                          const QString& oldName,
                          const QString& newName,
+                         const Candidate& candidate,
                          QWidget* parent,
                          const InstanceList& instances)
 {
-    if (oldName == newName)
-        return {};
     SettingsObject* settings = instance->globalSettings();
     const QString mode = settings ? settings->get("InstRenamingMode").toString() : QString("AskEverytime");
     if (mode == "MetadataOnly")
@@ -40,11 +48,11 @@ QString folderToRenameTo(BaseInstance* instance,
 
     const QString oldRoot = instance->instanceRoot();
     const QString parentFolder = QFileInfo(oldRoot).absolutePath();
-    const QString newRoot = FS::PathCombine(parentFolder, FS::DirNameFromString(newName, parentFolder));
+    const QString& newRoot = candidate.newRoot;
     if (newRoot == oldRoot || oldRoot == FS::PathCombine(parentFolder, newName))
         return {};
 
-    if (QFileInfo(newRoot).isDir()) {
+    if (candidate.taken) {
         QMessageBox::warning(parent, renamingText("Cannot rename instance"),
                              renamingText("New instance root (%1) already exists. <br />Only the metadata will be "
                                           "renamed.")
@@ -85,22 +93,18 @@ QString folderToRenameTo(BaseInstance* instance,
         return {};
     return newRoot;
 }
-}  // namespace
 
-void askToUpdateInstanceDirName(BaseInstance* instance,
-                                const QString& oldName,
-                                const QString& newName,
-                                QWidget* parent,
-                                InstanceList& instances,
-                                QObject* receiver,
-                                std::function<void(const QString& newRoot)> done)
+void renameTo(const QString& newRoot,
+              const QString& oldRoot,
+              QWidget* parent,
+              InstanceList& instances,
+              QObject* receiver,
+              std::function<void(const QString& newRoot)> done)
 {
-    const QString newRoot = folderToRenameTo(instance, oldName, newName, parent, instances);
     if (newRoot.isEmpty()) {
         done({});
         return;
     }
-    const QString oldRoot = instance->instanceRoot();
     instances.renameInstanceFolder(
         oldRoot, newRoot, receiver,
         [oldRoot, newRoot, parent = QPointer<QWidget>(parent), done = std::move(done)](bool renamed) {
@@ -112,6 +116,46 @@ void askToUpdateInstanceDirName(BaseInstance* instance,
                                          .arg(oldRoot, newRoot),
                                      QMessageBox::Ok);
             done(renamed ? newRoot : QString());
+        });
+}
+}  // namespace
+
+void askToUpdateInstanceDirName(BaseInstance* instance,
+                                const QString& oldName,
+                                const QString& newName,
+                                QWidget* parent,
+                                InstanceList& instances,
+                                QObject* receiver,
+                                std::function<void(const QString& newRoot)> done)
+{
+    SettingsObject* settings = instance->globalSettings();
+    if (oldName == newName || (settings && settings->get("InstRenamingMode").toString() == "MetadataOnly")) {
+        done({});
+        return;
+    }
+    const QString oldRoot = instance->instanceRoot();
+    const QString parentFolder = QFileInfo(oldRoot).absolutePath();
+    runOnPoolFor(
+        receiver,
+        [newName, parentFolder] {
+            const QString newRoot = FS::PathCombine(parentFolder, FS::DirNameFromString(newName, parentFolder));
+            return Candidate{newRoot, QFileInfo(newRoot).isDir()};
+        },
+        [guarded = QPointer<BaseInstance>(instance), id = instance->id(), oldName, newName, oldRoot,
+         parent = QPointer<QWidget>(parent), list = QPointer<InstanceList>(&instances), receiver,
+         done = std::move(done)](const Candidate& candidate) mutable {
+            // The list may have dropped the instance, or moved its folder, while the name was chosen.
+            if (!list || !guarded || list->getInstanceById(id) != guarded || guarded->instanceRoot() != oldRoot) {
+                done({});
+                return;
+            }
+            const QString newRoot = folderToRenameTo(guarded, oldName, newName, candidate, parent, *list);
+            // The questions may have outlived the list.
+            if (!list) {
+                done({});
+                return;
+            }
+            renameTo(newRoot, oldRoot, parent, *list, receiver, std::move(done));
         });
 }
 

@@ -9,10 +9,11 @@ class QObject;
 class QWidget;
 
 // Renames the instance's folder along with its name when the setting "InstRenamingMode" (read from the
-// instance's global settings) says so or the user agrees; the name itself is left to the caller. The folder is
-// renamed on the instances folder's queue; `done` gets the new root path, or an empty one when the folder keeps
-// its name (at once when there is nothing to rename, after a warning when the rename failed). Nothing runs once
-// the receiver is gone.
+// instance's global settings) says so or the user agrees; the name itself is left to the caller. The free folder
+// name is chosen on the pool before any question, and the folder is renamed on the instances folder's queue;
+// `done` gets the new root path, or an empty one when the folder keeps its name (at once when the names are the
+// same or only the metadata is renamed, after a warning when the rename failed). Nothing runs once the receiver
+// is gone.
 void askToUpdateInstanceDirName(BaseInstance* instance,
                                 const QString& oldName,
                                 const QString& newName,

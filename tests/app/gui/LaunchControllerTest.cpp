@@ -1,6 +1,9 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
+#include <atomic>
 
 #include "FakeMetaFixture.h"
 #include "FixtureSettings.h"
@@ -19,6 +22,7 @@
 #include "launch/LaunchTask.h"
 #include "minecraft/launch/AutoInstallJava.h"
 #include "tasks/DurableWrites.h"
+#include "tools/BaseProfilerFactory.h"
 #include "ui/instance/InstanceWindow.h"
 #include "util/MainThreadCheck.h"
 
@@ -86,6 +90,32 @@ public:
     const LaunchHost* launchHost = nullptr;
     shared_qobject_ptr<LaunchTask> launchTask;
     ControllerTestStep* gameStep = nullptr;
+};
+
+// A profiler kind whose install check answers as the test says and notes the thread it ran on; it makes no
+// profiler, so a launch that passes the check goes on at once.
+class CheckedProfilerFactory final : public BaseProfilerFactory
+{
+public:
+    explicit CheckedProfilerFactory(bool installed) : m_installed(installed) {}
+    QString name() const override { return "Checked"; }
+    void registerSettings(SettingsObject*) override {}
+    BaseExternalTool* createTool(BaseInstance*, QObject*) override { return nullptr; }
+    bool check(QString* error) override { return check(configuredPath(), error); }
+    bool check(const QString& path, QString* error) override
+    {
+        if (path == configuredPath())
+            checkedOn = QThread::currentThread();
+        if (!m_installed)
+            *error = "not installed";
+        return m_installed;
+    }
+    QString configuredPath() const override { return "/opt/checked-profiler"; }
+
+    std::atomic<QThread*> checkedOn = nullptr;
+
+private:
+    bool m_installed;
 };
 
 // Answers the launch's questions as the test scripted them and writes down what was asked.
@@ -877,6 +907,53 @@ private slots:
         auto controller = f.controller();
         QVERIFY(controller->abort());
         QVERIFY(f.questions.asked.isEmpty());
+    }
+
+    // The profiler's install is checked on the pool while the game waits; its answer stops the launch or lets
+    // it go on, and an answer that comes after the launch ended is dropped.
+    void theProfilerInstallIsCheckedOnThePool_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<bool>("endsFirst");
+        QTest::addColumn<QStringList>("errors");
+        QTest::newRow("installed") << true << false << QStringList();
+        QTest::newRow("not installed") << false << false
+                                       << QStringList{
+                                              "error: Error! | Profiler check for Checked failed: not installed"};
+        QTest::newRow("launch ended before the answer") << false << true << QStringList();
+    }
+    void theProfilerInstallIsCheckedOnThePool()
+    {
+        QFETCH(bool, installed);
+        QFETCH(bool, endsFirst);
+        QFETCH(QStringList, errors);
+        ControllerFixture f;
+        f.game->withLaunchTask = true;
+        f.game->stepOutcome = ControllerTestStep::HangAbortable;
+        auto profiler = std::make_shared<CheckedProfilerFactory>(installed);
+        auto controller = f.controller(LaunchMode::Offline, MinecraftAccount::createOffline("Alex"));
+        controller->setProfiler(profiler);
+        controller->start();
+        QTRY_VERIFY_WITH_TIMEOUT(controller->launchTaskStarted() && f.game->gameStep, waitMs);
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            emit f.game->launchTask->readyForLaunch();
+            QCOMPARE(profiler->checkedOn.load(), nullptr);
+            if (endsFirst)
+                f.game->gameStep->crash();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(profiler->checkedOn.load() != nullptr, waitMs);
+        QVERIFY(profiler->checkedOn.load() != QThread::currentThread());
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(waitMs));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(f.questions.asked.filter("error: "), errors);
+        QCOMPARE(controller->isFinished(), !installed);
+        if (controller->isRunning()) {
+            f.questions.killConfirmed = true;
+            QVERIFY(controller->abort());
+            QTRY_VERIFY_WITH_TIMEOUT(controller->isFinished(), waitMs);
+        }
     }
 };
 

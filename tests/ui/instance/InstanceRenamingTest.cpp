@@ -5,12 +5,14 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <memory>
 #include <optional>
 
 #include "InstanceFixture.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "instances/BaseInstance.h"
 #include "instances/InstanceList.h"
 #include "settings/SettingsObject.h"
@@ -196,6 +198,31 @@ private Q_SLOTS:
         }
         RenameBoxAnswers agree({QMessageBox::Yes});
         QCOMPARE(renameFolderTo("Pack", "Renamed"), instancePath("Renamed"));
+    }
+
+    // The free name is chosen on the pool before anything is asked: a receiver gone before the answer is told
+    // nothing, and nothing is renamed for it.
+    void aReceiverGoneWhileTheNameIsChosenRenamesNothing()
+    {
+        m_fixture->globalSettings()->set("InstRenamingMode", "PhysicalDir");
+        RenameBoxAnswers answerer({});
+        bool answered = false;
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            QObject receiver;
+            askToUpdateInstanceDirName(pack(), "Pack", "Renamed", nullptr, *m_list, &receiver,
+                                       [&answered](const QString&) { answered = true; });
+            QVERIFY(!answered);
+        }
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!answered);
+        QCOMPARE(answerer.titles, QStringList());
+        QVERIFY(QFileInfo::exists(instancePath("Pack")));
+        QVERIFY(!QFileInfo::exists(instancePath("Renamed")));
     }
 };
 
