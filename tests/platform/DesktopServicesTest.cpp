@@ -3,11 +3,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+#include <memory>
 
+#include "TestFiles.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "platform/DesktopServices.h"
 
-// Stands in for the desktop's handler of file addresses.
+namespace {
+// Stands in for a handler of file addresses registered in this process.
 class FileUrlCatcher : public QObject
 {
     Q_OBJECT
@@ -17,6 +22,17 @@ public Q_SLOTS:
     void open(const QUrl& url) { urls << url; }
 };
 
+// Each answer sent to `failed`, counted.
+struct FailureCount
+{
+    int told = 0;
+    DesktopServices::Failed teller()
+    {
+        return [this] { ++told; };
+    }
+};
+}  // namespace
+
 class DesktopServicesTest : public QObject
 {
     Q_OBJECT
@@ -24,10 +40,22 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_dir.isValid());
+        m_opened = m_dir.filePath("opened.txt");
+        m_opener = m_dir.filePath("opener.sh");
+        // The stand-in opener notes each argument it was started with.
+        writeFile(m_opener, QString("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(m_opened).toUtf8());
+        QFile::setPermissions(m_opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("QUILL_DESKTOP_OPENER", m_opener.toUtf8());
         m_catcher.urls.clear();
         QDesktopServices::setUrlHandler("file", &m_catcher, "open");
     }
-    void cleanup() { QDesktopServices::unsetUrlHandler("file"); }
+    void cleanup()
+    {
+        QDesktopServices::unsetUrlHandler("file");
+        qunsetenv("QUILL_DESKTOP_OPENER");
+        QThreadPool::globalInstance()->waitForDone(10000);
+        QFile::remove(m_opened);
+    }
 
     void sandboxTestsAreOff()
     {
@@ -35,20 +63,103 @@ private Q_SLOTS:
         QVERIFY(!DesktopServices::isSnap());
     }
 
-    void openPathCreatesTheFolderFirstWhenAsked()
+    void openPathLooksAtTheDiskOnlyOnThePool_data()
     {
-        const QString folder = m_dir.filePath("screenshots/2024");
-        QVERIFY(DesktopServices::openPath(folder, true));
-        QVERIFY(QFileInfo(folder).isDir());
-        QCOMPARE(m_catcher.urls, QList<QUrl>{QUrl::fromLocalFile(folder)});
+        QTest::addColumn<bool>("makeIt");
+        QTest::newRow("missing folder made first") << true;
+        QTest::newRow("missing folder left alone") << false;
+    }
+    void openPathLooksAtTheDiskOnlyOnThePool()
+    {
+        QFETCH(bool, makeIt);
+        const QString folder = m_dir.filePath(QString("screenshots-%1/2024").arg(makeIt));
+        ThreadPoolBlocker held;
+        QVERIFY(held.isBlocking());
+        QVERIFY(DesktopServices::openPath(folder, makeIt));
+        // Asked, and nothing done on this thread: no folder, no opener.
+        QVERIFY(!fileExists(folder));
+        QCOMPARE(readFile(m_opened), QByteArray("<missing>"));
+        held.release();
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(m_opened), folder.toUtf8() + '\n', 10000);
+        QCOMPARE(fileExists(folder), makeIt);
+        QVERIFY(m_catcher.urls.isEmpty());
     }
 
-    void openPathLeavesMissingFolderAloneByDefault()
+    void webAddressGoesToTheOpenerEncoded()
     {
+        QVERIFY(DesktopServices::openUrl(QUrl("https://example.org/a b?q=1")));
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(m_opened), QByteArray("https://example.org/a%20b?q=1\n"), 10000);
+    }
+
+    void addressWithoutSchemeIsNotAsked_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("empty") << "";
+        QTest::newRow("option-like") << "--help";
+        QTest::newRow("bare path") << "docs/index.html";
+    }
+    void addressWithoutSchemeIsNotAsked()
+    {
+        QFETCH(QString, address);
+        QVERIFY(!DesktopServices::openUrl(QUrl(address)));
+        QThreadPool::globalInstance()->waitForDone(10000);
+        QCOMPARE(readFile(m_opened), QByteArray("<missing>"));
+    }
+
+    void openFileStartsTheProgramWithTheFile()
+    {
+        const QString file = m_dir.filePath("patches/net.minecraft.json");
+        writeFile(file, "{}");
+        FailureCount failures;
+        QVERIFY(DesktopServices::openFile(file, m_opener, &m_catcher, failures.teller()));
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(m_opened), file.toUtf8() + '\n', 10000);
+        QCOMPARE(failures.told, 0);
+    }
+
+    void failureIsToldWhileTheReceiverLives_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<bool>("missingFile");
+        QTest::addColumn<bool>("receiverGoes");
+        QTest::addColumn<int>("told");
+        QTest::newRow("opener that cannot start") << "no-such-opener" << false << false << 1;
+        QTest::newRow("receiver gone first") << "no-such-opener" << false << true << 0;
+        QTest::newRow("file to edit not there") << "" << true << false << 1;
+    }
+    void failureIsToldWhileTheReceiverLives()
+    {
+        QFETCH(QString, opener);
+        QFETCH(bool, missingFile);
+        QFETCH(bool, receiverGoes);
+        QFETCH(int, told);
+        if (!opener.isEmpty())
+            qputenv("QUILL_DESKTOP_OPENER", m_dir.filePath(opener).toUtf8());
+        auto receiver = std::make_unique<QObject>();
+        FailureCount failures;
+        {
+            ThreadPoolBlocker held;
+            QVERIFY(held.isBlocking());
+            const bool asked = missingFile
+                                   ? DesktopServices::openFile(m_dir.filePath("gone.json"), m_opener, receiver.get(),
+                                                               failures.teller())
+                                   : DesktopServices::openPath(m_dir.path(), false, receiver.get(), failures.teller());
+            QVERIFY(asked);
+            if (receiverGoes)
+                receiver.reset();
+        }
+        QThreadPool::globalInstance()->waitForDone(10000);
+        QCoreApplication::processEvents();
+        QCOMPARE(failures.told, told);
+        QCOMPARE(readFile(m_opened), QByteArray("<missing>"));
+    }
+
+    void withoutOpenerOrDesktopTheProcessHandlerTakesItAtOnce()
+    {
+        qunsetenv("QUILL_DESKTOP_OPENER");
         const QString folder = m_dir.filePath("logs");
         QVERIFY(DesktopServices::openPath(QFileInfo(folder)));
-        QVERIFY(!QFileInfo::exists(folder));
         QCOMPARE(m_catcher.urls, QList<QUrl>{QUrl::fromLocalFile(folder)});
+        QVERIFY(!fileExists(folder));
     }
 
     void runStartsDetachedInTheWorkingFolder()
@@ -58,10 +169,8 @@ private Q_SLOTS:
         // The file name goes in as one argument: no shell re-splits it.
         QVERIFY(DesktopServices::run("/bin/sh", {"-c", "pwd > \"$0\"", out}, m_dir.path(), &pid));
         QVERIFY(pid > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile(out).size() > 0, 5000);
-        QFile file(out);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(file.readAll()).trimmed(), QDir(m_dir.path()).canonicalPath());
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(out) != "<missing>" && !readFile(out).isEmpty(), 5000);
+        QCOMPARE(QString::fromUtf8(readFile(out)).trimmed(), QDir(m_dir.path()).canonicalPath());
     }
 
     void runOfMissingProgramFails()
@@ -70,7 +179,15 @@ private Q_SLOTS:
     }
 
 private:
+    static bool fileExists(const QString& path)
+    {
+        const MainThreadCheck::AllowedHere allowed;
+        return QFileInfo::exists(path);
+    }
+
     QTemporaryDir m_dir;
+    QString m_opened;
+    QString m_opener;
     FileUrlCatcher m_catcher;
 };
 

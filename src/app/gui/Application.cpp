@@ -11,6 +11,7 @@
 #include <QHostInfo>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QThreadPool>
@@ -908,9 +909,15 @@ bool Application::openJsonEditor(const QString& filename)
 {
     const QString path = QDir(QDir::currentPath()).absoluteFilePath(filename);
     const QString editor = m_core->settings()->get("JsonEditor").toString();
-    if (!editor.isEmpty())
-        return DesktopServices::run(editor, {path}, QString());
-    return DesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // The look at the file and the editor's start run on the pool; a failure is told over the asking window.
+    const QPointer<QWidget> parent = QApplication::activeWindow();
+    return DesktopServices::openFile(path, editor, this, [parent, path] {
+        QMessageBox* box = CustomMessageBox::selectable(parent, tr("Couldn't open the file"),
+                                                        tr("No editor could be started for this file:\n%1").arg(path),
+                                                        QMessageBox::Information);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    });
 }
 
 bool Application::event(QEvent* event)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QPointer>
 #include <QUrl>
 #include <QWindow>
 
@@ -201,7 +202,14 @@ void ApplicationMainWindowHost::clearMetadataCache(QObject* receiver, std::funct
 
 void ApplicationMainWindowHost::openPath(const QString& path, bool ensureFolderExists)
 {
-    DesktopServices::openPath(path, ensureFolderExists);
+    DesktopServices::openPath(path, ensureFolderExists, this, [path] {
+        QMessageBox* box = CustomMessageBox::selectable(
+            QApplication::activeWindow(), tr("Couldn't open the folder"),
+            tr("No file manager could be started for this folder:\n%1").arg(QDir::toNativeSeparators(path)),
+            QMessageBox::Information);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    });
 }
 
 QNetworkAccessManager* ApplicationMainWindowHost::network() const
@@ -229,7 +237,11 @@ std::function<InstanceTask*(const QUrl&)> ApplicationMainWindowHost::communityIm
 
 void ApplicationMainWindowHost::openUrl(const QUrl& url)
 {
-    LinkOpening::openOrTell(QApplication::activeWindow(), url, &DesktopServices::openUrl);
+    // The box comes over the window the player asked from, also when the start fails later.
+    const QPointer<QWidget> parent = QApplication::activeWindow();
+    LinkOpening::openOrTell(parent, url, [this, parent](const QUrl& asked) {
+        return DesktopServices::openUrl(asked, this, [parent, asked] { LinkOpening::tell(parent, asked); });
+    });
 }
 
 void ApplicationMainWindowHost::deliverSignInReply(const QVariantMap& reply)

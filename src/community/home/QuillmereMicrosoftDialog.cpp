@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -11,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "accounts/AccountData.h"
+#include "platform/DesktopServices.h"
 
 namespace {
 QLabel* microsoftDialogLabel(QWidget* parent, const char* objectName, const QString& text)
@@ -78,7 +78,7 @@ QuillmereMicrosoftDialog::Result QuillmereMicrosoftDialog::run(
     QObject::connect(open, &QPushButton::clicked, &dialog, [open] {
         const QUrl address = open->property("verificationUrl").toUrl();
         if (!address.isEmpty())
-            QDesktopServices::openUrl(address);
+            DesktopServices::openUrl(address);
     });
     QObject::connect(copy, &QPushButton::clicked, &dialog,
                      [code] { QApplication::clipboard()->setText(code->text()); });

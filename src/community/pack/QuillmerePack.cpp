@@ -145,12 +145,18 @@ void QuillmerePack::stopInstaller()
 {
     if (m_installer->state() == QProcess::NotRunning)
         return;
-    // An installer that ignores the request is killed: it would keep the pack busy and the window open.
-    m_installer->terminate();
-    if (!m_installer->waitForFinished(m_timing.killAfterMs)) {
-        m_installer->kill();
-        m_installer->waitForFinished(1000);
-    }
+    // Nothing waits for its end here: it is asked to stop, killed when it ignores that, and deleted once it ended.
+    // The application holds it meanwhile; at quit, deleting it kills it and waits only for that end.
+    QProcess* installer = m_installer;
+    installer->setParent(QCoreApplication::instance());
+    auto* killTimer = new QTimer(installer);
+    killTimer->setSingleShot(true);
+    connect(killTimer, &QTimer::timeout, installer, &QProcess::kill);
+    Retirement::retire(installer, [installer = QPointer<QProcess>(installer)] {
+        return installer && installer->state() != QProcess::NotRunning;
+    });
+    installer->terminate();
+    killTimer->start(m_timing.killAfterMs);
 }
 
 bool QuillmerePack::french() const

@@ -63,8 +63,11 @@ MSALoginDialog::MSALoginDialog(const Net::Context* net,
     connect(ui->loginButton, &QPushButton::clicked, this, [this] {
         if (!m_url.isValid())
             return;
-        if (!DesktopServices::openUrl(m_url))
-            QApplication::clipboard()->setText(m_url.toString());
+        // Without a browser the player can still paste the address.
+        const QString address = m_url.toString();
+        const auto copy = [address] { QApplication::clipboard()->setText(address); };
+        if (!DesktopServices::openUrl(m_url, this, copy))
+            copy();
     });
 }
 

@@ -3,7 +3,6 @@
 #include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -14,6 +13,7 @@
 
 #include "modpacks/PackFilterModel.h"
 #include "net/WebAddress.h"
+#include "platform/DesktopServices.h"
 #include "ui/resourcedownload/ModFilterWidget.h"
 #include "ui/widgets/ProgressWidget.h"
 
@@ -30,7 +30,7 @@ void openOnlyWebLinks(QTextBrowser* description)
 {
     QObject::connect(description, &QTextBrowser::anchorClicked, description, [](const QUrl& url) {
         if (Net::isWebAddress(url))
-            QDesktopServices::openUrl(url);
+            DesktopServices::openUrl(url);
     });
 }
 

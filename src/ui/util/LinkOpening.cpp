@@ -11,6 +11,12 @@ bool openOrTell(QWidget* parent, const QUrl& url, const Opener& open)
 {
     if (open(url))
         return true;
+    tell(parent, url);
+    return false;
+}
+
+void tell(QWidget* parent, const QUrl& url)
+{
     QMessageBox* box = CustomMessageBox::selectable(
         parent, QCoreApplication::translate("LinkOpening", "Couldn't open the link"),
         QCoreApplication::translate("LinkOpening",
@@ -20,6 +26,5 @@ bool openOrTell(QWidget* parent, const QUrl& url, const Opener& open)
         QMessageBox::Information);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();
-    return false;
 }
 }  // namespace LinkOpening

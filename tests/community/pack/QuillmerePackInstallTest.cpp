@@ -1,5 +1,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -436,6 +438,28 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!pack->isBusy(), 6000);
         QVERIFY(timer.elapsed() < 6000);
         QCOMPARE(pack->statusText(), QString("Synchronization cancelled. Retry to verify the pack."));
+    }
+
+    void closingDoesNotWaitForAnInstallerThatIgnoresTermination()
+    {
+        InstallRig rig;
+        QVERIFY2(rig.startInstall(), qPrintable(rig.fake.error()));
+        rig.serveChannel();
+        rig.scenario({"ignoreterm", "print waiting", "sleep 60000"});
+        QuillmerePack::Timing timing;
+        timing.killAfterMs = 2000;
+        auto pack = rig.makePack(timing);
+        pack->installOrUpdate();
+        QTRY_COMPARE_WITH_TIMEOUT(pack->statusText(), QString("waiting"), 30000);
+        const QPointer<QProcess> installer = pack->findChild<QProcess*>();
+        QVERIFY(installer);
+        QElapsedTimer timer;
+        timer.start();
+        pack.reset();
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString("closing took %1 ms").arg(timer.elapsed())));
+        // Killed once the kill time is up, then gone with its end.
+        QVERIFY(installer);
+        QTRY_VERIFY_WITH_TIMEOUT(!installer, timing.killAfterMs + 5000);
     }
 
     void cancelDuringTheChannelRequest()

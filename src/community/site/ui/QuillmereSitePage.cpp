@@ -1,6 +1,5 @@
 #include "QuillmereSitePage.h"
 
-#include <QDesktopServices>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +16,7 @@
 #include "community/session/CappedReply.h"
 #include "community/session/QuillmereOrigin.h"
 #include "community/session/QuillmereSession.h"
+#include "platform/DesktopServices.h"
 
 namespace {
 const QRegularExpression mapTicketPattern("^[0-9a-f]{64}$");
@@ -46,7 +46,7 @@ constexpr const char* mapTicketScript = R"((function (origin, ticket) {
 void openSiteLinkInBrowser(const QUrl& address)
 {
     if (SiteLinkRules::mayOpenInBrowser(address))
-        QDesktopServices::openUrl(address);
+        DesktopServices::openUrl(address);
 }
 }  // namespace
 

@@ -1,7 +1,6 @@
 #include "ManagedPackPage.h"
 
 #include <QAbstractItemView>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -16,9 +15,10 @@
 #include "modpacks/PackFiles.h"
 #include "modpacks/import/InstanceImportTask.h"
 #include "modplatform/PlatformRegistry.h"
+#include "platform/DesktopServices.h"
 #include "settings/SettingsObject.h"
-#include "ui/framework/CustomMessageBox.h"
 #include "tasks/Retirement.h"
+#include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
 #include "ui/instance/pages/GenericManagedPackPage.h"
 #include "ui/instance/pages/ManagedPackHost.h"
@@ -95,12 +95,12 @@ ManagedPackPage::ManagedPackPage(BaseInstance* instance,
     });
     connect(ui->changelogTextBrowser, &QTextBrowser::anchorClicked, this, [](const QUrl& link) {
         if (const std::optional<QUrl> target = changelogLinkTarget(link))
-            QDesktopServices::openUrl(*target);
+            DesktopServices::openUrl(*target);
     });
     connect(ui->packOrigin, &QLabel::linkActivated, this, [](const QString& link) {
         const QUrl url(link);
         if (isManagedPackWebLink(url))
-            QDesktopServices::openUrl(url);
+            DesktopServices::openUrl(url);
     });
     connect(ui->urlLine, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_instance->settings()->set("ManagedPackURL", text.trimmed()); });

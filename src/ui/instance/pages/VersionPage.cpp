@@ -1,7 +1,6 @@
 #include "VersionPage.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -532,13 +531,9 @@ void VersionPage::editTriggered()
     const auto component = current();
     if (!component)
         return;
-    const QString file = component->getFilename();
-    if (QFileInfo::exists(file)) {
-        if (m_services.openJsonEditor)
-            m_services.openJsonEditor(file);
-        return;
-    }
-    qWarning() << "file" << file << "can't be opened for editing, doesn't exist!";
+    // The editor's opener looks for the file off this thread and tells when it is not there.
+    if (m_services.openJsonEditor)
+        m_services.openJsonEditor(component->getFilename());
 }
 
 void VersionPage::revertTriggered()
