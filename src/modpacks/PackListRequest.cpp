@@ -1,8 +1,6 @@
 #include "PackListRequest.h"
 
-#include <QThreadPool>
-
-#include "tasks/PoolWork.h"
+#include "tasks/GuardedPoolRun.h"
 
 namespace Modpacks {
 
@@ -21,10 +19,9 @@ void PackListRequest::startReading(const QString& name,
             if (m_job.get() != job)
                 return;
             m_reading = true;
-            // Handed back through the request's own context: a request that went drops the answer.
-            runOnPool(
-                QThreadPool::globalInstance(), &m_replies,
-                [read, reply = std::exchange(*body, QByteArray())] { return read(reply); },
+            // A request that went drops the answer with its context.
+            runOnPoolFor(
+                &m_replies, [read, reply = std::exchange(*body, QByteArray())] { return read(reply); },
                 [this, generation](const std::function<void()>& deliver) {
                     if (generation != m_generation)
                         return;
