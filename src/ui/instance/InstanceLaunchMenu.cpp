@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "minecraft/MinecraftInstance.h"
+#include "tasks/GuardedPoolRun.h"
 #include "tools/BaseProfilerFactory.h"
 
 namespace {
@@ -59,14 +60,37 @@ void fill(QMenu* menu, BaseInstance* instance, const ProfilerMap& profilers, con
     none->setChecked(true);
 
     const QString chosen = game->settings()->get("Profiler").toString();
+    QList<QPointer<QAction>> entries;
+    QList<std::pair<std::shared_ptr<BaseProfilerFactory>, QString>> installs;
     for (auto it = profilers.cbegin(); it != profilers.cend(); ++it) {
         QAction* entry = menu->addAction(it.value()->name());
         entry->setData(it.key());
         entry->setCheckable(true);
         group->addAction(entry);
         entry->setChecked(chosen == it.key());
-        QString error;
-        entry->setEnabled(it.value()->check(&error));
+        // Until its install was looked at on the pool.
+        entry->setEnabled(false);
+        entries.append(entry);
+        installs.append({it.value(), it.value()->configuredPath()});
     }
+    if (installs.isEmpty())
+        return;
+    // A later fill removes these entries; their answers are then dropped.
+    runOnPoolFor(
+        menu,
+        [installs] {
+            QList<bool> usable;
+            for (const auto& [factory, path] : installs) {
+                QString error;
+                usable.append(factory->check(path, &error));
+            }
+            return usable;
+        },
+        [entries](const QList<bool>& usable) {
+            for (int i = 0; i < entries.size(); ++i) {
+                if (entries[i])
+                    entries[i]->setEnabled(usable[i]);
+            }
+        });
 }
 }  // namespace InstanceLaunchMenu

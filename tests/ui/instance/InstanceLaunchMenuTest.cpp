@@ -1,6 +1,9 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <atomic>
+#include <memory>
 
 #include "GameInstanceFixture.h"
 #include "TestGameInstance.h"
@@ -20,10 +23,14 @@ public:
     bool check(QString* error) override { return check(QString(), error); }
     bool check(const QString&, QString* error) override
     {
+        if (QThread::currentThread() == qApp->thread())
+            ++checksOnTheGuiThread;
         if (!m_installed)
             *error = "not installed";
         return m_installed;
     }
+
+    static inline std::atomic<int> checksOnTheGuiThread = 0;
 
 private:
     QString m_name;
@@ -65,10 +72,29 @@ private slots:
         QCOMPARE(entry(menu, "&Launch")->shortcut(), QKeySequence(QKeySequence::Open));
         QCOMPARE(entry(menu, "Launch &Offline")->shortcut(), QKeySequence("Ctrl+Shift+O"));
         QVERIFY(entry(menu, "&No Profiler")->isChecked());
-        QVERIFY(entry(menu, "Generic")->isEnabled());
+        // The installs are looked at on the pool; the entries wait for the answer.
+        QVERIFY(!entry(menu, "Generic")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(entry(menu, "Generic")->isEnabled(), 5000);
         // A profiler that is not installed stays listed, but cannot be picked.
         QVERIFY(!entry(menu, "VisualVM")->isEnabled());
         QCOMPARE(entry(menu, "VisualVM")->data().toString(), QString("jvisualvm"));
+        QCOMPARE(FakeProfilerFactory::checksOnTheGuiThread.load(), 0);
+    }
+
+    // A fill made again before the installs were looked at takes only the new answers.
+    void aRefillDropsTheEarlierAnswers()
+    {
+        GameFixture fixture;
+        auto instance = fixture.open("game");
+        QMenu menu;
+        InstanceLaunchMenu::fill(&menu, instance.get(), profilers(), {});
+        InstanceLaunchMenu::fill(&menu, instance.get(), profilers(), {});
+        QTRY_VERIFY_WITH_TIMEOUT(entry(menu, "Generic")->isEnabled(), 5000);
+        QVERIFY(!entry(menu, "VisualVM")->isEnabled());
+        auto gone = std::make_unique<QMenu>();
+        InstanceLaunchMenu::fill(gone.get(), instance.get(), profilers(), {});
+        gone.reset();
+        QTest::qWait(100);
     }
 
     void launchEntriesAskForTheirMode_data()
@@ -104,6 +130,7 @@ private slots:
         QObject::connect(instance.get(), &BaseInstance::profilerChanged, &menu, refill);
         refill();
         QSignalSpy changed(instance.get(), &BaseInstance::profilerChanged);
+        QTRY_VERIFY_WITH_TIMEOUT(entry(menu, "Generic")->isEnabled(), 5000);
         entry(menu, "Generic")->trigger();
         QCOMPARE(instance->settings()->get("Profiler").toString(), QString("generic"));
         QVERIFY(changed.wait(2000));
