@@ -882,7 +882,7 @@ void InstanceList::commitStagedInstance(const QString& stagingPath,
     // An update lays the whole staged folder over the instance: seconds on a busy disk.
     auto replacedSettings = std::make_shared<std::optional<INIFile>>();
     auto place = [replaces, stagingPath, aside, result, folder, chosenId, wanted = name.modifiedName(), preloaded,
-                  replacedSettings] {
+                  replacedSettings, staged = task.unsyncedStagedFiles()] {
         if (!replaces) {
             *chosenId = FS::DirNameFromString(wanted, folder);
             if (!FS::ConfinedPath::isOneName(*chosenId)) {
@@ -897,6 +897,10 @@ void InstanceList::commitStagedInstance(const QString& stagingPath,
             QStringList unsynced;
             if (aside.isEmpty() || !keepPlayerSettings(destination, stagingPath, unsynced))
                 return false;
+            // A staged file the task took away since has nothing left to put on disk.
+            for (const QString& path : staged)
+                if (QFileInfo::exists(path))
+                    unsynced << path;
             const StagedOverlay::Result laid = StagedOverlay::apply(stagingPath, destination, aside, unsynced);
             result->clash = laid.clash;
             result->problem = laid.problem;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "instances/InstanceName.h"
@@ -40,6 +41,9 @@ public:
     // `then` runs once whatever the task left outside the staging folder is settled, with the words that say
     // where files that could not go back are kept (empty when none).
     virtual void afterCommit(bool, std::function<void(const QString& kept)> then) { then({}); }
+    // Staged files written without a sync of their own: the commit puts their data on disk before they take
+    // their places. Some may be gone by then.
+    QStringList unsyncedStagedFiles() const { return m_unsyncedStaged; }
     void setOverride(bool override, const QString& instanceId = {})
     {
         m_overrideExisting = override;
@@ -48,6 +52,8 @@ public:
     }
 
 protected:
+    void noteUnsyncedStagedFiles(const QStringList& paths) { m_unsyncedStaged << paths; }
+
     SettingsObject* m_globalSettings = nullptr;
     QString m_iconKey;
     QString m_group;
@@ -56,4 +62,5 @@ protected:
     bool m_overrideExisting = false;
     bool m_confirmUpdate = true;
     QString m_overrideInstanceId;
+    QStringList m_unsyncedStaged;
 };

@@ -26,6 +26,13 @@ NetJob::NetJob(const QString& name, const Net::Context& context, QNetworkAccessM
 
 NetJob::~NetJob() = default;
 
+void NetJob::leaveSyncToCommit()
+{
+    Net::CommitQueue::Disk disk = m_commits.disk();
+    disk.putOnDisk = [](const std::vector<StagedFile*>& files) { return std::vector<bool>(files.size(), true); };
+    m_commits.setDisk(std::move(disk));
+}
+
 bool NetJob::addNetAction(const Net::NetRequest::Ptr& action)
 {
     action->setContext(m_context);

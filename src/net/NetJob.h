@@ -41,6 +41,9 @@ public:
     bool isOnline() const;
     // Jobs that run in the background never ask the user.
     void setAskRetry(bool askRetry) { m_askRetry = askRetry; }
+    // For files that a later commit puts on disk in a sync of its own (an update's staged files): they take their
+    // names as soon as they are written, their data only set on its way to the disk. Before the first file comes.
+    void leaveSyncToCommit();
     // Whether files handed to the commit queue are still being written or put in place, as after an abort.
     bool isCommitting() const { return m_commits.isBusy(); }
 

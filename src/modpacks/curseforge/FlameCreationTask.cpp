@@ -902,7 +902,12 @@ QString FlameCreationTask::planDownloads()
                 new Net::ChecksumValidator(*flameHashAlgorithm(file.version.hashAlgorithm), file.version.hash));
         names.insert(download.get(), file.version.fileName);
         job->addNetAction(download);
+        if (m_overrideExisting)
+            m_unsyncedDownloads << destination;
     }
+    // An update's commit puts the staged files on disk beside its record, in one wait with it.
+    if (m_overrideExisting)
+        job->leaveSyncToCommit();
     // A failed download names its file; a line for each of hundreds of files is only noise.
     qCDebug(modpackLogC) << "Will download" << names.size() << "files to" << root;
     m_downloadNames = names;
@@ -936,9 +941,16 @@ void FlameCreationTask::downloadFiles(FunctionStep& step)
 void FlameCreationTask::placeOtherResources(FunctionStep& step)
 {
     qCDebug(modpackLogC) << "Validating whether other resources are in the right place";
+    struct Placed
+    {
+        QStringList foundMods;
+        // Where files moved to: their data is as unsynced there as where they landed.
+        QStringList moved;
+    };
     // On the pool: the moves are quick, but a world is a whole archive to unpack.
     auto place = [resources = m_otherResources, root = gameFolder()](std::stop_token, PoolReporter& reporter) {
-        QStringList foundMods;
+        Placed placed;
+        QStringList& foundMods = placed.foundMods;
         for (const auto& [fileName, targetFolder] : resources) {
             qCDebug(modpackLogC) << "Checking" << fileName << "...";
             const QString localPath = FS::PathCombine(root, targetFolder, fileName);
@@ -961,8 +973,10 @@ void FlameCreationTask::placeOtherResources(FunctionStep& step)
                 }
                 qCDebug(modpackLogC) << "Moving" << localPath << "to" << newPath.path();
                 FS::ensureFilePathExists(newPath.path());
-                if (FS::move(localPath, newPath.path()))
+                if (FS::move(localPath, newPath.path())) {
                     path = newPath.path();
+                    placed.moved << path;
+                }
             }
             if (type == ModPlatform::ResourceType::Mod)
                 foundMods << fileName;
@@ -978,13 +992,15 @@ void FlameCreationTask::placeOtherResources(FunctionStep& step)
                 reporter.logWarning(
                     tr("The world %1 could not be installed; its archive stays in saves/.").arg(fileName));
         }
-        return foundMods;
+        return placed;
     };
     runStepOnPool(m_placementWork, step, std::move(place),
-                  [this](FunctionStep& step, const PoolOutcome<QStringList>& outcome) {
+                  [this](FunctionStep& step, const PoolOutcome<Placed>& outcome) {
                       if (endedByThrow(outcome))
                           return;
-                      m_foundMods << outcome.value;
+                      m_foundMods << outcome.value.foundMods;
+                      if (m_overrideExisting)
+                          noteUnsyncedStagedFiles(m_unsyncedDownloads + outcome.value.moved);
                       step.succeed();
                   });
 }

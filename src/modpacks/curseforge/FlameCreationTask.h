@@ -173,6 +173,8 @@ private:
     // The load of the loader's version list: the metadata index's own, which others may wait for too, so the
     // install's end only lets it go.
     Task::Ptr m_loaderListLoad;
+    // Where an update's downloads land unsynced, for the commit to put on disk.
+    QStringList m_unsyncedDownloads;
     // The file name of each planned download, to name those that fail.
     QHash<const Net::NetRequest*, QString> m_downloadNames;
     // The instance an earlier version made and what of it goes.

@@ -759,6 +759,61 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(local), 5000);
     }
 
+    // An update's downloads take their names unsynced and the commit puts them on disk beside its record, so the
+    // task names each where it ended up, a resource pack moved out of the mods folder too. A new instance's move
+    // into place syncs nothing: its downloads are on disk as they land.
+    void anUpdateLeavesItsDownloadsToTheCommitsSync_data()
+    {
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<QStringList>("unsynced");
+        QTest::newRow("an update") << true << QStringList{"minecraft/mods/a.jar", "minecraft/resourcepacks/look.zip"};
+        QTest::newRow("a new instance") << false << QStringList();
+    }
+    void anUpdateLeavesItsDownloadsToTheCommitsSync()
+    {
+        QFETCH(bool, update);
+        QFETCH(QStringList, unsynced);
+        if (update) {
+            const QString root = m_launcher->games().makeInstance(
+                "old",
+                {{"ManagedPack", true}, {"ManagedPackType", "flame"}, {"ManagedPackID", "123"}, {"name", "Pack 0.9"}});
+            writeFile(root + "/flame/manifest.json",
+                      QJsonDocument(manifest({{"version", "1.20.1"}}, {}, {{"version", "0.9"}})).toJson());
+            m_launcher->instances()->loadList();
+        }
+        addFile(10, 1, "a.jar", "mod jar");
+        addFile(20, 2, "look.zip", resourcePackBytes(m_scratch.path()));
+        m_projects = {projectOfClass(1, "a-mod", 6), projectOfClass(2, "a-look", 12)};
+        serveApi();
+        PackServices packServices = services();
+        packServices.instances = m_launcher->instances();
+        auto* task = new FlameCreationTask(packServices, QString(), m_launcher->globalSettings(), true, "123", "v1",
+                                           update ? "old" : QString());
+        task->setName(InstanceName("Pack", "1.0"));
+        task->setIconKey("default");
+        task->setConfirmUpdate(false);
+        std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
+        const QByteArray root =
+            QJsonDocument(manifest({{"version", "1.20.1"}}, {fileEntry(1, 10), fileEntry(2, 20)})).toJson();
+        connect(task, &Task::started, staging.get(),
+                [task, root] { writeFile(task->stagingPath() + "/manifest.json", root); });
+        // What the commit is left to sync, looked at before it runs.
+        QStringList left;
+        connect(task, &Task::succeeded, staging.get(), [task, &left] {
+            const MainThreadCheck::AllowedHere looking;
+            for (const QString& path : task->unsyncedStagedFiles())
+                if (QFileInfo::exists(path))
+                    left << QDir(task->stagingPath()).relativeFilePath(path);
+            left.sort();
+        });
+        QVERIFY(runToEnd(staging.get(), 30000));
+        QVERIFY2(staging->wasSuccessful(), qPrintable(staging->failReason()));
+        QCOMPARE(left, unsynced);
+        const QString game = m_launcher->instancesPath() + (update ? "/old" : "/Pack") + "/minecraft";
+        QCOMPARE(readFile(game + "/mods/a.jar"), QByteArray("mod jar"));
+        QVERIFY(QFileInfo::exists(game + "/resourcepacks/look.zip"));
+    }
+
     void aResolutionFailureEndsCreation()
     {
         m_curseForge->serve("POST", "/mods/files", Response::ok("not json"));
