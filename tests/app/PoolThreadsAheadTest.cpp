@@ -1,4 +1,6 @@
+#include <unistd.h>
 #include <QDir>
+#include <QMutex>
 #include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
@@ -7,9 +9,11 @@
 #include "app/PoolThreadsAhead.h"
 
 namespace {
-int threadsOfThisProcess()
+// The ids of this process's threads; a thread that ends meanwhile only leaves the set.
+QSet<QString> threadsOfThisProcess()
 {
-    return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    const QStringList ids = QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return QSet<QString>(ids.begin(), ids.end());
 }
 }  // namespace
 
@@ -21,7 +25,7 @@ private slots:
     {
         QTest::addColumn<int>("maxThreads");
         QTest::addColumn<int>("asked");
-        QTest::addColumn<int>("made");
+        QTest::addColumn<int>("expected");
         QTest::newRow("as many as asked") << 4 << 3 << 3;
         QTest::newRow("no more than the pool runs") << 2 << 5 << 2;
     }
@@ -29,29 +33,35 @@ private slots:
     {
         QFETCH(int, maxThreads);
         QFETCH(int, asked);
-        QFETCH(int, made);
+        QFETCH(int, expected);
         QThreadPool pool;
         pool.setMaxThreadCount(maxThreads);
         pool.setExpiryTimeout(-1);
-        const int before = threadsOfThisProcess();
+        const QSet<QString> before = threadsOfThisProcess();
         PoolThreadsAhead::make(&pool, asked);
-        QCOMPARE(threadsOfThisProcess() - before, made);
+        const QSet<QString> made = threadsOfThisProcess() - before;
+        QCOMPARE(made.size(), expected);
 
-        // Runs side by side, once the made threads idle, find their threads there.
+        // Runs side by side, once the made threads idle, run on them and make none.
         QTRY_COMPARE_WITH_TIMEOUT(pool.activeThreadCount(), 0, 5000);
         QSemaphore running;
         QSemaphore gate;
-        for (int i = 0; i < made; ++i)
+        QMutex mutex;
+        QSet<QString> ranOn;
+        for (int i = 0; i < expected; ++i)
             pool.start([&] {
+                {
+                    const QMutexLocker locker(&mutex);
+                    ranOn.insert(QString::number(gettid()));
+                }
                 running.release();
                 gate.acquire();
             });
-        const bool allRunning = running.tryAcquire(made, 5000);
-        const int during = threadsOfThisProcess() - before;
-        gate.release(made);
+        const bool allRunning = running.tryAcquire(expected, 5000);
+        gate.release(expected);
         QVERIFY(pool.waitForDone(5000));
         QVERIFY(allRunning);
-        QCOMPARE(during, made);
+        QCOMPARE(ranOn, made);
     }
 };
 
