@@ -1,4 +1,7 @@
+#include <QThreadPool>
+
 #include "app/FontWarmUp.h"
+#include "app/PoolThreadsAhead.h"
 #include "app/StartupOptions.h"
 #include "app/gui/Application.h"
 #include "net/CommitQueue.h"
@@ -16,8 +19,13 @@ int main(int argc, char* argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    if (!StartupOptions::fromArguments(arguments).launchesWithoutMainWindow())
+    if (!StartupOptions::fromArguments(arguments).launchesWithoutMainWindow()) {
+        // About as many pool runs as the start-up has going at once before the window's first frame; made
+        // while no other thread loads a library.
+        constexpr int startupPoolRuns = 8;
+        PoolThreadsAhead::make(QThreadPool::globalInstance(), startupPoolRuns);
         FontWarmUp::start();
+    }
     // The site pages' web engine comes later, as a plugin; its views need the windows' shared GL context.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     Application app(argc, argv);

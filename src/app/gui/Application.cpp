@@ -178,15 +178,17 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
                               dataFolder.folderToNameForOtherStarts(rootPath, persistentData), dataFolder.portable});
     if (forwardToRunningLauncher())
         return;
-    // The main window's first tool bar asks every image plugin whether it reads PNG, and waits while another
-    // thread loads them: started here, the plugins are in before the window is built. A launch from the command
-    // line usually runs without a window; the warm-up would only take its CPU.
-    if (m_options.instanceIdToLaunch.isEmpty() || m_options.mainWindowRequested)
-        ImageFormatWarmUp::start(this, &QuillmereWordmark::decodeAhead);
     if (!initLogging())
         return;
     LauncherLog::applyLoggingRules(m_core->folders().data, dataFolder.reason == persistentDataReason);
     qInfo() << "<> Log initialized.";
+    // The main window's first tool bar asks every image plugin whether it reads PNG, and waits while another
+    // thread loads them: started here, the plugins are in before the window is built. Started after the first
+    // log line, whose writer thread would otherwise wait to be made while the plugins load (making a thread
+    // takes the loader's lock). A launch from the command line usually runs without a window; the warm-up would
+    // only take its CPU.
+    if (m_options.instanceIdToLaunch.isEmpty() || m_options.mainWindowRequested)
+        ImageFormatWarmUp::start(this, &QuillmereWordmark::decodeAhead);
     logBanner(workDirBefore, dataFolder.reason);
     if (m_options.liveCheck)
         writeLiveCheck();

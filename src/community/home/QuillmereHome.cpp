@@ -22,7 +22,7 @@ static void registerQuillmereHomeIcons()
     Q_INIT_RESOURCE(themeicons);
 }
 
-QuillmereHome::QuillmereHome(QWidget* parent, View view, const QuillmereFeedContext& feeds)
+QuillmereHome::QuillmereHome(QWidget* parent, View view, const QuillmereFeedContext& feeds, Content content)
     : QWidget(parent), m_onboarding(view), m_feeds(feeds), m_ui(std::make_unique<Ui>())
 {
     if (m_feeds.origin.isEmpty())
@@ -31,7 +31,7 @@ QuillmereHome::QuillmereHome(QWidget* parent, View view, const QuillmereFeedCont
     registerQuillmereHomeIcons();
     setObjectName("quillmereHome");
     new QuillmereAppearance::PaletteWatcher(this, [this] { applyAppearance(); });
-    buildUi();
+    buildUi(content);
     if (m_onboarding.view() == View::Dashboard) {
         m_clockTimer = new QTimer(this);
         m_clockTimer->setInterval(clockIntervalMs);
@@ -47,7 +47,12 @@ QuillmereHome::QuillmereHome(QWidget* parent, View view, const QuillmereFeedCont
     refresh();
 }
 
-QuillmereHome::~QuillmereHome() = default;
+QuillmereHome::~QuillmereHome()
+{
+    // Content never attached has no parent to end it.
+    if (!m_ui->surface->parent())
+        delete m_ui->surface;
+}
 
 QString QuillmereHome::id() const
 {
@@ -174,6 +179,9 @@ void QuillmereHome::setDiscordSession(QuillmereSession* session)
 
 void QuillmereHome::showFeedback(const QString& text)
 {
+    // Feedback is meant to be seen.
+    if (!text.isEmpty())
+        attachContent();
     m_ui->feedback->setText(text);
     m_ui->feedback->setToolTip(QuillmereHomeStyle::plainToolTip(text));
     m_ui->feedback->setVisible(!text.isEmpty());

@@ -39,6 +39,13 @@ public:
         std::function<QDateTime()> clock;
     };
 
+    // When the page's content is made part of the page: at once, or (for a page that the window's first frame
+    // shows bare) on the turn after the page is first painted, or sooner when feedback is shown.
+    enum class Content {
+        Now,
+        AfterFirstPaint,
+    };
+
     static constexpr int clockIntervalMs = 1000;
     static constexpr int installTickMs = 150;
     static constexpr int connectionIntervalMs = 4000;
@@ -49,7 +56,8 @@ public:
     // origin the built-in site address stands.
     explicit QuillmereHome(QWidget* parent = nullptr,
                            View view = View::Standalone,
-                           const QuillmereFeedContext& feeds = {});
+                           const QuillmereFeedContext& feeds = {},
+                           Content content = Content::Now);
     ~QuillmereHome() override;
     Q_DISABLE_COPY_MOVE(QuillmereHome)
 
@@ -83,9 +91,6 @@ public:
 
     void setEmbedded(bool embedded);
     void useWorkspaceTitle();
-    // Until the page is first painted it shows its plain surface; its content follows on the next turn. The
-    // window's first frame then neither lays out nor paints the content's widgets.
-    void showContentAfterFirstPaint();
     void applyAppearance();
 
     // The side-bar button that sums up the onboarding; made once, placed by the workspace.
@@ -149,7 +154,9 @@ private:
     QUrl applicationPage() const;
     int scaled(int intervalMs) const;
 
-    void buildUi();
+    void buildUi(Content content);
+    // Puts content made apart into the page and shows it; nothing when it is there already.
+    void attachContent();
     // The community's cards and their feeds, made the first time the community opens.
     void buildCommunityCards();
     void connectControls();

@@ -151,14 +151,20 @@ QString plainToolTip(const QString& text)
 }
 }  // namespace QuillmereHomeStyle
 
-void QuillmereHome::buildUi()
+void QuillmereHome::buildUi(Content content)
 {
     Ui& ui = *m_ui;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    ui.surface = new QWidget(this);
+    // Made apart from the page, the content's widgets are made and refreshed without the page's style sheet, and
+    // the page's first show neither polishes nor lays them out; they take the sheet when they are attached.
+    const bool now = content == Content::Now;
+    ui.surface = new QWidget(now ? this : nullptr);
     ui.surface->setObjectName("surface");
-    outer->addWidget(ui.surface);
+    if (now)
+        outer->addWidget(ui.surface);
+    else
+        AfterFirstPaint::run(this, [this] { attachContent(); });
     ui.surfaceLayout = new QHBoxLayout(ui.surface);
     ui.surfaceLayout->setContentsMargins(12, 0, 12, 0);
     ui.surfaceLayout->addStretch();
@@ -450,11 +456,13 @@ void QuillmereHome::setEmbedded(bool embedded)
     refresh();
 }
 
-void QuillmereHome::showContentAfterFirstPaint()
+void QuillmereHome::attachContent()
 {
-    m_ui->surface->hide();
-    // The hook and the surface are both the page's children.
-    AfterFirstPaint::run(this, [surface = m_ui->surface] { surface->show(); });
+    if (m_ui->surface->parent())
+        return;
+    m_ui->surface->setParent(this);
+    layout()->addWidget(m_ui->surface);
+    m_ui->surface->show();
 }
 
 void QuillmereHome::useWorkspaceTitle()

@@ -79,14 +79,14 @@ void MainWindow::buildCommunityView(QuillmereSession* session)
     m_workspace = new QuillmereWorkspace(m_stack, false);
     QWidget* pages = m_workspace->pageParent();
     const QuillmereFeedContext feeds{m_host->network(), session->origin(), Quillmere::faceServiceBase(settings)};
-    m_home = new QuillmereHome(pages, QuillmereHome::View::Dashboard, feeds);
+    // The first frame shows the home bare; its content follows.
+    m_home = new QuillmereHome(pages, QuillmereHome::View::Dashboard, feeds, QuillmereHome::Content::AfterFirstPaint);
     std::optional<QuillmereHome::RefreshBatch> setUp(std::in_place, m_home);
     const QJsonDocument localState = QJsonDocument::fromJson(settings->get("QuillmereLocalState").toString().toUtf8());
     m_home->setLocalMode(settings->get("QuillmereLocalMode").toBool(),
                          localState.isObject() ? localState.object() : QJsonObject());
     m_home->setEmbedded(true);
     m_home->useWorkspaceTitle();
-    m_home->showContentAfterFirstPaint();
     m_newsPage = new QuillmereNewsPage(pages, feeds);
     // The window ends the stack, and with it the pages that use the profile, before its other children.
     m_webProfile = new QuillmereWebProfile(

@@ -23,9 +23,9 @@ struct HomeRig
     std::unique_ptr<QuillmereSession> session;
     std::unique_ptr<QuillmereHome> home;
 
-    explicit HomeRig(HomeView view = HomeView::Standalone)
+    explicit HomeRig(HomeView view = HomeView::Standalone, QuillmereHome::Content content = QuillmereHome::Content::Now)
     {
-        home = std::make_unique<QuillmereHome>(nullptr, view);
+        home = std::make_unique<QuillmereHome>(nullptr, view, QuillmereFeedContext{}, content);
         home->setTiming({0.01, [] { return QDateTime(QDate(2026, 3, 2), QTime(9, 5)); }});
         home->setState(true, true, false);
     }

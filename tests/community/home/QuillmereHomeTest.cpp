@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QSignalSpy>
 
@@ -34,6 +35,20 @@ QJsonObject storedState(bool discord, bool microsoft, int access, bool installed
 {
     return {{"version", version}, {"discord", discord},     {"microsoft", microsoft},
             {"access", access},   {"installed", installed}, {"historical", false}};
+}
+// A widget of the home's content, also while that content is still apart from the page.
+template <typename T>
+T* contentWidget(const HomeRig& rig, const QString& name)
+{
+    if (T* found = rig.find<T>(name))
+        return found;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() != "surface")
+            continue;
+        if (T* found = top->findChild<T*>(name))
+            return found;
+    }
+    return nullptr;
 }
 }  // namespace
 
@@ -311,23 +326,39 @@ private slots:
     }
 };
 
-// The home that the main window shows: its first frame is the plain surface, its content comes right after.
+// The home that the main window shows: its first frame is the plain page, its content comes right after, made
+// apart so that the first frame neither styles nor lays it out; feedback brings it in at once.
 class QuillmereHomeFirstPaintTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void contentFollowsTheFirstPaint_data()
+    {
+        QTest::addColumn<QString>("feedback");
+        QTest::addColumn<bool>("inPageAtFirstPaint");
+        QTest::newRow("nothing to tell") << QString() << false;
+        QTest::newRow("feedback before the show") << QString("The game could not start.") << true;
+    }
     void contentFollowsTheFirstPaint()
     {
-        HomeRig rig(HomeView::Dashboard);
-        rig.home->showContentAfterFirstPaint();
-        QWidget* surface = rig.find("surface");
-        QVERIFY(surface);
-        bool surfaceAtFirstPaint = true;
+        QFETCH(QString, feedback);
+        QFETCH(bool, inPageAtFirstPaint);
+        HomeRig rig(HomeView::Dashboard, QuillmereHome::Content::AfterFirstPaint);
+        rig.home->showFeedback(feedback);
+        QCOMPARE(rig.find("surface") != nullptr, inPageAtFirstPaint);
+        QPushButton* play = contentWidget<QPushButton>(rig, "play");
+        QVERIFY(play);
         bool painted = false;
+        bool surfaceAtFirstPaint = !inPageAtFirstPaint;
+        bool playStyledAtFirstPaint = !inPageAtFirstPaint;
         auto* watch = new EventWatch(rig.home.get(), [&](QEvent* event) {
             if (event->type() == QEvent::Paint && !painted) {
                 painted = true;
-                surfaceAtFirstPaint = surface->isVisible();
+                const QWidget* surface = rig.find("surface");
+                surfaceAtFirstPaint = surface && surface->isVisible();
+                // Styled by the page's sheet: polished with the page's own style.
+                playStyledAtFirstPaint =
+                    play->style() == rig.home->style() && play->testAttribute(Qt::WA_WState_Polished);
             }
         });
         Q_UNUSED(watch);
@@ -335,9 +366,23 @@ private slots:
         rig.home->show();
         QVERIFY(QTest::qWaitForWindowExposed(rig.home.get()));
         QTRY_VERIFY_WITH_TIMEOUT(painted, 5000);
-        QVERIFY(!surfaceAtFirstPaint);
-        QTRY_VERIFY_WITH_TIMEOUT(surface->isVisible(), 5000);
-        QVERIFY(rig.button("play")->isVisible());
+        QCOMPARE(surfaceAtFirstPaint, inPageAtFirstPaint);
+        QCOMPARE(playStyledAtFirstPaint, inPageAtFirstPaint);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.find("surface") && rig.find("surface")->isVisible(), 5000);
+        QCOMPARE(rig.button("play"), play);
+        QVERIFY(play->isVisible());
+        QCOMPARE(rig.shown("feedback"), !feedback.isEmpty());
+    }
+
+    // Content the page never attached goes with the page.
+    void unattachedContentGoesWithThePage()
+    {
+        auto rig = std::make_unique<HomeRig>(HomeView::Dashboard, QuillmereHome::Content::AfterFirstPaint);
+        QPointer<QPushButton> play = contentWidget<QPushButton>(*rig, "play");
+        QVERIFY(play);
+        QVERIFY(!rig->button("play"));
+        rig.reset();
+        QVERIFY(!play);
     }
 };
 

@@ -468,19 +468,19 @@ private Q_SLOTS:
         MainWindow window(&rig.host);
         auto* home = window.findChild<QuillmereHome*>();
         QVERIFY(home);
-        QWidget* surface = home->findChild<QWidget*>("surface");
-        QVERIFY(surface);
         bool painted = false;
         bool surfaceAtFirstPaint = true;
         FirstPaintWatch watch(home, [&] {
             painted = true;
-            surfaceAtFirstPaint = surface->isVisible();
+            const QWidget* surface = home->findChild<QWidget*>("surface");
+            surfaceAtFirstPaint = surface && surface->isVisible();
         });
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY_WITH_TIMEOUT(painted, 5000);
         QVERIFY(!surfaceAtFirstPaint);
-        QTRY_VERIFY_WITH_TIMEOUT(surface->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            home->findChild<QWidget*>("surface") && home->findChild<QWidget*>("surface")->isVisible(), 5000);
         QVERIFY(home->findChild<QPushButton*>("play")->isVisible());
     }
 
@@ -876,6 +876,9 @@ private Q_SLOTS:
         });
         MainWindow window(&rig.host);
         QVERIFY(rig.waitUntilReady(window));
+        // The home's cards are part of the window once it has been on screen.
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         QWidget* feed = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (feed = window.findChild<QWidget*>("feed-notice")) != nullptr; }, 10000));

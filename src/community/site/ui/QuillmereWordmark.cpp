@@ -10,9 +10,21 @@
 namespace {
 const char* const wordmarkImage = ":/quillmere/wordmark.png";
 
+// Qt spreads the smooth scaling of a picture of 65,536 pixels or more over the thread pool, and a paint on the GUI
+// thread then waits behind the start-up's own pool work. The shared picture is kept in the format scaling works
+// in, shrunk under that size once (still three times the widest wordmark), so that paints scale it themselves.
 QImage decode()
 {
-    return QImage(QString::fromLatin1(wordmarkImage));
+    constexpr double inlineScalingPixels = 65535;
+    QImage image(QString::fromLatin1(wordmarkImage));
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    const double pixels = double(image.width()) * double(image.height());
+    if (pixels > inlineScalingPixels) {
+        const double shrink = std::sqrt(inlineScalingPixels / pixels);
+        image = image.scaled(int(image.width() * shrink), int(image.height() * shrink), Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation);
+    }
+    return image;
 }
 
 // The picture is large beside the size it is shown at, and decoding it took a good part of the main window's

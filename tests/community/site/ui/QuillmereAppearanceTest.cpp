@@ -1,9 +1,15 @@
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
+#include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <thread>
 
 #include "TestRegistry.h"
 #include "community/site/ui/QuillmereAppearance.h"
@@ -155,6 +161,40 @@ private Q_SLOTS:
                                     .arg(size.width())
                                     .arg(size.height())));
         }
+    }
+
+    // Decoded ahead, the picture is scaled by the paint itself: with every thread of the pool busy (as during the
+    // start-up) the paint does not wait for one.
+    void aWordmarkPaintsWithoutThePool()
+    {
+        QuillmereWordmark::decodeAhead();
+        QuillmereWordmark wordmark(nullptr, 200);
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        auto busy = std::make_shared<QSemaphore>();
+        auto gate = std::make_shared<QSemaphore>();
+        for (int i = 0; i < threads; ++i)
+            pool->start([busy, gate] {
+                busy->release();
+                gate->acquire();
+            });
+        QVERIFY(busy->tryAcquire(threads, 5000));
+        // The pool goes free after two seconds in any case, so that a paint that waits for it ends.
+        auto painted = std::make_shared<QSemaphore>();
+        std::thread freeing([painted, gate, threads] {
+            painted->tryAcquire(1, 2000);
+            gate->release(threads);
+        });
+        QImage target(wordmark.size(), QImage::Format_ARGB32);
+        target.fill(Qt::transparent);
+        QElapsedTimer timer;
+        timer.start();
+        wordmark.render(&target, {}, {}, QWidget::DrawChildren);
+        const qint64 elapsed = timer.elapsed();
+        painted->release();
+        freeing.join();
+        QVERIFY(pool->waitForDone(5000));
+        QVERIFY2(elapsed < 1000, qPrintable(QString("the paint took %1 ms").arg(elapsed)));
     }
 };
 
