@@ -3,9 +3,9 @@
 #include <QFileIconProvider>
 #include <QIcon>
 
-// Standard style icons only: asking the system for every file's own icon makes large folders slow. The four
-// icons are made once, on the thread that makes the provider: the style reads them from image files, and a
-// folder model asks for one per entry, also from its own thread.
+// Standard style icons only: asking the system for every file's own icon makes large folders slow. The style
+// reads its icons from image files, so the four are made once for the style and icon theme in use, on the
+// thread that makes a provider; a folder model asks for one per entry, also from its own thread.
 class FastFileIconProvider final : public QFileIconProvider
 {
 public:
