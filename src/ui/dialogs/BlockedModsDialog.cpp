@@ -345,7 +345,12 @@ void BlockedModsDialog::update()
     refused.sort();
     for (const QString& path : std::as_const(refused))
         listing += tr("<p>Not taken: %1 is a link or not a regular file.</p>").arg(path.toHtmlEscaped());
-    ui->textBrowserModsListing->setText(listing);
+    // Laying the listing out again costs the window milliseconds: a search or a digest that changes nothing
+    // leaves it as it is.
+    if (listing != m_shownListing) {
+        m_shownListing = listing;
+        ui->textBrowserModsListing->setText(listing);
+    }
 
     // The folders as the player gave them; the watcher holds every subfolder of the trees too.
     const QStringList folders = m_trees + m_flatFolders;
@@ -353,7 +358,10 @@ void BlockedModsDialog::update()
     for (const QString& folder : std::as_const(folders))
         watched += QString("<a href=\"%1\">%2</a><br/>")
                        .arg(QUrl::fromLocalFile(folder).toString().toHtmlEscaped(), folder.toHtmlEscaped());
-    ui->textBrowserWatched->setText(watched);
+    if (watched != m_shownWatched) {
+        m_shownWatched = watched;
+        ui->textBrowserWatched->setText(watched);
+    }
 
     QPushButton* ok = ui->buttonBox->button(QDialogButtonBox::Ok);
     if (allModsMatched()) {

@@ -101,6 +101,9 @@ private:
     QHash<QString, std::pair<qint64, QDateTime>> m_hashedPaths;
     bool m_rehashPending = false;
     QString m_hashType;
+    // What the two listings show now.
+    QString m_shownListing;
+    QString m_shownWatched;
 };
 
 // Runs the blocked files dialog for an installer, parented to the page that started the install, or without
