@@ -16,6 +16,7 @@
 #include "tasks/ConcurrentTask.h"
 #include "tasks/WatcherHold.h"
 
+class BlockedModsDialogListing;
 class SettingsObject;
 namespace Ui {
 class BlockedModsDialog;
@@ -101,8 +102,8 @@ private:
     QHash<QString, std::pair<qint64, QDateTime>> m_hashedPaths;
     bool m_rehashPending = false;
     QString m_hashType;
-    // What the two listings show now.
-    QString m_shownListing;
+    std::unique_ptr<BlockedModsDialogListing> m_listing;
+    // What the listing of the watched folders shows now.
     QString m_shownWatched;
 };
 
