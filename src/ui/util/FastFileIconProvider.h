@@ -4,8 +4,8 @@
 #include <QIcon>
 
 // Standard style icons only: asking the system for every file's own icon makes large folders slow. The style
-// reads its icons from image files, so the four are made once for the style and icon theme in use, on the
-// thread that makes a provider; a folder model asks for one per entry, also from its own thread.
+// reads its icons from image files, so the four are made once for the style and icon theme in use; a folder
+// model asks for one per entry, also from its own thread. Made on the window's thread.
 class FastFileIconProvider final : public QFileIconProvider
 {
 public:
