@@ -16,6 +16,7 @@
 #include "platform/DesktopServices.h"
 #include "settings/SettingsObject.h"
 #include "tasks/GuardedPoolRun.h"
+#include "ui/dialogs/BlockedModsDialogListing.h"
 #include "ui_BlockedModsDialog.h"
 
 BlockedModsDialog::BlockedModsDialog(QWidget* parent,
@@ -36,6 +37,7 @@ BlockedModsDialog::BlockedModsDialog(QWidget* parent,
     connect(m_hashingTask.get(), &Task::finished, this, &BlockedModsDialog::hashTaskFinished);
 
     ui->setupUi(this);
+    m_listing = std::make_unique<BlockedModsDialogListing>(ui->textBrowserModsListing);
     ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
     ui->buttonBox->button(QDialogButtonBox::Ok)->setText(tr("OK"));
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -326,7 +328,7 @@ void BlockedModsDialog::unmatchVanished(const QStringList& vanished)
 
 void BlockedModsDialog::update()
 {
-    QString listing;
+    QStringList listing;
     for (const BlockedMod& mod : m_mods) {
         const QString status =
             mod.matched
@@ -338,14 +340,13 @@ void BlockedModsDialog::update()
                                                           .arg(QString::fromLatin1(url.toEncoded()).toHtmlEscaped(),
                                                                mod.websiteUrl.toHtmlEscaped())
                                                     : mod.websiteUrl.toHtmlEscaped();
-        listing +=
-            tr("%1: %2 <p>Hash: %3 %4</p> <br/>").arg(mod.name.toHtmlEscaped(), page, mod.hash.toHtmlEscaped(), status);
+        listing << tr("%1: %2<br/>Hash: %3 %4").arg(mod.name.toHtmlEscaped(), page, mod.hash.toHtmlEscaped(), status);
     }
     QStringList refused(m_refusedPaths.cbegin(), m_refusedPaths.cend());
     refused.sort();
     for (const QString& path : std::as_const(refused))
-        listing += tr("<p>Not taken: %1 is a link or not a regular file.</p>").arg(path.toHtmlEscaped());
-    ui->textBrowserModsListing->setText(listing);
+        listing << tr("Not taken: %1 is a link or not a regular file.").arg(path.toHtmlEscaped());
+    m_listing->show(listing);
 
     // The folders as the player gave them; the watcher holds every subfolder of the trees too.
     const QStringList folders = m_trees + m_flatFolders;
@@ -353,7 +354,11 @@ void BlockedModsDialog::update()
     for (const QString& folder : std::as_const(folders))
         watched += QString("<a href=\"%1\">%2</a><br/>")
                        .arg(QUrl::fromLocalFile(folder).toString().toHtmlEscaped(), folder.toHtmlEscaped());
-    ui->textBrowserWatched->setText(watched);
+    // Laying a listing out again costs the window milliseconds: a search that changes nothing leaves it.
+    if (watched != m_shownWatched) {
+        m_shownWatched = watched;
+        ui->textBrowserWatched->setText(watched);
+    }
 
     QPushButton* ok = ui->buttonBox->button(QDialogButtonBox::Ok);
     if (allModsMatched()) {

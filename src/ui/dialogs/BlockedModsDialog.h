@@ -16,6 +16,7 @@
 #include "tasks/ConcurrentTask.h"
 #include "tasks/WatcherHold.h"
 
+class BlockedModsDialogListing;
 class SettingsObject;
 namespace Ui {
 class BlockedModsDialog;
@@ -101,6 +102,9 @@ private:
     QHash<QString, std::pair<qint64, QDateTime>> m_hashedPaths;
     bool m_rehashPending = false;
     QString m_hashType;
+    std::unique_ptr<BlockedModsDialogListing> m_listing;
+    // What the listing of the watched folders shows now.
+    QString m_shownWatched;
 };
 
 // Runs the blocked files dialog for an installer, parented to the page that started the install, or without

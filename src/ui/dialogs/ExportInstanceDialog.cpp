@@ -75,9 +75,10 @@ ExportInstanceDialog::ExportInstanceDialog(BaseInstance* instance, IconList* ico
 ExportInstanceDialog::~ExportInstanceDialog()
 {
     // Closing a folder watch whose removal the kernel has not settled waits for it: the model drops its
-    // watches now and goes once the removal has settled.
-    ui->treeView->setModel(nullptr);
-    m_ignoreProxy->setSourceModel(nullptr);
+    // watches now and goes once the removal has settled. The view and the proxy go first, so nothing follows
+    // the model meanwhile; handing them empty models instead takes the window longer.
+    delete ui->treeView;
+    delete m_ignoreProxy;
     m_model->setRootPath(QString());
     releaseAfterWatchesSettle({std::move(m_model)});
 }

@@ -105,9 +105,10 @@ ExportPackDialog::ExportPackDialog(MinecraftInstance* instance,
 ExportPackDialog::~ExportPackDialog()
 {
     // Closing a folder watch whose removal the kernel has not settled waits for it: the model drops its
-    // watches now and goes once the removal has settled.
-    m_ui->files->setModel(nullptr);
-    m_proxy->setSourceModel(nullptr);
+    // watches now and goes once the removal has settled. The view and the proxy go first, so nothing follows
+    // the model meanwhile; handing them empty models instead takes the window longer.
+    delete m_ui->files;
+    delete m_proxy;
     m_model->setRootPath(QString());
     releaseAfterWatchesSettle({std::move(m_model)});
 }

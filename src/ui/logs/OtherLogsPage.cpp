@@ -140,7 +140,6 @@ OtherLogsPage::OtherLogsPage(QString id, QString displayName, QString helpPage, 
         modelStateToUI();
     m_proxy->setSourceModel(m_model);
 
-    connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, &OtherLogsPage::populateSelectLogBox);
     LogSearch::connect(this, m_text, m_searchBar, m_findButton);
 }
 
@@ -283,23 +282,15 @@ void OtherLogsPage::applyLimits(LogModel* model, const Limits& limits)
 
 void OtherLogsPage::openedImpl()
 {
-    for (const QString& path : std::as_const(m_logSearchPaths)) {
-        if (m_watcher->addPath(path))
-            qDebug() << "Started watching" << path;
-        else
-            qDebug() << "Failed to start watching" << path;
-    }
+    m_watches = std::make_unique<WatcherHold<Platform::FolderWatches>>();
+    connect(m_watches->get(), &Platform::FolderWatches::folderChanged, this, &OtherLogsPage::populateSelectLogBox);
     populateSelectLogBox();
 }
 
 void OtherLogsPage::closedImpl()
 {
-    for (const QString& path : std::as_const(m_logSearchPaths)) {
-        if (m_watcher->removePath(path))
-            qDebug() << "Stopped watching" << path;
-        else
-            qDebug() << "Failed to stop watching" << path;
-    }
+    // The watches go at once; their descriptor is closed once the kernel settled their removal.
+    m_watches.reset();
 }
 
 bool OtherLogsPage::isLiveLogFile(const QString& entry) const
@@ -317,9 +308,18 @@ void OtherLogsPage::populateSelectLogBox()
     }
     m_listing = true;
     // Handed back through the application, which outlives the page: nobody waits for a slow disk.
+    // A folder made since the last listing is watched from this one on.
+    std::shared_ptr<Platform::FolderWatches::Set> watches = m_watches ? m_watches->get()->set() : nullptr;
     runOnPool(
         QThreadPool::globalInstance(), QCoreApplication::instance(),
-        [base = m_basePath, searchPaths = m_logSearchPaths, live = m_services.liveLogFile] {
+        [base = m_basePath, searchPaths = m_logSearchPaths, live = m_services.liveLogFile,
+         watches = std::move(watches)]() mutable {
+            if (watches) {
+                for (const QString& folder : Platform::FolderWatches::add(*watches, searchPaths))
+                    qDebug() << "Started watching" << folder;
+                // The descriptor is not held past the listing.
+                watches.reset();
+            }
             const QStringList files = listLogFiles(base, searchPaths);
             return std::make_pair(files, liveEntryOf(base, live, files));
         },

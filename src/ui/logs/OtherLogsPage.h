@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "logs/LogFileReader.h"
+#include "platform/FolderWatches.h"
 #include "tasks/SerialPoolQueue.h"
 #include "tasks/WatcherHold.h"
 #include "ui/framework/BasePage.h"
@@ -113,7 +114,9 @@ private:
     QString m_currentFile;
     // The listed entry that is the launcher's current log.
     QString m_liveEntry;
-    WatcherHold<> m_watcher;
+    // The search folders' watches while the page shows; the listing on the pool adds them, so showing the page
+    // never waits for the kernel to look a folder up.
+    std::unique_ptr<WatcherHold<Platform::FolderWatches>> m_watches;
     LogFormatProxyModel* m_proxy = nullptr;
     LogModel* m_model = nullptr;
     // Counts reloads, so that a file read that a newer reload overtook is dropped when it ends.

@@ -1,16 +1,59 @@
 #include "FastFileIconProvider.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QStyle>
+
+#include <utility>
+
+namespace {
+struct StyleIcons
+{
+    QPointer<QStyle> style;
+    QString theme;
+    QIcon file;
+    QIcon fileLink;
+    QIcon folder;
+    QIcon folderLink;
+};
+
+// The window's thread only. The pixmaps go with the application, not after it.
+StyleIcons* g_icons = nullptr;
+
+const StyleIcons& styleIcons()
+{
+    QStyle* style = QApplication::style();
+    const QString theme = QIcon::themeName();
+    if (g_icons && g_icons->style == style && g_icons->theme == theme)
+        return *g_icons;
+    if (!g_icons)
+        qAddPostRoutine([] { delete std::exchange(g_icons, nullptr); });
+    else
+        delete g_icons;
+    g_icons = new StyleIcons{style,
+                             theme,
+                             style->standardIcon(QStyle::SP_FileIcon),
+                             style->standardIcon(QStyle::SP_FileLinkIcon),
+                             style->standardIcon(QStyle::SP_DirIcon),
+                             style->standardIcon(QStyle::SP_DirLinkIcon)};
+    return *g_icons;
+}
+}  // namespace
+
+FastFileIconProvider::FastFileIconProvider()
+{
+    const StyleIcons& icons = styleIcons();
+    m_file = icons.file;
+    m_fileLink = icons.fileLink;
+    m_folder = icons.folder;
+    m_folderLink = icons.folderLink;
+}
 
 QIcon FastFileIconProvider::icon(const QFileInfo& info) const
 {
     // isSymLink covers symbolic links, aliases and shortcuts alike.
     const bool link = info.isSymLink();
-    QStyle::StandardPixmap kind;
     if (info.isDir())
-        kind = link ? QStyle::SP_DirLinkIcon : QStyle::SP_DirIcon;
-    else
-        kind = link ? QStyle::SP_FileLinkIcon : QStyle::SP_FileIcon;
-    return QApplication::style()->standardIcon(kind);
+        return link ? m_folderLink : m_folder;
+    return link ? m_fileLink : m_file;
 }

@@ -1,11 +1,22 @@
 #pragma once
 
 #include <QFileIconProvider>
+#include <QIcon>
 
-// Standard style icons only: asking the system for every file's own icon makes large folders slow.
+// Standard style icons only: asking the system for every file's own icon makes large folders slow. The style
+// reads its icons from image files, so the four are made once for the style and icon theme in use; a folder
+// model asks for one per entry, also from its own thread. Made on the window's thread.
 class FastFileIconProvider final : public QFileIconProvider
 {
 public:
+    FastFileIconProvider();
+
     QIcon icon(const QFileInfo& info) const override;
     using QFileIconProvider::icon;
+
+private:
+    QIcon m_file;
+    QIcon m_fileLink;
+    QIcon m_folder;
+    QIcon m_folderLink;
 };

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <memory>
 
 #include <sys/stat.h>
@@ -169,6 +170,52 @@ private slots:
         QCOMPARE(foundText(dialog).endsWith("All mods found"), matched);
         QCOMPARE(foundText(dialog) == "Please download the missing mods.", !matched);
         QCOMPARE(dialog.findChild<QPushButton*>("openMissingButton")->isEnabled(), !matched);
+    }
+
+    // The listing has a paragraph per record; a file found or gone changes only its record's paragraph, and
+    // the listing reads as one made afresh.
+    void aFoundOrGoneFileChangesOnlyItsRecordsParagraph()
+    {
+        BlockedFixture fixture;
+        QList<BlockedMod> mods{blocked("a.jar", sha1Of("a")),
+                               blocked("b.jar", sha1Of("b"), "https://example.invalid/b"),
+                               blocked("c.jar", sha1Of("c"))};
+        LogCapture log(true);
+        BlockedModsDialog dialog(nullptr, &fixture.settings, "t", "text", mods, "sha1");
+        auto* listing = dialog.findChild<QTextBrowser*>("textBrowserModsListing");
+        QTRY_VERIFY(log.lines().join('\n').contains("Adding Watch Path:"));
+        QTextDocument* document = listing->document();
+        QCOMPARE(document->blockCount(), 3);
+        const auto revisions = [document] {
+            QList<int> all;
+            for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+                all << block.revision();
+            return all;
+        };
+        const QList<int> before = revisions();
+        const QString file = fixture.downloads + "/b.jar";
+        writeFile(file, "b");
+        QTRY_VERIFY_WITH_TIMEOUT(mods[1].matched, 5000);
+        QCOMPARE(document->blockCount(), 3);
+        QList<int> after = revisions();
+        QCOMPARE(after[0], before[0]);
+        QVERIFY(after[1] != before[1]);
+        QCOMPARE(after[2], before[2]);
+        const auto paragraph = [document](int number) { return document->findBlockByNumber(number).text(); };
+        const QString text = listing->toPlainText();
+        QVERIFY2(paragraph(0).contains("a.jar") && paragraph(0).contains("Not Found"), qPrintable(text));
+        QVERIFY2(paragraph(1).contains("Found at " + file), qPrintable(text));
+        QVERIFY2(paragraph(2).contains("c.jar") && paragraph(2).contains("Not Found"), qPrintable(text));
+        QCOMPARE(anchorsOf(listing), (QStringList{"https://example.invalid/p", "https://example.invalid/b"}));
+        // Only the status is coloured: the name before it takes no colour from the text it replaced.
+        const QTextBlock found = document->findBlockByNumber(1);
+        QVERIFY(!found.begin().fragment().charFormat().hasProperty(QTextFormat::ForegroundBrush));
+
+        QVERIFY(QFile::remove(file));
+        QTRY_VERIFY_WITH_TIMEOUT(!mods[1].matched, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(paragraph(1).contains("Not Found"), 5000);
+        QCOMPARE(document->blockCount(), 3);
+        QCOMPARE(revisions()[0], before[0]);
     }
 
     void oneFileMatchesOneRecordOfADigest()

@@ -74,10 +74,15 @@ void answerSaveDialog(ModalAnswerer& answerer, const QString& target, QString* c
             *caption = dialog->windowTitle();
         if (target.isEmpty()) {
             dialog->reject();
-        } else {
-            dialog->selectFile(target);
-            static_cast<QDialog*>(dialog)->accept();
+            return true;
         }
+        // A file name field that has the focus keeps what it holds, as if the player were typing in it.
+        if (QWidget* focused = dialog->focusWidget())
+            focused->clearFocus();
+        dialog->selectFile(target);
+        if (dialog->selectedFiles() != QStringList{target})
+            return false;
+        static_cast<QDialog*>(dialog)->accept();
         return true;
     });
 }

@@ -4,15 +4,18 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyleFactory>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
 
 #include "TestRegistry.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ViewItemTextLayout.h"
+#include "ui/util/FastFileIconProvider.h"
 #include "ui/util/HintOverrideProxyStyle.h"
 #include "ui/util/KonamiCode.h"
 #include "ui/util/ToolTipFilter.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 void feedKeys(KonamiCode& code, const QList<int>& keys)
@@ -62,6 +65,48 @@ private Q_SLOTS:
         QCOMPARE(style.styleHint(QStyle::SH_Slider_AbsoluteSetButtons), 5);
         QCOMPARE(style.styleHint(QStyle::SH_Slider_PageSetButtons), 2);
         QCOMPARE(style.styleHint(QStyle::SH_DialogButtonLayout), base->styleHint(QStyle::SH_DialogButtonLayout));
+    }
+
+    void fileIconsAreTheStylesAndMadeOnce_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("file") << "file.txt" << int(QStyle::SP_FileIcon);
+        QTest::newRow("folder") << "folder" << int(QStyle::SP_DirIcon);
+        QTest::newRow("link to a file") << "file-link" << int(QStyle::SP_FileLinkIcon);
+        QTest::newRow("link to a folder") << "folder-link" << int(QStyle::SP_DirLinkIcon);
+    }
+
+    // A folder model asks for an icon per entry: the style's icon for the entry's kind, never read again for
+    // another entry or another model while the style and the icon theme stay.
+    void fileIconsAreTheStylesAndMadeOnce()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, kind);
+        QTemporaryDir dir;
+        {
+            const MainThreadCheck::AllowedHere allowed;
+            QFile file(dir.filePath("file.txt"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(QDir(dir.path()).mkdir("folder"));
+            QVERIFY(QFile::link(dir.filePath("file.txt"), dir.filePath("file-link")));
+            QVERIFY(QFile::link(dir.filePath("folder"), dir.filePath("folder-link")));
+        }
+        const QFileInfo info(dir.filePath(entry));
+        const QImage expected = QApplication::style()->standardIcon(QStyle::StandardPixmap(kind)).pixmap(16).toImage();
+        const FastFileIconProvider first;
+        const FastFileIconProvider second;
+        const QIcon icon = first.icon(info);
+        QCOMPARE(icon.pixmap(16).toImage(), expected);
+        QCOMPARE(first.icon(info).cacheKey(), icon.cacheKey());
+        QCOMPARE(second.icon(info).cacheKey(), icon.cacheKey());
+
+        const QString theme = QIcon::themeName();
+        QIcon::setThemeName(theme + "-switched");
+        const FastFileIconProvider switched;
+        const qint64 afterSwitch = switched.icon(info).cacheKey();
+        QIcon::setThemeName(theme);
+        QVERIFY(afterSwitch != icon.cacheKey());
     }
 
     void toolTipFilterSwallowsOnlyToolTips()

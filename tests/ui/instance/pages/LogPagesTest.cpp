@@ -299,13 +299,39 @@ private Q_SLOTS:
         const int descriptorsBefore = inotifyDescriptors();
         auto page = std::make_unique<OtherLogsPage>("logs", "Other Logs", "Other-Logs", f.services());
         page->opened();
-        QVERIFY(inotifyWatches() > watchesBefore);
+        QTRY_VERIFY_WITH_TIMEOUT(inotifyWatches() > watchesBefore, 5000);
         page.reset();
         QCOMPARE(inotifyWatches(), watchesBefore);
         QCOMPARE(releasesAfterWatchesPending(), 1);
         QVERIFY(inotifyDescriptors() > descriptorsBefore);
         QTRY_COMPARE_WITH_TIMEOUT(inotifyDescriptors(), descriptorsBefore, 5000);
         QCOMPARE(releasesAfterWatchesPending(), 0);
+    }
+
+    // The page watches its folders while it shows, shown again after a hide too; the window's thread never
+    // waits for the kernel to look a folder up, and a hidden page watches nothing.
+    void aShownPageListsNewLogsAndWatchesOffTheWindowsThread()
+    {
+        PagesFixture f;
+        const QString game = f.instance->gameRoot();
+        QVERIFY(writeFile(game + "/logs/latest.log", "a\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(releasesAfterWatchesPending(), 0, 5000);
+        const int watchesBefore = inotifyWatches();
+        OtherLogsPage page("logs", "Other Logs", "Other-Logs", f.services());
+        auto* box = child<QComboBox>(&page, "selectLogBox");
+        const MainThreadCalls calls;
+        for (int shown = 1; shown <= 2; ++shown) {
+            page.opened();
+            const QString added = QString("logs/added-%1.log").arg(shown);
+            // A listing may start before the watches are there: the file comes once the first one ended.
+            QTRY_VERIFY_WITH_TIMEOUT(entriesOf(box).contains("logs/latest.log"), 5000);
+            QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+            QVERIFY(writeFile(game + "/" + added, "b\n"));
+            QTRY_VERIFY_WITH_TIMEOUT(entriesOf(box).contains(added), 5000);
+            page.closed();
+            QCOMPARE(inotifyWatches(), watchesBefore);
+        }
+        QCOMPARE(calls.watchesAdded(), QStringList());
     }
 
     void instanceLogIsShownLevelled()
