@@ -5,11 +5,9 @@
 #include <QStringList>
 
 #include "filesystem/PathUtils.h"
-#include "util/MainThreadCheck.h"
 
 bool GameFolders::usesHiddenGameFolder(const QString& instanceRoot)
 {
-    MainThreadCheck::warnIfMain("looking for the game folder");
     return QFileInfo::exists(FS::PathCombine(instanceRoot, ".minecraft")) &&
            !QFileInfo::exists(FS::PathCombine(instanceRoot, "minecraft"));
 }

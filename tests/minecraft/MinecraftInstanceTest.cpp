@@ -520,6 +520,8 @@ private Q_SLOTS:
         QCOMPARE(instance->shaderPackList()->dir().absolutePath(), QDir(game).absoluteFilePath("shaderpacks"));
         QVERIFY(!QFileInfo::exists(QDir(game).filePath("resourcepacks")));
         QVERIFY(instance->resourcePackList());
+        // Made on the pool.
+        QVERIFY(diskQueuesSettled());
         QVERIFY(QFileInfo(QDir(game).filePath("resourcepacks")).isDir());
         instance->nilModList();
         QVERIFY(!QFileInfo::exists(QDir(game).filePath("nilmods")));
