@@ -632,10 +632,11 @@ private Q_SLOTS:
         for (const ResourceKind* each : ResourceKinds::builtIn())
             found = each->id == kind ? each : found;
         QVERIFY(found);
+        const QString folder = QDir(instance->gameRoot()).absoluteFilePath(found->folder);
+        QVERIFY(!QFileInfo::exists(folder));
         ResourceFolderModel* model = instance->folderModel(*found);
         QVERIFY(model);
-        const QString folder = model->dir().absolutePath();
-        QVERIFY(!QFileInfo::exists(folder));
+        QCOMPARE(model->dir().absolutePath(), folder);
         QSignalSpy loaded(model, &ResourceFolderModel::updateFinished);
         QVERIFY(model->startWatching());
         QVERIFY(loaded.wait(10000));
