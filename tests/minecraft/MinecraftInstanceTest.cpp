@@ -476,6 +476,37 @@ private Q_SLOTS:
         QCOMPARE(instance->gameFilesSettings(), fixture.globalSettings());
     }
 
+    // The update's folder step looks for the game folder again on the pool, with the folder it makes: a folder
+    // renamed since the instance was read is the one the game files go into.
+    void theFolderStepLooksForTheGameFolderAgain_data()
+    {
+        QTest::addColumn<QString>("present");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("only the hidden one now") << ".minecraft"
+                                                 << ".minecraft";
+        QTest::newRow("none yet") << QString() << "minecraft";
+    }
+    void theFolderStepLooksForTheGameFolderAgain()
+    {
+        QFETCH(QString, present);
+        QFETCH(QString, expected);
+        GameFixture fixture;
+        auto instance = fixture.open("game");
+        if (!present.isEmpty())
+            QVERIFY(QDir(instance->instanceRoot()).mkpath(present));
+        const QList<Task::Ptr> steps = instance->createUpdateTask();
+        QVERIFY(!steps.isEmpty());
+        const Task::Ptr folders = steps.first();
+        QCOMPARE(folders->metaObject()->className(), "FoldersTask");
+        QSignalSpy finished(folders.get(), &Task::finished);
+        folders->start();
+        QVERIFY(finished.wait(10000));
+        QVERIFY(folders->wasSuccessful());
+        QCOMPARE(instance->gameRoot(), FS::PathCombine(instance->instanceRoot(), expected));
+        QVERIFY(QFileInfo(instance->gameRoot()).isDir());
+        QCOMPARE(QFileInfo::exists(FS::PathCombine(instance->instanceRoot(), "minecraft")), expected == "minecraft");
+    }
+
     // An instance whose window closed goes right after its folder models stopped watching: their descriptors
     // close once the kernel settled those removals.
     void anInstanceThatGoesClosesItsFolderModelsWatchesLater_data()
