@@ -128,7 +128,8 @@ void LauncherCore::initInstances(std::unique_ptr<InstanceQuestions> instanceQues
         [this](SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root) {
             return std::make_unique<MinecraftInstance>(global, std::move(settings), root, *m_netContext, *m_metaContext,
                                                        &m_platforms);
-        });
+        },
+        &MinecraftInstance::folderLookAt);
     connect(m_settings->getSetting("InstanceDir").get(), &Setting::SettingChanged, m_instances.get(),
             &InstanceList::on_InstFolderChanged);
     qInfo() << "Loading accounts...";

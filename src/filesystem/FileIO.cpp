@@ -210,12 +210,14 @@ void ensureExists(const QDir& folder)
 
 bool ensureFilePathExists(const QString& path)
 {
+    MainThreadCheck::warnIfMain("making the folder of a file");
     const QString parent = QFileInfo(path).absolutePath();
     return QDir().mkpath(parent);
 }
 
 bool ensureFolderPathExists(const QFileInfo& info)
 {
+    MainThreadCheck::warnIfMain("making a folder");
     if (info.exists())
         return true;
     return QDir().mkpath(info.absoluteFilePath());

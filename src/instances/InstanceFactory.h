@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <memory>
 
@@ -14,6 +15,9 @@ namespace InstanceFactory {
 using Constructor = std::function<std::unique_ptr<BaseInstance>(SettingsObject* globalSettings,
                                                                 std::unique_ptr<SettingsObject> settings,
                                                                 const QString& rootDir)>;
+// A look the game type takes at an instance folder before its object is made, on a pool thread; the answer goes
+// to the instance's takeFolderLook.
+using FolderLook = std::function<QVariant(const QString& rootDir)>;
 
 bool isGameType(const QString& instanceType);
 // Never null: unknown types give a NullInstance. `gameType` serves "OneSix" and the empty type; empty, the

@@ -34,7 +34,10 @@ struct EntryScan
 
 // Judging an entry and reading its settings share one pass: each waits on the file system, and a second
 // pass over the same folders would wait again.
-FolderScan scanFolders(const QString& instancesFolder, const QSet<QString>& known, bool readSettings)
+FolderScan scanFolders(const QString& instancesFolder,
+                       const QSet<QString>& known,
+                       bool readSettings,
+                       const InstanceFactory::FolderLook& look)
 {
     qInfo() << "Discovering instances in" << instancesFolder;
     QStringList paths;
@@ -51,17 +54,18 @@ FolderScan scanFolders(const QString& instancesFolder, const QSet<QString>& know
         QString instancesFolder;
         QSet<QString> known;
         bool readSettings;
+        InstanceFactory::FolderLook look;
         QStringList paths;
         QStringList names;
         QList<EntryScan> results;
     };
-    const auto scan = std::make_shared<Scan>(Scan{instancesFolder, known, readSettings, paths, names, {}});
+    const auto scan = std::make_shared<Scan>(Scan{instancesFolder, known, readSettings, look, paths, names, {}});
     scan->results.resize(paths.size());
     runInParts(QThreadPool::globalInstance(), paths.size(), [scan](qsizetype i) {
         EntryScan& result = scan->results.data()[i];
         result.verdict = judgeEntry(scan->instancesFolder, scan->paths.at(i));
         if (scan->readSettings && result.verdict == Verdict::Instance && !scan->known.contains(scan->names.at(i)))
-            result.preloaded = preload(scan->instancesFolder, scan->names.at(i));
+            result.preloaded = preload(scan->instancesFolder, scan->names.at(i), scan->look);
     });
     const QList<EntryScan>& scans = scan->results;
 
@@ -87,19 +91,22 @@ FolderScan scanFolders(const QString& instancesFolder, const QSet<QString>& know
 }
 }  // namespace
 
-FolderScan scanInstanceFolders(const QString& instancesFolder, const QSet<QString>& known)
+FolderScan scanInstanceFolders(const QString& instancesFolder,
+                               const QSet<QString>& known,
+                               const InstanceFactory::FolderLook& look)
 {
-    return scanFolders(instancesFolder, known, true);
+    return scanFolders(instancesFolder, known, true, look);
 }
 
 QStringList findInstanceFolders(const QString& instancesFolder)
 {
-    return scanFolders(instancesFolder, {}, false).ids;
+    return scanFolders(instancesFolder, {}, false, {}).ids;
 }
 
-PreloadedInstance preload(const QString& instancesFolder, const QString& id)
+PreloadedInstance preload(const QString& instancesFolder, const QString& id, const InstanceFactory::FolderLook& look)
 {
-    return {id, INISettingsObject::readFile(FS::PathCombine(instancesFolder, id, "instance.cfg"))};
+    const QString root = FS::PathCombine(instancesFolder, id);
+    return {id, INISettingsObject::readFile(FS::PathCombine(root, "instance.cfg")), look ? look(root) : QVariant()};
 }
 
 }  // namespace InstanceFolderScan

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "instances/InstanceFactory.h"
 #include "settings/INISettingsObject.h"
 
 // The disk side of loading the instance list, safe to run on a pool thread: it touches no list or instance.
@@ -19,9 +20,11 @@ struct PreloadedInstance
 {
     QString id;
     INISettingsObject::Read settings;
+    // What `look` answered for the folder; invalid without a look.
+    QVariant folderLook;
 };
 
-PreloadedInstance preload(const QString& instancesFolder, const QString& id);
+PreloadedInstance preload(const QString& instancesFolder, const QString& id, const InstanceFactory::FolderLook& look);
 
 // What findInstanceFolders finds, with the settings of the instances not named in `known` read in the same
 // pass, in the order found.
@@ -30,6 +33,8 @@ struct FolderScan
     QStringList ids;
     QList<PreloadedInstance> preloaded;
 };
-FolderScan scanInstanceFolders(const QString& instancesFolder, const QSet<QString>& known);
+FolderScan scanInstanceFolders(const QString& instancesFolder,
+                               const QSet<QString>& known,
+                               const InstanceFactory::FolderLook& look);
 
 }  // namespace InstanceFolderScan

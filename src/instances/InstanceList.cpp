@@ -52,8 +52,13 @@ struct ScanWithGroups
 InstanceList::InstanceList(SettingsObject* globalSettings,
                            const QString& instancesFolder,
                            InstanceFactory::Constructor gameType,
+                           InstanceFactory::FolderLook folderLook,
                            QObject* parent)
-    : QAbstractListModel(parent), m_globalSettings(globalSettings), m_gameType(std::move(gameType)), m_groups(QString())
+    : QAbstractListModel(parent)
+    , m_globalSettings(globalSettings)
+    , m_gameType(std::move(gameType))
+    , m_folderLook(std::move(folderLook))
+    , m_groups(QString())
 {
     resumeWatch();
     if (!QFileInfo::exists(instancesFolder))
@@ -108,16 +113,17 @@ QString InstanceList::settingsFileOf(const QString& id) const
     return FS::PathCombine(m_instDir, id) + QStringLiteral("/instance.cfg");
 }
 
-std::unique_ptr<BaseInstance> InstanceList::createInstanceObject(const QString& id,
-                                                                 INISettingsObject::Read preloaded) const
+std::unique_ptr<BaseInstance> InstanceList::createInstanceObject(InstanceFolderScan::PreloadedInstance preloaded) const
 {
+    const QString& id = preloaded.id;
     const QString root = FS::PathCombine(m_instDir, id);
-    auto settings = std::make_unique<INISettingsObject>(settingsFileOf(id), std::move(preloaded));
+    auto settings = std::make_unique<INISettingsObject>(settingsFileOf(id), std::move(preloaded.settings));
     const QString typeKey = QStringLiteral("InstanceType");
     settings->registerSetting(typeKey, QStringLiteral(""));
     const QString type = settings->get(typeKey).toString();
     std::unique_ptr<BaseInstance> instance =
         InstanceFactory::create(m_gameType, type, m_globalSettings, std::move(settings), root);
+    instance->takeFolderLook(preloaded.folderLook);
     qCDebug(instanceListLogC) << "Loaded instance" << instance->name() << "from" << instance->instanceRoot();
     const qsizetype shortcutCount = instance->shortcuts().size();
     if (shortcutCount > 0)
@@ -138,7 +144,7 @@ std::vector<std::unique_ptr<BaseInstance>> InstanceList::loadNewInstances(
     loaded.reserve(size_t(preloaded.size()));
     // The instance objects must be made on this thread; their settings files were read on the pool.
     for (auto& instance : preloaded)
-        loaded.push_back(createInstanceObject(instance.id, std::move(instance.settings)));
+        loaded.push_back(createInstanceObject(std::move(instance)));
     return loaded;
 }
 
@@ -168,7 +174,7 @@ int InstanceList::loadList()
     const QHash<QString, int> existing = listedRows();
     const QSet<QString> known(existing.keyBegin(), existing.keyEnd());
     // The settings files of the instances not listed yet are read in the pass that finds the folders.
-    applyScan(InstanceFolderScan::scanInstanceFolders(m_instDir, known), known, false);
+    applyScan(InstanceFolderScan::scanInstanceFolders(m_instDir, known, m_folderLook), known, false);
     return 0;
 }
 
@@ -189,11 +195,11 @@ void InstanceList::rescan(QObject* receiver, std::function<void()> then)
     const QString groupFile = m_groups.isLoaded() ? QString() : m_groups.filePath();
     m_scan = runOnPool(
         QThreadPool::globalInstance(), this,
-        [folder = m_instDir, known, recover, groupFile] {
+        [folder = m_instDir, known, recover, groupFile, look = m_folderLook] {
             // What a commit cut short set aside goes back before the folders are read.
             if (recover)
                 OldFilesAside::recover(FS::PathCombine(folder, asideFolderName), folder);
-            ScanWithGroups result{InstanceFolderScan::scanInstanceFolders(folder, known), {}};
+            ScanWithGroups result{InstanceFolderScan::scanInstanceFolders(folder, known, look), {}};
             if (!groupFile.isEmpty()) {
                 InstanceGroupFile::Contents contents;
                 const InstanceGroupFile::ReadResult read = InstanceGroupFile::read(groupFile, contents);
@@ -270,8 +276,9 @@ void InstanceList::addScannedRows(bool allAtOnce)
         InstanceFolderScan::PreloadedInstance next = m_rowsToAdd.takeFirst();
         if (listed.contains(next.id))
             continue;
-        made.push_back(createInstanceObject(next.id, std::move(next.settings)));
-        listed << next.id << made.back()->uuid();
+        const QString id = next.id;
+        made.push_back(createInstanceObject(std::move(next)));
+        listed << id << made.back()->uuid();
     }
     add(std::move(made));
     if (!m_rowsToAdd.isEmpty()) {
@@ -881,8 +888,9 @@ void InstanceList::commitStagedInstance(const QString& stagingPath,
     auto preloaded = std::make_shared<std::optional<InstanceFolderScan::PreloadedInstance>>();
     // An update lays the whole staged folder over the instance: seconds on a busy disk.
     auto replacedSettings = std::make_shared<std::optional<INIFile>>();
+    auto replacedLook = std::make_shared<QVariant>();
     auto place = [replaces, stagingPath, aside, result, folder, chosenId, wanted = name.modifiedName(), preloaded,
-                  replacedSettings, staged = task.unsyncedStagedFiles()] {
+                  replacedSettings, replacedLook, look = m_folderLook, staged = task.unsyncedStagedFiles()] {
         if (!replaces) {
             *chosenId = FS::DirNameFromString(wanted, folder);
             if (!FS::ConfinedPath::isOneName(*chosenId)) {
@@ -913,28 +921,32 @@ void InstanceList::commitStagedInstance(const QString& stagingPath,
             // crash meanwhile leaves only old files without a record, which the next start removes.
             FS::deletePath(aside, runInPartsOnGlobalPool);
             // The instance reads its settings again from the file laid over it.
-            if (INISettingsObject::Read read = InstanceFolderScan::preload(folder, instanceId).settings; read.loaded)
-                *replacedSettings = std::move(read.ini);
+            InstanceFolderScan::PreloadedInstance read = InstanceFolderScan::preload(folder, instanceId, look);
+            if (read.settings.loaded)
+                *replacedSettings = std::move(read.settings.ini);
+            *replacedLook = std::move(read.folderLook);
             return true;
         }
         if (!FS::move(stagingPath, destination)) {
             qWarning() << "Failed to move" << stagingPath << "to" << destination;
             return false;
         }
-        *preloaded = InstanceFolderScan::preload(folder, instanceId);
+        *preloaded = InstanceFolderScan::preload(folder, instanceId, look);
         return true;
     };
     // The list takes the new folder in itself once it is there, and looks at the folder again then.
     beginOwnChange(folder);
     m_diskChanges.run(this, std::move(place),
-                      [this, folder, chosenId, replaces, group, result, preloaded, replacedSettings,
+                      [this, folder, chosenId, replaces, group, result, preloaded, replacedSettings, replacedLook,
                        receiver = QPointer<QObject>(receiver), then = std::move(then)](bool placed) {
                           endOwnChange(folder);
                           const QString instanceId = *chosenId;
                           if (folder == m_instDir) {
                               if (replaces) {
-                                  if (BaseInstance* instance = getInstanceById(instanceId); instance && placed)
+                                  if (BaseInstance* instance = getInstanceById(instanceId); instance && placed) {
                                       instance->takeReplacedSettings(std::move(*replacedSettings));
+                                      instance->takeFolderLook(*replacedLook);
+                                  }
                                   releaseWrites(instanceId, placed);
                               }
                               if (placed)

@@ -47,6 +47,7 @@ public:
     InstanceList(SettingsObject* globalSettings,
                  const QString& instancesFolder,
                  InstanceFactory::Constructor gameType = {},
+                 InstanceFactory::FolderLook folderLook = {},
                  QObject* parent = nullptr);
     ~InstanceList() override;
 
@@ -196,7 +197,7 @@ private:
                                                                 bool groupsRead);
     void noteInstanceFolders(const QStringList& ids);
     QString settingsFileOf(const QString& id) const;
-    std::unique_ptr<BaseInstance> createInstanceObject(const QString& id, INISettingsObject::Read preloaded) const;
+    std::unique_ptr<BaseInstance> createInstanceObject(InstanceFolderScan::PreloadedInstance preloaded) const;
     void removeVanishedRows(const QList<int>& rows);
     // Deletes an instance taken out of the list once nothing runs or holds it.
     static void retire(BaseInstance* gone);
@@ -245,6 +246,8 @@ private:
     std::vector<std::unique_ptr<BaseInstance>> m_instances;
     SettingsObject* m_globalSettings;
     const InstanceFactory::Constructor m_gameType;
+    // Taken with each settings read on the pool, so no folder getter looks on this thread.
+    const InstanceFactory::FolderLook m_folderLook;
     QString m_instDir;
     WatcherHold<> m_watcher;
     InstanceGroups m_groups;

@@ -258,7 +258,12 @@ GameFolders MinecraftInstance::folders() const
 
 std::function<QVariant()> MinecraftInstance::folderLook() const
 {
-    return [root = instanceRoot()] { return QVariant(GameFolders::usesHiddenGameFolder(root)); };
+    return [root = instanceRoot()] { return folderLookAt(root); };
+}
+
+QVariant MinecraftInstance::folderLookAt(const QString& instanceRoot)
+{
+    return QVariant(GameFolders::usesHiddenGameFolder(instanceRoot));
 }
 
 void MinecraftInstance::takeFolderLook(const QVariant& look)

@@ -110,6 +110,8 @@ public:
     GameFolders folders() const;
     // The game folder's name is looked up at the first ask and again before every launch.
     std::function<QVariant()> folderLook() const override;
+    // The same look at any instance folder, for a list that reads instances before their objects are made.
+    static QVariant folderLookAt(const QString& instanceRoot);
     void takeFolderLook(const QVariant& look) override;
     QString binRoot() const;
     QString getNativePath() const;

@@ -8,6 +8,7 @@
 #include "base/Installed.h"
 #include "base/SavePathRegistry.h"
 #include "filesystem/ConfinedPath.h"
+#include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 
 namespace {
@@ -24,6 +25,7 @@ struct Load
     ModPlatform::PlatformRegistry platforms;
     std::shared_ptr<Platform::FolderWatches::Set> watches;
     QStringList foldersToWatch;
+    bool makeFolder;
 };
 
 void watchFolders(const Load& load)
@@ -79,6 +81,9 @@ void readMetadata(const Load& load, Owned& resources, const std::stop_token& sto
 ResourceFolderLoadTask::Result run(const Load& load, const std::stop_token& stop)
 {
     const SavePathRegistry* saves = Installed<SavePathRegistry>::get();
+    ResourceFolderLoadTask::Result result;
+    const QString path = load.resourceFolder.absolutePath();
+    result.folderFound = load.makeFolder ? FS::ensureFolderPathExists(path) : QFileInfo(path).isDir();
     watchFolders(load);
     Owned resources;
     if (load.isIndexed)
@@ -146,7 +151,6 @@ ResourceFolderLoadTask::Result run(const Load& load, const std::stop_token& stop
         }
     }
 
-    ResourceFolderLoadTask::Result result;
     for (auto& [id, resource] : resources) {
         resource->moveToThread(load.home);
         result.resources.insert(id, Resource::Ptr(resource.release()));
@@ -186,8 +190,8 @@ void ResourceFolderLoadTask::watchFirst(std::shared_ptr<Platform::FolderWatches:
 
 void ResourceFolderLoadTask::executeTask()
 {
-    Load load{m_resourceFolder, m_indexFolder, m_isIndexed, m_cleanOrphans,  m_createResource,
-              thread(),         m_platforms,   m_watches,   m_foldersToWatch};
+    Load load{m_resourceFolder, m_indexFolder, m_isIndexed, m_cleanOrphans,   m_createResource,
+              thread(),         m_platforms,   m_watches,   m_foldersToWatch, m_makeFolder};
     m_work.start([load](std::stop_token stop, PoolReporter&) { return run(load, stop); },
                  [this](PoolOutcome<Result> outcome) {
                      if (m_work.endStoppedOrThrown(outcome))

@@ -22,6 +22,8 @@ public:
     struct Result
     {
         QMap<QString, Resource::Ptr> resources;
+        // Whether the folder was there (or made) when the load listed it.
+        bool folderFound = false;
     };
     using ResultPtr = std::shared_ptr<Result>;
     // Only constructs the resource; it runs on a pool thread and must not reach any object that may go meanwhile.
@@ -37,6 +39,8 @@ public:
     // Before the listing, watches each of `folders` that is there and not watched yet (through the link the folder
     // may be), so a change after the listing is told.
     void watchFirst(std::shared_ptr<Platform::FolderWatches::Set> watches, QStringList folders);
+    // Makes the folder first when it is missing, before the watches are added.
+    void makeFolderFirst() { m_makeFolder = true; }
 
     // Filled once the task has succeeded.
     ResultPtr result() const { return m_result; }
@@ -58,6 +62,7 @@ private:
     const ModPlatform::PlatformRegistry m_platforms;
     std::shared_ptr<Platform::FolderWatches::Set> m_watches;
     QStringList m_foldersToWatch;
+    bool m_makeFolder = false;
     ResultPtr m_result = std::make_shared<Result>();
     PoolWork m_work{this};
 };

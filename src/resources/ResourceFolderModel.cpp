@@ -159,8 +159,10 @@ ResourceFolderModel::ResourceFolderModel(const QDir& folder,
     , m_parseQueue("", parseWidth(instance))
 {
     m_diskChanges = SerialPoolQueue(m_dir.absolutePath());
+    // Made on the pool: ahead of every copy into it on its queue, and by the first load, which watches it.
+    m_folderToMake = createFolder;
     if (createFolder)
-        FS::ensureFolderPathExists(m_dir.absolutePath());
+        m_diskChanges.run(nullptr, [path = m_dir.absolutePath()] { return FS::ensureFolderPathExists(path); });
     m_dir.setFilter(QDir::Readable | QDir::NoDotAndDotDot | QDir::Files | QDir::Dirs);
     m_dir.setSorting(QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
 
@@ -237,6 +239,9 @@ ResourceFolderLoadTask* ResourceFolderModel::createUpdateTask()
         new ResourceFolderLoadTask(m_dir, indexDir(), m_isIndexed, m_firstLoad, resourceFactory(), platformsCopy());
     if (m_isWatching)
         load->watchFirst((*m_watcher)->set(), m_watchedPaths);
+    // Only the first: a folder removed later, with its instance perhaps, is not brought back.
+    if (std::exchange(m_folderToMake, false))
+        load->makeFolderFirst();
     return load;
 }
 
@@ -306,6 +311,10 @@ void ResourceFolderModel::onUpdateSucceeded()
         else
             m_scheduledUpdate = true;
         return;
+    }
+    if (const bool found = m_currentLoadTask->result()->folderFound; found != m_folderFound) {
+        m_folderFound = found;
+        emit folderFoundChanged(found);
     }
     const QMap<QString, Resource::Ptr> loaded = m_currentLoadTask->result()->resources;
     const int lastColumn = columnCount() - 1;

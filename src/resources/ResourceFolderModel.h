@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "modplatform/ModIndex.h"
 #include "resources/RenamedPath.h"
@@ -61,6 +62,8 @@ public:
 
     virtual QDir indexDir() const { return QDir(QString("%1/.index").arg(m_dir.absolutePath())); }
     QDir dir() const { return m_dir; }
+    // Whether the last load found the folder; false until a load has looked.
+    bool folderFound() const { return m_folderFound; }
     BaseInstance* instance() const { return m_instance; }
 
     // Copies a file or folder into the folder on the pool; the old file of the same name stays unless the copy
@@ -183,6 +186,8 @@ public:
 Q_SIGNALS:
     // An update ended and no other one was asked for meanwhile.
     void updateFinished();
+    // A load found the folder there, or gone, unlike the one before.
+    void folderFoundChanged(bool found);
     // The copy of an installResource(path) landed, or failed for `reason`, a sentence for the player; a load follows
     // a landed one. Also a refusal of installOrTell, installResourceWithMetadata or a drop.
     void installFinished(const QString& path, bool installed, const QString& reason);
@@ -246,6 +251,8 @@ protected:
     bool m_isWatching = false;
     bool m_isIndexed;
     bool m_firstLoad = true;
+    bool m_folderToMake = false;
+    bool m_folderFound = false;
     ResourceQuestions* m_questions = nullptr;
     ClientSource m_clients;
     const ModPlatform::PlatformRegistry* m_platforms = nullptr;

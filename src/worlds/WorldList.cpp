@@ -50,7 +50,8 @@ QIcon iconOf(const QImage& image)
 WorldList::WorldList(const QString& dir, const QString& instanceRoot, QObject* parent)
     : QAbstractListModel(parent), m_instanceRoot(instanceRoot), m_dir(dir), m_diskChanges(m_dir.absolutePath())
 {
-    FS::ensureFolderPathExists(m_dir.absolutePath());
+    // Made on the pool: ahead of every change of the list's own on its queue, and by the first scan.
+    m_diskChanges.run(nullptr, [path = m_dir.absolutePath()] { return FS::ensureFolderPathExists(path); });
     connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, &WorldList::directoryChanged);
 }
 
@@ -60,11 +61,14 @@ WorldList::~WorldList()
     m_closing->store(true);
 }
 
-WorldList::Scan WorldList::scanFolder(const QString& folder, const QString& instanceRoot)
+WorldList::Scan WorldList::scanFolder(const QString& folder, const QString& instanceRoot, bool makeFolder)
 {
     Scan scan;
+    if (makeFolder)
+        FS::ensureFolderPathExists(folder);
     QDir dir(folder);
-    if (!dir.exists() || !dir.isReadable())
+    scan.folderThere = dir.exists();
+    if (!scan.folderThere || !dir.isReadable())
         return scan;
     dir.setFilter(QDir::Readable | QDir::NoDotAndDotDot | QDir::Dirs);
     dir.setSorting(QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
@@ -96,7 +100,9 @@ void WorldList::update()
     // Handed back through the application, which outlives the list: nobody waits for a read of a slow disk.
     runOnPool(
         QThreadPool::globalInstance(), QCoreApplication::instance(),
-        [folder = m_dir.absolutePath(), root = m_instanceRoot] { return scanFolder(folder, root); },
+        [folder = m_dir.absolutePath(), root = m_instanceRoot, make = std::exchange(m_folderToMake, false)] {
+            return scanFolder(folder, root, make);
+        },
         [self = QPointer<WorldList>(this), generation = m_generation,
          waiting = std::exchange(m_afterNextScan, {})](Scan scan) mutable {
             if (self)
@@ -121,6 +127,11 @@ void WorldList::whenCurrent(QObject* receiver, std::function<void()> then)
 void WorldList::scanned(Scan scan, quint64 generation, Waiters waiting)
 {
     m_scanning = false;
+    // The watch asked for before the folder was there; what changed before it is read again.
+    if (scan.folderThere && m_watchWanted && !m_watching) {
+        m_watching = m_watcher->addPath(m_dir.absolutePath());
+        m_rescanAsked = m_rescanAsked || m_watching;
+    }
     // A read begun before a removal of the list's own would bring its rows back; the removal's end reads again.
     if (generation != m_generation) {
         waiting.append(std::exchange(m_afterNextScan, {}));
@@ -239,6 +250,7 @@ void WorldList::startWatching()
 {
     if (m_watching)
         return;
+    m_watchWanted = true;
     update();
     m_watching = m_watcher->addPath(m_dir.absolutePath());
     qDebug() << (m_watching ? "Started watching" : "Failed to start watching") << m_dir.absolutePath();
@@ -246,6 +258,7 @@ void WorldList::startWatching()
 
 void WorldList::stopWatching()
 {
+    m_watchWanted = false;
     if (!m_watching)
         return;
     m_watching = !m_watcher->removePath(m_dir.absolutePath());

@@ -116,9 +116,11 @@ private:
         QList<World> worlds;
         QList<LinkNote> notes;
         QList<QImage> icons;
+        // The folder was there (or made) when the scan read it.
+        bool folderThere = false;
     };
     using Waiters = QList<std::pair<QPointer<QObject>, std::function<void()>>>;
-    static Scan scanFolder(const QString& folder, const QString& instanceRoot);
+    static Scan scanFolder(const QString& folder, const QString& instanceRoot, bool makeFolder);
     void scanned(Scan scan, quint64 generation, Waiters waiting);
     // The rows of `scan` in place of the shown ones.
     void showRows(Scan scan);
@@ -132,6 +134,9 @@ private:
     QString m_instanceRoot;
     WatcherHold<> m_watcher;
     bool m_watching = false;
+    // startWatching was asked and no stopWatching since: a folder the first scan made is watched then.
+    bool m_watchWanted = false;
+    bool m_folderToMake = true;
     // Changes of the list's own not ended yet: the watch stays while they run (dropping and adding it waits on
     // the kernel), and what it tells meanwhile is left to their ends, which read the folder again.
     int m_ownChangesInFlight = 0;

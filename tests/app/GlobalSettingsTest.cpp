@@ -223,7 +223,11 @@ private Q_SLOTS:
         dup2(errFile, STDERR_FILENO);
         ::close(errFile);
         LogModel model;
-        auto logFile = LauncherLog::openCurrent(fixture.data.path());
+        // A start-up step, before any window.
+        auto logFile = [&] {
+            const MainThreadCheck::AllowedHere startUp;
+            return LauncherLog::openCurrent(fixture.data.path());
+        }();
         auto installation = std::make_unique<LauncherLog::Installation>(logFile.get(), &model);
 
         auto* settings = fixture.load(&model);

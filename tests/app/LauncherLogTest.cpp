@@ -62,13 +62,18 @@ private:
     int m_saved = -1;
 };
 
+// The launcher opens its log file at start-up too, before its first window.
+std::unique_ptr<QFile> openAtStartUp(const QString& dataPath)
+{
+    MainThreadCheck::AllowedHere startUp;
+    return LauncherLog::openCurrent(dataPath);
+}
+
 // Installs the handler over a fresh log file and model and removes it again.
 class InstalledLauncherLog
 {
 public:
-    explicit InstalledLauncherLog(const QString& data)
-        : file(LauncherLog::openCurrent(data)), installation(file.get(), &model)
-    {}
+    explicit InstalledLauncherLog(const QString& data) : file(openAtStartUp(data)), installation(file.get(), &model) {}
     std::unique_ptr<QFile> file;
     LogModel model;
     LauncherLog::Installation installation;
@@ -153,7 +158,7 @@ private Q_SLOTS:
         QTemporaryDir data;
         for (int start = 1; start <= 6; ++start) {
             rotateAtStartUp(data.path());
-            auto file = LauncherLog::openCurrent(data.path());
+            auto file = openAtStartUp(data.path());
             QVERIFY(file->isOpen());
             file->write(QByteArray("start ") + QByteArray::number(start) + "\n");
         }
@@ -182,7 +187,7 @@ private Q_SLOTS:
         QTemporaryDir data;
         QDir(data.path()).mkdir("logs");
         QFile::setPermissions(data.filePath("logs"), QFile::ReadOwner | QFile::ExeOwner);
-        auto file = LauncherLog::openCurrent(data.path());
+        auto file = openAtStartUp(data.path());
         QVERIFY(!file->isOpen());
         QVERIFY(!file->errorString().isEmpty());
     }

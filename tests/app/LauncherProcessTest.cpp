@@ -171,7 +171,7 @@ private slots:
     {
         LauncherHome home;
         const QString data = home.path("d");
-        FS::ensureFolderPathExists(data);
+        QDir().mkpath(data);
         // An icon theme that no theme has opens the setup wizard with its theme page.
         writeFixtureFile(data + "/quillmere-launcher.cfg", "IconTheme=nosuch\n");
         LauncherProcess first(home, {"--dir", data});

@@ -40,7 +40,7 @@ private Q_SLOTS:
 
         LauncherHome home;
         const QString data = home.path("d");
-        QVERIFY(FS::ensureFolderPathExists(data));
+        QVERIFY(QDir().mkpath(data));
         writeFixtureFile(data + "/quillmere-launcher.cfg",
                          "Language=de\nTranslationsURLOverride=" + service.baseUrl().toUtf8() + "\n");
         {
@@ -76,7 +76,7 @@ private Q_SLOTS:
 
         LauncherHome home;
         const QString data = home.path("d");
-        QVERIFY(FS::ensureFolderPathExists(data));
+        QVERIFY(QDir().mkpath(data));
         writeFixtureFile(data + "/quillmere-launcher.cfg",
                          "Language=\nTranslationsURLOverride=" + service.baseUrl().toUtf8() + "\n");
         QProcessEnvironment german;

@@ -1,10 +1,13 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <memory>
 
 #include "InstanceFixture.h"
@@ -14,6 +17,7 @@
 #include "ThreadPoolBlocker.h"
 #include "WatchOwnerGoing.h"
 #include "filesystem/PathUtils.h"
+#include "instances/InertInstance.h"
 #include "instances/InstanceList.h"
 #include "instances/NullInstance.h"
 #include "instances/PendingGameInstance.h"
@@ -48,6 +52,23 @@ public:
 
 protected:
     void executeTask() override {}
+};
+
+// A game instance that keeps the folder look the list hands it.
+class LookTaker final : public InertInstance
+{
+public:
+    LookTaker(SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root)
+        : InertInstance(global, std::move(settings), root)
+    {}
+    QString getStatusbarDescription() override { return {}; }
+    QString typeName() const override { return "Minecraft"; }
+    QStringList verboseDescription(std::shared_ptr<AuthSession>, std::shared_ptr<MinecraftTarget>) override
+    {
+        return {};
+    }
+    void takeFolderLook(const QVariant& look) override { taken = look; }
+    QVariant taken;
 };
 
 QList<QPair<int, int>> removedRanges(const QSignalSpy& spy)
@@ -472,6 +493,36 @@ private Q_SLOTS:
     // A rescan returns at once and the rows follow once the pool has scanned; rescans asked while one runs
     // are answered by a single one after it, which makes no row twice. The first scan to land says the list
     // is loaded, once.
+    // Each instance a scan finds is handed the look at its folder taken on the pool with its settings, so its
+    // folder getters never look on the GUI thread.
+    void scannedInstancesTakeTheirFolderLookFromThePool()
+    {
+        InstanceFixture fixture;
+        fixture.makeInstance("a", {{"InstanceType", "OneSix"}});
+        fixture.makeInstance("b", {{"InstanceType", "OneSix"}});
+        std::atomic<int> onMainThread = 0;
+        InstanceList list(
+            fixture.globalSettings(), fixture.instancesPath(),
+            [](SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root) {
+                return std::make_unique<LookTaker>(global, std::move(settings), root);
+            },
+            [&onMainThread, main = QThread::currentThread()](const QString& root) {
+                if (QThread::currentThread() == main)
+                    ++onMainThread;
+                return QVariant(QFileInfo(root).fileName());
+            });
+        bool scanned = false;
+        list.rescan(nullptr, [&scanned] { scanned = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(scanned, 10000);
+        QCOMPARE(list.count(), 2);
+        for (const QString id : {"a", "b"}) {
+            auto* instance = dynamic_cast<LookTaker*>(list.getInstanceById(id));
+            QVERIFY(instance);
+            QCOMPARE(instance->taken, QVariant(id));
+        }
+        QCOMPARE(onMainThread.load(), 0);
+    }
+
     void rescansRunOnThePoolAndCoalesce()
     {
         InstanceFixture fixture;

@@ -9,6 +9,7 @@
 
 #include "ComponentTestData.h"
 #include "CurseForgeFixtures.h"
+#include "DiskQueuesSettled.h"
 #include "FakeCurseForgeApi.h"
 #include "FakeMetaFixture.h"
 #include "FakePlatform.h"
@@ -19,6 +20,7 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "WatchOwnerGoing.h"
+#include "WorldFixture.h"
 #include "filesystem/PathUtils.h"
 #include "gamefiles/AssetIndexPrefetch.h"
 #include "gamefiles/AssetUpdateTask.h"
@@ -29,12 +31,15 @@
 #include "resources/DataPackFolderModel.h"
 #include "resources/ModFolderModel.h"
 #include "resources/ResourceKind.h"
+#include "resources/ResourceKinds.h"
 #include "resources/ResourcePackFolderModel.h"
 #include "resources/ShaderPackFolderModel.h"
 #include "settings/INISettingsObject.h"
 #include "tasks/DurableWrites.h"
+#include "util/MainThreadCheck.h"
 #include "versionmodel/Component.h"
 #include "versionmodel/ComponentUpdateTask.h"
+#include "worlds/WorldList.h"
 
 namespace {
 FakeMetaServer::VersionEntry gameRelease(const QString& version)
@@ -81,9 +86,13 @@ private Q_SLOTS:
         QFETCH(QStringList, folders);
         QFETCH(QString, expected);
         GameFixture fixture;
+        {
+            const MainThreadCheck::AllowedHere allowed;
+            for (const QString& folder : folders)
+                QVERIFY(QDir(fixture.makeInstance("game")).mkpath(folder));
+        }
+        // The look is taken when the instance is read, as the list does.
         auto instance = fixture.open("game");
-        for (const QString& folder : folders)
-            QVERIFY(QDir(instance->instanceRoot()).mkpath(folder));
         const QString root = FS::PathCombine(instance->instanceRoot(), expected);
         QCOMPARE(instance->gameRoot(), root);
         QCOMPARE(instance->modsRoot(), FS::PathCombine(root, "mods"));
@@ -467,6 +476,37 @@ private Q_SLOTS:
         QCOMPARE(instance->gameFilesSettings(), fixture.globalSettings());
     }
 
+    // The update's folder step looks for the game folder again on the pool, with the folder it makes: a folder
+    // renamed since the instance was read is the one the game files go into.
+    void theFolderStepLooksForTheGameFolderAgain_data()
+    {
+        QTest::addColumn<QString>("present");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("only the hidden one now") << ".minecraft"
+                                                 << ".minecraft";
+        QTest::newRow("none yet") << QString() << "minecraft";
+    }
+    void theFolderStepLooksForTheGameFolderAgain()
+    {
+        QFETCH(QString, present);
+        QFETCH(QString, expected);
+        GameFixture fixture;
+        auto instance = fixture.open("game");
+        if (!present.isEmpty())
+            QVERIFY(QDir(instance->instanceRoot()).mkpath(present));
+        const QList<Task::Ptr> steps = instance->createUpdateTask();
+        QVERIFY(!steps.isEmpty());
+        const Task::Ptr folders = steps.first();
+        QCOMPARE(folders->metaObject()->className(), "FoldersTask");
+        QSignalSpy finished(folders.get(), &Task::finished);
+        folders->start();
+        QVERIFY(finished.wait(10000));
+        QVERIFY(folders->wasSuccessful());
+        QCOMPARE(instance->gameRoot(), FS::PathCombine(instance->instanceRoot(), expected));
+        QVERIFY(QFileInfo(instance->gameRoot()).isDir());
+        QCOMPARE(QFileInfo::exists(FS::PathCombine(instance->instanceRoot(), "minecraft")), expected == "minecraft");
+    }
+
     // An instance whose window closed goes right after its folder models stopped watching: their descriptors
     // close once the kernel settled those removals.
     void anInstanceThatGoesClosesItsFolderModelsWatchesLater_data()
@@ -511,6 +551,8 @@ private Q_SLOTS:
         QCOMPARE(instance->shaderPackList()->dir().absolutePath(), QDir(game).absoluteFilePath("shaderpacks"));
         QVERIFY(!QFileInfo::exists(QDir(game).filePath("resourcepacks")));
         QVERIFY(instance->resourcePackList());
+        // Made on the pool.
+        QVERIFY(diskQueuesSettled());
         QVERIFY(QFileInfo(QDir(game).filePath("resourcepacks")).isDir());
         instance->nilModList();
         QVERIFY(!QFileInfo::exists(QDir(game).filePath("nilmods")));
@@ -593,8 +635,69 @@ private Q_SLOTS:
         QCOMPARE(instance->folderModel(kind), model);
         QCOMPARE(model->id(), QString("plugins"));
         QCOMPARE(model->dir().absolutePath(), QDir(instance->gameRoot()).absoluteFilePath(folder));
+        // The folder is made on the pool.
+        QVERIFY(diskQueuesSettled());
         QVERIFY(QFileInfo(model->dir().absolutePath()).isDir());
         QCOMPARE(model->columnNames(), QStringList({"Enable", "Name"}));
+    }
+
+    // A fresh instance's window makes its kinds' models on the GUI thread: each folder is made on the pool (the
+    // check fails the test otherwise), watched once it is there, and told to the page as found.
+    void aFreshInstancesFoldersAreMadeOffTheGuiThread_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("made");
+        for (const ResourceKind* kind :
+             {&ResourceKinds::mods(), &ResourceKinds::coreMods(), &ResourceKinds::resourcePacks(),
+              &ResourceKinds::texturePacks(), &ResourceKinds::shaderPacks()})
+            QTest::newRow(qPrintable(kind->id)) << kind->id << true;
+        QTest::newRow("nilmods, which is never made") << ResourceKinds::nilMods().id << false;
+    }
+    void aFreshInstancesFoldersAreMadeOffTheGuiThread()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, made);
+        GameFixture fixture;
+        auto instance = fixture.open("fresh");
+        const ResourceKind* found = nullptr;
+        for (const ResourceKind* each : ResourceKinds::builtIn())
+            found = each->id == kind ? each : found;
+        QVERIFY(found);
+        const QString folder = QDir(instance->gameRoot()).absoluteFilePath(found->folder);
+        QVERIFY(!QFileInfo::exists(folder));
+        ResourceFolderModel* model = instance->folderModel(*found);
+        QVERIFY(model);
+        QCOMPARE(model->dir().absolutePath(), folder);
+        QSignalSpy loaded(model, &ResourceFolderModel::updateFinished);
+        QVERIFY(model->startWatching());
+        QVERIFY(loaded.wait(10000));
+        QVERIFY(diskQueuesSettled());
+        QCOMPARE(QFileInfo(folder).isDir(), made);
+        QCOMPARE(model->folderFound(), made);
+        if (made) {
+            // Watched from the first load on: a file put there brings a load without another ask.
+            const qsizetype loads = loaded.size();
+            writeFile(FS::PathCombine(folder, "new.zip"), "new");
+            QTRY_VERIFY_WITH_TIMEOUT(loaded.size() > loads, 10000);
+        }
+        QVERIFY(model->stopWatching());
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isUpdating(), 10000);
+    }
+
+    // The saves folder of a fresh instance is made by the list's first scan and watched once it is there.
+    void aFreshInstancesSavesFolderIsMadeAndWatched()
+    {
+        GameFixture fixture;
+        auto instance = fixture.open("fresh");
+        WorldList* worlds = instance->worldList();
+        QVERIFY(worlds);
+        const QString folder = instance->worldDir();
+        worlds->startWatching();
+        QTRY_VERIFY_WITH_TIMEOUT(worlds->isWatching(), 10000);
+        QVERIFY(QFileInfo(folder).isDir());
+        WorldFixture::writeWorld(FS::PathCombine(folder, "World"), "World");
+        QTRY_COMPARE_WITH_TIMEOUT(worlds->rowCount(), 1, 10000);
+        worlds->stopWatching();
     }
 
     // A file installed with CurseForge metadata gets its project's record from the instance's own client.

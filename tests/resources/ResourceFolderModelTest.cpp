@@ -550,6 +550,34 @@ private Q_SLOTS:
         QVERIFY(model.stopWatching());
     }
 
+    // A folder removed while watched loads as gone, is not made again by a later load (its instance may be going),
+    // and once made again by the player loads its files and is watched anew.
+    void aFolderRemovedAndMadeAgainStillLoads()
+    {
+        writeFile(m_folder.filePath("a.jar"), "a");
+        ResourceFolderModel model(m_folder, nullptr, false, true);
+        QVERIFY(model.startWatching());
+        QTRY_COMPARE_WITH_TIMEOUT(ids(model), QStringList{"a.jar"}, 10000);
+        QVERIFY(model.folderFound());
+        QSignalSpy foundChanged(&model, &ResourceFolderModel::folderFoundChanged);
+        QVERIFY(QDir(m_folder.path()).removeRecursively());
+        model.update();
+        QTRY_COMPARE_WITH_TIMEOUT(foundChanged.size(), 1, 10000);
+        QCOMPARE(foundChanged.at(0).at(0).toBool(), false);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isUpdating(), 10000);
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(!QFileInfo::exists(m_folder.path()));
+
+        writeFile(m_folder.filePath("b.jar"), "b");
+        model.update();
+        QTRY_COMPARE_WITH_TIMEOUT(ids(model), QStringList{"b.jar"}, 10000);
+        QVERIFY(model.folderFound());
+        QCOMPARE(foundChanged.size(), 2);
+        writeFile(m_folder.filePath("c.jar"), "c");
+        QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 2, 10000);
+        QVERIFY(model.stopWatching());
+    }
+
     // The loads add the watches on the pool, so the main thread never waits for the kernel to add one; a folder
     // reached through a link is watched all the same, and a stop drops every watch.
     void watchesAreAddedOffTheMainThread_data()

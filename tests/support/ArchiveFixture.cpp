@@ -1,6 +1,8 @@
 #include "ArchiveFixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -9,6 +11,8 @@ namespace ArchiveFixture {
 
 bool write(const QString& path, const QList<Entry>& entries, const QString& format, const QString& filter)
 {
+    // As writeFile does: a model's own folder is made on the pool, perhaps after the fixture writes into it.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     archive* out = archive_write_new();
     bool ok = archive_write_set_format_by_name(out, format.toUtf8().constData()) == ARCHIVE_OK;
     if (ok && !filter.isEmpty())

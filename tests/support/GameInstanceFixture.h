@@ -72,9 +72,11 @@ public:
     std::unique_ptr<MinecraftInstance> open(const QString& id, const QVariantMap& values = {}, bool withGlobals = true)
     {
         const QString root = makeInstance(id, values);
-        return std::make_unique<MinecraftInstance>(withGlobals ? globalSettings() : nullptr,
-                                                   fixtureSettings(FS::PathCombine(root, "instance.cfg")), root, *m_net,
-                                                   *m_metadata, &m_platforms);
+        auto instance = std::make_unique<MinecraftInstance>(withGlobals ? globalSettings() : nullptr,
+                                                            fixtureSettings(FS::PathCombine(root, "instance.cfg")),
+                                                            root, *m_net, *m_metadata, &m_platforms);
+        takeFolderLook(*instance);
+        return instance;
     }
 
     // A release of the game with the given main class, game argument text and traits.

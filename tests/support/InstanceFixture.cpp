@@ -69,7 +69,16 @@ std::unique_ptr<BaseInstance> InstanceFixture::loadInstance(const QString& id,
     auto settings = fixtureSettings(FS::PathCombine(root, "instance.cfg"));
     settings->registerSetting("InstanceType", "");
     const QString type = settings->get("InstanceType").toString();
-    return InstanceFactory::create(gameType, type, m_global.get(), std::move(settings), root);
+    auto instance = InstanceFactory::create(gameType, type, m_global.get(), std::move(settings), root);
+    takeFolderLook(*instance);
+    return instance;
+}
+
+void InstanceFixture::takeFolderLook(BaseInstance& instance)
+{
+    const MainThreadCheck::AllowedHere allowed;
+    if (const auto look = instance.folderLook())
+        instance.takeFolderLook(look());
 }
 
 QVariantMap InstanceFixture::configOnDisk(const QString& id) const

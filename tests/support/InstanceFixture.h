@@ -29,6 +29,8 @@ public:
     // Loads the folder the way the instance list does, game instances with `gameType`.
     std::unique_ptr<BaseInstance> loadInstance(const QString& id,
                                                const InstanceFactory::Constructor& gameType = {}) const;
+    // Hands the instance the look at its folder the instance list takes on the pool, as fixture work.
+    static void takeFolderLook(BaseInstance& instance);
     // The keys "instance.cfg" holds on disk right now.
     QVariantMap configOnDisk(const QString& id) const;
 

@@ -336,6 +336,8 @@ bool Application::parseCommandLine()
 
 bool Application::useDataFolder(const QString& dataPath)
 {
+    // Start-up, before any window.
+    const MainThreadCheck::AllowedHere beforeAnyWindow;
     if (!FS::ensureFolderPathExists(dataPath)) {
         showFatalErrorMessage(
             "The launcher data folder could not be created.",
@@ -383,8 +385,8 @@ bool Application::initLogging()
         // Before any window or event loop: there is nothing yet that the renames could hold up.
         MainThreadCheck::AllowedHere beforeAnyWindow;
         LauncherLog::rotate(m_core->folders().data);
+        m_logFile = LauncherLog::openCurrent(m_core->folders().data);
     }
-    m_logFile = LauncherLog::openCurrent(m_core->folders().data);
     if (!m_logFile->isOpen()) {
         showFatalErrorMessage(
             "The launcher data folder is not writable!",

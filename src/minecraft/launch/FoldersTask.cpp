@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "minecraft/GameFolders.h"
 #include "minecraft/MinecraftInstance.h"
 #include "tasks/GuardedPoolRun.h"
 #include "util/MainThreadCheck.h"
@@ -18,12 +19,24 @@ bool makeGameFolder(const QString& path)
 
 void FoldersTask::executeTask()
 {
+    // The game folder's name is looked up here as well, so the instance never looks on this thread.
+    struct Made
+    {
+        QVariant look;
+        bool made = false;
+    };
     runOnPoolFor(
-        this, [path = m_instance->gameRoot()] { return makeGameFolder(path); },
-        [this](bool made) {
+        this,
+        [look = m_instance->folderLook(), root = m_instance->instanceRoot()] {
+            const QVariant found = look();
+            return Made{found, makeGameFolder(GameFolders(root, found.toBool()).gameRoot())};
+        },
+        [this](const Made& made) {
             if (!isRunning())
                 return;
-            if (made)
+            if (m_instance)
+                m_instance->takeFolderLook(made.look);
+            if (made.made)
                 emitSucceeded();
             else
                 emitFailed(tr("Failed to create folder for Minecraft binaries."));

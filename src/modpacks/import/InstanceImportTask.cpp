@@ -280,7 +280,7 @@ void InstanceImportTask::recognise(FunctionStep& step)
     qCDebug(modpackLogC) << "Attempting to determine instance type";
     // The walk reads entry names only, on the pool: a large archive never holds up the window.
     m_work.start(
-        [archivePath = m_archivePath](std::stop_token stop, PoolReporter&) {
+        [archivePath = m_archivePath, staging = stagingPath()](std::stop_token stop, PoolReporter&) {
             Recognition result;
             bool visited = false;
             // A settings file marks an exported instance only at the top or directly below one top folder, and
@@ -328,6 +328,8 @@ void InstanceImportTask::recognise(FunctionStep& step)
             }
             // A damaged archive is walked as far as it reads; one whose first entry cannot be read never opened.
             result.opened = visited || (walked && reader.collectFiles(false));
+            if (result.opened && result.kind == PackKind::Technic)
+                result.gameFolderMade = FS::ensureFolderPathExists(FS::PathCombine(staging, "minecraft"));
             return result;
         },
         [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<Recognition> outcome) {
@@ -354,11 +356,8 @@ QString InstanceImportTask::readRecognition()
         return tr(
             "The pack holds no CurseForge manifest or Modrinth index at its top, so it is not installed as the "
             "platform's pack it was chosen as.");
-    if (m_packKind == PackKind::Technic) {
-        const QString extractionFolder = FS::PathCombine(stagingPath(), "minecraft");
-        if (!FS::ensureFolderPathExists(extractionFolder))
-            return tr("Could not create the folder %1").arg(extractionFolder);
-    }
+    if (!m_recognition.gameFolderMade)
+        return tr("Could not create the folder %1").arg(FS::PathCombine(stagingPath(), "minecraft"));
     return {};
 }
 

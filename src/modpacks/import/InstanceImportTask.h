@@ -75,6 +75,8 @@ private:
         bool opened = false;
         PackKind kind = PackKind::Unknown;
         QString root;
+        // A Technic pack's game folder, made here where the archive is read.
+        bool gameFolderMade = true;
     };
 
     // Null after failing the task.

@@ -5,6 +5,7 @@
 #include "resources/ResourceFolderModel.h"
 #include "resources/packs/ResourcePack.h"
 #include "resources/packs/TexturePack.h"
+#include "ui/framework/BasePageContainer.h"
 #include "ui/framework/InfoFrame.h"
 
 KindFolderPage::KindFolderPage(const ResourceKind& kind,
@@ -44,6 +45,14 @@ KindFolderPage::KindFolderPage(const ResourceKind& kind,
         model->setPlatforms(services->platforms);
     }
     connect(actionResetItemMetadata, &QAction::triggered, this, &KindFolderPage::deleteItemMetadata);
+    if (m_kind.page.needsFolder) {
+        // Whether the folder is there is the load's to tell: the page list shows the page once it is.
+        connect(model, &ResourceFolderModel::folderFoundChanged, this, [this] {
+            if (m_container)
+                m_container->refreshContainer();
+        });
+        model->update();
+    }
     if (!texts.homepageToolTip.isEmpty())
         actionViewHomepage->setToolTip(texts.homepageToolTip.text());
 }
@@ -59,7 +68,7 @@ bool KindFolderPage::shouldDisplay() const
         if (traits.contains(trait))
             return false;
     }
-    return !m_kind.page.needsFolder || m_model->dir().exists();
+    return !m_kind.page.needsFolder || m_model->folderFound();
 }
 
 void KindFolderPage::updateFrame(const QModelIndex& current, const QModelIndex&)

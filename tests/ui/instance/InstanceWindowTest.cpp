@@ -423,7 +423,8 @@ private slots:
         auto* page = static_cast<ScreenshotsPage*>(window->container()->getPage("screenshots"));
         page->setImageHost(server.url("/3/"), "https://img.example/a/%1");
         auto* list = page->findChild<QListView*>("listView");
-        QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(list->rootIndex()), 1, 5000);
+        // The view gets its model once the page knows the folder is there.
+        QTRY_VERIFY_WITH_TIMEOUT(list->model() && list->model()->rowCount(list->rootIndex()) == 1, 5000);
         list->selectionModel()->select(list->model()->index(0, 0, list->rootIndex()), QItemSelectionModel::Select);
 
         bool closedDuringUpload = true;

@@ -110,7 +110,8 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         writeFile(QDir(folder).filePath("chat.jar"), "jar");
         QSignalSpy loaded(model, &ResourceFolderModel::updateFinished);
-        QVERIFY(model->update());
+        // The page's own look at the folder may still run: this load follows it.
+        model->update();
         QVERIFY(loaded.wait(10000));
         QCOMPARE(model->rowCount(), 1);
         QCOMPARE(page->extraHeaderInfoString(), QString(" (1 installed)"));
@@ -332,7 +333,8 @@ private Q_SLOTS:
         QVERIFY(writeFixtureModIndex(model->indexDir(), record, platforms));
 
         QSignalSpy loaded(model, &ResourceFolderModel::updateFinished);
-        QVERIFY(model->update());
+        // The page's own look at the folder may still run: this load follows it.
+        model->update();
         QVERIFY(loaded.wait(10000));
         QCOMPARE(model->rowCount(), 1);
         const Resource::Ptr pack = model->heldResources().first();

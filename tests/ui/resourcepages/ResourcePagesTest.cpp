@@ -536,14 +536,25 @@ private Q_SLOTS:
         QCOMPARE(page.shouldDisplay(), shown);
     }
 
+    // Whether the folder is there is told by the model's load, not looked up while the page list is built; the
+    // list is refreshed when the answer changes, as when the next window's page asks again.
     void nilModsShowOnceTheirFolderExists()
     {
         GameFixture fixture;
         auto instance = fixture.open("one");
+        FakeContainer container;
         NilModFolderPage page(instance.get(), instance->nilModList());
+        page.setParentContainer(&container);
         QVERIFY(!page.shouldDisplay());
+        QTRY_VERIFY_WITH_TIMEOUT(!instance->nilModList()->isUpdating(), 10000);
+        QVERIFY(!page.shouldDisplay());
+        QVERIFY(!QFileInfo::exists(instance->nilModsDir()));
+        QCOMPARE(container.refreshes, 0);
         QVERIFY(QDir().mkpath(instance->nilModsDir()));
-        QVERIFY(page.shouldDisplay());
+        NilModFolderPage next(instance.get(), instance->nilModList());
+        QTRY_VERIFY_WITH_TIMEOUT(page.shouldDisplay(), 10000);
+        QVERIFY(next.shouldDisplay());
+        QCOMPARE(container.refreshes, 1);
     }
 
     // The download opens the kind's dialog over the page's folder; a rejected one runs nothing and goes.

@@ -1,4 +1,6 @@
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QPixmap>
 #include <QRegularExpression>
@@ -29,7 +31,7 @@ struct CatFixture
     QString image(const QString& relative)
     {
         const QString path = catPacks + "/" + relative;
-        FS::ensureFilePathExists(path);
+        QDir().mkpath(QFileInfo(path).absolutePath());
         QImage picture(4, 4, QImage::Format_ARGB32);
         picture.fill(Qt::red);
         picture.save(path, "PNG");
@@ -204,7 +206,7 @@ private Q_SLOTS:
             seen.insert(QFileInfo(lucky.path(QDate(2026, 1, 1))).fileName());
         QCOMPARE(seen, QSet<QString>({"x.png", "y.png"}));
 
-        FS::ensureFolderPathExists(f.catPacks + "/empty/none");
+        QDir().mkpath(f.catPacks + "/empty/none");
         f.manifest("empty", R"({"name": "Empty", "default": "none"})");
         QCOMPARE(JsonCatPack(QFileInfo(f.catPacks + "/empty/catpack.json")).path(QDate(2026, 1, 1)), QString());
     }

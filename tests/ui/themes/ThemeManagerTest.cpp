@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QPalette>
 #include <QProxyStyle>
@@ -34,7 +35,7 @@ struct ThemeFixture
         if (!index.isNull())
             writeFixtureFile(iconThemes + "/" + folder + "/index.theme", index);
         else
-            FS::ensureFolderPathExists(iconThemes + "/" + folder);
+            QDir().mkpath(iconThemes + "/" + folder);
         for (const QString& icon : icons)
             writeFixtureFile(iconThemes + "/" + folder + "/scalable/" + icon + ".svg",
                              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\">"

@@ -23,6 +23,7 @@
 #include "settings/SettingsObject.h"
 #include "sharing/ImgurAlbumCreation.h"
 #include "sharing/ImgurUpload.h"
+#include "tasks/GuardedPoolRun.h"
 #include "tasks/PoolWork.h"
 #include "tasks/ReleaseAfterWatches.h"
 #include "tasks/SequentialTask.h"
@@ -79,8 +80,6 @@ ScreenshotsPage::ScreenshotsPage(QString folder, SettingsObject* settings, const
     // Column 3 is the modification time: newest first.
     m_model->sort(3, Qt::DescendingOrder);
     connect(m_model.get(), &ScreenshotsFSModel::renameRefused, this, &ScreenshotsPage::reportRenameRefused);
-
-    m_valid = FS::ensureFolderPathExists(m_folder);
 
     setupUi();
     connect(listView, &QListView::customContextMenuRequested, this, &ScreenshotsPage::showContextMenu);
@@ -177,21 +176,35 @@ void ScreenshotsPage::setImageHost(const QUrl& apiBase, const QString& albumUrlP
     m_albumUrlPattern = albumUrlPattern;
 }
 
+void ScreenshotsPage::showFolder()
+{
+    const QModelIndex root = m_model->setRootPath(QDir(m_folder).absolutePath());
+    if (root.isValid()) {
+        listView->setModel(m_filterModel.get());
+        connect(listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                &ScreenshotsPage::onCurrentSelectionChanged);
+        onCurrentSelectionChanged(listView->selectionModel()->selection());
+        listView->setRootIndex(m_filterModel->mapFromSource(root));
+    } else {
+        listView->setModel(nullptr);
+    }
+}
+
 void ScreenshotsPage::openedImpl()
 {
-    if (!m_valid)
-        m_valid = FS::ensureFolderPathExists(m_folder);
     if (m_valid) {
-        const QModelIndex root = m_model->setRootPath(QDir(m_folder).absolutePath());
-        if (root.isValid()) {
-            listView->setModel(m_filterModel.get());
-            connect(listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                    &ScreenshotsPage::onCurrentSelectionChanged);
-            onCurrentSelectionChanged(listView->selectionModel()->selection());
-            listView->setRootIndex(m_filterModel->mapFromSource(root));
-        } else {
-            listView->setModel(nullptr);
-        }
+        showFolder();
+    } else if (!m_makingFolder) {
+        // The folder is made on the pool; the list stays empty until it is there.
+        m_makingFolder = true;
+        runOnPoolFor(
+            this, [folder = m_folder] { return FS::ensureFolderPathExists(folder); },
+            [this](bool made) {
+                m_makingFolder = false;
+                m_valid = made;
+                if (made)
+                    showFolder();
+            });
     }
     m_wideBarSetting = m_settings->getOrRegisterSetting(QString("WideBarVisibility_%1").arg(id()), QString());
     toolBar->setVisibilityState(QByteArray::fromBase64(m_wideBarSetting->get().toString().toUtf8()));

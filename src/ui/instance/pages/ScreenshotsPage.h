@@ -60,6 +60,8 @@ private slots:
 private:
     void setupUi();
     void retranslateUi();
+    // Roots the view at the folder, which is there.
+    void showFolder();
     QModelIndexList selectedIndexes() const;
     QFileInfo fileInfoOf(const QModelIndex& index) const;
     void reportRenameRefused(const QString& name, ScreenshotsFSModel::RenameRefusal why);
@@ -68,6 +70,7 @@ private:
 
     QString m_folder;
     bool m_valid = false;
+    bool m_makingFolder = false;
     bool m_uploadActive = false;
     SettingsObject* m_settings;
     const Net::Context* m_net;

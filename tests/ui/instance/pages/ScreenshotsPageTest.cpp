@@ -78,13 +78,16 @@ class ScreenshotsPageTest : public QObject
 
         bool open(const QStringList& names)
         {
+            QDir().mkpath(dir.filePath("screenshots"));
             for (const QString& name : names) {
                 if (!writeScreenshotPng(dir.filePath("screenshots/" + name)))
                     return false;
             }
             page.opened();
             list = page.findChild<QListView*>("listView");
-            return QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == names.size(); }, 5000);
+            // The view is given its model once the folder is known to be there.
+            return QTest::qWaitFor(
+                [&] { return list->model() && list->model()->rowCount(list->rootIndex()) == names.size(); }, 5000);
         }
         // Selects the rows in the given order.
         void select(const QStringList& names)
@@ -270,6 +273,32 @@ private slots:
 
     // However many screenshots the folder holds, it takes one watch or two, not one per file; a screenshot
     // replaced on disk still gets a fresh thumbnail.
+    // A page opened over a folder that is not there yet makes it on the pool, shows nothing meanwhile, then shows
+    // the folder, whose new screenshots appear; opening it again meanwhile changes nothing.
+    void aMissingFolderIsMadeOnThePool_data()
+    {
+        QTest::addColumn<int>("opens");
+        QTest::newRow("opened once") << 1;
+        QTest::newRow("opened again before the folder is there") << 2;
+    }
+    void aMissingFolderIsMadeOnThePool()
+    {
+        QFETCH(int, opens);
+        PageFixture f;
+        const QString folder = f.dir.filePath("screenshots");
+        QVERIFY(!QFileInfo::exists(folder));
+        for (int i = 0; i < opens; ++i)
+            f.page.opened();
+        f.list = f.page.findChild<QListView*>("listView");
+        QCOMPARE(f.list->model(), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(f.list->model(), 5000);
+        QVERIFY(QFileInfo(folder).isDir());
+        QVERIFY(writeScreenshotPng(folder + "/late.png"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.shown(), QStringList{"late"}, 5000);
+        f.page.opened();
+        QCOMPARE(f.shown(), QStringList{"late"});
+    }
+
     void aFolderOfScreenshotsTakesNoWatchPerFile()
     {
         PageFixture f;
