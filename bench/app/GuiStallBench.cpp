@@ -14,6 +14,7 @@
 #include "StallFlows.h"
 #include "StallPackFlows.h"
 #include "StallPageFlows.h"
+#include "StallUpdateFlows.h"
 #include "platform/LocalTimeZone.h"
 #include "support/Median.h"
 #include "support/SyncingWriter.h"
@@ -85,6 +86,7 @@ QList<FlowRow> allFlows()
         {"paint 25 pack rows with 256-pixel logos", paintPackLogos},
         {"blocked mods: 5000 downloads + 5 arriving", watchBlockedModsDownloads},
         {"disable + enable 1000 mods", disableAndEnableThousandMods},
+        {"check for updates over 300 mods with 300 updates", checkForUpdatesOverManyMods},
         {"download one file of 25 MiB", downloadLargeFile},
         {"switch language", switchLanguage},
         {"type a 40-character Java path", typeJavaPath},

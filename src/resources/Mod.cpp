@@ -106,6 +106,7 @@ QPixmap Mod::setIcon(const QImage& image) const
         PixmapCache::remove(m_iconKey);
     m_iconKey = QPixmapCache::Key();
     m_iconCached = false;
+    m_scaledIcon = QPixmap();
     if (image.isNull())
         return {};
     const QPixmap pixmap =
@@ -118,8 +119,17 @@ QPixmap Mod::setIcon(const QImage& image) const
 QPixmap Mod::icon(QSize size, Qt::AspectRatioMode mode) const
 {
     QPixmap cached;
-    if (PixmapCache::find(m_iconKey, &cached))
-        return size.isEmpty() ? cached : cached.scaled(size, mode, Qt::SmoothTransformation);
+    if (PixmapCache::find(m_iconKey, &cached)) {
+        if (size.isEmpty())
+            return cached;
+        if (m_scaledIcon.isNull() || m_scaledIconSize != size || m_scaledIconMode != mode) {
+            m_scaledIcon = cached.scaled(size, mode, Qt::SmoothTransformation);
+            m_scaledIconSize = size;
+            m_scaledIconMode = mode;
+        }
+        return m_scaledIcon;
+    }
+    m_scaledIcon = QPixmap();
     // The cache's eviction also invalidates the key, so the flag tells a dropped icon from none.
     if (m_iconCached) {
         qDebug() << "Mod" << name() << "Had it's icon evicted from the cache. reloading...";

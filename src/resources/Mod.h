@@ -64,6 +64,10 @@ private:
     mutable QPixmapCache::Key m_iconKey;
     mutable bool m_iconCached = false;
     mutable bool m_iconWanted = true;
+    // The last scaled form asked for: the list asks for one size at every paint.
+    mutable QPixmap m_scaledIcon;
+    mutable QSize m_scaledIconSize;
+    mutable Qt::AspectRatioMode m_scaledIconMode = Qt::KeepAspectRatio;
     int m_requiredByCount = 0;
     int m_requiresCount = 0;
 };

@@ -148,6 +148,27 @@ private Q_SLOTS:
         QCOMPARE(mod.icon({16, 16}).size(), QSize(16, 16));
     }
 
+    void aScaledIconIsScaledOncePerSizeAndIcon()
+    {
+        Mod mod = fixtureRecord<Mod>(m_dir->filePath("mod.jar"));
+        QImage green(64, 64, QImage::Format_ARGB32);
+        green.fill(Qt::green);
+        mod.setIcon(green);
+        const QPixmap first = mod.icon({32, 32}, Qt::KeepAspectRatioByExpanding);
+        QCOMPARE(first.size(), QSize(32, 32));
+        // The list asks again at every paint: the same pixmap comes back, not a new scale.
+        QCOMPARE(mod.icon({32, 32}, Qt::KeepAspectRatioByExpanding).cacheKey(), first.cacheKey());
+        QCOMPARE(mod.icon({16, 16}, Qt::KeepAspectRatioByExpanding).size(), QSize(16, 16));
+
+        // A new icon is never shown in the old one's scaled form.
+        QImage red(64, 64, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        mod.setIcon(red);
+        QCOMPARE(mod.icon({16, 16}, Qt::KeepAspectRatioByExpanding).toImage().pixelColor(8, 8), QColor(Qt::red));
+        QPixmapCache::clear();
+        QVERIFY(mod.icon({16, 16}, Qt::KeepAspectRatioByExpanding).isNull());
+    }
+
     void aMissingIconIsReadOnce()
     {
         const QString jar = m_dir->filePath("plain.jar");

@@ -20,11 +20,12 @@
 #include "resources/UpdateChecksTask.h"
 #include "resources/UpdateMetadataStep.h"
 #include "settings/SettingsObject.h"
+#include "tasks/GuardedPoolRun.h"
 #include "tasks/SequentialTask.h"
 #include "ui/dialogs/ChooseProviderDialog.h"
-#include "ui/widgets/OutsideTextBrowser.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
+#include "ui/widgets/OutsideTextBrowser.h"
 #include "ui/widgets/ScrollMessageBox.h"
 #include "util/Markdown.h"
 #include "util/StringUtils.h"
@@ -71,6 +72,11 @@ void openChangelogLink(const QUrl& url)
     if (url.isValid() && (url.scheme() == "https" || url.scheme() == "http"))
         DesktopServices::openUrl(url);
 }
+
+QString changelogHtml(const QString& text, bool isHtml)
+{
+    return StringUtils::htmlListPatch(isHtml ? text : markdownToHTML(text));
+}
 }  // namespace
 
 ResourceUpdateDialog::ResourceUpdateDialog(QWidget* parent,
@@ -97,6 +103,8 @@ ResourceUpdateDialog::ResourceUpdateDialog(QWidget* parent,
     findChild<QLabel*>("onlyCheckedLabel")->setText(tr("Only resources with a check will be updated!"));
     // The base box toggles only the entries it added itself; these rows are this dialog's.
     connect(m_toggleDeps, &QPushButton::clicked, this, &ResourceUpdateDialog::toggleDependencies);
+    // A changelog's view is made when its row is first opened: hundreds of rich-text views would take seconds.
+    connect(m_tree, &QTreeWidget::itemExpanded, this, &ResourceUpdateDialog::showChangelog);
 }
 
 void ResourceUpdateDialog::toggleDependencies()
@@ -334,6 +342,7 @@ void ResourceUpdateDialog::checkCandidates()
         tree->sortItems(0, Qt::AscendingOrder);
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
             tree->topLevelItem(i)->sortChildren(0, Qt::DescendingOrder);
+        convertChangelogs();
     } else {
         m_noUpdates = true;
     }
@@ -381,16 +390,46 @@ void ResourceUpdateDialog::appendResource(const CheckUpdateTask::Update& update,
     auto* changelogRow = detail(tr("Changelog of the latest version"));
     auto* changelogItem = new QTreeWidgetItem(changelogRow);
     changelogItem->setData(0, Qt::UserRole, update.changelog);
+    m_changelogs.append({changelogItem, update.changelog, !platform || platform->sendsHtml()});
+}
+
+void ResourceUpdateDialog::convertChangelogs()
+{
+    QList<std::pair<QString, bool>> texts;
+    for (const Changelog& changelog : std::as_const(m_changelogs))
+        texts.append({changelog.text, changelog.isHtml});
+    runOnPoolFor(
+        this,
+        [texts] {
+            QStringList html;
+            for (const auto& [text, isHtml] : texts)
+                html.append(changelogHtml(text, isHtml));
+            return html;
+        },
+        [this](const QStringList& html) {
+            for (qsizetype i = 0; i < html.size() && i < m_changelogs.size(); ++i)
+                m_changelogs[i].html = html[i];
+        });
+}
+
+void ResourceUpdateDialog::showChangelog(QTreeWidgetItem* row)
+{
+    const auto changelog = std::find_if(m_changelogs.begin(), m_changelogs.end(),
+                                        [row](const Changelog& entry) { return entry.item->parent() == row; });
+    if (changelog == m_changelogs.end() || m_tree->itemWidget(changelog->item, 0))
+        return;
+    // Opened before the pool's conversion came back: this one row is converted here.
+    if (!changelog->html)
+        changelog->html = changelogHtml(changelog->text, changelog->isHtml);
     auto* view = new OutsideTextBrowser(m_tree);
-    const QString html = platform && !platform->sendsHtml() ? markdownToHTML(update.changelog) : update.changelog;
-    view->setHtml(StringUtils::htmlListPatch(html));
+    view->setHtml(*changelog->html);
     // Links go through one handler that lets only web addresses out.
     view->setOpenLinks(false);
     view->setOpenExternalLinks(false);
     connect(view, &QTextBrowser::anchorClicked, view, &openChangelogLink);
     view->setLineWrapMode(QTextEdit::WidgetWidth);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_tree->setItemWidget(changelogItem, 0, view);
+    m_tree->setItemWidget(changelog->item, 0, view);
 }
 
 Resource::Ptr ResourceUpdateDialog::candidateOf(const ResourceDownloadTask& task) const

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "modplatform/PlatformRegistry.h"
 #include "resources/CheckUpdateTask.h"
@@ -61,6 +62,9 @@ public:
 private:
     bool ensureMetadata();
     void appendResource(const CheckUpdateTask::Update& update, const QStringList& requiredBy = {});
+    // Turns every row's changelog into the HTML its view shows, on the pool.
+    void convertChangelogs();
+    void showChangelog(QTreeWidgetItem* row);
     void endAborted();
     // True, ending the run, when the instance or its folder model went during the last wait.
     bool runWent();
@@ -93,4 +97,13 @@ private:
     QPushButton* m_toggleDeps;
     QList<QTreeWidgetItem*> m_dependencyRows;
     bool m_dependenciesChecked = true;
+    // The rows' changelogs in row order of their making; the tree keeps its items while the dialog stands.
+    struct Changelog
+    {
+        QTreeWidgetItem* item;
+        QString text;
+        bool isHtml;
+        std::optional<QString> html;
+    };
+    QList<Changelog> m_changelogs;
 };

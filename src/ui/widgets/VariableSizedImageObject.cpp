@@ -59,6 +59,14 @@ QImage readDescriptionImage(const QString& path)
     return reader.read();
 }
 
+// Drawn as it is at every paint: no smooth scale, no format conversion of the whole image.
+QImage scaledForPaint(const QImage& image, QSize size)
+{
+    const QImage scaled =
+        image.size() == size ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return scaled.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 QUrl imageAddress(const QTextFormat& format)
 {
     return QUrl(format.stringProperty(QTextFormat::ImageName), QUrl::TolerantMode);
@@ -116,8 +124,10 @@ void VariableSizedImageObject::drawObject(QPainter* painter,
 {
     if (format.hasProperty(g_loadedImageProperty)) {
         const QImage image = format.property(g_loadedImageProperty).value<QImage>();
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->drawImage(rect, image);
+        const QSize size = (rect.size() * painter->device()->devicePixelRatioF()).toSize();
+        const QImage shown = shownForm(doc, image, size);
+        if (!shown.isNull())
+            painter->drawImage(rect, shown);
         return;
     }
 
@@ -135,8 +145,42 @@ void VariableSizedImageObject::drawObject(QPainter* painter,
     loadImage(doc, meta);
 }
 
+QImage VariableSizedImageObject::shownForm(QTextDocument* doc, const QImage& image, QSize size)
+{
+    if (image.isNull() || size.isEmpty())
+        return {};
+    ShownForm& form = m_shownForms[image.cacheKey()];
+    if (form.image.size() == size)
+        return form.image;
+    if (qint64(image.width()) * image.height() <= maxPaintScaledPixels) {
+        form.image = scaledForPaint(image, size);
+        return form.image;
+    }
+    // Meanwhile the last form stands in, stretched.
+    if (form.scalingTo != size) {
+        form.scalingTo = size;
+        const qint64 key = image.cacheKey();
+        runOnPool(
+            QThreadPool::globalInstance(), QCoreApplication::instance(),
+            [image, size] { return scaledForPaint(image, size); },
+            [self = QPointer<VariableSizedImageObject>(this), doc = QPointer<QTextDocument>(doc), key,
+             size](QImage scaled) {
+                if (!self || !doc || !self->m_shownForms.contains(key))
+                    return;
+                ShownForm& landed = self->m_shownForms[key];
+                if (landed.scalingTo != size)
+                    return;
+                landed.image = std::move(scaled);
+                landed.scalingTo = QSize();
+                emit doc->documentLayout()->update();
+            });
+    }
+    return form.image;
+}
+
 void VariableSizedImageObject::flush()
 {
+    m_shownForms.clear();
     m_loadingUrls.clear();
     ++m_generation;
 }

@@ -41,6 +41,8 @@ public:
     // Bigger replies and images stay invisible, as failed ones do.
     static constexpr qint64 maxImageBytes = 8 * 1024 * 1024;
     static constexpr qint64 maxImagePixels = 16'000'000;
+    // Larger images are scaled to their shown size on the pool.
+    static constexpr qint64 maxPaintScaledPixels = 512 * 512;
 
     explicit VariableSizedImageObject(QObject* parent = nullptr);
     ~VariableSizedImageObject() override;
@@ -76,6 +78,9 @@ private:
                      const std::shared_ptr<ImageMetadata>& meta,
                      const QImage& image);
     void parseImage(QTextDocument* doc, const std::shared_ptr<ImageMetadata>& meta);
+    // The image at the shown size, kept until that size changes; a large one is scaled on the pool, and the
+    // document repainted once it is.
+    QImage shownForm(QTextDocument* doc, const QImage& image, QSize size);
     // Whether a result may still go where its request was made.
     bool isCurrent(QTextDocument* doc, const ImageMetadata& meta) const;
 
@@ -84,4 +89,11 @@ private:
     quint64 m_generation = 0;
     const Net::Context* m_net = nullptr;
     QHash<NetJob*, NetJob::Ptr> m_jobs;
+    struct ShownForm
+    {
+        QImage image;
+        QSize scalingTo;
+    };
+    // By the loaded image's cache key.
+    QHash<qint64, ShownForm> m_shownForms;
 };

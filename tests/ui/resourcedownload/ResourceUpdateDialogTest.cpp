@@ -237,6 +237,51 @@ private Q_SLOTS:
         QVERIFY(dialog.reviewed().isEmpty());
     }
 
+    void aChangelogIsShownOnceItsRowOpens_data()
+    {
+        QTest::addColumn<bool>("afterTheConversion");
+        QTest::newRow("opened at once") << false;
+        QTest::newRow("opened after the pool's conversion") << true;
+    }
+    void aChangelogIsShownOnceItsRowOpens()
+    {
+        QFETCH(bool, afterTheConversion);
+        withGame();
+        Resource* installed = candidate("mod.jar", record("mod", digest('a')));
+        QJsonObject file = ModrinthFixtures::file("mod-1.1.jar", true);
+        file.insert("hashes", QJsonObject{{"sha512", digest('f')}});
+        QJsonObject version = ModrinthFixtures::version("v2", "p-mod", "2024-02-01", {file});
+        version.insert("version_number", "1.1");
+        version.insert("changelog", "* [fixed](javascript:alert(1)) things\n* **faster** start");
+        m_modrinth->serveJson("POST", "/version_files/update",
+                              ModrinthFixtures::bytes(QJsonObject{{installed->metadata()->hash, version}}));
+        RunAnswers answers("confirmOneButton", true, false);
+        ResourceUpdateDialog dialog(&m_parent, m_instance.get(), &*m_folder, m_candidates, false, {ModPlatform::Fabric},
+                                    m_platforms);
+        dialog.checkCandidates();
+        auto* tree = dialog.findChild<QTreeWidget*>("modTreeWidget");
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        // No row's view is made before it is opened.
+        QVERIFY(tree->findChildren<QTextBrowser*>().isEmpty());
+        if (afterTheConversion) {
+            QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+            QTest::qWait(20);
+        }
+
+        QTreeWidgetItem* changelogRow = tree->topLevelItem(0)->child(4);
+        QCOMPARE(changelogRow->text(0), QString("Changelog of the latest version"));
+        changelogRow->setExpanded(true);
+        auto* view = qobject_cast<QTextBrowser*>(tree->itemWidget(changelogRow->child(0), 0));
+        QVERIFY(view);
+        QCOMPARE(view->toPlainText().trimmed(), QString("fixed things\nfaster start"));
+        QCOMPARE(view->toHtml().count("<li"), 2);
+        QVERIFY(!view->toHtml().contains("javascript"));
+        // Opened again, the row keeps its one view.
+        changelogRow->setExpanded(false);
+        changelogRow->setExpanded(true);
+        QCOMPARE(tree->findChildren<QTextBrowser*>().size(), 1);
+    }
+
     void unavailableModsCanBeDisabled()
     {
         withGame();

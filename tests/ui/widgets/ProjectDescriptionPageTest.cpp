@@ -1,4 +1,5 @@
 #include <zlib.h>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -6,6 +7,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLoggingCategory>
+#include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -205,6 +208,47 @@ private Q_SLOTS:
         }
         VariableSizedImageObject object;
         QCOMPARE(object.intrinsicSize(&doc, 0, format), expected);
+    }
+
+    // Not premultiplied, as indexed PNGs decode: what a paint would otherwise convert and smooth-scale again.
+    void drawsImagesAtTheShownSize_data()
+    {
+        QTest::addColumn<QSize>("image");
+        QTest::addColumn<bool>("onThePool");
+        QTest::newRow("small, scaled at the paint") << QSize(600, 300) << false;
+        QTest::newRow("large, scaled on the pool") << QSize(2000, 1000) << true;
+    }
+    void drawsImagesAtTheShownSize()
+    {
+        QFETCH(QSize, image);
+        QFETCH(bool, onThePool);
+        QImage loaded(image, QImage::Format_RGB888);
+        loaded.fill(Qt::blue);
+        QTextImageFormat format;
+        format.setProperty(g_loadedImage, loaded);
+        QTextDocument doc;
+        VariableSizedImageObject object;
+        QSignalSpy repaints(doc.documentLayout(), &QAbstractTextDocumentLayout::update);
+        const auto draw = [&](QSize size) {
+            QImage target(size, QImage::Format_ARGB32_Premultiplied);
+            target.fill(Qt::transparent);
+            QPainter painter(&target);
+            object.drawObject(&painter, QRectF(QPointF(), size), &doc, 0, format);
+            painter.end();
+            return target.pixelColor(size.width() / 2, size.height() / 2);
+        };
+
+        // A large image shows nothing until its scaled form came back, then asks for a repaint.
+        QCOMPARE(draw({400, 200}), onThePool ? QColor(Qt::transparent) : QColor(Qt::blue));
+        if (onThePool)
+            QVERIFY(repaints.wait(5000));
+        QCOMPARE(draw({400, 200}), QColor(Qt::blue));
+        // Another width: the last form stands in until the new one came.
+        QCOMPARE(draw({200, 100}), QColor(Qt::blue));
+        if (onThePool)
+            QTRY_COMPARE_WITH_TIMEOUT(repaints.size(), 2, 5000);
+        QCOMPARE(draw({200, 100}), QColor(Qt::blue));
+        QCOMPARE(repaints.size(), onThePool ? 2 : 0);
     }
 
     // The image lands in the cache file of its address, at the width of the column, after one request.
