@@ -90,12 +90,20 @@ struct PoolRunLink
     std::mutex mutex;
     std::condition_variable poolSideEnded;
     bool dropped = false;
+    bool begun = false;
     bool ended = false;
 
     void drop()
     {
         const std::lock_guard lock(mutex);
         dropped = true;
+    }
+    // On the pool, first: false when the owner went before, and the work is then never begun.
+    bool begin()
+    {
+        const std::lock_guard lock(mutex);
+        begun = !dropped;
+        return begun;
     }
     void end()
     {
@@ -106,7 +114,8 @@ struct PoolRunLink
     void waitForEnd()
     {
         std::unique_lock lock(mutex);
-        poolSideEnded.wait(lock, [this] { return ended; });
+        // A run no pool thread has begun never begins now: nothing to wait for behind the pool's queue.
+        poolSideEnded.wait(lock, [this] { return ended || !begun; });
     }
     bool isDropped()
     {
@@ -442,6 +451,10 @@ void PoolWork::launch(Body body, Finish finish)
         QThreadPool::globalInstance(), [this, task = m_task, run = m_run, reporter, body = std::move(body),
                                         finish = std::move(finish), stop = m_stop.get_token(), entry]() mutable {
             ThreadHandOff::receive(reporter.get());
+            if (!run->begin()) {
+                stoppables().remove(entry);
+                return;
+            }
             PoolEnd end = PoolEnd::Returned;
             QString error;
             if (stop.stop_requested()) {

@@ -397,6 +397,26 @@ private Q_SLOTS:
         QCOMPARE(finished.size(), 0);
     }
 
+    // ... but one no pool thread has begun is not waited for behind the pool's queue: it never begins.
+    void droppingABorrowingRunNotBegunSkipsIt()
+    {
+        auto calls = std::make_shared<std::atomic_int>(0);
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            auto task = std::make_unique<PoolProbeTask>(
+                [calls](std::stop_token, PoolReporter&) {
+                    ++*calls;
+                    return QString();
+                },
+                PoolWork::Borrowing::OwnersData);
+            task->start();
+            QVERIFY(blocker.endsWithoutThePool([&task] { task.reset(); }, 1000));
+        }
+        QThreadPool::globalInstance()->waitForDone(kWaitMs);
+        QCOMPARE(calls->load(), 0);
+    }
+
     void runOnPoolHandsTheResultToTheReceiversThread()
     {
         QObject receiver;
