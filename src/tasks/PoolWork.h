@@ -171,7 +171,8 @@ struct PoolOutcome
 class PoolWork
 {
 public:
-    // For work that reads what its owner holds and cannot take a copy of: the destructor then waits for it.
+    // For work that reads what its owner holds and cannot take a copy of: the destructor then waits for a run
+    // a pool thread has begun, and one not begun never begins.
     enum class Borrowing { None, OwnersData };
     explicit PoolWork(Task* task, Borrowing borrowing = Borrowing::None);
     ~PoolWork();
