@@ -9,19 +9,19 @@ Hasher::Hasher(QString filePath, Algorithm algorithm) : Task(true), m_path(std::
 
 void Hasher::executeTask()
 {
-    m_work.start(
-        [path = m_path, algorithm = m_algorithm](std::stop_token, PoolReporter&) { return hash(path, algorithm); },
-        [this](PoolOutcome<QString> outcome) {
-            if (m_work.endStoppedOrThrown(outcome))
-                return;
-            m_result = outcome.value;
-            if (m_result.isEmpty()) {
-                emitFailed("Empty hash!");
-                return;
-            }
-            emit resultsReady(m_result);
-            emitSucceeded();
-        });
+    m_work.start([path = m_path, algorithm = m_algorithm](std::stop_token stop,
+                                                          PoolReporter&) { return hash(path, algorithm, stop); },
+                 [this](PoolOutcome<QString> outcome) {
+                     if (m_work.endStoppedOrThrown(outcome))
+                         return;
+                     m_result = outcome.value;
+                     if (m_result.isEmpty()) {
+                         emitFailed("Empty hash!");
+                         return;
+                     }
+                     emit resultsReady(m_result);
+                     emitSucceeded();
+                 });
 }
 
 bool Hasher::abort()

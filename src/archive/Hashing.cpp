@@ -61,7 +61,7 @@ Algorithm algorithmFromString(const QString& name)
     return Unrecognized;
 }
 
-QString hash(QIODevice* device, Algorithm algorithm)
+QString hash(QIODevice* device, Algorithm algorithm, const std::stop_token& stop)
 {
     if (!device->isOpen() && !device->open(QIODevice::ReadOnly))
         return {};
@@ -75,11 +75,12 @@ QString hash(QIODevice* device, Algorithm algorithm)
             Digest digest(toQtAlgorithm(algorithm));
             QByteArray buffer(g_digestBlockSize, Qt::Uninitialized);
             qint64 read;
-            while ((read = device->read(buffer.data(), g_digestBlockSize)) > 0)
+            while ((read = device->read(buffer.data(), g_digestBlockSize)) > 0 && !stop.stop_requested())
                 digest.addData(QByteArrayView(buffer.constData(), read));
             if (read < 0)
                 qCritical() << "Failed to read JAR to create hash!";
-            result = QString::fromLatin1(digest.result().toHex());
+            if (!stop.stop_requested())
+                result = QString::fromLatin1(digest.result().toHex());
             break;
         }
         case Murmur2: {
@@ -94,14 +95,14 @@ QString hash(QIODevice* device, Algorithm algorithm)
     return result;
 }
 
-QString hash(const QString& path, Algorithm algorithm)
+QString hash(const QString& path, Algorithm algorithm, const std::stop_token& stop)
 {
     MainThreadCheck::warnIfMain("hashing a file");
     QFile file(path);
     // Unbuffered: the blocks go straight from the kernel into the hash.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {};
-    return hash(&file, algorithm);
+    return hash(&file, algorithm, stop);
 }
 
 QString hash(const QByteArray& data, Algorithm algorithm)

@@ -4,6 +4,7 @@
 #include <QIODevice>
 #include <QString>
 #include <memory>
+#include <stop_token>
 
 #include "archive/Murmur2.h"
 
@@ -16,9 +17,10 @@ QString algorithmToString(Algorithm algorithm);
 Algorithm algorithmFromString(const QString& name);
 
 // Lower-case hex for the digests, unsigned decimal for Murmur2; empty when the source cannot be opened or
-// the algorithm is unrecognised. The device is closed on return, also when the caller had opened it.
-QString hash(QIODevice* device, Algorithm algorithm);
-QString hash(const QString& path, Algorithm algorithm);
+// the algorithm is unrecognised. The device is closed on return, also when the caller had opened it. A digest
+// looks at `stop` between blocks and answers empty once it is asked.
+QString hash(QIODevice* device, Algorithm algorithm, const std::stop_token& stop = {});
+QString hash(const QString& path, Algorithm algorithm, const std::stop_token& stop = {});
 QString hash(const QByteArray& data, Algorithm algorithm);
 
 // Murmur2 source over a borrowed device.

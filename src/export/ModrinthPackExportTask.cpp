@@ -132,7 +132,7 @@ void ModrinthPackExportTask::collectFiles()
 {
     setAbortable(false);
     m_collecting.start([root = m_gameRoot.absolutePath(), filter = m_filter](
-                           std::stop_token, PoolReporter&) { return PackFileWalk::collect(root, filter); },
+                           std::stop_token stop, PoolReporter&) { return PackFileWalk::collect(root, filter, stop); },
                        [this](const PoolOutcome<PackFileWalk::Found>& outcome) { filesCollected(outcome); });
 }
 

@@ -16,11 +16,15 @@ bool FileFacts::changedOnDisk() const
     return !now.isDir() && now.size() != size;
 }
 
-QList<bool> changedOnDisk(const QList<FileFacts>& files)
+QList<bool> changedOnDisk(const QList<FileFacts>& files, const std::stop_token& stop)
 {
     QList<bool> changed;
     changed.reserve(files.size());
-    for (const FileFacts& file : files)
+    for (const FileFacts& file : files) {
+        // Stopped: the rest is not asked, and whoever stopped it drops the answer.
+        if (stop.stop_requested())
+            break;
         changed.append(file.changedOnDisk());
+    }
     return changed;
 }

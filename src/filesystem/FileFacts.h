@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <stop_token>
 
 // What a file was when it was read (hashed, parsed): enough to tell later that it changed, without reading it.
 struct FileFacts
@@ -17,4 +18,4 @@ struct FileFacts
 };
 
 // Per file, in order, whether it changed on disk: a stat each, never on the GUI thread.
-QList<bool> changedOnDisk(const QList<FileFacts>& files);
+QList<bool> changedOnDisk(const QList<FileFacts>& files, const std::stop_token& stop = {});

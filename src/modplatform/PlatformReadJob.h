@@ -29,6 +29,6 @@ protected:
 private:
     std::function<void()> m_read;
     std::function<void()> m_deliver;
-    // Last: its destructor waits for a reading still going.
-    PoolWork m_reading{this};
+    // Last: the reading borrows the reply the job's transfer holds, so its destructor waits for it.
+    PoolWork m_reading{this, PoolWork::Borrowing::OwnersData};
 };

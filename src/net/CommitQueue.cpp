@@ -157,7 +157,7 @@ WrittenBodies writeBodies(std::vector<BodyToWrite>& bodies,
 CommitQueue::CommitQueue(Task* owner) : m_owner(owner), m_disk{writeCommitBody, putCommitBatchOnDisk}, m_writer(owner)
 {}
 
-// Each batch's work waits for its worker; what is left unpublished is dropped with the files.
+// A batch's work goes on alone after the queue; what is left unpublished is dropped with the files on the pool.
 CommitQueue::~CommitQueue() = default;
 
 void CommitQueue::setDisk(Disk disk)
@@ -336,22 +336,24 @@ void CommitQueue::reportFailure(const QString& target, const QString& error)
 
 void CommitQueue::startBatch(Batch& batch)
 {
-    std::vector<StagedFile*> written;
+    std::vector<std::unique_ptr<StagedFile>> written;
     std::vector<BodyToWrite> bodies;
     for (Entry& entry : batch.entries) {
         if (entry.file)
-            written.push_back(entry.file.get());
+            written.push_back(std::move(entry.file));
         else
             bodies.push_back({entry.target, std::move(entry.body)});
     }
-    // The written files stay the batch's; the worker only finishes them, and the batch lets them go once it
-    // lands. The files for the bodies are the worker's own.
+    // The worker owns every file it finishes, so a queue that goes while a batch lands never frees one under
+    // it; what is left unpublished goes on the pool with the work.
     batch.work.start(
-        [written = std::move(written), bodies = std::move(bodies), buffers = m_buffers, disk = m_disk](
-            std::stop_token stop, PoolReporter&) mutable {
+        [written = std::make_shared<std::vector<std::unique_ptr<StagedFile>>>(std::move(written)),
+         bodies = std::move(bodies), buffers = m_buffers, disk = m_disk](std::stop_token stop, PoolReporter&) mutable {
             WrittenBodies own = writeBodies(bodies, disk, *buffers, stop);
             std::vector<Failure> failures = std::move(own.failures);
-            std::vector<StagedFile*> files = written;
+            std::vector<StagedFile*> files;
+            for (const auto& file : *written)
+                files.push_back(file.get());
             for (const auto& file : own.files)
                 files.push_back(file.get());
             // Every file is on disk before any takes its name.

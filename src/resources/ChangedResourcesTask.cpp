@@ -13,7 +13,7 @@ void ChangedResourcesTask::executeTask()
     files.reserve(m_asked.size());
     for (const Resource* resource : std::as_const(m_asked))
         files.append(resource->fileFacts());
-    m_work.start([files = std::move(files)](std::stop_token, PoolReporter&) { return changedOnDisk(files); },
+    m_work.start([files = std::move(files)](std::stop_token stop, PoolReporter&) { return changedOnDisk(files, stop); },
                  [this](PoolOutcome<QList<bool>> outcome) {
                      if (m_work.endStoppedOrThrown(outcome))
                          return;

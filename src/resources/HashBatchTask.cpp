@@ -16,7 +16,7 @@ void HashBatchTask::executeTask()
                 if (stop.stop_requested())
                     break;
                 const bool changed = i < unchanged.size() && unchanged.at(i).changedOnDisk();
-                results.append(changed ? QString() : Hashing::hash(paths.at(i), algorithm));
+                results.append(changed ? QString() : Hashing::hash(paths.at(i), algorithm, stop));
                 reporter.advanceProgress();
             }
             return results;

@@ -2,13 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QFileSystemWatcher>
 #include <QPixmap>
 #include <QSet>
 
 #include "filesystem/PathUtils.h"
 #include "servers/ServerPingTask.h"
-#include "tasks/ReleaseAfterWatches.h"
 #include "util/HostPort.h"
 #include "util/RowMerge.h"
 
@@ -43,12 +41,6 @@ ServersModel::~ServersModel()
 {
     if (m_currentQuery && m_currentQuery->isRunning())
         m_currentQuery->abort();
-    if (!m_watcher)
-        return;
-    // Closing a watch descriptor right after its watches went waits for the kernel to settle their removal.
-    if (const QStringList watched = m_watcher->directories(); !watched.isEmpty())
-        m_watcher->removePaths(watched);
-    releaseAfterWatchesSettle({std::move(m_watcher)});
 }
 
 int ServersModel::rowCount(const QModelIndex& parent) const
@@ -250,7 +242,12 @@ void ServersModel::load(bool onlyIfChanged)
     auto read = std::make_shared<ServersOnDisk::Read>();
     m_queue.run(
         this,
-        [disk = m_disk, read, onlyIfChanged] {
+        [disk = m_disk, read, onlyIfChanged, folder = m_gameFolder,
+         watches = m_watches ? (*m_watches)->set() : nullptr] {
+            // Watched before the read: a change right after it is not missed. A folder made again after it went
+            // is watched again here, the kernel having dropped the watch of the one that went.
+            if (watches)
+                Platform::FolderWatches::add(*watches, {folder});
             *read = disk->read(onlyIfChanged);
             return true;
         },
@@ -398,7 +395,8 @@ void ServersModel::setLocked(bool locked)
     if (locked)
         saveIfDirty();
     m_locked = locked;
-    updateFSObserver();
+    if (updateFSObserver())
+        load(true);
 }
 
 void ServersModel::setObserved(bool observed)
@@ -406,32 +404,28 @@ void ServersModel::setObserved(bool observed)
     if (observed == m_observed)
         return;
     m_observed = observed;
-    // The game may have rewritten the file while the list was hidden.
+    const bool watchStarts = updateFSObserver();
+    // The game may have rewritten the file while the list was hidden. A read with edits waiting keeps the rows.
     if (observed && !m_loaded)
         load(false);
-    else if (observed && !m_dirty && m_savesInFlight == 0)
+    else if (watchStarts || (observed && !m_dirty && m_savesInFlight == 0))
         load(true);
-    updateFSObserver();
 }
 
-void ServersModel::updateFSObserver()
+bool ServersModel::updateFSObserver()
 {
-    const bool watching = m_watcher && m_watcher->directories().contains(m_gameFolder);
     const bool shouldWatch = m_observed && m_locked;
-    if (shouldWatch && !watching) {
-        if (!m_watcher) {
-            m_watcher = std::make_shared<QFileSystemWatcher>();
-            connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, this, &ServersModel::fileChanged);
-            connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, &ServersModel::dirChanged);
-        }
-        qWarning() << "Will watch" << m_gameFolder;
-        if (!m_watcher->addPath(m_gameFolder))
-            qWarning() << "Failed to start watching" << m_gameFolder;
-    } else if (!shouldWatch && watching) {
-        qWarning() << "Will stop watching" << m_gameFolder;
-        if (!m_watcher->removePath(m_gameFolder))
-            qWarning() << "Failed to stop watching" << m_gameFolder;
+    if (shouldWatch == bool(m_watches))
+        return false;
+    if (!shouldWatch) {
+        qDebug() << "Will stop watching" << m_gameFolder;
+        m_watches.reset();
+        return false;
     }
+    qDebug() << "Will watch" << m_gameFolder;
+    m_watches = std::make_unique<WatcherHold<Platform::FolderWatches>>();
+    connect(m_watches->get(), &Platform::FolderWatches::folderChanged, this, &ServersModel::dirChanged);
+    return true;
 }
 
 void ServersModel::dirChanged(const QString& path)
@@ -441,9 +435,4 @@ void ServersModel::dirChanged(const QString& path)
     if (m_savesInFlight > 0)
         return;
     load(false);
-}
-
-void ServersModel::fileChanged(const QString& path)
-{
-    qDebug() << "Changed:" << path;
 }

@@ -9,14 +9,15 @@
 
 #include <memory>
 
+#include "platform/FolderWatches.h"
 #include "servers/McClient.h"
 #include "servers/Server.h"
 #include "servers/ServerListMerge.h"
 #include "servers/ServersOnDisk.h"
 #include "tasks/ConcurrentTask.h"
 #include "tasks/SerialPoolQueue.h"
+#include "tasks/WatcherHold.h"
 
-class QFileSystemWatcher;
 class ServerDns;
 
 // The saved servers of one instance, kept in the game folder's servers.dat. Edits are saved a while after the
@@ -77,7 +78,6 @@ signals:
 
 private slots:
     void dirChanged(const QString& path);
-    void fileChanged(const QString& path);
     void save_internal();
 
 private:
@@ -96,7 +96,9 @@ private:
     QIcon iconOf(const Row& row) const;
     QString serversPath() const;
     void scheduleSave();
-    void updateFSObserver();
+    // Starts or stops watching the game folder; answers whether watching starts, which wants a read to add the
+    // watch.
+    bool updateFSObserver();
     bool editable(int row) const;
     void rowChanged(int row);
 
@@ -124,8 +126,8 @@ private:
     bool m_rereadForced = false;
     // Counts edits: a read begun before one would take it back.
     quint64 m_editGeneration = 0;
-    // Made when the folder is first watched; handed over to be released once its watches settled.
-    std::shared_ptr<QFileSystemWatcher> m_watcher;
+    // While watching: a fresh one for each watching period. The folder's watch is added by the pool's reads.
+    std::unique_ptr<WatcherHold<Platform::FolderWatches>> m_watches;
     QTimer m_saveTimer;
     ConcurrentTask::Ptr m_currentQuery;
     quint64 m_queryGeneration = 0;

@@ -83,7 +83,56 @@ struct StoppableEntry
 };
 }  // namespace
 
-PoolReporter::PoolReporter(Task* task, qint64 current, qint64 total) : m_task(task), m_current(current), m_total(total)
+struct PoolRunLink
+{
+    // Taken by the owner to drop the run and by the pool side around each call it queues to the task: the task
+    // is alive for as long as the run is not dropped, and a call queued to it goes with it.
+    std::mutex mutex;
+    std::condition_variable poolSideEnded;
+    bool dropped = false;
+    bool begun = false;
+    bool ended = false;
+
+    void drop()
+    {
+        const std::lock_guard lock(mutex);
+        dropped = true;
+    }
+    // On the pool, first: false when the owner went before, and the work is then never begun.
+    bool begin()
+    {
+        const std::lock_guard lock(mutex);
+        begun = !dropped;
+        return begun;
+    }
+    void end()
+    {
+        const std::lock_guard lock(mutex);
+        ended = true;
+        poolSideEnded.notify_all();
+    }
+    void waitForEnd()
+    {
+        std::unique_lock lock(mutex);
+        // A run no pool thread has begun never begins now: nothing to wait for behind the pool's queue.
+        poolSideEnded.wait(lock, [this] { return ended || !begun; });
+    }
+    bool isDropped()
+    {
+        const std::lock_guard lock(mutex);
+        return dropped;
+    }
+    // Queues `call` to `task` unless the run was dropped.
+    void queueTo(Task* task, std::function<void()> call)
+    {
+        const std::lock_guard lock(mutex);
+        if (!dropped)
+            QMetaObject::invokeMethod(task, ThreadHandOff::queued(std::move(call)), Qt::QueuedConnection);
+    }
+};
+
+PoolReporter::PoolReporter(Task* task, std::shared_ptr<PoolRunLink> link, qint64 current, qint64 total)
+    : m_task(task), m_link(std::move(link)), m_current(current), m_total(total)
 {}
 
 void PoolReporter::setStatus(const QString& status)
@@ -131,8 +180,7 @@ void PoolReporter::queueDelivery()
     m_deliveryQueued = true;
     ThreadHandOff::send(this);
     // Holds the reporter: the run may end and drop it before the delivery arrives.
-    QMetaObject::invokeMethod(m_task, ThreadHandOff::queued([self = shared_from_this()] { self->deliverQueued(); }),
-                              Qt::QueuedConnection);
+    m_link->queueTo(m_task, [self = shared_from_this()] { self->deliverQueued(); });
 }
 
 void PoolReporter::deliverQueued()
@@ -150,6 +198,8 @@ void PoolReporter::deliverQueued()
 void PoolReporter::deliver()
 {
     ThreadHandOff::receive(this);
+    if (m_link->isDropped())
+        return;
     m_sinceDelivery.start();
     QMutexLocker lock(&m_mutex);
     m_deliveryQueued = false;
@@ -359,13 +409,16 @@ QFuture<void> start(QThreadPool* pool, QObject* receiver, Job job)
 }
 }  // namespace PoolHandOff
 
-PoolWork::PoolWork(Task* task) : m_task(task) {}
+PoolWork::PoolWork(Task* task, Borrowing borrowing) : m_task(task), m_borrowing(borrowing) {}
 
 PoolWork::~PoolWork()
 {
+    if (!m_run)
+        return;
+    m_run->drop();
     m_stop.request_stop();
-    m_future.waitForFinished();
-    ThreadHandOff::receive(this);
+    if (m_borrowing == Borrowing::OwnersData)
+        m_run->waitForEnd();
 }
 
 bool PoolWork::requestStop()
@@ -381,24 +434,27 @@ void PoolWork::launch(Body body, Finish finish)
         qCWarning(taskLogC) << "Task" << m_task->describe() << "started pool work while its last run was going";
         return;
     }
-    // The last worker may still be on its way out after handing over its end.
-    m_future.waitForFinished();
-    ThreadHandOff::receive(this);
+    // Each run has its own shared state, so a new one need not wait for the last worker to be on its way out.
     m_running = true;
     m_stop = std::stop_source();
+    m_run = std::make_shared<PoolRunLink>();
     // Reachable by PoolHandOff::stopAll() until its pool side ends.
     const quint64 entry = stoppables().add(m_stop, m_task->describe());
     std::shared_ptr<PoolReporter> reporter(
-        new PoolReporter(m_task, m_task->getProgressValue(), m_task->getProgressTotal()));
+        new PoolReporter(m_task, m_run, m_task->getProgressValue(), m_task->getProgressTotal()));
     // The pool's queue, the queued calls and the future's wait all order the two threads inside Qt; each
     // hand-over is marked for the thread sanitizer, which cannot see that.
     ThreadHandOff::send(reporter.get());
-    // The pool side holds copies only: `this` is dereferenced on the task's thread alone, in the ending.
-    m_future = PoolHandOff::start(
-        QThreadPool::globalInstance(), m_task,
-        [this, reporter, body = std::move(body), finish = std::move(finish), stop = m_stop.get_token(),
-         entry]() mutable -> std::function<void()> {
+    // The pool side holds copies only: `this` is dereferenced on the task's thread alone, in the ending, and
+    // only while the run is not dropped.
+    PoolHandOff::startDetached(
+        QThreadPool::globalInstance(), [this, task = m_task, run = m_run, reporter, body = std::move(body),
+                                        finish = std::move(finish), stop = m_stop.get_token(), entry]() mutable {
             ThreadHandOff::receive(reporter.get());
+            if (!run->begin()) {
+                stoppables().remove(entry);
+                return;
+            }
             PoolEnd end = PoolEnd::Returned;
             QString error;
             if (stop.stop_requested()) {
@@ -423,11 +479,15 @@ void PoolWork::launch(Body body, Finish finish)
             body = nullptr;
             // Its end may never be handed over when the process ends: the work is not running from here on.
             stoppables().remove(entry);
-            // For the destructor's wait.
-            ThreadHandOff::send(this);
-            return [this, end, error, reporter = std::move(reporter), finish = std::move(finish)]() mutable {
-                conclude(end, error, *reporter, finish);
-            };
+            // Not queued when the owner went: what the work made (files it staged among it) goes here, off the
+            // task's thread, with the continuation.
+            run->queueTo(task,
+                         [this, run, end, error, reporter = std::move(reporter), finish = std::move(finish)]() mutable {
+                             // Dropped while the call waited: the owner went, the task may have stayed.
+                             if (!run->isDropped())
+                                 conclude(end, error, *reporter, finish);
+                         });
+            run->end();
         });
 }
 

@@ -14,6 +14,8 @@
 class QObject;
 class QThreadPool;
 class Task;
+// What a PoolWork run shares with its owner, which may go first.
+struct PoolRunLink;
 
 // Work for a thread pool starts here or through PoolWork below, so that every hand-over to a pool thread and
 // back is marked for the thread sanitizer, and no waiting thread waits behind the pool's queue. Threads of
@@ -125,7 +127,7 @@ public:
 
 private:
     friend class PoolWork;
-    PoolReporter(Task* task, qint64 current, qint64 total);
+    PoolReporter(Task* task, std::shared_ptr<PoolRunLink> link, qint64 current, qint64 total);
     // Queues a delivery unless one is waiting already; call with the mutex held.
     void queueDelivery();
     // Hands everything reported so far to the task; on the task's thread only.
@@ -134,6 +136,8 @@ private:
     void deliverQueued();
 
     Task* const m_task;
+    // Nothing reaches the task once its run was dropped: the task may be gone.
+    const std::shared_ptr<PoolRunLink> m_link;
     QMutex m_mutex;
     std::optional<QString> m_status;
     std::optional<QString> m_details;
@@ -159,14 +163,18 @@ struct PoolOutcome
     QString error;
 };
 
-// Runs a task's work on the global thread pool. The work gets a stop token and a reporter and touches
-// nothing of the task that its thread reads meanwhile; the continuation runs once per start on the task's
-// thread, after every report has arrived. Declare it after everything the work uses: its destructor asks
-// the work to stop and waits for it.
+// Runs a task's work on the global thread pool. The work gets a stop token and a reporter and holds copies of
+// what it needs, never the task's own members: it may outlive the task. The continuation runs once per start
+// on the task's thread, after every report has arrived. The destructor asks the work to stop and does not wait:
+// the run goes on alone until it looks at its token, its result is let go on the pool and the continuation
+// never runs. The end of the process waits for the pool, so such a run still ends before it.
 class PoolWork
 {
 public:
-    explicit PoolWork(Task* task);
+    // For work that reads what its owner holds and cannot take a copy of: the destructor then waits for a run
+    // a pool thread has begun, and one not begun never begins.
+    enum class Borrowing { None, OwnersData };
+    explicit PoolWork(Task* task, Borrowing borrowing = Borrowing::None);
     ~PoolWork();
     PoolWork(const PoolWork&) = delete;
     PoolWork& operator=(const PoolWork&) = delete;
@@ -210,7 +218,8 @@ private:
     bool endStoppedOrThrown(PoolEnd end, const QString& error);
 
     Task* const m_task;
+    const Borrowing m_borrowing;
     std::stop_source m_stop;
-    QFuture<void> m_future;
+    std::shared_ptr<PoolRunLink> m_run;
     bool m_running = false;
 };

@@ -16,6 +16,7 @@
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "net/NetJob.h"
+#include "platform/FolderWatches.h"
 #include "settings/SettingsObject.h"
 #include "tasks/ChildSlot.h"
 #include "tasks/GuardedPoolRun.h"
@@ -50,6 +51,14 @@ constexpr const char* translationsCacheBase = "translations";
 QString compiledTranslationFileName(const QString& key)
 {
     return "ovx_" + key + ".qm";
+}
+
+// On the pool, at each read of the folder: a folder made again after it went is watched again, the kernel
+// having dropped the watch of the one that went.
+void watchTranslationsFolder(const QDir& folder, Platform::FolderWatches::Set& watches)
+{
+    if (const QString path = folder.canonicalPath(); !path.isEmpty())
+        Platform::FolderWatches::add(watches, {path});
 }
 
 bool isSha1HexText(const QString& text)
@@ -161,7 +170,7 @@ struct TranslationsModel::Private
     Task::ChildSlot translationJob;
     Task::ChildSlot indexDownload;
     QString queuedKey;
-    WatcherHold<> watcher;
+    WatcherHold<Platform::FolderWatches> watches;
     bool languageUnset = false;
     // Stamps of the last folder read, and the file the installed launcher translator came from.
     QHash<QString, TranslationFileStamp> fileStamps;
@@ -188,24 +197,13 @@ TranslationsModel::TranslationsModel(const QString& path, Services services, QOb
         const MainThreadCheck::AllowedHere startUp;
         applyLocalFiles(readLocalFiles(d->folder));
     }
-    connect(d->watcher.get(), &QFileSystemWatcher::directoryChanged, this, &TranslationsModel::translationDirChanged);
-    watchFolder();
-}
-
-void TranslationsModel::watchFolder()
-{
-    if (d->folder.exists()) {
-        d->watcher->addPath(d->folder.canonicalPath());
-        return;
-    }
+    connect(d->watches.get(), &Platform::FolderWatches::folderChanged, this, &TranslationsModel::translationDirChanged);
     // A first start has no folder yet: it is made on the pool rather than before the first window's paint, and
-    // watched once it is there. Downloads make it themselves if they land first.
-    runOnPoolFor(
-        this, [path = d->folder.path()] { return FS::ensureFolderPathExists(path); },
-        [this](bool made) {
-            if (made)
-                d->watcher->addPath(d->folder.canonicalPath());
-        });
+    // watched there. Downloads make it themselves if they land first.
+    PoolHandOff::startDetached(QThreadPool::globalInstance(), [folder = d->folder, watches = d->watches->set()] {
+        FS::ensureFolderPathExists(folder.path());
+        watchTranslationsFolder(folder, *watches);
+    });
 }
 
 TranslationsModel::~TranslationsModel() = default;
@@ -219,7 +217,11 @@ void TranslationsModel::reloadLocalFilesThen(std::function<void()> then)
 {
     const quint64 read = ++d->readsStarted;
     runOnPoolFor(
-        this, [folder = d->folder] { return readLocalFiles(folder); },
+        this,
+        [folder = d->folder, watches = d->watches->set()] {
+            watchTranslationsFolder(folder, *watches);
+            return readLocalFiles(folder);
+        },
         [this, read, then = std::move(then)](TranslationFolderRead local) {
             // An older read that lands after a newer one would bring back what the folder no longer holds.
             if (read > d->readsApplied) {

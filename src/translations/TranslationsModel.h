@@ -99,7 +99,6 @@ private:
     struct Private;
 
     void reloadLocalFilesThen(std::function<void()> then);
-    void watchFolder();
     void applyLocalFiles(const TranslationFolderRead& local);
     LanguageFiles languageFiles(const QString& key, FileType type, bool withQt) const;
     void applyLanguage(const QString& key, LoadedLanguage loaded);

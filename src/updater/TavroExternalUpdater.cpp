@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "base/BuildConfig.h"
+#include "tasks/GuardedPoolRun.h"
 #include "updater/UpdaterPrompts.h"
 #include "util/MainThreadCheck.h"
 
@@ -18,6 +19,36 @@ QString updaterAnswerValue(const QString& line)
     const qsizetype colon = line.indexOf(": ");
     return colon < 0 ? QString() : line.mid(colon + 2).trimmed();
 }
+
+// A stat, on the pool: a slow disk must not hold the window at each check.
+bool isRunnableFile(const QString& program)
+{
+    MainThreadCheck::warnIfMain("looking at the updater program");
+    const QFileInfo info(program);
+    return info.isFile() && info.isExecutable();
+}
+
+// Killed and left to end by itself: a wait for a killed program's end would hold the window. It goes once it ended.
+void killAndLetGo(QProcess* process)
+{
+    process->setParent(nullptr);
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            process->deleteLater();
+    });
+    if (process->state() == QProcess::NotRunning)
+        process->deleteLater();
+    else
+        process->kill();
+}
+
+struct InstallStart
+{
+    bool found = false;
+    bool started = false;
+    QString error;
+};
 }  // namespace
 
 TavroExternalUpdater::TavroExternalUpdater(UpdaterPrompts* prompts,
@@ -58,8 +89,7 @@ TavroExternalUpdater::~TavroExternalUpdater()
 {
     if (m_check) {
         disconnect(m_check, nullptr, this, nullptr);
-        m_check->kill();
-        m_check->waitForFinished(1000);
+        killAndLetGo(m_check);
     }
 }
 
@@ -181,13 +211,23 @@ void TavroExternalUpdater::checkForUpdates(bool triggeredByUser)
     m_prompts->checkStarted(triggeredByUser);
 
     const QString program = programPath(m_applicationFolder);
-    const QFileInfo info(program);
     m_check = new QProcess(this);
     emitCanCheck();
-    if (!info.isFile() || !info.isExecutable()) {
-        checkFailedToStart(tr("The updater program %1 is missing or cannot be run").arg(program));
-        return;
-    }
+    runOnPoolFor(
+        m_check, [program] { return isRunnableFile(program); },
+        [this, process = m_check.data(), program](bool runnable) {
+            if (process != m_check)
+                return;
+            if (!runnable) {
+                checkFailedToStart(tr("The updater program %1 is missing or cannot be run").arg(program));
+                return;
+            }
+            startCheck(program);
+        });
+}
+
+void TavroExternalUpdater::startCheck(const QString& program)
+{
     m_check->setProcessEnvironment(programEnvironment());
     connect(m_check, &QProcess::started, this, [this] {
         m_checkStarted = true;
@@ -212,14 +252,13 @@ void TavroExternalUpdater::checkLimitReached()
     }
     QProcess* process = m_check;
     disconnect(process, nullptr, this, nullptr);
-    process->kill();
-    process->waitForFinished(1000);
+    // What it said so far has been read as it came.
     const QString output =
         QString::fromUtf8(process->readAllStandardOutput()) + QString::fromUtf8(process->readAllStandardError());
     qDebug() << "Updater failed to close after 60 seconds."
              << "reason:" << process->error() << process->errorString();
     const QString reason = process->errorString();
-    process->deleteLater();
+    killAndLetGo(process);
     m_check = nullptr;
     m_prompts->checkEnded();
     m_prompts->showMessage(UpdaterPrompts::Icon::Information, tr("Update Check Failed"),
@@ -236,8 +275,7 @@ void TavroExternalUpdater::checkFailedToStart(const QString& reason)
         disconnect(process, nullptr, this, nullptr);
         qDebug() << "Failed to start updater after 5 seconds."
                  << "reason:" << process->error() << reason;
-        process->kill();
-        process->deleteLater();
+        killAndLetGo(process);
     }
     m_prompts->checkEnded();
     m_prompts->showMessage(UpdaterPrompts::Icon::Information, tr("Update Check Failed"),
@@ -331,19 +369,33 @@ void TavroExternalUpdater::performUpdate(const QString& versionTag)
                                QString());
         return;
     }
-    const QString program = programPath(m_applicationFolder);
-    const QFileInfo info(program);
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(withBetaFlag({"--dir", m_dataFolder, "--install-version", versionTag}));
-    process.setProcessEnvironment(programEnvironment());
-    if (!info.isFile() || !info.isExecutable() || !process.startDetached()) {
-        qDebug() << "Failed to start updater:" << process.error() << process.errorString();
-        m_prompts->showMessage(UpdaterPrompts::Icon::Critical, tr("Update Failed"),
-                               tr("The updater could not be started, so the update was not installed.\nReason: %1.")
-                                   .arg(info.isFile() ? process.errorString() : tr("the updater program is missing")),
-                               QString());
-        return;
-    }
-    m_prompts->quit();
+    // Looked at and started on the pool; the launcher quits once the program runs on its own.
+    runOnPoolFor(
+        this,
+        [program = programPath(m_applicationFolder),
+         arguments = withBetaFlag({"--dir", m_dataFolder, "--install-version", versionTag}),
+         environment = programEnvironment()] {
+            InstallStart start;
+            start.found = isRunnableFile(program);
+            if (!start.found)
+                return start;
+            QProcess process;
+            process.setProgram(program);
+            process.setArguments(arguments);
+            process.setProcessEnvironment(environment);
+            start.started = process.startDetached();
+            start.error = process.errorString();
+            return start;
+        },
+        [this](const InstallStart& start) {
+            if (start.started) {
+                m_prompts->quit();
+                return;
+            }
+            qDebug() << "Failed to start updater:" << start.error;
+            m_prompts->showMessage(UpdaterPrompts::Icon::Critical, tr("Update Failed"),
+                                   tr("The updater could not be started, so the update was not installed.\nReason: %1.")
+                                       .arg(start.found ? start.error : tr("the updater program is missing")),
+                                   QString());
+        });
 }

@@ -56,6 +56,8 @@ private Q_SLOTS:
 private:
     void resetAutoCheckTimer();
     void checkForUpdates(bool triggeredByUser);
+    // Once the program was found runnable.
+    void startCheck(const QString& program);
     void checkLimitReached();
     void checkFailedToStart(const QString& reason);
     void checkFinished(int exitCode, QProcess::ExitStatus status);

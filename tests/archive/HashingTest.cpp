@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <stop_token>
 #include <thread>
 
 #include "TestRegistry.h"
@@ -118,6 +119,29 @@ QByteArray keptBytes(qsizetype size)
 }
 }  // namespace
 
+// Counts its reads and asks its stop after so many of them (never when negative).
+class StoppingBuffer final : public QBuffer
+{
+public:
+    StoppingBuffer(QByteArray* data, std::stop_source stop, int stopAfter)
+        : QBuffer(data), m_stop(std::move(stop)), m_stopAfter(stopAfter)
+    {}
+    int reads() const { return m_reads; }
+
+protected:
+    qint64 readData(char* data, qint64 length) override
+    {
+        if (++m_reads == m_stopAfter)
+            m_stop.request_stop();
+        return QBuffer::readData(data, length);
+    }
+
+private:
+    std::stop_source m_stop;
+    const int m_stopAfter;
+    int m_reads = 0;
+};
+
 class HashingTest : public QObject
 {
     Q_OBJECT
@@ -182,6 +206,36 @@ private Q_SLOTS:
         QVERIFY(opened.open(QIODevice::ReadOnly));
         QCOMPARE(Hashing::hash(&opened, Hashing::Md5), QString("900150983cd24fb0d6963f7d28e17f72"));
         QVERIFY(!opened.isOpen());
+    }
+
+    // A digest of a big source looks at its token between blocks: stopped, it reads no further and answers empty.
+    void digestEndsAtItsToken_data()
+    {
+        QTest::addColumn<int>("algorithm");
+        QTest::addColumn<int>("stopAfterReads");
+        QTest::addColumn<int>("mostReads");
+        QTest::newRow("md5, stopped in the middle") << int(Hashing::Md5) << 1 << 2;
+        QTest::newRow("sha1, stopped in the middle") << int(Hashing::Sha1) << 1 << 2;
+        QTest::newRow("sha256, stopped before it began") << int(Hashing::Sha256) << 0 << 1;
+        QTest::newRow("sha512, never stopped") << int(Hashing::Sha512) << -1 << 9;
+    }
+    void digestEndsAtItsToken()
+    {
+        QFETCH(int, algorithm);
+        QFETCH(int, stopAfterReads);
+        QFETCH(int, mostReads);
+        // Eight blocks of a digest's reads.
+        QByteArray data(8 << 20, 'q');
+        std::stop_source stop;
+        if (stopAfterReads == 0)
+            stop.request_stop();
+        StoppingBuffer device(&data, stop, stopAfterReads);
+        const QString digest = Hashing::hash(&device, Hashing::Algorithm(algorithm), stop.get_token());
+        QVERIFY2(device.reads() <= mostReads, qPrintable(QString::number(device.reads())));
+        if (stopAfterReads < 0)
+            QCOMPARE(digest, Hashing::hash(data, Hashing::Algorithm(algorithm)));
+        else
+            QCOMPARE(digest, QString());
     }
 
     void fingerprint_data()

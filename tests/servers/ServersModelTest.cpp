@@ -8,6 +8,7 @@
 
 #include "FakeStatusServer.h"
 #include "HeldDurableSync.h"
+#include "DiskQueuesSettled.h"
 #include "InotifyFacts.h"
 #include "LogCapture.h"
 #include "NbtBytes.h"
@@ -127,6 +128,14 @@ bool observe(ServersModel& model)
     return read.wait(10000);
 }
 
+// Locks the shown list and waits for the read on the pool that adds the folder's watch.
+bool lockAndWatch(ServersModel& model)
+{
+    QSignalSpy read(&model, &ServersModel::readFinished);
+    model.setLocked(true);
+    return read.wait(10000);
+}
+
 // Saves the pending change and waits until it landed on the pool.
 bool saveAndWait(ServersModel& model)
 {
@@ -181,7 +190,7 @@ private slots:
         LogCapture log;
         QVERIFY(observe(model));
         QCOMPARE(serversIn(model), QStringList{"A=a"});
-        model.setLocked(true);
+        QVERIFY(lockAndWatch(model));
         QItemSelectionModel selection(&model);
         selection.setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
@@ -457,8 +466,15 @@ private slots:
         const int descriptorsBefore = inotifyDescriptors();
         auto model = std::make_unique<ServersModel>(m_dir.path(), options());
         QVERIFY(observe(*model));
-        model->setLocked(true);
-        QVERIFY(inotifyWatches() > watchesBefore);
+        {
+            // The watch is added by the pool's read of the folder, not on the GUI thread.
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            model->setLocked(true);
+            QCOMPARE(inotifyWatches(), watchesBefore);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(inotifyWatches() > watchesBefore, 5000);
+        QVERIFY(diskQueuesSettled());
         model.reset();
         QCOMPARE(inotifyWatches(), watchesBefore);
         QCOMPARE(releasesAfterWatchesPending(), 1);
@@ -614,8 +630,7 @@ private slots:
         writeFile(file(), serversFile({stringTag("name", "A") + stringTag("ip", "a")}));
         ServersModel model(m_dir.path(), options());
         QVERIFY(observe(model));
-        model.setLocked(true);
-        QTest::qWait(50);
+        QVERIFY(lockAndWatch(model));
         // The game writes its file by replacing it, which the folder watch sees.
         writeFile(m_dir.filePath("servers.new"), serversFile({stringTag("name", "A") + stringTag("ip", "a"),
                                                               stringTag("name", "B") + stringTag("ip", "b")}));

@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -24,7 +25,9 @@ class PoolProbeTask : public Task
     Q_OBJECT
 public:
     using Work = std::function<QString(std::stop_token, PoolReporter&)>;
-    explicit PoolProbeTask(Work work) : m_function(std::move(work)) {}
+    explicit PoolProbeTask(Work work, PoolWork::Borrowing borrowing = PoolWork::Borrowing::None)
+        : m_function(std::move(work)), m_work(this, borrowing)
+    {}
 
     bool abort() override { return m_work.requestStop(); }
 
@@ -43,7 +46,33 @@ protected:
 
 private:
     Work m_function;
-    PoolWork m_work{this};
+    PoolWork m_work;
+};
+
+// A task whose pool run its owner can drop while the task stays, as a queue inside a task does.
+class DroppableRunTask : public Task
+{
+    Q_OBJECT
+public:
+    using Work = std::function<QString(std::stop_token, PoolReporter&)>;
+    explicit DroppableRunTask(Work work) : m_function(std::move(work)) {}
+
+    void dropRun() { m_work.reset(); }
+    bool concluded() const { return m_concluded; }
+
+protected:
+    void executeTask() override
+    {
+        m_work->start(m_function, [this](const PoolOutcome<QString>&) {
+            m_concluded = true;
+            emitSucceeded();
+        });
+    }
+
+private:
+    Work m_function;
+    bool m_concluded = false;
+    std::unique_ptr<PoolWork> m_work = std::make_unique<PoolWork>(this);
 };
 
 // The end signals of a task, and whether each came on the task's thread.
@@ -291,27 +320,101 @@ private Q_SLOTS:
         QCOMPARE(status.last().first().toString(), QString::number(kReports));
     }
 
-    void destroyingARunningTaskStopsAndWaitsForTheWork()
+    // Whoever drops a running run returns at once, the work still running; the run is asked to stop, and its
+    // reports and its end reach nobody, whether the task went with it or stayed.
+    void droppingARunningRunNeverWaitsForIt_data()
+    {
+        QTest::addColumn<bool>("taskGoesToo");
+        QTest::newRow("the task goes") << true;
+        QTest::newRow("the owner goes, the task stays") << false;
+    }
+    void droppingARunningRunNeverWaitsForIt()
+    {
+        QFETCH(bool, taskGoesToo);
+        struct Shared
+        {
+            QSemaphore entered;
+            QSemaphore gate;
+            std::atomic_bool sawStop = false;
+            std::atomic_bool left = false;
+        };
+        auto shared = std::make_shared<Shared>();
+        auto task = std::make_unique<DroppableRunTask>([shared](std::stop_token stop, PoolReporter& reporter) {
+            shared->entered.release();
+            // Blind to its token until let go, as a long read is.
+            shared->gate.tryAcquire(1, kWaitMs);
+            shared->sawStop = stop.stop_requested();
+            reporter.setStatus("late");
+            shared->left = true;
+            return QString();
+        });
+        EndRecord ends(task.get());
+        task->start();
+        QVERIFY(shared->entered.tryAcquire(1, kWaitMs));
+
+        QElapsedTimer dropping;
+        dropping.start();
+        if (taskGoesToo)
+            task.reset();
+        else
+            task->dropRun();
+        QVERIFY2(dropping.elapsed() < 1000, qPrintable(QString::number(dropping.elapsed())));
+        QVERIFY(!shared->left);
+
+        shared->gate.release();
+        QDeadlineTimer deadline(kWaitMs);
+        while (!shared->left && !deadline.hasExpired())
+            QThread::msleep(1);
+        QVERIFY(shared->left);
+        QVERIFY(shared->sawStop);
+        settleQueuedCalls();
+        if (task) {
+            QVERIFY(!task->concluded());
+            QCOMPARE(task->getStatusText(), QString());
+            QVERIFY(ends.seen.isEmpty());
+        }
+    }
+
+    // A run that reads what its owner holds is waited for: the owner's data outlives it.
+    void droppingABorrowingRunWaitsForIt()
     {
         QSemaphore entered;
         auto left = std::make_shared<std::atomic_bool>(false);
-        auto sawStop = std::make_shared<std::atomic_bool>(false);
-        auto task = std::make_unique<PoolProbeTask>([&entered, left, sawStop](std::stop_token stop, PoolReporter&) {
-            entered.release();
-            waitForStop(stop);
-            *sawStop = stop.stop_requested();
-            *left = true;
-            return QString();
-        });
+        auto task = std::make_unique<PoolProbeTask>(
+            [&entered, left](std::stop_token, PoolReporter&) {
+                entered.release();
+                QThread::msleep(50);
+                *left = true;
+                return QString();
+            },
+            PoolWork::Borrowing::OwnersData);
         QSignalSpy finished(task.get(), &Task::finished);
         task->start();
         QVERIFY(entered.tryAcquire(1, kWaitMs));
         task.reset();
         QVERIFY(*left);
-        QVERIFY(*sawStop);
-        // The end the work handed over went with the task.
         settleQueuedCalls();
         QCOMPARE(finished.size(), 0);
+    }
+
+    // ... but one no pool thread has begun is not waited for behind the pool's queue: it never begins.
+    void droppingABorrowingRunNotBegunSkipsIt()
+    {
+        auto calls = std::make_shared<std::atomic_int>(0);
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            auto task = std::make_unique<PoolProbeTask>(
+                [calls](std::stop_token, PoolReporter&) {
+                    ++*calls;
+                    return QString();
+                },
+                PoolWork::Borrowing::OwnersData);
+            task->start();
+            QVERIFY(blocker.endsWithoutThePool([&task] { task.reset(); }, 1000));
+        }
+        QThreadPool::globalInstance()->waitForDone(kWaitMs);
+        QCOMPARE(calls->load(), 0);
     }
 
     void runOnPoolHandsTheResultToTheReceiversThread()

@@ -100,9 +100,28 @@ private Q_SLOTS:
         QVERIFY(fixture.start());
         const WatchOwnerGoing going;
         fixture.makeModel("en_GB", false);
-        QVERIFY(going.watching());
+        QTRY_VERIFY_WITH_TIMEOUT(going.watching(), 5000);
         fixture.dropModel();
         going.checkWentWithoutClosing();
+    }
+
+    // The folder's watch is added on the pool, never by the constructor on the GUI thread, and what lands in the
+    // folder afterwards is followed.
+    void theFolderIsWatchedFromThePool()
+    {
+        QVERIFY(WatchOwnerGoing::earlierOwnersClosed());
+        TranslationsFixture fixture;
+        QVERIFY(fixture.start());
+        const WatchOwnerGoing going;
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            fixture.makeModel("en_GB", false);
+            QVERIFY(!going.watching());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(going.watching(), 5000);
+        fixture.write("index_v2.json", index(threeLanguages()));
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.sortedKeys(), (QStringList{"de", "en_US", "fr", "pt_BR"}), 10000);
     }
 
     // A start without a window lists no languages: the missing index waits until it is asked for.

@@ -1,10 +1,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 #include <optional>
 
 #include "DiskQueuesSettled.h"
@@ -13,6 +15,7 @@
 #include "ThreadPoolBlocker.h"
 #include "updater/TavroExternalUpdater.h"
 #include "updater/UpdaterPrompts.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 // Records what the updater shows and answers offers from a script.
@@ -378,11 +381,41 @@ private Q_SLOTS:
         FakePrompts prompts;
         TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
         updater.checkForUpdates();
+        // The program is looked at on the pool: the answer comes later, and the check runs meanwhile.
+        QVERIFY(updater.isChecking());
+        QVERIFY(prompts.messages.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!updater.isChecking(), 5000);
         QCOMPARE(prompts.messages.size(), 1);
         QCOMPARE(prompts.messages[0].title, QString("Update Check Failed"));
         QVERIFY(prompts.messages[0].text.startsWith("Failed to start after 5 seconds\nReason: "));
         QVERIFY(folders.runs().isEmpty());
+    }
+
+    // An updater that goes mid-check kills its program and leaves it to end by itself: the program is gone soon
+    // after, and nothing reaches the prompts.
+    void goingMidCheckKillsTheProgram()
+    {
+        UpdaterFolders folders;
+        QVERIFY(folders.isValid());
+        folders.writeSettings(g_quietSettings);
+        const QString pidFile = QDir(folders.dataFolder()).filePath("pid");
+        QVERIFY(folders.writeProgram(QString("echo $$ > '%1'; exec sleep 30").arg(pidFile)));
+        FakePrompts prompts;
+        auto updater =
+            std::make_unique<TavroExternalUpdater>(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
+        updater->checkForUpdates();
+        QString pid;
+        const auto readPid = [&pidFile] {
+            const MainThreadCheck::AllowedHere fixtureRead;
+            QFile file(pidFile);
+            return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed() : QString();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!(pid = readPid()).isEmpty(), 10000);
+        QVERIFY(QFileInfo::exists("/proc/" + pid));
+        updater.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists("/proc/" + pid), 5000);
+        QVERIFY(prompts.messages.isEmpty());
+        QCOMPARE(prompts.checksEnded, 0);
     }
 
     // A program that outlives the finish limit is killed without the event loop stalling meanwhile.

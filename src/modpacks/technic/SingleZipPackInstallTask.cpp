@@ -88,13 +88,13 @@ void SingleZipPackInstallTask::extract(FunctionStep& step)
     setStatus(tr("Extracting modpack"));
     const QString target = QDir(FS::PathCombine(stagingPath(), "minecraft")).absolutePath();
     qCDebug(modpackLogC) << "Attempting to create instance from" << m_archivePath;
-    m_reader = std::make_unique<OvxZip::ArchiveReader>(m_archivePath);
-    OvxZip::ArchiveReader* reader = m_reader.get();
     const QString staging = stagingPath();
     m_work.start(
-        [reader, target, staging](std::stop_token, PoolReporter&) {
+        // The run's own reader: the run may outlive the task.
+        [archive = m_archivePath, target, staging](std::stop_token, PoolReporter&) {
+            OvxZip::ArchiveReader reader(archive);
             Extraction extraction;
-            extraction.files = OvxZip::extractSubDir(reader, "", target);
+            extraction.files = OvxZip::extractSubDir(&reader, "", target);
             if (extraction.files) {
                 PackFiles::startWritingFiles(*extraction.files);
                 extraction.warnings = PackFiles::fixPermissions(staging);
@@ -102,7 +102,6 @@ void SingleZipPackInstallTask::extract(FunctionStep& step)
             return extraction;
         },
         [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<Extraction> outcome) {
-            m_reader.reset();
             if (!step)
                 return;
             if (outcome.end != PoolEnd::Returned || !outcome.value.files) {

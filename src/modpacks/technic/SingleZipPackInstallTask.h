@@ -74,12 +74,10 @@ private:
     QString m_minecraftVersion;
     QString m_archivePath;
     Recipe::Ptr m_recipe;
-    std::unique_ptr<OvxZip::ArchiveReader> m_reader;
     // What the extraction wrote.
     QStringList m_extracted;
     // The extracted files, put on disk before the install ends.
     PackFileSync m_sync{this};
-    // Last: its destructor waits for the extraction, which reads the reader.
     PoolWork m_work{this};
 };
 
