@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QUrl>
+#include <functional>
 
 #include "net/Mode.h"
 #include "tasks/Task.h"
@@ -28,8 +29,12 @@ public:
     // Relative to the local metadata folder and to the server's base address.
     virtual QString localFilename() const = 0;
     virtual QUrl url() const;
-    // Reads a file's object into the entity; throws Exception when the content is unusable.
-    virtual void parse(const QJsonObject& json) = 0;
+    // Merges what a file said into the entity, on the entity's thread.
+    using Applier = std::function<void(BaseEntity& entity)>;
+    // Reads a file's object into plain values without touching any entity, so it runs on any thread; throws
+    // Exception when the content is unusable.
+    using Reader = Applier (*)(const QJsonObject& json);
+    virtual Reader reader() const = 0;
     // Whether the uid and version id that name the file are safe path components; an entity with an
     // unsafe name is never loaded.
     virtual bool hasSafeName() const { return true; }

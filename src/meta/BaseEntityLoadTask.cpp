@@ -10,8 +10,8 @@
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "meta/BaseEntity.h"
+#include "meta/KeptBodyValidator.h"
 #include "meta/MetaContext.h"
-#include "meta/ParsingValidator.h"
 #include "net/ApiDownload.h"
 #include "net/ChecksumValidator.h"
 #include "net/HttpMetaCache.h"
@@ -20,7 +20,21 @@
 
 namespace Meta {
 namespace {
-BaseEntityLoadTask::LocalCopy readMetaLocalCopy(const QString& path, bool readBytes, bool parseJson)
+constexpr int g_bodyTries = 3;
+
+// What the body says, or why it says nothing usable.
+BaseEntityLoadTask::Reading readMetaBody(const QByteArray& data, const QString& what, BaseEntity::Reader reader)
+{
+    BaseEntityLoadTask::Reading reading;
+    try {
+        reading.apply = reader(Json::requireObject(Json::requireDocument(data, what), what));
+    } catch (const Exception& e) {
+        reading.error = e.cause();
+    }
+    return reading;
+}
+
+BaseEntityLoadTask::LocalCopy readMetaLocalCopy(const QString& path, bool readBytes, BaseEntity::Reader reader)
 {
     BaseEntityLoadTask::LocalCopy copy;
     if (!QFileInfo::exists(path)) {
@@ -38,13 +52,8 @@ BaseEntityLoadTask::LocalCopy readMetaLocalCopy(const QString& path, bool readBy
         return copy;
     }
     copy.sha256 = Hashing::hash(data, Hashing::Sha256);
-    if (parseJson) {
-        try {
-            copy.object = Json::requireObject(Json::requireDocument(data, path), path);
-        } catch (const Exception& e) {
-            copy.jsonError = e.cause();
-        }
-    }
+    if (reader)
+        copy.reading = readMetaBody(data, path, reader);
     return copy;
 }
 }  // namespace
@@ -77,7 +86,7 @@ bool BaseEntityLoadTask::abort()
 void BaseEntityLoadTask::forgetEntity()
 {
     m_entity = nullptr;
-    // The parsing validator writes into the entity; it must not see another byte.
+    // Nothing is left to load it into.
     if (m_downloadJob.running())
         m_downloadJob.abortAndAwaitEnd();
 }
@@ -101,8 +110,10 @@ void BaseEntityLoadTask::executeTask()
     const bool readBytes = notLoaded || m_entity->m_loadedSha256.isEmpty();
     if (readBytes)
         setStatus(tr("Loading local file"));
-    m_work.start([path = m_localPath, readBytes, notLoaded](
-                     std::stop_token, PoolReporter&) { return readMetaLocalCopy(path, readBytes, notLoaded); },
+    // Only a copy not yet loaded is read into the entity.
+    const BaseEntity::Reader reader = notLoaded ? m_entity->reader() : nullptr;
+    m_work.start([path = m_localPath, readBytes, reader](
+                     std::stop_token, PoolReporter&) { return readMetaLocalCopy(path, readBytes, reader); },
                  [this](const PoolOutcome<LocalCopy>& outcome) { localCopyRead(outcome); });
 }
 
@@ -156,16 +167,11 @@ bool BaseEntityLoadTask::checkLocalCopy(const LocalCopy* copy)
     // Nothing is loaded, so the copy was read just now.
     Q_ASSERT(copy);
     // A copy that does not parse is never up to date, whatever its hash says: it is fetched again.
-    if (!copy->jsonError.isEmpty()) {
-        discardLocalCopy(copy->jsonError);
+    if (!copy->reading.error.isEmpty()) {
+        discardLocalCopy(copy->reading.error);
         return false;
     }
-    try {
-        m_entity->parse(copy->object);
-    } catch (const Exception& e) {
-        discardLocalCopy(e.cause());
-        return false;
-    }
+    copy->reading.apply(*m_entity);
     m_entity->m_loadStatus = BaseEntity::LoadStatus::Local;
     return hashMatches;
 }
@@ -225,10 +231,11 @@ void BaseEntityLoadTask::fetch()
     }
 
     auto download = Net::ApiDownload::makeCached(m_entity->url(), entry);
-    // In this order: a body with the wrong hash is never parsed.
+    // In this order: a body with the wrong hash is never kept.
     if (!m_entity->m_expectedSha256.isEmpty())
         download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha256, m_entity->m_expectedSha256));
-    download->addValidator(new ParsingValidator(m_entity));
+    auto body = std::make_shared<std::optional<QByteArray>>();
+    download->addValidator(new KeptBodyValidator(body));
     job->addNetAction(download);
     job->setAskRetry(false);
 
@@ -238,19 +245,66 @@ void BaseEntityLoadTask::fetch()
         if (isRunning())
             emitAborted();
     });
-    connect(job.get(), &NetJob::succeeded, this, [this] {
+    connect(job.get(), &NetJob::succeeded, this, [this, body, entry] {
         if (!m_entity) {
             emitFailed(tr("The metadata entity no longer exists"));
             return;
         }
-        m_entity->m_loadStatus = BaseEntity::LoadStatus::Remote;
-        m_entity->m_loadedSha256 = m_entity->m_expectedSha256;
-        emitSucceeded();
+        // No body came (not modified): what is loaded stands.
+        if (!body->has_value()) {
+            downloadRead({});
+            return;
+        }
+        m_work.start([data = std::move(**body), what = m_entity->localFilename(), reader = m_entity->reader()](
+                         std::stop_token, PoolReporter&) { return readMetaBody(data, what, reader); },
+                     [this, entry](const PoolOutcome<Reading>& outcome) {
+                         if (m_work.endStoppedOrThrown(outcome))
+                             return;
+                         if (outcome.value.error.isEmpty()) {
+                             downloadRead(outcome.value.apply);
+                             return;
+                         }
+                         dropDownload(entry, outcome.value.error);
+                     });
     });
     connect(job.get(), &NetJob::progress, this, &BaseEntityLoadTask::setProgress);
     connect(job.get(), &NetJob::stepProgress, this, &BaseEntityLoadTask::propagateStepProgress);
     connect(job.get(), &NetJob::status, this, &BaseEntityLoadTask::setStatus);
     connect(job.get(), &NetJob::details, this, &BaseEntityLoadTask::setDetails);
     job->start();
+}
+
+void BaseEntityLoadTask::downloadRead(const BaseEntity::Applier& apply)
+{
+    if (!m_entity) {
+        emitFailed(tr("The metadata entity no longer exists"));
+        return;
+    }
+    if (apply)
+        apply(*m_entity);
+    m_entity->m_loadStatus = BaseEntity::LoadStatus::Remote;
+    m_entity->m_loadedSha256 = m_entity->m_expectedSha256;
+    emitSucceeded();
+}
+
+void BaseEntityLoadTask::dropDownload(const MetaEntry::Ptr& entry, const QString& message)
+{
+    qWarning().noquote() << QString("Unable to parse response for %1: %2").arg(m_localPath, message);
+    // The cache forgets the body, and the file goes on the pool, before anything else: the next fetch is
+    // unconditional.
+    if (HttpMetaCache* cache = m_context.metacache())
+        cache->evictEntry(entry);
+    m_unconditionalFetch = true;
+    m_work.start([path = entry->getFullPath()](std::stop_token, PoolReporter&) { return FS::deletePath(path); },
+                 [this](const PoolOutcome<bool>& outcome) {
+                     if (m_work.endStoppedOrThrown(outcome))
+                         return;
+                     // As often as a download tries again a body its checks refuse.
+                     if (++m_unreadableBodies < g_bodyTries && m_entity) {
+                         fetch();
+                         return;
+                     }
+                     emitFailed(tr("The metadata server sent a file that cannot be read"));
+                 });
 }
 }  // namespace Meta

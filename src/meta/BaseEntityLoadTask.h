@@ -1,20 +1,21 @@
 #pragma once
 
-#include <QJsonObject>
 #include <QString>
 
+#include "meta/BaseEntity.h"
+#include "net/MetaEntry.h"
 #include "net/Mode.h"
 #include "tasks/ChildSlot.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Task.h"
 
 namespace Meta {
-class BaseEntity;
 class Context;
 
-// Loads one metadata entity: its local copy first (read, hashed and parsed as JSON on the thread pool,
-// merged on this thread), then, when the mode and the entity's state call for it, the server's file
-// through the download cache, which keeps the body only when it hashes and parses.
+// Loads one metadata entity: its local copy first (read, hashed and parsed on the thread pool, merged on
+// this thread), then, when the mode and the entity's state call for it, the server's file through the
+// download cache, which keeps the body only when it hashes; the body is parsed on the pool too, and one
+// that does not parse is dropped from the cache before the task fails.
 class BaseEntityLoadTask : public Task
 {
     Q_OBJECT
@@ -27,6 +28,13 @@ public:
     // The entity is going away: stop using it.
     void forgetEntity();
 
+    // A file's object read on the pool, ready to merge; or why it could not be read.
+    struct Reading
+    {
+        BaseEntity::Applier apply;
+        QString error;
+    };
+
     // What the thread pool learnt from the local copy.
     struct LocalCopy
     {
@@ -35,8 +43,8 @@ public:
         bool read = false;
         QString readError;
         QString sha256;
-        QJsonObject object;
-        QString jsonError;
+        // Only for a copy not yet loaded.
+        Reading reading;
     };
 
 public Q_SLOTS:
@@ -53,6 +61,8 @@ private:
     void discardLocalCopy(const QString& message);
     void decide(bool hashMatches);
     void fetch();
+    void downloadRead(const BaseEntity::Applier& apply);
+    void dropDownload(const MetaEntry::Ptr& entry, const QString& message);
 
     BaseEntity* m_entity;
     // The entity's; it outlives the entity and so this task's use of it.
@@ -60,6 +70,7 @@ private:
     const Net::Mode m_mode;
     const bool m_forceReload;
     bool m_unconditionalFetch = false;
+    int m_unreadableBodies = 0;
     // A copy that could not be read or parsed goes before anything is fetched.
     bool m_discardLocalCopy = false;
     QString m_localPath;

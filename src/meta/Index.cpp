@@ -54,9 +54,11 @@ QVariant Index::headerData(int section, Qt::Orientation orientation, int role) c
     return {};
 }
 
-void Index::parse(const QJsonObject& json)
+BaseEntity::Reader Index::reader() const
 {
-    parseIndex(json, this);
+    return [](const QJsonObject& json) -> Applier {
+        return [packages = readIndex(json)](BaseEntity& entity) { applyIndex(packages, &static_cast<Index&>(entity)); };
+    };
 }
 
 bool Index::hasUid(const QString& uid) const

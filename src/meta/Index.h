@@ -29,7 +29,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     QString localFilename() const override { return "index.json"; }
-    void parse(const QJsonObject& json) override;
+    Reader reader() const override;
 
     bool hasUid(const QString& uid) const;
     // The list of the package; a new, empty row when the uid is unknown.

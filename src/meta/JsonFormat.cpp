@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
+#include <algorithm>
 
 #include "filesystem/ConfinedPath.h"
 #include "meta/Index.h"
@@ -39,10 +40,10 @@ qint64 metaReleaseSeconds(const QString& text)
 }
 }  // namespace
 
-void parseIndex(const QJsonObject& obj, Index* index)
+QList<PackageRecord> readIndex(const QJsonObject& obj)
 {
     requireKnownMetaFormat(obj);
-    QList<VersionList::Ptr> lists;
+    QList<PackageRecord> packages;
     QSet<QString> seen;
     for (const QJsonObject& package : Json::requireIsArrayOf<QJsonObject>(obj, "packages")) {
         const QString uid = Json::requireIsType<QString>(package, "uid");
@@ -54,63 +55,103 @@ void parseIndex(const QJsonObject& obj, Index* index)
         if (seen.contains(uid))
             continue;
         seen.insert(uid);
-        auto list = std::make_shared<VersionList>(uid, index->context());
-        list->setName(package.value("name").toString());
-        list->setSha256(package.value("sha256").toString());
+        packages.append({uid, package.value("name").toString(), package.value("sha256").toString()});
+    }
+    return packages;
+}
+
+void applyIndex(const QList<PackageRecord>& packages, Index* index)
+{
+    QList<VersionList::Ptr> lists;
+    for (const PackageRecord& package : packages) {
+        auto list = std::make_shared<VersionList>(package.uid, index->context());
+        list->setName(package.name);
+        list->setSha256(package.sha256);
         lists.append(list);
     }
     index->merge(std::make_shared<Index>(index->context(), lists));
 }
 
-void parseVersionList(const QJsonObject& obj, VersionList* list)
+VersionListRecord readVersionList(const QJsonObject& obj)
 {
     requireKnownMetaFormat(obj);
-    const QString uid = requireSafeUid(obj);
-    QList<Version::Ptr> versions;
+    VersionListRecord list;
+    list.uid = requireSafeUid(obj);
+    list.name = obj.value("name").toString();
     for (const QJsonObject& entry : Json::requireIsArrayOf<QJsonObject>(obj, "versions")) {
         const QJsonValue id = entry.value("version");
         if (id.isString() && !FS::ConfinedPath::isOneName(id.toString())) {
-            qWarning() << "Skipping version with unsafe id" << id.toString() << "of" << uid;
+            qWarning() << "Skipping version with unsafe id" << id.toString() << "of" << list.uid;
             continue;
         }
-        Version::Ptr version = parseCommonVersion(uid, entry, list->context());
-        version->setProvidesRecommendations();
-        versions.append(version);
+        VersionRecord version = readCommonVersion(list.uid, entry);
+        version.providesRecommendations = true;
+        list.versions.append(version);
     }
-    auto fresh = std::make_shared<VersionList>(uid, list->context());
-    fresh->setName(obj.value("name").toString());
-    fresh->setVersions(versions);
-    list->merge(fresh);
+    std::stable_sort(list.versions.begin(), list.versions.end(),
+                     [](const VersionRecord& a, const VersionRecord& b) { return a.time > b.time; });
+    return list;
+}
+
+VersionRecord readVersion(const QJsonObject& obj)
+{
+    requireKnownMetaFormat(obj);
+    const QString uid = requireSafeUid(obj);
+    VersionRecord version = readCommonVersion(uid, obj);
+    const QString fileName = QString("%1/%2.json").arg(version.uid, version.version);
+    version.data = OneSixVersionFormat::versionFileFromJson(QJsonDocument(obj), fileName, obj.contains("order"));
+    return version;
+}
+
+VersionRecord readCommonVersion(const QString& uid, const QJsonObject& obj)
+{
+    VersionRecord version;
+    version.uid = uid;
+    version.version = Json::requireIsType<QString>(obj, "version");
+    if (!FS::ConfinedPath::isOneName(version.version))
+        throw Exception(QString("Version id '%1' of %2 is not a safe path component").arg(version.version, uid));
+    version.time = metaReleaseSeconds(Json::requireIsType<QString>(obj, "releaseTime"));
+    version.type = obj.value("type").toString();
+    version.recommended = obj.value("recommended").toBool(false);
+    version.isVolatile = obj.value("volatile").toBool(false);
+    parseRequires(obj, &version.requirements, "requires");
+    parseRequires(obj, &version.conflicts, "conflicts");
+    version.sha256 = obj.value("sha256").toString();
+    return version;
+}
+
+Version::Ptr makeVersion(const VersionRecord& record, Context& context)
+{
+    auto version = std::make_shared<Version>(record.uid, record.version, context);
+    version->setTime(record.time);
+    version->setType(record.type);
+    version->setRecommended(record.recommended);
+    version->setVolatile(record.isVolatile);
+    version->setRequires(record.requirements, record.conflicts);
+    if (!record.sha256.isEmpty())
+        version->setSha256(record.sha256);
+    if (record.providesRecommendations)
+        version->setProvidesRecommendations();
+    return version;
+}
+
+void parseIndex(const QJsonObject& obj, Index* index)
+{
+    applyIndex(readIndex(obj), index);
+}
+
+void parseVersionList(const QJsonObject& obj, VersionList* list)
+{
+    list->mergeRecords(readVersionList(obj));
 }
 
 void parseVersion(const QJsonObject& obj, Version* version)
 {
-    requireKnownMetaFormat(obj);
-    const QString uid = requireSafeUid(obj);
-    Version::Ptr fresh = parseCommonVersion(uid, obj, version->context());
-    const QString fileName = QString("%1/%2.json").arg(fresh->uid(), fresh->version());
-    fresh->setData(OneSixVersionFormat::versionFileFromJson(QJsonDocument(obj), fileName, obj.contains("order")));
-    version->merge(fresh);
+    version->merge(readVersion(obj));
 }
 
 Version::Ptr parseCommonVersion(const QString& uid, const QJsonObject& obj, Context& context)
 {
-    const QString id = Json::requireIsType<QString>(obj, "version");
-    if (!FS::ConfinedPath::isOneName(id))
-        throw Exception(QString("Version id '%1' of %2 is not a safe path component").arg(id, uid));
-    auto version = std::make_shared<Version>(uid, id, context);
-    version->setTime(metaReleaseSeconds(Json::requireIsType<QString>(obj, "releaseTime")));
-    version->setType(obj.value("type").toString());
-    version->setRecommended(obj.value("recommended").toBool(false));
-    version->setVolatile(obj.value("volatile").toBool(false));
-    RequireSet requirements;
-    RequireSet conflicts;
-    parseRequires(obj, &requirements, "requires");
-    parseRequires(obj, &conflicts, "conflicts");
-    version->setRequires(requirements, conflicts);
-    const QString sha256 = obj.value("sha256").toString();
-    if (!sha256.isEmpty())
-        version->setSha256(sha256);
-    return version;
+    return makeVersion(readCommonVersion(uid, obj), context);
 }
 }  // namespace Meta

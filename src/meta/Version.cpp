@@ -35,9 +35,11 @@ bool Version::hasSafeName() const
     return OneSixVersionFormat::isValidUid(m_uid) && FS::ConfinedPath::isOneName(m_version);
 }
 
-void Version::parse(const QJsonObject& json)
+BaseEntity::Reader Version::reader() const
 {
-    parseVersion(json, this);
+    return [](const QJsonObject& json) -> Applier {
+        return [version = readVersion(json)](BaseEntity& entity) { static_cast<Version&>(entity).merge(version); };
+    };
 }
 
 QDateTime Version::time() const
@@ -69,35 +71,35 @@ void Version::setRequires(const RequireSet& requirements, const RequireSet& conf
     emit requiresChanged();
 }
 
-void Version::mergeFromList(const Ptr& other)
+void Version::mergeFromList(const VersionRecord& other)
 {
-    if (other->m_providesRecommendations)
-        m_recommended = other->m_recommended;
-    if (m_type != other->m_type)
-        setType(other->m_type);
-    if (m_time != other->m_time)
-        setTime(other->m_time);
+    if (other.providesRecommendations)
+        m_recommended = other.recommended;
+    if (m_type != other.type)
+        setType(other.type);
+    if (m_time != other.time)
+        setTime(other.time);
     // A changed version under the same uid counts too, or a refreshed list could never correct one.
     bool requiresDiffer = false;
-    if (!deepEquals(m_requires, other->m_requires)) {
-        m_requires = other->m_requires;
+    if (!deepEquals(m_requires, other.requirements)) {
+        m_requires = other.requirements;
         requiresDiffer = true;
     }
-    if (!deepEquals(m_conflicts, other->m_conflicts)) {
-        m_conflicts = other->m_conflicts;
+    if (!deepEquals(m_conflicts, other.conflicts)) {
+        m_conflicts = other.conflicts;
         requiresDiffer = true;
     }
     if (requiresDiffer)
         emit requiresChanged();
-    m_volatile = other->m_volatile;
-    if (!other->expectedSha256().isEmpty())
-        setSha256(other->expectedSha256());
+    m_volatile = other.isVolatile;
+    if (!other.sha256.isEmpty())
+        setSha256(other.sha256);
 }
 
-void Version::merge(const Ptr& other)
+void Version::merge(const VersionRecord& other)
 {
     mergeFromList(other);
-    if (other->m_data)
-        m_data = other->m_data;
+    if (other.data)
+        m_data = other.data;
 }
 }  // namespace Meta

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "meta/BaseEntity.h"
+#include "meta/VersionRecord.h"
 #include "util/BaseVersion.h"
 #include "versionfiles/Require.h"
 #include "versionfiles/VersionFile.h"
@@ -31,7 +32,7 @@ public:
     QString typeString() const override { return m_type; }
 
     QString localFilename() const override;
-    void parse(const QJsonObject& json) override;
+    Reader reader() const override;
     bool hasSafeName() const override;
 
     QString uid() const { return m_uid; }
@@ -59,9 +60,9 @@ public:
     void setProvidesRecommendations() { m_providesRecommendations = true; }
 
     // Takes over what a version list says of this version.
-    void mergeFromList(const Ptr& other);
+    void mergeFromList(const VersionRecord& other);
     // Takes over a version's own file: the list's fields, then its version file when it has one.
-    void merge(const Ptr& other);
+    void merge(const VersionRecord& other);
 
 Q_SIGNALS:
     void typeChanged();

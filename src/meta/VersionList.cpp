@@ -131,9 +131,13 @@ bool VersionList::hasSafeName() const
     return OneSixVersionFormat::isValidUid(m_uid);
 }
 
-void VersionList::parse(const QJsonObject& json)
+BaseEntity::Reader VersionList::reader() const
 {
-    parseVersionList(json, this);
+    return [](const QJsonObject& json) -> Applier {
+        return [list = readVersionList(json)](BaseEntity& entity) {
+            static_cast<VersionList&>(entity).mergeRecords(list);
+        };
+    };
 }
 
 QString VersionList::humanReadable() const
@@ -167,22 +171,6 @@ void VersionList::setName(const QString& name)
     emit nameChanged(name);
 }
 
-void VersionList::setVersions(const QList<Version::Ptr>& versions)
-{
-    beginResetModel();
-    m_versions = versions;
-    std::sort(m_versions.begin(), m_versions.end(),
-              [](const Version::Ptr& a, const Version::Ptr& b) { return a->rawTime() > b->rawTime(); });
-    for (int row = 0; row < m_versions.size(); ++row) {
-        m_lookup.insert(m_versions.at(row)->version(), m_versions.at(row));
-        setupAddedVersion(row, m_versions.at(row));
-    }
-    const auto release = std::find_if(m_versions.begin(), m_versions.end(),
-                                      [](const Version::Ptr& version) { return version->type() == "release"; });
-    m_recommended = release == m_versions.end() ? Version::Ptr() : *release;
-    endResetModel();
-}
-
 void VersionList::mergeNameAndHash(const Ptr& other)
 {
     if (other->m_name != m_name)
@@ -191,19 +179,21 @@ void VersionList::mergeNameAndHash(const Ptr& other)
         setSha256(other->expectedSha256());
 }
 
-void VersionList::merge(const Ptr& other)
+void VersionList::mergeRecords(const VersionListRecord& other)
 {
-    mergeNameAndHash(other);
+    if (other.name != m_name)
+        setName(other.name);
     beginResetModel();
     m_resetting = true;
-    if (other->m_versions.isEmpty())
+    if (other.versions.isEmpty())
         qWarning() << "Empty list loaded ...";
-    for (Version::Ptr version : other->m_versions) {
-        if (Version::Ptr known = m_lookup.value(version->version())) {
-            known->mergeFromList(version);
-            version = known;
+    for (const VersionRecord& record : other.versions) {
+        Version::Ptr version = m_lookup.value(record.version);
+        if (version) {
+            version->mergeFromList(record);
         } else {
-            m_lookup.insert(version->version(), version);
+            version = makeVersion(record, context());
+            m_lookup.insert(record.version, version);
             setupAddedVersion(count(), version);
             m_versions.append(version);
         }

@@ -38,7 +38,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     QString localFilename() const override;
-    void parse(const QJsonObject& json) override;
+    Reader reader() const override;
     bool hasSafeName() const override;
 
     void setProvidedRoles(const QList<int>& roles) { m_providedRoles = roles; }
@@ -52,10 +52,8 @@ public:
     bool hasVersion(const QString& id) const;
     void setName(const QString& name);
 
-    // Fills a freshly made list, newest first.
-    void setVersions(const QList<Version::Ptr>& versions);
-    // Brings a freshly parsed list into this one: name, announced hash and entries.
-    void merge(const Ptr& other);
+    // Brings a freshly read list into this one, in one reset: name and entries.
+    void mergeRecords(const VersionListRecord& other);
     // What the package index says: name and announced hash only.
     void mergeFromIndex(const Ptr& other);
 

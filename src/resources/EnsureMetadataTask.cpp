@@ -56,6 +56,19 @@ LookupVersions readLookupVersions(const QByteArray& response,
     result.found = platform.readLookupVersions(*document, keys, &result.unknown);
     return result;
 }
+
+// What a projects answer says, read on the pool; nothing when the answer is no JSON.
+std::optional<QList<ModPlatform::LookedUpProject>> readLookupProjects(const QByteArray& response,
+                                                                      bool single,
+                                                                      const ModPlatform::Platform& platform)
+{
+    const QByteArray context =
+        QByteArray("Error while parsing JSON response from ") + platform.id() + " projects task at";
+    const std::optional<QJsonDocument> document = parseLookupReply(response, context.constData());
+    if (!document)
+        return std::nullopt;
+    return platform.readLookupProjects(*document, single);
+}
 }  // namespace
 
 EnsureMetadataTask::EnsureMetadataTask(const Net::Context& net, QDir indexFolder, PlatformPtr platform)
@@ -431,9 +444,10 @@ Task::Ptr EnsureMetadataTask::projectsTask()
         for (const QString& id : ids)
             hashes.append(hashOfProject.value(id));
         connect(job.get(), &Task::succeeded, this, [this, buffer, single, hashOfProject, hashes] {
-            if (!m_aborted && !readProjects(*buffer, single, hashOfProject))
-                failRequest(hashes, tr("The answer of %1 could not be read.").arg(m_platform->readableName()));
-            handOverWrites();
+            if (m_aborted)
+                return;
+            m_projectReplies.append({*buffer, single, hashOfProject, hashes});
+            readNextProjects();
         });
         connect(job.get(), &Task::finished, this, [this, raw = job.get(), hashes] {
             if (raw->wasSuccessful())
@@ -470,16 +484,37 @@ Task::Ptr EnsureMetadataTask::projectsTask()
     return all;
 }
 
-bool EnsureMetadataTask::readProjects(const QByteArray& response,
-                                      bool single,
-                                      const QMap<QString, QString>& hashOfProject)
+void EnsureMetadataTask::readNextProjects()
 {
-    const QByteArray context =
-        QByteArray("Error while parsing JSON response from ") + m_platform->id() + " projects task at";
-    const std::optional<QJsonDocument> document = parseLookupReply(response, context.constData());
-    if (!document)
-        return false;
-    const QList<ModPlatform::LookedUpProject> projects = m_platform->readLookupProjects(*document, single);
+    if (m_reading.isRunning() || m_projectReplies.isEmpty())
+        return;
+    // A batch answer of a few hundred projects is megabytes of JSON: the pool reads them one at a time.
+    ProjectsReply reply = m_projectReplies.takeFirst();
+    m_reading.start(
+        [body = std::move(reply.body), single = reply.single, platform = m_platform](std::stop_token, PoolReporter&) {
+            return readLookupProjects(body, single, *platform);
+        },
+        [this, hashOfProject = reply.hashOfProject,
+         hashes = reply.hashes](PoolOutcome<std::optional<QList<ModPlatform::LookedUpProject>>> outcome) {
+            if (m_aborted || !isRunning())
+                return;
+            if (outcome.end == PoolEnd::Returned && outcome.value)
+                applyProjects(*outcome.value, hashOfProject);
+            else
+                failRequest(hashes, outcome.end == PoolEnd::Threw
+                                        ? outcome.error
+                                        : tr("The answer of %1 could not be read.").arg(m_platform->readableName()));
+            handOverWrites();
+            if (m_projectsStepEnded && m_projectReplies.isEmpty())
+                projectsAnswered();
+            else
+                readNextProjects();
+        });
+}
+
+void EnsureMetadataTask::applyProjects(const QList<ModPlatform::LookedUpProject>& projects,
+                                       const QMap<QString, QString>& hashOfProject)
+{
     for (const ModPlatform::LookedUpProject& project : projects) {
         const QString hash = hashOfProject.value(project.id);
         const QList<Resource*> resources = hash.isEmpty() ? QList<Resource*>() : m_pendingByHash.value(hash);
@@ -497,7 +532,6 @@ bool EnsureMetadataTask::readProjects(const QByteArray& response,
         // The writer gives the record to the first copy whose file is still the one that was hashed.
         updateMetadata(*project.pack, m_foundVersions.value(hash), resources, hash);
     }
-    return true;
 }
 
 void EnsureMetadataTask::updateMetadata(const ModPlatform::IndexedPack& pack,
@@ -594,6 +628,10 @@ void EnsureMetadataTask::stopWriters()
 
 void EnsureMetadataTask::projectsAnswered()
 {
+    m_projectsStepEnded = true;
+    // The last answers are still read on the pool; their end comes back here.
+    if (m_reading.isRunning() || !m_projectReplies.isEmpty())
+        return;
     m_projectsAnswered = true;
     if (m_pendingWrites.isEmpty()) {
         finishLeftovers();

@@ -102,8 +102,10 @@ private:
 
     Task::Ptr versionsTask();
     Task::Ptr projectsTask();
-    // False when the answer is no JSON.
-    bool readProjects(const QByteArray& response, bool single, const QMap<QString, QString>& hashOfProject);
+    // Reads the next projects answer on the pool, then queues its records here; one answer at a time.
+    void readNextProjects();
+    void applyProjects(const QList<ModPlatform::LookedUpProject>& projects,
+                       const QMap<QString, QString>& hashOfProject);
 
     // Queues the metadata of one of the copies (files of equal bytes) pending under the hash, for the writer to
     // give to the first that has not changed; each project is written once per run.
@@ -130,6 +132,15 @@ private:
         QList<Resource*> copies;
         // The key the copies are pending under.
         QString hash;
+    };
+    // A projects answer waiting for the pool, in the order the answers came.
+    struct ProjectsReply
+    {
+        QByteArray body;
+        bool single = false;
+        QMap<QString, QString> hashOfProject;
+        // Those the answer's resources are pending under.
+        QStringList hashes;
     };
     // One writer and the writes it was handed, in the order of its records.
     struct WriterSlot
@@ -163,6 +174,9 @@ private:
     QList<WriterSlot> m_writers;
     QList<qsizetype> m_waitingWriters;
     int m_runningWriters = 0;
+    QList<ProjectsReply> m_projectReplies;
+    // The projects step ended; its answers may still be read.
+    bool m_projectsStepEnded = false;
     bool m_projectsAnswered = false;
     // Last: its destructor waits for the reading, which uses nothing above.
     PoolWork m_reading{this};

@@ -317,54 +317,75 @@ void FlameCheckUpdate::collectBlockedMods()
         return;
     }
     QByteArray* const buffer = response;
-    connect(job.get(), &Task::succeeded, this, [this, buffer, byProject] { readBlockedProjects(*buffer, byProject); });
+    auto answer = std::make_shared<std::optional<QByteArray>>();
+    connect(job.get(), &Task::succeeded, this, [buffer, answer] { *answer = *buffer; });
     // However the request ends, every blocked resource is reported, with the address when it was had.
-    runJob(job, [this] {
-        reportUnreachedBlocked();
-        emitSucceeded();
+    runJob(job, [this, answer, byProject] {
+        if (!answer->has_value()) {
+            reportUnreachedBlocked();
+            emitSucceeded();
+            return;
+        }
+        // The answer carries every project's full entry: it is read on the pool.
+        m_reading.start([response = std::move(**answer), single = byProject.size() == 1](
+                            std::stop_token, PoolReporter&) { return readBlockedProjects(response, single); },
+                        [this, byProject](PoolOutcome<QList<BlockedProject>> outcome) {
+                            if (!isRunning() || m_reading.endStoppedOrThrown(outcome))
+                                return;
+                            reportBlocked(outcome.value, byProject);
+                            reportUnreachedBlocked();
+                            emitSucceeded();
+                        });
     });
 }
 
-void FlameCheckUpdate::readBlockedProjects(const QByteArray& response, const QMap<QString, QList<Resource*>>& byProject)
+QList<FlameCheckUpdate::BlockedProject> FlameCheckUpdate::readBlockedProjects(const QByteArray& response, bool single)
 {
     const std::optional<QJsonDocument> document =
         parseFlameCheckReply(response, "Error while parsing JSON response from Flame projects task at");
     if (!document)
-        return;
+        return {};
     QJsonArray entries;
     try {
         const QJsonObject root = Json::requireObject(*document);
-        if (byProject.size() == 1)
+        if (single)
             entries.append(Json::requireIsType<QJsonObject>(root, "data"));
         else
             entries = Json::requireIsType<QJsonArray>(root, "data");
     } catch (const Json::JsonException& e) {
         qDebug() << e.cause();
         qDebug() << *document;
-        return;
+        return {};
     }
+    QList<BlockedProject> projects;
     for (const QJsonValue& value : std::as_const(entries)) {
         try {
             QJsonObject entry = Json::requireIsType<QJsonObject>(value, "Project");
             const QString id = QString::number(Json::requireIsType<int>(entry, "id"));
-            const QList<Resource*> resources = byProject.value(id);
-            if (resources.isEmpty())
-                continue;
             ModPlatform::IndexedPack project;
             FlameMod::loadIndexedPack(project, entry);
-            for (Resource* resource : resources) {
-                const auto blocked = m_blockedFiles.constFind(resource);
-                if (blocked == m_blockedFiles.cend())
-                    continue;
-                setStatus(tr("Parsing API response from CurseForge for '%1'...").arg(resource->name()));
-                const QUrl address(QString("%1/download/%2").arg(project.websiteUrl, *blocked));
-                const bool web = address.isValid() && (address.scheme() == "https" || address.scheme() == "http");
-                emit checkFailed(resource, blockedReason(), web ? address : QUrl());
-                m_blockedFiles.remove(resource);
-            }
+            projects.append({id, project.websiteUrl});
         } catch (const Json::JsonException& e) {
             qDebug() << e.cause();
             qDebug() << entries;
+        }
+    }
+    return projects;
+}
+
+void FlameCheckUpdate::reportBlocked(const QList<BlockedProject>& projects,
+                                     const QMap<QString, QList<Resource*>>& byProject)
+{
+    for (const BlockedProject& project : projects) {
+        for (Resource* resource : byProject.value(project.id)) {
+            const auto blocked = m_blockedFiles.constFind(resource);
+            if (blocked == m_blockedFiles.cend())
+                continue;
+            setStatus(tr("Parsing API response from CurseForge for '%1'...").arg(resource->name()));
+            const QUrl address(QString("%1/download/%2").arg(project.websiteUrl, *blocked));
+            const bool web = address.isValid() && (address.scheme() == "https" || address.scheme() == "http");
+            emit checkFailed(resource, blockedReason(), web ? address : QUrl());
+            m_blockedFiles.remove(resource);
         }
     }
 }

@@ -79,7 +79,15 @@ private:
     void afterListsRead();
     void reportRequestFailures();
     void collectBlockedMods();
-    void readBlockedProjects(const QByteArray& response, const QMap<QString, QList<Resource*>>& byProject);
+    // A blocked resource's project and its page, read on the pool from the projects answer.
+    struct BlockedProject
+    {
+        QString id;
+        QString websiteUrl;
+    };
+    static QList<BlockedProject> readBlockedProjects(const QByteArray& response, bool single);
+    // Reports each blocked resource of those projects with the address of its file on the project's page.
+    void reportBlocked(const QList<BlockedProject>& projects, const QMap<QString, QList<Resource*>>& byProject);
     // Blocked resources not reported yet, reported without an address.
     void reportUnreachedBlocked();
     static QString blockedReason();

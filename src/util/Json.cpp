@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "util/MainThreadCheck.h"
+
 namespace Json {
 QByteArray toText(const QJsonObject& object)
 {
@@ -66,6 +68,9 @@ QJsonValue toJson(const QVariant& variant)
 
 QJsonDocument requireDocument(const QByteArray& data, const QString& what)
 {
+    // A big reply or file takes the window tens of milliseconds to parse.
+    if (data.size() > 64 * 1024)
+        MainThreadCheck::warnIfMain("JSON parse over 64 KiB");
     if (data.startsWith("qbjs"))
         throw JsonException(what + ": Invalid JSON. Binary JSON unsupported");
     QJsonParseError error;

@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -293,6 +294,58 @@ private Q_SLOTS:
         QVERIFY(runMetaTask(task));
         QVERIFY(!task->wasSuccessful());
         QVERIFY(!QFileInfo::exists(env()->metaFile("org.lwjgl3/index.json")));
+    }
+
+    // A long list (a mod loader's) is parsed on the pool whether it was downloaded or read from its copy.
+    void longListIsReadOffTheWindowThread_data()
+    {
+        QTest::addColumn<bool>("fromCopy");
+        QTest::newRow("downloaded") << false;
+        QTest::newRow("local copy") << true;
+    }
+    void longListIsReadOffTheWindowThread()
+    {
+        QFETCH(bool, fromCopy);
+        const int count = 1500;
+        for (int i = 0; i < count; ++i)
+            m_meta->addVersion(
+                "org.lwjgl3",
+                {QString("3.4.%1").arg(i), i % 3 ? "snapshot" : "release",
+                 QDateTime(QDate(2023, 1, 1), QTime(0, 0), Qt::UTC).addSecs(i * 60).toString(Qt::ISODate)});
+        m_meta->publish();
+        QVERIFY(m_meta->listFile("org.lwjgl3").size() > 64 * 1024);
+        if (fromCopy) {
+            QVERIFY(env()->loadList("org.lwjgl3")->isLoaded());
+            restart();
+        }
+
+        const Meta::VersionList::Ptr list = env()->index()->get("org.lwjgl3");
+        QSignalSpy resets(list.get(), &QAbstractItemModel::modelReset);
+        const Task::Ptr task = list->loadTask(fromCopy ? Net::Mode::Offline : Net::Mode::Online);
+        QVERIFY(runMetaTask(task));
+        QVERIFY(task->wasSuccessful());
+        QCOMPARE(list->status(), fromCopy ? Meta::BaseEntity::LoadStatus::Local : Meta::BaseEntity::LoadStatus::Remote);
+        QCOMPARE(list->count(), count + 1);
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(list->at(0)->descriptor(), QString("3.4.%1").arg(count - 1));
+        QCOMPARE(list->getRecommended()->descriptor(), QString("3.4.%1").arg(count - 1 - (count - 1) % 3));
+    }
+
+    // The list went while its copy was read: the task ends without it and touches nothing.
+    void listGoneWhileItsCopyIsReadTakesNothing()
+    {
+        writeFixtureFile(env()->metaFile("org.lwjgl3/index.json"), m_meta->listFile("org.lwjgl3"));
+        auto list = std::make_shared<Meta::VersionList>("org.lwjgl3", *env()->context());
+        const Task::Ptr task = list->loadTask(Net::Mode::Offline);
+        QSignalSpy failed(task.get(), &Task::failed);
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            task->start();
+            list.reset();
+        }
+        QVERIFY(failed.count() == 1 || failed.wait(5000));
+        QCOMPARE(m_meta->totalRequests(), 0);
     }
 
     void unsafeNamesNeverReachDiskOrServer_data()

@@ -221,6 +221,43 @@ private Q_SLOTS:
         QCOMPARE(resource("a.jar")->metadata()->slug, QString("alpha-mod"));
     }
 
+    // A batch of project answers is megabytes of JSON: while the pool is held, nothing of it is read yet.
+    void theProjectsAnswerIsReadOnThePool()
+    {
+        const QString a = jar("a.jar", "alpha"), b = jar("b.jar", "beta");
+        m_known->knowFile(sha512Of(a), modrinthVersion("va", "pa"));
+        m_known->knowFile(sha512Of(b), modrinthVersion("vb", "pb"));
+        m_known->knowProject(ModrinthFixtures::project("pa", "alpha-mod", "Alpha"));
+        m_known->knowProject(ModrinthFixtures::project("pb", "beta-mod", "Beta"));
+        m_known->serve();
+        EnsureMetadataTask task(*m_net->context(), folderResources(), indexDir(),
+                                builtIn(ModPlatform::ResourceProvider::MODRINTH), 2);
+        Outcomes outcomes(task);
+        QVERIFY(runHashes(task));
+        std::optional<ThreadPoolBlocker> pool;
+        m_known->whenAsked([&](const QString& asked) {
+            if (asked == "/v2/projects")
+                pool.emplace();
+        });
+        QStringList statuses;
+        connect(&task, &Task::status, this, [&](const QString& status) { statuses.append(status); });
+        task.start();
+        QTRY_VERIFY_WITH_TIMEOUT(pool.has_value(), 10000);
+        QVERIFY(pool->isBlocking());
+        // Long enough for the answer to arrive over the loopback.
+        QTest::qWait(300);
+        QCOMPARE(m_known->count("GET", "/v2/projects"), 1);
+        const bool readMeanwhile = std::any_of(statuses.cbegin(), statuses.cend(), [](const QString& status) {
+            return status.startsWith("Parsing API response");
+        });
+        pool->release();
+        QVERIFY(!readMeanwhile);
+        QVERIFY(outcomes.finished.size() == 1 || outcomes.finished.wait(10000));
+        QCOMPARE(outcomes.succeeded.size(), 1);
+        QCOMPARE(outcomes.names(outcomes.ready), (QStringList{"a.jar", "b.jar"}));
+        QCOMPARE(indexDir().entryList({"*.pw.toml"}, QDir::Files).size(), 2);
+    }
+
     void aNonPrimaryFileAndEqualCopiesAreEachSignalledOnce()
     {
         const QString extra = jar("extra.jar", "second file");
@@ -293,17 +330,15 @@ private Q_SLOTS:
                                 builtIn(ModPlatform::ResourceProvider::MODRINTH), 1);
         Outcomes outcomes(task);
         QVERIFY(runHashes(task));
-        // Held from the projects request on, the pool takes the record only after the change.
+        // Held from the projects answer's reading on, the pool takes the record only after the change.
         std::optional<ThreadPoolBlocker> pool;
         m_known->whenAsked([&](const QString& asked) {
-            if (asked != "/v2/projects")
-                return;
-            if (during == "write")
-                pool.emplace();
-            else
+            if (asked == "/v2/projects" && during != "write")
                 change();
         });
         connect(&task, &Task::status, this, [&](const QString& status) {
+            if (during == "write" && !pool && status.startsWith("Parsing API response"))
+                pool.emplace();
             if (!pool || status != "Writing metadata...")
                 return;
             change();
@@ -623,16 +658,16 @@ private Q_SLOTS:
                                 builtIn(ModPlatform::ResourceProvider::MODRINTH), 2);
         Outcomes outcomes(task);
         QVERIFY(runHashes(task));
-        // For the write, the pool is held from the projects request on, so the records are handed to their writer
-        // unchanged and written only after the change.
+        // For the write, the pool is held from the projects answer's reading on, so the records are handed to
+        // their writer unchanged and written only after the change.
         std::optional<ThreadPoolBlocker> pool;
         m_known->whenAsked([&](const QString& asked) {
-            if (during == "write" && asked == "/v2/projects")
-                pool.emplace();
-            else if (asked == (during == "versions" ? "/v2/version_files" : "/v2/" + during))
+            if (asked == (during == "versions" ? "/v2/version_files" : "/v2/" + during))
                 change();
         });
         connect(&task, &Task::status, this, [&](const QString& status) {
+            if (during == "write" && !pool && status.startsWith("Parsing API response"))
+                pool.emplace();
             if (!pool || status != "Writing metadata...")
                 return;
             change();

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "CurseForgeFixtures.h"
 #include "FakeCurseForgeApi.h"
@@ -16,6 +17,7 @@
 #include "NetTestFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "archive/Hashing.h"
 #include "modplatform/PlatformRegistry.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
@@ -423,6 +425,38 @@ private Q_SLOTS:
         QCOMPARE(reports.spy.first().at(1).toString(),
                  QString("Resource has a new update available, but is not downloadable using CurseForge."));
         QCOMPARE(reports.spy.first().at(2).toUrl(), QUrl(address));
+    }
+
+    // The projects answer for blocked files is read on the pool: while the pool is held, nothing is reported.
+    void curseForgeReadsTheBlockedProjectsOnThePool()
+    {
+        add("cf", flameRecord("cf", 10, 1, "sha1", "ffff"));
+        QJsonObject blocked = CurseForgeFixtures::file(2, 10, "2024-02-01");
+        blocked.insert("downloadUrl", QJsonValue::Null);
+        m_curseForge->serveFiles(10, {blocked});
+        std::optional<ThreadPoolBlocker> pool;
+        m_net->server()->route(
+            "GET", QUrl(m_curseForge->baseUrl()).path() + "/mods/10", [&](const LoopbackHttpServer::Request&) {
+                pool.emplace();
+                return Response::ok(CurseForgeFixtures::data(CurseForgeFixtures::project(10, "cf", "CF")));
+            });
+
+        FlameCheckUpdate check(*m_net->context(), m_list, m_gameVersions, {ModPlatform::Fabric}, &*m_model);
+        Reports reports(check);
+        QSignalSpy finished(&check, &Task::finished);
+        check.start();
+        QTRY_VERIFY_WITH_TIMEOUT(pool.has_value(), 10000);
+        QVERIFY(pool->isBlocking());
+        // Long enough for the answer to arrive over the loopback.
+        QTest::qWait(300);
+        const qsizetype reportedMeanwhile = reports.spy.size();
+        pool->release();
+        QCOMPARE(reportedMeanwhile, 0);
+        QVERIFY(finished.size() == 1 || finished.wait(10000));
+        QVERIFY(check.wasSuccessful());
+        QCOMPARE(reports.spy.size(), 1);
+        QCOMPARE(reports.spy.first().at(2).toUrl(),
+                 QUrl("https://www.curseforge.invalid/minecraft/mc-mods/cf/download/2"));
     }
 
     void curseForgeReportsAFailedRequest()

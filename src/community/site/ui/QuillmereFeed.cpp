@@ -23,6 +23,7 @@
 #include "community/session/CappedReply.h"
 #include "community/session/QuillmereSession.h"
 #include "community/site/NewsArticles.h"
+#include "tasks/GuardedPoolRun.h"
 
 namespace {
 const char* const feedSheet =
@@ -226,8 +227,22 @@ void QuillmereFeed::onReply(QNetworkReply* reply, int generation)
         }
         return;
     }
-    const QString html = m_browser ? publicNewsArticles(QString::fromUtf8(*body))
-                                   : QJsonDocument::fromJson(*body).object().value("html").toString();
+    // Up to 2 MiB of page to parse and clean: on the pool. Only the latest answer is shown.
+    const int read = ++m_newsReads;
+    runOnPoolFor(
+        this,
+        [page = *body, fromSite = m_browser != nullptr] {
+            return fromSite ? publicNewsArticles(page)
+                            : QJsonDocument::fromJson(page).object().value("html").toString();
+        },
+        [this, read, generation](const QString& html) {
+            if (read == m_newsReads && generation == m_generation)
+                showNews(html);
+        });
+}
+
+void QuillmereFeed::showNews(const QString& html)
+{
     if (!html.isEmpty()) {
         setContent(html, true);
         status(text("Dernières publications du site", "Latest website posts"), false);

@@ -66,6 +66,7 @@ private:
     bool isSessionFeed() const { return !m_session.isNull(); }
     bool accessGranted() const;
     void onReply(QNetworkReply* reply, int generation);
+    void showNews(const QString& html);
     void onNewsLink(const QUrl& url);
     void dropSessionContent();
     QWidget* buildPost(const QJsonObject& post, const QString& id);
@@ -91,4 +92,6 @@ private:
     QPointer<QNetworkReply> m_reply;
     QPointer<QuillmereSession> m_session;
     int m_generation = 0;
+    // Counts the news pages handed to the pool; only the last one's reading is shown.
+    int m_newsReads = 0;
 };

@@ -8,6 +8,7 @@
 
 #include "community/session/CappedReply.h"
 #include "community/session/QuillmereOrigin.h"
+#include "tasks/GuardedPoolRun.h"
 #include "ui/widgets/OutsideTextBrowser.h"
 
 QuillmereNewsBrowser::QuillmereNewsBrowser(QNetworkAccessManager* network, const QUrl& origin, QWidget* parent)
@@ -34,6 +35,25 @@ QVariant QuillmereNewsBrowser::loadResource(int type, const QUrl& name)
     return OutsideTextBrowser::refusedResource();
 }
 
+namespace {
+// Decodes on the pool at most `widest` pixels wide; null when the announced size is out of bounds.
+QImage decodeNewsImage(const QByteArray& bytes, int widest)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // The announced size decides before anything is decoded.
+    const QSize announced = reader.size();
+    if (announced.width() < 1 || announced.height() < 1 || announced.width() > QuillmereNewsBrowser::maxImageSide ||
+        announced.height() > QuillmereNewsBrowser::maxImageSide)
+        return {};
+    if (announced.width() > widest)
+        reader.setScaledSize(announced.scaled(widest, announced.height(), Qt::KeepAspectRatio));
+    return reader.read();
+}
+}  // namespace
+
 void QuillmereNewsBrowser::onImage(QNetworkReply* reply, const QUrl& url)
 {
     reply->deleteLater();
@@ -41,23 +61,15 @@ void QuillmereNewsBrowser::onImage(QNetworkReply* reply, const QUrl& url)
     if (!body || reply->error() != QNetworkReply::NoError ||
         reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         return;
-    QBuffer buffer;
-    buffer.setData(*body);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    // The announced size decides before anything is decoded.
-    const QSize announced = reader.size();
-    if (announced.width() < 1 || announced.height() < 1 || announced.width() > maxImageSide ||
-        announced.height() > maxImageSide)
-        return;
-    QImage image = reader.read();
-    if (image.isNull())
-        return;
     const int widest = qMax(1, viewport()->width() - 2 * int(document()->documentMargin()));
-    if (image.width() > widest)
-        image = image.scaledToWidth(widest, Qt::SmoothTransformation);
-    document()->addResource(QTextDocument::ImageResource, url, image);
-    const int scroll = verticalScrollBar()->value();
-    document()->markContentsDirty(0, document()->characterCount());
-    verticalScrollBar()->setValue(scroll);
+    runOnPoolFor(
+        this, [bytes = *body, widest] { return decodeNewsImage(bytes, widest); },
+        [this, url](const QImage& image) {
+            if (image.isNull())
+                return;
+            document()->addResource(QTextDocument::ImageResource, url, image);
+            const int scroll = verticalScrollBar()->value();
+            document()->markContentsDirty(0, document()->characterCount());
+            verticalScrollBar()->setValue(scroll);
+        });
 }

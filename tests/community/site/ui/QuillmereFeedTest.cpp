@@ -12,9 +12,11 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextDocumentFragment>
+#include <optional>
 
 #include "FakeCommunitySite.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "community/session/QuillmereSession.h"
 #include "community/site/ui/QuillmereFeed.h"
 #include "community/site/ui/QuillmereNewsPage.h"
@@ -268,6 +270,55 @@ private Q_SLOTS:
         // Nothing outside the site is read, not even by asking directly.
         QCOMPARE(browser->loadResource(QTextDocument::ImageResource, QUrl("file:///dev/zero")),
                  OutsideTextBrowser::refusedResource());
+    }
+
+    // The page is parsed and cleaned, and its images decoded, on the pool: while the pool is held nothing shows.
+    void newsIsReadAndDecodedOnThePool_data()
+    {
+        QTest::addColumn<bool>("decoding");
+        QTest::newRow("page") << false;
+        QTest::newRow("image") << true;
+    }
+    void newsIsReadAndDecodedOnThePool()
+    {
+        QFETCH(bool, decoding);
+        FeedRig rig;
+        QVERIFY(rig.start());
+        rig.site.server().route("GET", "/img/a.png", Response::ok(image(800, 100, "PNG")).delayed(400));
+        rig.site.server().route("GET", "/actualites",
+                                Response::ok("<table><tr id=\"version-1\"><th>Heading</th><td>Body"
+                                             "<img src=\"/img/a.png\"></td></tr></table>"));
+        auto feed = rig.feed("news", false);
+        feed->show();
+        auto* browser = feed->findChild<QTextBrowser*>("feedContent-news");
+        const QUrl shown(rig.site.origin().toString() + "/img/a.png");
+        const auto shownImage = [&] {
+            return browser->document()->resource(QTextDocument::ImageResource, shown).value<QImage>();
+        };
+        std::optional<ThreadPoolBlocker> pool;
+        if (!decoding)
+            pool.emplace();
+        feed->reload();
+        if (decoding) {
+            // Taken while the image's answer is still on its way.
+            QTRY_COMPARE_WITH_TIMEOUT(rig.site.server().requestCount("/img/a.png"), 1, 10000);
+            pool.emplace();
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(rig.site.server().requestCount("/actualites"), 1, 10000);
+        }
+        QVERIFY(pool->isBlocking());
+        // Long enough for the answer to arrive over the loopback.
+        QTest::qWait(decoding ? 700 : 300);
+        const bool shownMeanwhile = decoding ? !shownImage().isNull() : browser->toPlainText().contains("Body");
+        pool->release();
+        QVERIFY(!shownMeanwhile);
+        QTRY_VERIFY_WITH_TIMEOUT(browser->toPlainText().contains("Body"), 10000);
+        QCOMPARE(feed->findChild<QLabel*>("feedStatus")->text(), QString("Latest website posts"));
+        QTRY_VERIFY_WITH_TIMEOUT(!shownImage().isNull(), 10000);
+        // Decoded to the view's width, in its own proportions.
+        const QImage loaded = shownImage();
+        QVERIFY(loaded.width() <= browser->viewport()->width());
+        QVERIFY(qAbs(loaded.width() - 8 * loaded.height()) <= 8);
     }
 
     void articleFeedBuildsThreePostsAndOpensTheFirst()
