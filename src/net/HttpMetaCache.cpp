@@ -63,8 +63,9 @@ HttpMetaCache::~HttpMetaCache()
     m_saveTimer.stop();
     // The last save follows any still going; the application's end waits for it, a bounded time. Nobody hears
     // how it ends, so it also vouches for the files of saves whose end is not heard of any more.
-    for (const QString& file : std::as_const(m_filesSaving))
-        noteUnsynced(file);
+    for (const QStringList& files : std::as_const(m_filesSaving))
+        for (const QString& file : files)
+            noteUnsynced(file);
     SaveNow();
 }
 
@@ -432,7 +433,9 @@ void HttpMetaCache::SaveNow()
     // Every file the index names now was written before this moment, so syncing them now covers them all.
     const QStringList files = m_filesToSync.keys();
     m_filesToSync.clear();
-    m_filesSaving += QSet<QString>(files.cbegin(), files.cend());
+    // Kept whole, not file by file: a burst of downloads leaves thousands of them.
+    const quint64 save = ++m_saves;
+    m_filesSaving.insert(save, files);
     qint64 deferred = 0;
     for (const qint64 bytes : std::as_const(m_deferredBytes))
         deferred += bytes;
@@ -453,9 +456,8 @@ void HttpMetaCache::SaveNow()
     // The entries change on this thread meanwhile: the pool gets copies of them as they are now.
     DurableWrites::writeMade(
         m_indexFile, [records = indexRecords()] { return HttpMetaCacheIndex::document(records); }, this,
-        [this, files](bool written) {
-            for (const QString& file : files)
-                m_filesSaving.remove(file);
+        [this, files, save](bool written) {
+            m_filesSaving.remove(save);
             // Their files are still to be vouched for by a later save.
             if (!written)
                 for (const QString& file : files)

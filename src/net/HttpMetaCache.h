@@ -146,7 +146,8 @@ private:
     QHash<QString, quint64> m_filesToSync;
     // The bytes of spare copies among them, deferred to a save.
     QHash<QString, qint64> m_deferredBytes;
-    QSet<QString> m_filesSaving;
+    QHash<quint64, QStringList> m_filesSaving;
+    quint64 m_saves = 0;
     QString m_indexFile;
     // A child, so a test can watch it fire.
     QTimer m_saveTimer{this};

@@ -10,7 +10,7 @@
 
 namespace {
 // Rows put in per edit block during a fill: the layout follows each block, so the slice's clock sees it.
-constexpr int FillChunkRows = 128;
+constexpr int FillChunkRows = 32;
 }  // namespace
 
 LogView::LogView(QWidget* parent) : QPlainTextEdit(parent)
