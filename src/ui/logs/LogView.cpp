@@ -21,7 +21,7 @@ LogView::LogView(QWidget* parent) : QPlainTextEdit(parent)
     m_fillTimer = new QTimer(this);
     m_fillTimer->setSingleShot(true);
     m_fillTimer->setInterval(0);
-    connect(m_fillTimer, &QTimer::timeout, this, &LogView::fillSlice);
+    connect(m_fillTimer, &QTimer::timeout, this, &LogView::continueFill);
 }
 
 LogView::~LogView() = default;
@@ -109,12 +109,26 @@ void LogView::rowsInserted(const QModelIndex& parent, int, int)
     fillSlice();
 }
 
+void LogView::continueFill()
+{
+    if (!m_model)
+        return;
+    // The owner put its own text in meanwhile (a message, a clear): the fill ends there, and rows that come
+    // later follow that text.
+    if (document()->blockCount() != m_staleBlocks + m_shownRows + 1) {
+        m_staleBlocks = 0;
+        m_shownRows = m_model->rowCount();
+        return;
+    }
+    // The user may have scrolled away from the bottom since the last slice.
+    updateFollowing();
+    fillSlice();
+}
+
 void LogView::fillSlice()
 {
     if (!m_model)
         return;
-    if (m_fillTimer->isActive() || m_shownRows > 0)
-        updateFollowing();
     const int rows = m_model->rowCount();
     if (m_shownRows >= rows)
         return;

@@ -44,9 +44,11 @@ private Q_SLOTS:
     void rowsAboutToBeInserted(const QModelIndex& parent, int first, int last);
     void rowsRemoved(const QModelIndex& parent, int first, int last);
     void modelDestroyed(QObject* model);
-    void fillSlice();
+    void continueFill();
 
 private:
+    // Puts in the model's next rows for a few milliseconds and leaves the rest to the next turn.
+    void fillSlice();
     void updateFollowing();
     void appendRows(QTextCursor& cursor, int first, int last);
 

@@ -327,6 +327,25 @@ private Q_SLOTS:
         QCOMPARE(blocks.last(), QString());
     }
 
+    // A page that puts its own text in (clears the view, shows a message) ends the fill there; later rows
+    // follow that text.
+    void ownTextEndsAFill()
+    {
+        constexpr int lines = 20000;
+        Chain c;
+        c.model.setMaxLines(lines + 10);
+        for (int i = 0; i < lines; ++i)
+            c.model.append(MessageLevel::Info, QString("line %1").arg(i));
+        c.view.show();
+        c.view.setModel(&c.proxy);
+        QVERIFY(c.view.filling());
+        c.view.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(!c.view.filling(), 5000);
+        QCOMPARE(c.view.toPlainText(), QString());
+        c.model.append(MessageLevel::Info, "after");
+        QCOMPARE(c.view.toPlainText(), "after\n");
+    }
+
     void destroyedModelLeavesAnEmptyView()
     {
         LogView view;
