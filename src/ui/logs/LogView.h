@@ -21,7 +21,7 @@ public:
     // block relayouts the view, which is too slow to do for every line of a full log.
     static constexpr int DroppedBlockBatch = 256;
     // The time one slice of a fill may take, its layout included.
-    static constexpr int FillSliceMs = 3;
+    static constexpr int FillSliceMs = 2;
 
     explicit LogView(QWidget* parent = nullptr);
     ~LogView() override;
