@@ -137,14 +137,15 @@ void LogView::fillSlice()
     QElapsedTimer clock;
     clock.start();
     QTextCursor cursor(document());
-    while (m_shownRows < rows && clock.elapsed() < FillSliceMs) {
+    // At least one chunk, however late the clock starts: a few new lines show at once, never after a turn.
+    do {
         const int last = std::min(rows, m_shownRows + FillChunkRows) - 1;
         cursor.movePosition(QTextCursor::End);
         cursor.beginEditBlock();
         appendRows(cursor, m_shownRows, last);
         cursor.endEditBlock();
         m_shownRows = last + 1;
-    }
+    } while (m_shownRows < rows && clock.elapsed() < FillSliceMs);
     if (m_shownRows < rows)
         m_fillTimer->start();
 
