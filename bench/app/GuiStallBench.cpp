@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "StallCacheFlows.h"
 #include "StallFieldFlows.h"
 #include "StallFlows.h"
+#include "StallLogFlows.h"
 #include "StallPackFlows.h"
 #include "StallPageFlows.h"
 #include "StallUpdateFlows.h"
@@ -88,6 +90,9 @@ QList<FlowRow> allFlows()
         {"disable + enable 1000 mods", disableAndEnableThousandMods},
         {"check for updates over 300 mods with 300 updates", checkForUpdatesOverManyMods},
         {"download one file of 25 MiB", downloadLargeFile},
+        {"open a log page over a 50,000-line log", openLogPageOverLongLog},
+        {"stream 5,000 lines in bursts", streamLogBursts},
+        {"save a download cache of 20,000 entries", saveLargeDownloadCache},
         {"switch language", switchLanguage},
         {"type a 40-character Java path", typeJavaPath},
         {"switch the icon theme", switchIconTheme},

@@ -252,8 +252,27 @@ shared_qobject_ptr<LogModel> LaunchTask::getLogModel()
 
 void LaunchTask::onLogLines(const QStringList& lines, MessageLevel defaultLevel)
 {
+    // The lines of one read reach the log as one change, which its views take in one go.
+    QList<LogModel::entry> batch;
+    batch.reserve(lines.size());
+    m_batch = &batch;
     for (const QString& line : lines)
         onLogLine(line, defaultLevel);
+    m_batch = nullptr;
+    getLogModel()->appendLines(std::move(batch));
+}
+
+void LaunchTask::appendLog(MessageLevel level, QString line)
+{
+    if (m_batch)
+        m_batch->append({level, std::move(line)});
+    else
+        getLogModel()->append(level, std::move(line));
+}
+
+MessageLevel LaunchTask::previousLogLevel()
+{
+    return m_batch && !m_batch->isEmpty() ? m_batch->last().level : getLogModel()->previousLevel();
 }
 
 void LaunchTask::onLogLine(QString line, MessageLevel defaultLevel)
@@ -262,7 +281,7 @@ void LaunchTask::onLogLine(QString line, MessageLevel defaultLevel)
         m_stepErrors.insert(line.trimmed());
     if (parseXmlLogs(line, defaultLevel))
         return;
-    getLogModel()->append(defaultLevel, censorPrivateInfo(line));
+    appendLog(defaultLevel, censorPrivateInfo(line));
 }
 
 bool LaunchTask::parseXmlLogs(const QString& line, MessageLevel level)
@@ -277,10 +296,8 @@ bool LaunchTask::parseXmlLogs(const QString& line, MessageLevel level)
 
     parser->appendLine(line);
     const QList<LogParser::ParsedItem> items = parser->parseAvailable();
-    const shared_qobject_ptr<LogModel> model = getLogModel();
     if (const std::optional<LogParser::Error> error = parser->getError()) {
-        model->append(MessageLevel::Error,
-                      tr("[Log4j Parse Error] Failed to parse log4j log event: %1").arg(error->text));
+        appendLog(MessageLevel::Error, tr("[Log4j Parse Error] Failed to parse log4j log event: %1").arg(error->text));
         return false;
     }
     appendParsed(items, line, level);
@@ -299,13 +316,12 @@ void LaunchTask::onOutputEnded()
 
 void LaunchTask::appendParsed(const QList<LogParser::ParsedItem>& items, const QString& line, MessageLevel level)
 {
-    const shared_qobject_ptr<LogModel> model = getLogModel();
     for (const LogParser::ParsedItem& item : items) {
         if (const auto* entry = std::get_if<LogParser::LogEntry>(&item)) {
             const QString text = QStringLiteral("[%1] [%2/%3] [%4]: %5")
                                      .arg(entry->timestamp.toString(QStringLiteral("HH:mm:ss")), entry->thread,
                                           entry->levelText, entry->logger, entry->message);
-            model->append(entry->level, censorPrivateInfo(text));
+            appendLog(entry->level, censorPrivateInfo(text));
         } else if (const auto* plain = std::get_if<LogParser::PlainText>(&item)) {
             QString message = plain->line;
             const qsizetype unmarkedSize = message.size();
@@ -313,10 +329,10 @@ void LaunchTask::appendParsed(const QList<LogParser::ParsedItem>& items, const Q
             // Only a line without a level marker has its level guessed, from the whole line as it came; a
             // standard-error line the guess cannot place stays one, so it keeps its colour.
             if (message.size() == unmarkedSize)
-                messageLevel = LogParser::guessLevel(line, model->previousLevel());
+                messageLevel = LogParser::guessLevel(line, previousLogLevel());
             if (messageLevel == MessageLevel::Unrecognised && level == MessageLevel::StdErr)
                 messageLevel = level;
-            model->append(messageLevel, censorPrivateInfo(message));
+            appendLog(messageLevel, censorPrivateInfo(message));
         }
     }
 }

@@ -95,6 +95,9 @@ private:
     // `line` is the output line the items came from, whose wording tells the level of unmarked text;
     // `level` is the stream it came on.
     void appendParsed(const QList<LogParser::ParsedItem>& items, const QString& line, MessageLevel level);
+    // To the log, or to the batch of the lines being read.
+    void appendLog(MessageLevel level, QString line);
+    MessageLevel previousLogLevel();
 
     QPointer<BaseInstance> m_instance;
     const LaunchHost* m_host;
@@ -109,4 +112,6 @@ private:
     qint64 m_pid = -1;
     LogParser m_stdoutParser;
     LogParser m_stderrParser;
+    // The log lines of the read being handled, while one is.
+    QList<LogModel::entry>* m_batch = nullptr;
 };

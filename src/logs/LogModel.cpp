@@ -27,29 +27,43 @@ QVariant LogModel::data(const QModelIndex& index, int role) const
 
 void LogModel::append(MessageLevel level, QString line)
 {
-    if (m_suspended)
+    appendLines({{level, std::move(line)}});
+}
+
+void LogModel::appendLines(QList<entry> lines)
+{
+    if (m_suspended || lines.isEmpty())
         return;
-    if (m_numLines == m_maxLines) {
-        if (m_stopOnOverflow)
+    if (m_stopOnOverflow) {
+        // The last free row tells of the overflow; nothing comes after it.
+        const int room = m_maxLines - m_numLines;
+        if (room <= 0)
             return;
-        beginRemoveRows(QModelIndex(), 0, 0);
-        m_firstLine = (m_firstLine + 1) % m_maxLines;
-        m_numLines -= 1;
-        endRemoveRows();
-    } else if (m_numLines + 1 == m_maxLines && m_stopOnOverflow) {
-        level = MessageLevel::Fatal;
-        line = m_overflowMessage;
+        if (lines.size() >= room) {
+            lines.resize(room);
+            lines.last() = {MessageLevel::Fatal, m_overflowMessage};
+        }
+    } else if (lines.size() > m_maxLines) {
+        lines.remove(0, lines.size() - m_maxLines);
     }
-    beginInsertRows(QModelIndex(), m_numLines, m_numLines);
-    // The ring grows with the lines: a capacity of 100,000 must not cost its memory up front. It only wraps once
-    // full, so the next slot is either a used one or the one just past the end.
-    const int index = (m_firstLine + m_numLines) % m_maxLines;
-    if (index == m_content.size())
-        m_content.emplaceBack();
-    entry& slot = m_content[index];
-    slot.level = level;
-    slot.line = std::move(line);
-    m_numLines += 1;
+    const int added = int(lines.size());
+    const int dropped = std::max(m_numLines + added - m_maxLines, 0);
+    if (dropped > 0) {
+        beginRemoveRows(QModelIndex(), 0, dropped - 1);
+        m_firstLine = (m_firstLine + dropped) % m_maxLines;
+        m_numLines -= dropped;
+        endRemoveRows();
+    }
+    beginInsertRows(QModelIndex(), m_numLines, m_numLines + added - 1);
+    for (entry& line : lines) {
+        // The ring grows with the lines: a capacity of 100,000 must not cost its memory up front. It only wraps
+        // once full, so the next slot is either a used one or the one just past the end.
+        const int index = (m_firstLine + m_numLines) % m_maxLines;
+        if (index == m_content.size())
+            m_content.emplaceBack();
+        m_content[index] = std::move(line);
+        m_numLines += 1;
+    }
     endInsertRows();
 }
 

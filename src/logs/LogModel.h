@@ -48,6 +48,9 @@ public:
         MessageLevel level;
         QString line;
     };
+    // Appends as append() does line by line, with one notice for the rows dropped and one for those added:
+    // a view takes a burst of output as one change.
+    void appendLines(QList<entry> lines);
 
 private:
     const entry& at(int row) const { return m_content.at((m_firstLine + row) % m_maxLines); }

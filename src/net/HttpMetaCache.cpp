@@ -20,6 +20,7 @@
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
 #include "filesystem/StagedBatch.h"
+#include "net/HttpMetaCacheIndex.h"
 #include "tasks/DurableWrites.h"
 #include "tasks/GuardedPoolRun.h"
 #include "tasks/PoolWork.h"
@@ -62,8 +63,9 @@ HttpMetaCache::~HttpMetaCache()
     m_saveTimer.stop();
     // The last save follows any still going; the application's end waits for it, a bounded time. Nobody hears
     // how it ends, so it also vouches for the files of saves whose end is not heard of any more.
-    for (const QString& file : std::as_const(m_filesSaving))
-        noteUnsynced(file);
+    for (const QStringList& files : std::as_const(m_filesSaving))
+        for (const QString& file : files)
+            noteUnsynced(file);
     SaveNow();
 }
 
@@ -431,7 +433,9 @@ void HttpMetaCache::SaveNow()
     // Every file the index names now was written before this moment, so syncing them now covers them all.
     const QStringList files = m_filesToSync.keys();
     m_filesToSync.clear();
-    m_filesSaving += QSet<QString>(files.cbegin(), files.cend());
+    // Kept whole, not file by file: a burst of downloads leaves thousands of them.
+    const quint64 save = ++m_saves;
+    m_filesSaving.insert(save, files);
     qint64 deferred = 0;
     for (const qint64 bytes : std::as_const(m_deferredBytes))
         deferred += bytes;
@@ -449,11 +453,11 @@ void HttpMetaCache::SaveNow()
             return false;
         };
     }
-    DurableWrites::write(
-        m_indexFile, indexDocument(), this,
-        [this, files](bool written) {
-            for (const QString& file : files)
-                m_filesSaving.remove(file);
+    // The entries change on this thread meanwhile: the pool gets copies of them as they are now.
+    DurableWrites::writeMade(
+        m_indexFile, [records = indexRecords()] { return HttpMetaCacheIndex::document(records); }, this,
+        [this, files, save](bool written) {
+            m_filesSaving.remove(save);
             // Their files are still to be vouched for by a later save.
             if (!written)
                 for (const QString& file : files)
@@ -504,31 +508,21 @@ void HttpMetaCache::syncAlongside()
         });
 }
 
-QByteArray HttpMetaCache::indexDocument() const
+QList<HttpMetaCacheIndex::Record> HttpMetaCache::indexRecords() const
 {
-    QJsonArray entries;
+    QList<HttpMetaCacheIndex::Record> records;
+    qsizetype count = 0;
+    for (const EntryMap& base : m_bases)
+        count += base.entries.size();
+    records.reserve(count);
     for (auto base = m_bases.cbegin(); base != m_bases.cend(); ++base) {
         for (const MetaEntry::Ptr& entry : base->entries) {
             if (entry->m_stale)
                 continue;
-            QJsonObject object;
-            Json::writeString(object, "base", entry->m_baseId);
-            Json::writeString(object, "path", entry->m_relativePath);
-            Json::writeString(object, "md5sum", entry->m_md5sum);
-            Json::writeString(object, "etag", entry->m_etag);
-            object.insert("last_changed_timestamp", double(entry->m_localChangedTimestamp));
-            Json::writeString(object, "remote_changed_timestamp", entry->m_remoteChangedTimestamp);
-            if (entry->m_isEternal) {
-                object.insert("eternal", true);
-            } else {
-                object.insert("current_age", double(entry->m_currentAge));
-                object.insert("max_age", double(entry->m_maxAge));
-            }
-            entries.append(object);
+            records.append({entry->m_baseId, entry->m_relativePath, entry->m_md5sum, entry->m_etag,
+                            entry->m_localChangedTimestamp, entry->m_remoteChangedTimestamp, entry->m_isEternal,
+                            entry->m_currentAge, entry->m_maxAge});
         }
     }
-    QJsonObject root;
-    root.insert("version", "1");
-    root.insert("entries", entries);
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    return records;
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "net/HttpMetaCacheIndex.h"
 #include "net/MetaEntry.h"
 
 // The persistent HTTP download cache: for every file downloaded into one of its named base folders it
@@ -125,7 +126,7 @@ private:
     // When the application is about to quit: a save still waiting for quiet goes at once, so the end waits
     // for it in its share for the last writes, whatever the pool's other work takes.
     void saveBeforeQuit();
-    QByteArray indexDocument() const;
+    QList<HttpMetaCacheIndex::Record> indexRecords() const;
     // Starts a sync on the pool of the files recorded since the last one started, once enough came and the last
     // one started a while ago, unless one runs.
     void syncAlongside();
@@ -145,7 +146,8 @@ private:
     QHash<QString, quint64> m_filesToSync;
     // The bytes of spare copies among them, deferred to a save.
     QHash<QString, qint64> m_deferredBytes;
-    QSet<QString> m_filesSaving;
+    QHash<quint64, QStringList> m_filesSaving;
+    quint64 m_saves = 0;
     QString m_indexFile;
     // A child, so a test can watch it fire.
     QTimer m_saveTimer{this};

@@ -301,6 +301,12 @@ void writeOwnerOnly(const QString& path, QByteArray bytes, QObject* receiver, Do
                    receiver && done ? Recipient::make(receiver, std::move(done)) : nullptr, std::move(first));
 }
 
+void writeMade(const QString& path, Bytes make, QObject* receiver, Done done, Step first)
+{
+    writer().write(path, {}, std::move(make), false,
+                   receiver && done ? Recipient::make(receiver, std::move(done)) : nullptr, std::move(first));
+}
+
 void writeOwnerOnlyMade(const QString& path, Bytes make, QObject* receiver, Done done, Step first)
 {
     writer().write(path, {}, std::move(make), true,

@@ -31,6 +31,8 @@ void writeOwnerOnly(const QString& path,
                     Step first = {});
 // Makes the bytes on the pool, right before they are written; no value fails the write.
 using Bytes = std::function<std::optional<QByteArray>()>;
+// As write(), for bytes that take a while to make.
+void writeMade(const QString& path, Bytes make, QObject* receiver = nullptr, Done done = {}, Step first = {});
 // As writeOwnerOnly(), for bytes that take disk work to make (sealed under a key read or made from its file).
 void writeOwnerOnlyMade(const QString& path, Bytes make, QObject* receiver = nullptr, Done done = {}, Step first = {});
 

@@ -358,8 +358,11 @@ private Q_SLOTS:
         auto session = std::make_shared<AuthSession>();
         session->access_token = "tok";
         m_launch->setCensorFilter(createCensorFilterFromSession(session));
+        // The lines of one read reach the log's views as one change.
+        QSignalSpy inserted(m_launch->getLogModel().get(), &QAbstractItemModel::rowsInserted);
         m_launch->onLogLines(lines, MessageLevel(MessageLevel::Enum(level)));
         QCOMPARE(modelLines(*m_launch->getLogModel()), stored);
+        QCOMPARE(inserted.count(), 1);
     }
 
     void streamsAreParsedApart()

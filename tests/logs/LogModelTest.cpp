@@ -109,6 +109,59 @@ private Q_SLOTS:
         }
     }
 
+    // A burst ends as the same lines appended one by one would, told to views as one drop and one insert.
+    void burstMatchesLineByLine_data()
+    {
+        QTest::addColumn<int>("capacity");
+        QTest::addColumn<bool>("stopOnOverflow");
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("burst");
+        QTest::newRow("fits") << 10 << false << 2 << 5;
+        QTest::newRow("fills exactly") << 10 << false << 3 << 7;
+        QTest::newRow("wraps the ring") << 10 << false << 8 << 6;
+        QTest::newRow("longer than the capacity") << 4 << false << 3 << 11;
+        QTest::newRow("into a wrapped ring") << 5 << false << 13 << 3;
+        QTest::newRow("stops at the overflow") << 10 << true << 6 << 8;
+        QTest::newRow("ends on the overflow row") << 10 << true << 6 << 4;
+        QTest::newRow("one short of the overflow") << 10 << true << 6 << 3;
+        QTest::newRow("after the overflow") << 4 << true << 6 << 3;
+    }
+    void burstMatchesLineByLine()
+    {
+        QFETCH(int, capacity);
+        QFETCH(bool, stopOnOverflow);
+        QFETCH(int, before);
+        QFETCH(int, burst);
+        LogModel byLine;
+        LogModel byBurst;
+        for (LogModel* model : {&byLine, &byBurst}) {
+            model->setMaxLines(capacity);
+            model->setStopOnOverflow(stopOnOverflow);
+            model->setOverflowMessage("too long");
+            for (int i = 0; i < before; ++i)
+                model->append(MessageLevel::Info, QString("old %1").arg(i));
+        }
+        QList<LogModel::entry> lines;
+        for (int i = 0; i < burst; ++i)
+            lines.append({i % 2 ? MessageLevel::Warning : MessageLevel::Error, QString("new %1").arg(i)});
+        for (const LogModel::entry& line : std::as_const(lines))
+            byLine.append(line.level, line.line);
+        const QStringList rowsBefore = rowsOf(byBurst);
+        QSignalSpy inserted(&byBurst, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&byBurst, &QAbstractItemModel::rowsRemoved);
+        byBurst.appendLines(lines);
+
+        QCOMPARE(rowsOf(byBurst), rowsOf(byLine));
+        for (int row = 0; row < byLine.rowCount(); ++row)
+            QCOMPARE(byBurst.data(byBurst.index(row), LogModel::LevelRole),
+                     byLine.data(byLine.index(row), LogModel::LevelRole));
+        QCOMPARE(byBurst.previousLevel(), byLine.previousLevel());
+        QCOMPARE(byBurst.isOverFlow(), byLine.isOverFlow());
+        const bool grew = rowsOf(byBurst) != rowsBefore;
+        QCOMPARE(inserted.count(), grew ? 1 : 0);
+        QVERIFY(removed.count() <= 1);
+    }
+
     void capacityIsClampedToOne_data()
     {
         QTest::addColumn<int>("requested");

@@ -502,6 +502,54 @@ private Q_SLOTS:
         QVERIFY(resolveHere(*m_cache, "general", "c.json")->isStale());
     }
 
+    // The index is made on the pool from copies of the entries as they were when the save was asked: what
+    // changes on this thread meanwhile waits for the next save, and every field reads back as it was.
+    void indexMadeOnThePoolHoldsTheEntriesOfItsMoment()
+    {
+        FileSyncProbe probe;
+        const auto ending = endingWith(probe);
+        probe.holding = true;
+        m_cache->setFileSync(probe.sync());
+        const MetaEntry::Ptr timed = written("timed.json", "ttt", 86400, 77);
+        timed->setRemoteChangedTimestamp("Mon, 01 Jan 2024 00:00:00 GMT");
+        timed->setLocalChangedTimestamp(qint64(1) << 42);
+        QVERIFY(m_cache->updateEntry(timed));
+        const MetaEntry::Ptr eternal = store(QString::fromUtf8("ünïcode \"quoted\".png"), "eee", 0, 0, true);
+        const MetaEntry::Ptr evicted = store("evicted.json", "vvv", 60);
+        QSignalSpy saved(m_cache.get(), &HttpMetaCache::indexSaved);
+        m_cache->SaveNow();
+        QTRY_COMPARE_WITH_TIMEOUT(probe.calls(), 1, 5000);
+
+        timed->setETag("\"changed\"");
+        timed->setMaximumAge(1);
+        QVERIFY(m_cache->evictEntry(evicted));
+        store("later.json", "lll", 60);
+        probe.holding = false;
+        probe.held.release();
+        QVERIFY(saved.wait(10000));
+        QCOMPARE(saved.first().first().toBool(), true);
+
+        // Read by another cache: this one's own end saves again.
+        HttpMetaCache reread(indexPath());
+        reread.addBase("general", baseFolder());
+        reread.Load();
+        const MetaEntry::Ptr loadedTimed = reread.getEntry("general", "timed.json");
+        QVERIFY(loadedTimed);
+        QCOMPARE(loadedTimed->getETag(), "\"tag\"");
+        QCOMPARE(loadedTimed->getMaximumAge(), 86400);
+        QCOMPARE(loadedTimed->getCurrentAge(), 77);
+        QCOMPARE(loadedTimed->getMD5Sum(), md5Of("ttt"));
+        QCOMPARE(loadedTimed->getLocalChangedTimestamp(), qint64(1) << 42);
+        QCOMPARE(loadedTimed->getRemoteChangedTimestamp(), "Mon, 01 Jan 2024 00:00:00 GMT");
+        QVERIFY(!loadedTimed->isEternal());
+        const MetaEntry::Ptr loadedEternal = reread.getEntry("general", eternal->getRelativePath());
+        QVERIFY(loadedEternal);
+        QVERIFY(loadedEternal->isEternal());
+        QCOMPARE(loadedEternal->getMD5Sum(), md5Of("eee"));
+        QVERIFY(reread.getEntry("general", "evicted.json"));
+        QVERIFY(!reread.getEntry("general", "later.json"));
+    }
+
     void destructorSaves()
     {
         store("b.json", "bbb", 3600);

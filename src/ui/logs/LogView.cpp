@@ -1,15 +1,27 @@
 #include "LogView.h"
 
 #include <QAbstractItemModel>
+#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCharFormat>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+// Rows put in per edit block during a fill: the layout follows each block, so the slice's clock sees it.
+constexpr int FillChunkRows = 32;
+}  // namespace
 
 LogView::LogView(QWidget* parent) : QPlainTextEdit(parent)
 {
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_defaultFormat = std::make_unique<QTextCharFormat>(currentCharFormat());
     document()->setUndoRedoEnabled(false);
+    m_fillTimer = new QTimer(this);
+    m_fillTimer->setSingleShot(true);
+    m_fillTimer->setInterval(0);
+    connect(m_fillTimer, &QTimer::timeout, this, &LogView::continueFill);
 }
 
 LogView::~LogView() = default;
@@ -58,18 +70,23 @@ void LogView::modelDestroyed(QObject* model)
         setModel(nullptr);
 }
 
-void LogView::repopulate()
+bool LogView::filling() const
 {
-    document()->clear();
-    m_staleBlocks = 0;
-    if (!m_model)
-        return;
-    const int rows = m_model->rowCount();
-    if (rows > 0)
-        rowsInserted(QModelIndex(), 0, rows - 1);
+    return m_fillTimer->isActive();
 }
 
-void LogView::rowsAboutToBeInserted(const QModelIndex&, int, int)
+void LogView::repopulate()
+{
+    // Judged on the old text: a view that was at the bottom follows the new one to its end.
+    updateFollowing();
+    m_fillTimer->stop();
+    document()->clear();
+    m_staleBlocks = 0;
+    m_shownRows = 0;
+    fillSlice();
+}
+
+void LogView::updateFollowing()
 {
     // A burst of lines arrives before the queued scroll runs; the view is on its way to the bottom then.
     if (m_scrollPending)
@@ -79,16 +96,69 @@ void LogView::rowsAboutToBeInserted(const QModelIndex&, int, int)
     m_following = m_following ? distance < 2 : distance == 0;
 }
 
-void LogView::rowsInserted(const QModelIndex& parent, int first, int last)
+void LogView::rowsAboutToBeInserted(const QModelIndex&, int, int)
 {
-    // One edit block on a cursor of its own: the rows land as one change of the document, and the user's
-    // cursor and selection stay where they are. A scratch document per notification costs more than the
-    // rows themselves when lines arrive one by one.
+    updateFollowing();
+}
+
+void LogView::rowsInserted(const QModelIndex& parent, int, int)
+{
+    // Rows only come at the end, and a running fill reaches them in its turn.
+    if (parent.isValid() || m_fillTimer->isActive())
+        return;
+    fillSlice();
+}
+
+void LogView::continueFill()
+{
+    if (!m_model)
+        return;
+    // The owner put its own text in meanwhile (a message, a clear): the fill ends there, and rows that come
+    // later follow that text.
+    if (document()->blockCount() != m_staleBlocks + m_shownRows + 1) {
+        m_staleBlocks = 0;
+        m_shownRows = m_model->rowCount();
+        return;
+    }
+    // The user may have scrolled away from the bottom since the last slice.
+    updateFollowing();
+    fillSlice();
+}
+
+void LogView::fillSlice()
+{
+    if (!m_model)
+        return;
+    const int rows = m_model->rowCount();
+    if (m_shownRows >= rows)
+        return;
+    // One edit block per chunk on a cursor of its own: the rows land as few changes of the document, and the
+    // user's cursor and selection stay where they are.
+    QElapsedTimer clock;
+    clock.start();
     QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.beginEditBlock();
+    // At least one chunk, however late the clock starts: a few new lines show at once, never after a turn.
+    do {
+        const int last = std::min(rows, m_shownRows + FillChunkRows) - 1;
+        cursor.movePosition(QTextCursor::End);
+        cursor.beginEditBlock();
+        appendRows(cursor, m_shownRows, last);
+        cursor.endEditBlock();
+        m_shownRows = last + 1;
+    } while (m_shownRows < rows && clock.elapsed() < FillSliceMs);
+    if (m_shownRows < rows)
+        m_fillTimer->start();
+
+    if (m_following && !m_scrollPending) {
+        m_scrollPending = true;
+        QMetaObject::invokeMethod(this, "scrollToBottom", Qt::QueuedConnection);
+    }
+}
+
+void LogView::appendRows(QTextCursor& cursor, int first, int last)
+{
     for (int row = first; row <= last; ++row) {
-        const QModelIndex index = m_model->index(row, 0, parent);
+        const QModelIndex index = m_model->index(row, 0);
         QString text = m_model->data(index, Qt::DisplayRole).toString();
         // A row stays one block, so dropped rows map to dropped blocks.
         text.replace('\n', QChar::LineSeparator);
@@ -107,18 +177,15 @@ void LogView::rowsInserted(const QModelIndex& parent, int first, int last)
         cursor.insertText(text, format);
         cursor.insertBlock();
     }
-    cursor.endEditBlock();
-
-    if (m_following && !m_scrollPending) {
-        m_scrollPending = true;
-        QMetaObject::invokeMethod(this, "scrollToBottom", Qt::QueuedConnection);
-    }
 }
 
 void LogView::rowsRemoved(const QModelIndex& parent, int first, int last)
 {
-    if (parent.isValid())
+    // Rows the fill has not reached yet have no blocks.
+    if (parent.isValid() || first >= m_shownRows)
         return;
+    last = std::min(last, m_shownRows - 1);
+    m_shownRows -= last - first + 1;
     int from = first + m_staleBlocks;
     int to = last + m_staleBlocks;
     if (first == 0) {

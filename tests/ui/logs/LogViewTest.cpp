@@ -249,6 +249,103 @@ private Q_SLOTS:
         QVERIFY(c.view.following());
     }
 
+    // A long log is shown a slice per event-loop turn, never in one: every line at the end, the view still at the
+    // bottom, and a line that came meanwhile after the others.
+    void longLogIsShownInSlicesAtTheBottom()
+    {
+        constexpr int lines = 30000;
+        Chain c;
+        c.model.setMaxLines(100000);
+        for (int i = 0; i < lines; ++i)
+            c.model.append(i % 7 ? MessageLevel::Info : MessageLevel::Warning, QString("line %1").arg(i));
+        c.view.show();
+        c.view.setModel(&c.proxy);
+        QVERIFY2(c.view.document()->blockCount() < lines, qPrintable(QString::number(c.view.document()->blockCount())));
+        QVERIFY(c.view.following());
+        c.model.append(MessageLevel::Info, "came meanwhile");
+
+        QTRY_COMPARE_WITH_TIMEOUT(c.view.document()->blockCount(), lines + 2, 20000);
+        QCOMPARE(blocksOf(c.view).mid(0, lines + 1), rowsOf(c.model));
+        QCOMPARE(foregroundOf(c.view, 7), QColor(Qt::red));
+        QCOMPARE(foregroundOf(c.view, lines - 1), QColor());
+        QVERIFY(c.view.following());
+        QScrollBar* bar = c.view.verticalScrollBar();
+        QVERIFY(bar->maximum() > 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), 2000);
+    }
+
+    // Whatever happens to the model while a fill runs, the view ends showing the model's rows, none twice and
+    // none of an earlier text.
+    void changesDuringAFillEndWithTheModelsRows_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("staleAllowed");
+        QTest::newRow("model cleared and filled again") << "clear" << 0;
+        QTest::newRow("another source model") << "source" << 0;
+        QTest::newRow("colours switched off") << "colours" << 0;
+        QTest::newRow("rows dropped at the cap") << "cap" << LogView::DroppedBlockBatch;
+    }
+    void changesDuringAFillEndWithTheModelsRows()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, staleAllowed);
+        constexpr int lines = 20000;
+        Chain c;
+        c.model.setMaxLines(lines);
+        for (int i = 0; i < lines; ++i)
+            c.model.append(MessageLevel::Info, QString("first %1").arg(i));
+        LogModel other;
+        other.setMaxLines(lines);
+        c.view.show();
+        c.view.setModel(&c.proxy);
+        // Let a few slices land first.
+        QTRY_VERIFY_WITH_TIMEOUT(c.view.document()->blockCount() > 2 * 128, 5000);
+        QVERIFY(c.view.document()->blockCount() < lines);
+        const LogModel* shown = &c.model;
+        if (change == "clear") {
+            c.model.clear();
+            for (int i = 0; i < lines / 2; ++i)
+                c.model.append(MessageLevel::Info, QString("second %1").arg(i));
+        } else if (change == "source") {
+            for (int i = 0; i < lines / 2; ++i)
+                other.append(MessageLevel::Info, QString("other %1").arg(i));
+            c.proxy.setSourceModel(&other);
+            shown = &other;
+        } else if (change == "colours") {
+            c.view.setColorLines(false);
+        } else if (change == "cap") {
+            for (int i = 0; i < 1000; ++i)
+                c.model.append(MessageLevel::Info, QString("later %1").arg(i));
+        }
+
+        const int rows = shown->rowCount();
+        QTRY_VERIFY_WITH_TIMEOUT(c.view.document()->blockCount() >= rows + 1 && !c.view.filling(), 20000);
+        const QStringList blocks = blocksOf(c.view);
+        const int stale = int(blocks.size()) - 1 - rows;
+        QVERIFY2(stale >= 0 && stale <= staleAllowed, qPrintable(QString::number(stale)));
+        QCOMPARE(blocks.mid(stale, rows), rowsOf(*shown));
+        QCOMPARE(blocks.last(), QString());
+    }
+
+    // A page that puts its own text in (clears the view, shows a message) ends the fill there; later rows
+    // follow that text.
+    void ownTextEndsAFill()
+    {
+        constexpr int lines = 20000;
+        Chain c;
+        c.model.setMaxLines(lines + 10);
+        for (int i = 0; i < lines; ++i)
+            c.model.append(MessageLevel::Info, QString("line %1").arg(i));
+        c.view.show();
+        c.view.setModel(&c.proxy);
+        QVERIFY(c.view.filling());
+        c.view.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(!c.view.filling(), 5000);
+        QCOMPARE(c.view.toPlainText(), QString());
+        c.model.append(MessageLevel::Info, "after");
+        QCOMPARE(c.view.toPlainText(), "after\n");
+    }
+
     void destroyedModelLeavesAnEmptyView()
     {
         LogView view;
