@@ -128,6 +128,6 @@ private:
     bool m_settingAside = false;
     bool m_asideFailed = false;
     bool m_concluding = false;
-    // Last: its destructor waits for a move still running.
+    // A move still running when the task goes ends alone; the claim record it keeps tells recovery.
     PoolWork m_removal{this};
 };

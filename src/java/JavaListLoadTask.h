@@ -47,6 +47,6 @@ private:
     QList<JavaChecker::Result> m_results;
     bool m_managedOnly;
     JavaScanSettings m_settings;
-    // Last: its destructor waits for the folder scan, which reads the settings.
+    // The folder scan takes copies of the places it looks in; a task that goes leaves it to end alone.
     PoolWork m_discovery{this};
 };

@@ -57,6 +57,6 @@ private:
     bool m_stopped = false;
     std::function<void(bool)> m_done;
     FileSync m_fileSync;
-    // Last: its destructor waits for a pass still running, which holds only its own copy of the paths.
+    // A pass holds only its own copy of the paths; one still running when this goes ends alone.
     PoolWork m_pass;
 };

@@ -178,6 +178,6 @@ private:
     // The projects step ended; its answers may still be read.
     bool m_projectsStepEnded = false;
     bool m_projectsAnswered = false;
-    // Last: its destructor waits for the reading, which uses nothing above.
+    // The reading uses nothing above; a task that goes leaves it to end alone.
     PoolWork m_reading{this};
 };

@@ -108,6 +108,6 @@ private:
     bool m_listsSettled = false;
     // Changelogs of files offered after the lists' job had ended.
     QList<Net::NetRequest::Ptr> m_lateChangelogs;
-    // Last: its destructor waits for the reading, which uses nothing above.
+    // The reading uses nothing above; a check that goes leaves it to end alone.
     PoolWork m_reading{this};
 };

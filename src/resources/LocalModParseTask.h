@@ -41,6 +41,6 @@ private:
     const QFileInfo m_file;
     const ResultPtr m_result = std::make_shared<Result>();
     std::atomic<bool> m_aborted = false;
-    // Last: its destructor waits for the reading, which uses the file.
+    // The reading holds its own copy of the path; a task that goes leaves it to end alone.
     PoolWork m_work{this};
 };

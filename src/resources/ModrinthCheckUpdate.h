@@ -67,6 +67,6 @@ private:
     QList<std::pair<QString, QStringList>> m_passFailures;
     // The reason of the last failed pass that asked about a digest no later pass answered.
     QHash<QString, QString> m_requestFailureOf;
-    // Last: its destructor waits for the reading, which uses nothing above.
+    // The reading uses nothing above; a check that goes leaves it to end alone.
     PoolWork m_reading{this};
 };

@@ -41,6 +41,6 @@ private:
     const QString m_failure;
     const Reader m_reader;
     std::atomic<bool> m_aborted = false;
-    // Last: its destructor waits for the reading.
+    // The reading runs a copy of the reader; a task that goes leaves it to end alone.
     PoolWork m_work{this};
 };

@@ -172,7 +172,7 @@ private:
     Task::ChildSlot m_modDownload{this};
     // What the install wrote, put on disk while later files arrive, all of it before the end.
     PackFileSync m_sync{this};
-    // Last: its destructor waits for the extractions, which use the paths above by copy.
+    // The extractions use the paths above by copy; a task that goes leaves them to end alone, in its staging folder.
     PoolWork m_work{this};
 };
 

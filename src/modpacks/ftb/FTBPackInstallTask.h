@@ -91,9 +91,9 @@ private:
     // The player's downloads of blocked files that were moved in, not copied: removed once committed.
     QStringList m_removeAfterCommit;
     // The blocked files the install copied in itself (the job puts its downloads on disk), synced before the
-    // install ends. Last: its destructor waits for a sync still running.
+    // install ends.
     PackFileSync m_sync{this};
-    // Last: its destructor waits for the blocked files being copied.
+    // The blocked files' copy takes its paths by copy; a task that goes leaves it to end alone.
     PoolWork m_copying{this};
 };
 

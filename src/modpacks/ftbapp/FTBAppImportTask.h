@@ -29,7 +29,7 @@ private:
 
     PackServices m_services;
     Modpack m_pack;
-    // Last: its destructor waits for the copy, which writes into the staging folder.
+    // The copy writes into the staging folder only; a task that goes leaves it to end alone there.
     PoolWork m_work{this};
 };
 

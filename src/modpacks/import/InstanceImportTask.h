@@ -114,7 +114,8 @@ private:
     QMap<QString, QString> m_extraInfo;
     // The extracted files, put on disk before the importer moves or reads them.
     PackFileSync m_sync{this};
-    // Last: its destructor waits for the recognition walk and the permission repair.
+    // The recognition walk and the permission repair take copies of their paths; a task that goes leaves them to
+    // end alone.
     PoolWork m_work{this};
 };
 

@@ -63,7 +63,7 @@ private:
     QString m_chosenVersion;
     Unpacked m_unpacked;
     std::unique_ptr<MinecraftInstance> m_instance;
-    // Last: its destructor stops the extraction and waits for it.
+    // A task that goes asks the extraction to stop and leaves it to end alone, in its staging folder.
     PoolWork m_work{this};
 };
 

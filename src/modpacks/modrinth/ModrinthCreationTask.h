@@ -201,6 +201,6 @@ private:
     Task::ChildSlot m_metadata{this};
     // The install's steps while they run.
     Task::ChildSlot m_steps{this};
-    // Last: its destructor waits for the reading, which uses nothing above.
+    // The reading uses nothing above; a task that goes leaves it to end alone.
     PoolWork m_reading{this};
 };

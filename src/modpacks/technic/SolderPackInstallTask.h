@@ -91,7 +91,7 @@ private:
     Extracted m_extracted;
     // The extracted files, put on disk before the install ends.
     PackFileSync m_sync{this};
-    // Last: its destructor waits for the extraction, which reads the output folder.
+    // The extraction takes the output folder by copy; a task that goes leaves it to end alone, in its staging folder.
     PoolWork m_work{this};
 };
 
