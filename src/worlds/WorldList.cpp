@@ -52,7 +52,6 @@ WorldList::WorldList(const QString& dir, const QString& instanceRoot, QObject* p
 {
     // Made on the pool: ahead of every change of the list's own on its queue, and by the first scan.
     m_diskChanges.run(nullptr, [path = m_dir.absolutePath()] { return FS::ensureFolderPathExists(path); });
-    connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, &WorldList::directoryChanged);
 }
 
 WorldList::~WorldList()
@@ -61,13 +60,19 @@ WorldList::~WorldList()
     m_closing->store(true);
 }
 
-WorldList::Scan WorldList::scanFolder(const QString& folder, const QString& instanceRoot, bool makeFolder)
+WorldList::Scan WorldList::scanFolder(const QString& folder,
+                                      const QString& instanceRoot,
+                                      bool makeFolder,
+                                      const std::shared_ptr<Platform::FolderWatches::Set>& watches)
 {
     Scan scan;
     if (makeFolder)
         FS::ensureFolderPathExists(folder);
     QDir dir(folder);
     scan.folderThere = dir.exists();
+    // Before the listing, so whatever changes after it is told.
+    if (scan.folderThere && watches)
+        scan.watchAdded = !Platform::FolderWatches::add(*watches, {dir.absolutePath()}).isEmpty();
     if (!scan.folderThere || !dir.isReadable())
         return scan;
     dir.setFilter(QDir::Readable | QDir::NoDotAndDotDot | QDir::Dirs);
@@ -100,9 +105,8 @@ void WorldList::update()
     // Handed back through the application, which outlives the list: nobody waits for a read of a slow disk.
     runOnPool(
         QThreadPool::globalInstance(), QCoreApplication::instance(),
-        [folder = m_dir.absolutePath(), root = m_instanceRoot, make = std::exchange(m_folderToMake, false)] {
-            return scanFolder(folder, root, make);
-        },
+        [folder = m_dir.absolutePath(), root = m_instanceRoot, make = std::exchange(m_folderToMake, false),
+         watches = m_watches ? (*m_watches)->set() : nullptr] { return scanFolder(folder, root, make, watches); },
         [self = QPointer<WorldList>(this), generation = m_generation,
          waiting = std::exchange(m_afterNextScan, {})](Scan scan) mutable {
             if (self)
@@ -127,11 +131,9 @@ void WorldList::whenCurrent(QObject* receiver, std::function<void()> then)
 void WorldList::scanned(Scan scan, quint64 generation, Waiters waiting)
 {
     m_scanning = false;
-    // The watch asked for before the folder was there; what changed before it is read again.
-    if (scan.folderThere && m_watchWanted && !m_watching) {
-        m_watching = m_watcher->addPath(m_dir.absolutePath());
-        m_rescanAsked = m_rescanAsked || m_watching;
-    }
+    // The watch came with this read; one added to a hold let go since is dropped with it.
+    if (scan.watchAdded && m_watches)
+        m_watching = true;
     // A read begun before a removal of the list's own would bring its rows back; the removal's end reads again.
     if (generation != m_generation) {
         waiting.append(std::exchange(m_afterNextScan, {}));
@@ -248,21 +250,18 @@ void WorldList::loadWorldsAsync()
 
 void WorldList::startWatching()
 {
-    if (m_watching)
+    if (m_watches)
         return;
-    m_watchWanted = true;
+    // The next read adds the folder's watch on the pool.
+    m_watches = std::make_unique<WatcherHold<Platform::FolderWatches>>();
+    connect(m_watches->get(), &Platform::FolderWatches::folderChanged, this, &WorldList::directoryChanged);
     update();
-    m_watching = m_watcher->addPath(m_dir.absolutePath());
-    qDebug() << (m_watching ? "Started watching" : "Failed to start watching") << m_dir.absolutePath();
 }
 
 void WorldList::stopWatching()
 {
-    m_watchWanted = false;
-    if (!m_watching)
-        return;
-    m_watching = !m_watcher->removePath(m_dir.absolutePath());
-    qDebug() << (m_watching ? "Failed to stop watching" : "Stopped watching") << m_dir.absolutePath();
+    m_watches.reset();
+    m_watching = false;
 }
 
 void WorldList::directoryChanged(const QString&)

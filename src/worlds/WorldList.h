@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/FolderWatches.h"
 #include "tasks/SerialPoolQueue.h"
 #include "tasks/WatcherHold.h"
 #include "worlds/World.h"
@@ -118,9 +119,15 @@ private:
         QList<QImage> icons;
         // The folder was there (or made) when the scan read it.
         bool folderThere = false;
+        // The scan added the folder's watch, before it read the folder.
+        bool watchAdded = false;
     };
     using Waiters = QList<std::pair<QPointer<QObject>, std::function<void()>>>;
-    static Scan scanFolder(const QString& folder, const QString& instanceRoot, bool makeFolder);
+    // Adds the folder's watch to `watches`, when given, once the folder is there.
+    static Scan scanFolder(const QString& folder,
+                           const QString& instanceRoot,
+                           bool makeFolder,
+                           const std::shared_ptr<Platform::FolderWatches::Set>& watches);
     void scanned(Scan scan, quint64 generation, Waiters waiting);
     // The rows of `scan` in place of the shown ones.
     void showRows(Scan scan);
@@ -132,10 +139,10 @@ private:
                       std::function<void(const QString&)> failed = {});
 
     QString m_instanceRoot;
-    WatcherHold<> m_watcher;
+    // While watching; the folder's watch is added by the pool's reads, so a folder made again is watched again.
+    std::unique_ptr<WatcherHold<Platform::FolderWatches>> m_watches;
+    // A read added the folder's watch since startWatching.
     bool m_watching = false;
-    // startWatching was asked and no stopWatching since: a folder the first scan made is watched then.
-    bool m_watchWanted = false;
     bool m_folderToMake = true;
     // Changes of the list's own not ended yet: the watch stays while they run (dropping and adding it waits on
     // the kernel), and what it tells meanwhile is left to their ends, which read the folder again.

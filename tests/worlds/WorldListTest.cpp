@@ -321,6 +321,24 @@ private slots:
         QVERIFY(!list.isWatching());
     }
 
+    // The watch is added by the pool's read, and a page shown again gets a new one.
+    void theWatchIsAddedOffTheMainThread()
+    {
+        writeWorld(saves() + "/A", "A");
+        WorldList list(saves(), path("inst"));
+        const MainThreadCalls calls;
+        for (int shown = 0; shown < 2; ++shown) {
+            QSignalSpy rebuilt(&list, &WorldList::rebuilt);
+            list.startWatching();
+            QTRY_VERIFY_WITH_TIMEOUT(list.isWatching(), 10000);
+            writeWorld(saves() + QString("/New%1").arg(shown), QString("New%1").arg(shown).toUtf8());
+            QTRY_VERIFY_WITH_TIMEOUT(names(list).contains(QString("New%1").arg(shown)), 10000);
+            list.stopWatching();
+            QVERIFY(!list.isWatching());
+        }
+        QCOMPARE(calls.watchesAdded(), QStringList());
+    }
+
     void aListThatGoesDropsItsWatchAtOnceAndClosesItLater()
     {
         QVERIFY(WatchOwnerGoing::earlierOwnersClosed());
@@ -329,8 +347,8 @@ private slots:
         auto list = std::make_unique<WorldList>(saves(), path("inst"));
         QSignalSpy rebuilt(list.get(), &WorldList::rebuilt);
         list->startWatching();
-        QVERIFY(going.watching());
         QVERIFY(rebuilt.wait(10000));
+        QVERIFY(going.watching());
         list.reset();
         going.checkWentWithoutClosing();
     }
