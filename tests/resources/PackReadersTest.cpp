@@ -253,6 +253,23 @@ private Q_SLOTS:
         QCOMPARE(texture.description(), QString("old"));
     }
 
+    // A pack row is painted again and again: its scaled image is made once per size and image.
+    void aPacksScaledImageIsMadeOncePerSizeAndImage()
+    {
+        TexturePack pack{QFileInfo(m_dir->filePath("tp.zip"))};
+        QImage green(64, 64, QImage::Format_ARGB32);
+        green.fill(Qt::green);
+        pack.setImage(green);
+        const QPixmap first = pack.image(QSize(32, 32));
+        QCOMPARE(first.size(), QSize(32, 32));
+        QCOMPARE(pack.image(QSize(32, 32)).cacheKey(), first.cacheKey());
+        QCOMPARE(pack.image(QSize(16, 16)).size(), QSize(16, 16));
+        QImage red(64, 64, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        pack.setImage(red);
+        QCOMPARE(pack.image(QSize(16, 16)).toImage().pixelColor(8, 8), QColor(Qt::red));
+    }
+
     void dataPackFolderReadsImageOnlyWhenComplete()
     {
         const QString folder = m_dir->filePath("dp");

@@ -165,7 +165,7 @@ QPixmap DataPack::image(QSize size, Qt::AspectRatioMode mode) const
         qDebug() << "Data Pack" << name() << "Had it's image evicted from the cache. reloading...";
         PixmapCache::markCacheMissByEviciton();
     }
-    return lookup == PackImage::Lookup::Found ? PackImage::scaled(pixmap, size, mode) : QPixmap();
+    return lookup == PackImage::Lookup::Found ? m_image.scaled(pixmap, size, mode) : QPixmap();
 }
 
 std::function<QImage()> DataPack::imageRead() const

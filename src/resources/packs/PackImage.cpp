@@ -52,9 +52,15 @@ bool PackImage::wanted() const
     return m_wanted;
 }
 
-QPixmap PackImage::scaled(const QPixmap& pixmap, QSize size, Qt::AspectRatioMode mode)
+QPixmap PackImage::scaled(const QPixmap& pixmap, QSize size, Qt::AspectRatioMode mode) const
 {
     if (size.isEmpty())
         return pixmap;
-    return pixmap.scaled(size, mode, Qt::SmoothTransformation);
+    if (m_scaled.isNull() || m_scaledFrom != pixmap.cacheKey() || m_scaledSize != size || m_scaledMode != mode) {
+        m_scaled = pixmap.scaled(size, mode, Qt::SmoothTransformation);
+        m_scaledFrom = pixmap.cacheKey();
+        m_scaledSize = size;
+        m_scaledMode = mode;
+    }
+    return m_scaled;
 }

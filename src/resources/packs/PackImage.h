@@ -24,12 +24,17 @@ public:
     // Whether a find saw the image dropped and none has been stored since.
     bool wanted() const;
 
-    // The pixmap at `size` with `mode`; a 0 by 0 size leaves it as it is.
-    static QPixmap scaled(const QPixmap& pixmap, QSize size, Qt::AspectRatioMode mode);
+    // The found pixmap at `size` with `mode`; a 0 by 0 size leaves it as it is. Rows are painted again and again:
+    // the last scaled form is kept until the pixmap, the size or the mode changes. GUI thread only.
+    QPixmap scaled(const QPixmap& pixmap, QSize size, Qt::AspectRatioMode mode) const;
 
 private:
     mutable QMutex m_lock;
     QPixmapCache::Key m_key;
     mutable bool m_cached = false;
     mutable bool m_wanted = false;
+    mutable QPixmap m_scaled;
+    mutable qint64 m_scaledFrom = 0;
+    mutable QSize m_scaledSize;
+    mutable Qt::AspectRatioMode m_scaledMode = Qt::IgnoreAspectRatio;
 };

@@ -35,7 +35,7 @@ QPixmap TexturePack::image(QSize size, Qt::AspectRatioMode mode) const
         qDebug() << "Texture Pack" << name() << "Had it's image evicted from the cache. reloading...";
         PixmapCache::markCacheMissByEviciton();
     }
-    return lookup == PackImage::Lookup::Found ? PackImage::scaled(pixmap, size, mode) : QPixmap();
+    return lookup == PackImage::Lookup::Found ? m_image.scaled(pixmap, size, mode) : QPixmap();
 }
 
 std::function<QImage()> TexturePack::imageRead() const
