@@ -142,16 +142,20 @@ void askToUpdateInstanceDirName(BaseInstance* instance,
             return Candidate{newRoot, QFileInfo(newRoot).isDir()};
         },
         [guarded = QPointer<BaseInstance>(instance), id = instance->id(), oldName, newName, oldRoot,
-         parent = QPointer<QWidget>(parent), list = QPointer<InstanceList>(&instances), receiver,
-         done = std::move(done)](const Candidate& candidate) mutable {
-            // The list may have dropped the instance, or moved its folder, while the name was chosen.
-            if (!list || !guarded || list->getInstanceById(id) != guarded || guarded->instanceRoot() != oldRoot) {
+         parent = QPointer<QWidget>(parent), list = QPointer<InstanceList>(&instances),
+         receiver = QPointer<QObject>(receiver), done = std::move(done)](const Candidate& candidate) mutable {
+            // The list may have dropped the instance, or moved its folder, while the name was chosen, and again
+            // while the questions were open; whoever asked may be gone by then too.
+            const auto stillThere = [&] {
+                return list && receiver && guarded && list->getInstanceById(id) == guarded &&
+                       guarded->instanceRoot() == oldRoot;
+            };
+            if (!stillThere()) {
                 done({});
                 return;
             }
             const QString newRoot = folderToRenameTo(guarded, oldName, newName, candidate, parent, *list);
-            // The questions may have outlived the list.
-            if (!list) {
+            if (!stillThere()) {
                 done({});
                 return;
             }
