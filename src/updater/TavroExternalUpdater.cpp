@@ -246,8 +246,10 @@ void TavroExternalUpdater::checkLimitReached()
 {
     if (!m_check)
         return;
+    // Nobody waited on the process, so its own error string says nothing; what happened is that time ran out.
+    const QString timedOut = tr("Process operation timed out");
     if (!m_checkStarted) {
-        checkFailedToStart(m_check->errorString());
+        checkFailedToStart(timedOut);
         return;
     }
     QProcess* process = m_check;
@@ -256,8 +258,8 @@ void TavroExternalUpdater::checkLimitReached()
     const QString output =
         QString::fromUtf8(process->readAllStandardOutput()) + QString::fromUtf8(process->readAllStandardError());
     qDebug() << "Updater failed to close after 60 seconds."
-             << "reason:" << process->error() << process->errorString();
-    const QString reason = process->errorString();
+             << "reason:" << process->error() << timedOut;
+    const QString reason = timedOut;
     killAndLetGo(process);
     m_check = nullptr;
     m_prompts->checkEnded();
@@ -369,6 +371,10 @@ void TavroExternalUpdater::performUpdate(const QString& versionTag)
                                QString());
         return;
     }
+    // A second install asked while the first is being started would start the updater twice.
+    if (m_installStarting)
+        return;
+    m_installStarting = true;
     // Looked at and started on the pool; the launcher quits once the program runs on its own.
     runOnPoolFor(
         this,
@@ -388,6 +394,7 @@ void TavroExternalUpdater::performUpdate(const QString& versionTag)
             return start;
         },
         [this](const InstallStart& start) {
+            m_installStarting = false;
             if (start.started) {
                 m_prompts->quit();
                 return;

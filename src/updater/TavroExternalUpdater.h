@@ -93,6 +93,8 @@ private:
     QPointer<QProcess> m_check;
     bool m_checkByUser = false;
     bool m_checkStarted = false;
+    // An install is being looked at and started on the pool.
+    bool m_installStarting = false;
     QTimer m_limitTimer;
     int m_startLimitMs = 5000;
     int m_finishLimitMs = 60000;

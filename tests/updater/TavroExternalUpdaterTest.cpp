@@ -445,7 +445,8 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() < 5000);
         QCOMPARE(prompts.messages.size(), 1);
         QCOMPARE(prompts.messages[0].title, QString("Update Check Failed"));
-        QVERIFY(prompts.messages[0].text.startsWith("Updater failed to close 60 seconds\nReason: "));
+        QCOMPARE(prompts.messages[0].text,
+                 QString("Updater failed to close 60 seconds\nReason: Process operation timed out."));
         QVERIFY(prompts.messages[0].details.contains("partial"));
     }
 };
