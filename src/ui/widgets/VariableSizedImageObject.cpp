@@ -157,25 +157,33 @@ QImage VariableSizedImageObject::shownForm(QTextDocument* doc, const QImage& ima
         return form.image;
     }
     // Meanwhile the last form stands in, stretched.
-    if (form.scalingTo != size) {
-        form.scalingTo = size;
-        const qint64 key = image.cacheKey();
-        runOnPool(
-            QThreadPool::globalInstance(), QCoreApplication::instance(),
-            [image, size] { return scaledForPaint(image, size); },
-            [self = QPointer<VariableSizedImageObject>(this), doc = QPointer<QTextDocument>(doc), key,
-             size](QImage scaled) {
-                if (!self || !doc || !self->m_shownForms.contains(key))
-                    return;
-                ShownForm& landed = self->m_shownForms[key];
-                if (landed.scalingTo != size)
-                    return;
-                landed.image = std::move(scaled);
-                landed.scalingTo = QSize();
-                emit doc->documentLayout()->update();
-            });
-    }
+    form.wanted = size;
+    if (form.scalingTo.isEmpty())
+        startScaling(doc, image, size);
     return form.image;
+}
+
+void VariableSizedImageObject::startScaling(QTextDocument* doc, const QImage& image, QSize size)
+{
+    const qint64 key = image.cacheKey();
+    m_shownForms[key].scalingTo = size;
+    runOnPool(
+        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        [image, size] { return scaledForPaint(image, size); },
+        [self = QPointer<VariableSizedImageObject>(this), doc = QPointer<QTextDocument>(doc), image, key,
+         size](QImage scaled) {
+            if (!self || !doc || !self->m_shownForms.contains(key))
+                return;
+            ShownForm& landed = self->m_shownForms[key];
+            if (landed.scalingTo != size)
+                return;
+            landed.image = std::move(scaled);
+            landed.scalingTo = QSize();
+            // The view moved on to another size meanwhile.
+            if (landed.wanted != size)
+                self->startScaling(doc, image, landed.wanted);
+            emit doc->documentLayout()->update();
+        });
 }
 
 void VariableSizedImageObject::flush()

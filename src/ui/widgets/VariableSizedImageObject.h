@@ -81,6 +81,8 @@ private:
     // The image at the shown size, kept until that size changes; a large one is scaled on the pool, and the
     // document repainted once it is.
     QImage shownForm(QTextDocument* doc, const QImage& image, QSize size);
+    // One scale of a large image at a time: a resize asks for many sizes, and only the last is wanted.
+    void startScaling(QTextDocument* doc, const QImage& image, QSize size);
     // Whether a result may still go where its request was made.
     bool isCurrent(QTextDocument* doc, const ImageMetadata& meta) const;
 
@@ -92,7 +94,9 @@ private:
     struct ShownForm
     {
         QImage image;
+        // The size being scaled to on the pool, if any, and the size the last paint asked for.
         QSize scalingTo;
+        QSize wanted;
     };
     // By the loaded image's cache key.
     QHash<qint64, ShownForm> m_shownForms;
