@@ -193,7 +193,7 @@ inline FlowResult deleteScreenshots(Phase& phase)
         auto* remove = page.findChild<QAction*>("actionDelete");
         if (!list || !remove)
             return {};
-        const auto shown = [list] { return list->model()->rowCount(list->rootIndex()); };
+        const auto shown = [list] { return list->model() ? list->model()->rowCount(list->rootIndex()) : 0; };
         if (!waitFor([&] { return shown() == screenshots; }))
             return {};
         MessageBoxAnswerer answerer({QMessageBox::Yes});
@@ -227,7 +227,7 @@ inline FlowResult selectAllScreenshots(Phase& phase)
         auto* rename = page.findChild<QAction*>("actionRename");
         if (!list || !rename)
             return {};
-        if (!waitFor([list] { return list->model()->rowCount(list->rootIndex()) == screenshots; }))
+        if (!waitFor([list] { return list->model() && list->model()->rowCount(list->rootIndex()) == screenshots; }))
             return {};
         for (int round = 0; round < 3; ++round) {
             step([list] { list->selectAll(); });
@@ -255,6 +255,9 @@ inline FlowResult renameScreenshot(Phase& phase)
         step([&] { page.opened(); });
         auto* list = page.findChild<QListView*>("listView");
         if (!list)
+            return {};
+        // The view gets its model once the page's folder was made on the pool.
+        if (!waitFor([list] { return list->model() != nullptr; }))
             return {};
         QAbstractItemModel* model = list->model();
         const auto rowNamed = [&](const QString& name) {
