@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
@@ -66,6 +67,7 @@ bool FileResolvingTask::isBlocked(const File& file)
 bool FileResolvingTask::abort()
 {
     stopProjectsRequest();
+    m_reading.requestStop();
     return !m_recipe || m_recipe->abort();
 }
 
@@ -116,14 +118,11 @@ void FileResolvingTask::executeTask()
     startProjectsRequest();
     m_recipe = makeShared<Recipe>();
     m_recipe->addTask(asStage(job));
-    m_recipe->addImmediateStep([this, reply] { return readFiles(*reply); });
+    m_recipe->addStep([this, reply](FunctionStep& step) { readFiles(step, std::exchange(*reply, QByteArray())); });
     // Without Modrinth's answer the blocked files stay blocked.
     m_recipe->addMadeTask([this] { return makeModrinthLookup(); }, Recipe::StepFailure::Ignored);
     m_recipe->addStep([this](FunctionStep& step) { awaitProjects(step); });
-    m_recipe->addImmediateStep([this] {
-        readProjects(m_manifest, *m_projectsReply, [this](const QString& text) { setStatus(text); });
-        return QString();
-    });
+    m_recipe->addStep([this](FunctionStep& step) { readProjectsOnPool(step); });
     connect(m_recipe.get(), &Task::succeeded, this, &FileResolvingTask::emitSucceeded);
     connect(m_recipe.get(), &Task::failed, this, [this, recipe = m_recipe.get()](const QString& reason) {
         stopProjectsRequest();
@@ -164,12 +163,43 @@ bool FileResolvingTask::readFileRecords(Manifest& manifest,
     return true;
 }
 
-QString FileResolvingTask::readFiles(const QByteArray& response)
+void FileResolvingTask::readFiles(FunctionStep& step, QByteArray response)
 {
     setProgress(1, 3);
-    if (!readFileRecords(m_manifest, response, m_unsafeFileNames))
-        return tr("Invalid data returned from the API.");
-    return {};
+    m_reading.start(
+        [manifest = m_manifest, response = std::move(response)](std::stop_token, PoolReporter&) mutable {
+            FileRecordsRead read;
+            read.readable = readFileRecords(manifest, response, read.unsafeFileNames);
+            read.manifest = std::move(manifest);
+            return read;
+        },
+        [this, step = QPointer<FunctionStep>(&step)](const PoolOutcome<FileRecordsRead>& outcome) {
+            if (!step || step->isFinished() || step->endStoppedOrThrown(outcome))
+                return;
+            m_manifest = outcome.value.manifest;
+            m_unsafeFileNames = outcome.value.unsafeFileNames;
+            if (!outcome.value.readable) {
+                step->fail(tr("Invalid data returned from the API."));
+                return;
+            }
+            step->succeed();
+        });
+}
+
+void FileResolvingTask::readProjectsOnPool(FunctionStep& step)
+{
+    m_reading.start(
+        [manifest = m_manifest, response = std::exchange(*m_projectsReply, QByteArray())](
+            std::stop_token, PoolReporter& reporter) mutable {
+            readProjects(manifest, response, [&reporter](const QString& text) { reporter.setStatus(text); });
+            return manifest;
+        },
+        [this, step = QPointer<FunctionStep>(&step)](const PoolOutcome<Manifest>& outcome) {
+            if (!step || step->isFinished() || step->endStoppedOrThrown(outcome))
+                return;
+            m_manifest = outcome.value;
+            step->succeed();
+        });
 }
 
 Task::Ptr FileResolvingTask::makeModrinthLookup()

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "modpacks/curseforge/FlameManifest.h"
+#include "tasks/FunctionStep.h"
+#include "tasks/PoolWork.h"
 #include "tasks/Recipe.h"
 #include "tasks/Task.h"
 
@@ -62,8 +64,16 @@ protected:
     void executeTask() override;
 
 private:
-    // The failure, or empty.
-    QString readFiles(const QByteArray& response);
+    // What the pool read of the file records, on a copy of the manifest.
+    struct FileRecordsRead
+    {
+        bool readable = false;
+        Manifest manifest;
+        QMap<qint32, QString> unsafeFileNames;
+    };
+    // The file records and the projects are read on the pool: a pack's replies run to megabytes.
+    void readFiles(FunctionStep& step, QByteArray response);
+    void readProjectsOnPool(FunctionStep& step);
     // Null when no blocked file can be asked about.
     Task::Ptr makeModrinthLookup();
     void startProjectsRequest();
@@ -83,6 +93,8 @@ private:
     Task::Ptr m_projectsJob;
     QByteArray* m_projectsReply = nullptr;
     QMap<qint32, QString> m_unsafeFileNames;
+    // Last: a task that goes leaves a reading to end alone; it works on copies.
+    PoolWork m_reading{this};
 };
 
 }  // namespace Flame

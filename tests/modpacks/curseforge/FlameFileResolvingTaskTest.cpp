@@ -147,6 +147,32 @@ private Q_SLOTS:
         QVERIFY(manifest.files.value(10).version.fileName.isEmpty());
     }
 
+    // A large pack's replies run to megabytes: they are read on the pool, where the main-thread check is quiet.
+    void aLargePacksRepliesAreReadOffTheMainThread()
+    {
+        constexpr int files = 400;
+        QJsonArray records;
+        QJsonArray projects;
+        QList<std::pair<int, int>> ids;
+        for (int i = 1; i <= files; ++i) {
+            records.append(CurseForgeFixtures::file(1000 + i, i, "2024-01-10"));
+            projects.append(projectOfClass(i, QString("project-%1").arg(i), 6));
+            ids.append({i, 1000 + i});
+        }
+        QVERIFY(QJsonDocument(QJsonObject{{"data", records}}).toJson(QJsonDocument::Compact).size() > 64 * 1024);
+        m_curseForge->serveData("POST", "/mods/files", records);
+        m_curseForge->serveData("POST", "/mods", projects);
+        Flame::FileResolvingTask task(*m_net->context(), manifestOf(ids));
+        QVERIFY(runToEnd(&task));
+        QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+        const Flame::Manifest resolved = task.resolvedManifest();
+        QCOMPARE(resolved.files.size(), files);
+        for (const Flame::File& file : resolved.files) {
+            QCOMPARE(file.version.fileId.toInt(), file.fileId);
+            QCOMPARE(file.pack.slug, QString("project-%1").arg(file.projectId));
+        }
+    }
+
     void aBlockedFileIsLookedUpOnModrinth_data()
     {
         QTest::addColumn<bool>("fallback");
