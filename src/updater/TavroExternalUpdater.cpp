@@ -1,5 +1,6 @@
 #include "TavroExternalUpdater.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -31,7 +32,8 @@ bool isRunnableFile(const QString& program)
 // Killed and left to end by itself: a wait for a killed program's end would hold the window. It goes once it ended.
 void killAndLetGo(QProcess* process)
 {
-    process->setParent(nullptr);
+    // The application holds it until it ended, so one still ending at quit goes with the application.
+    process->setParent(QCoreApplication::instance());
     QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
     QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QPointer>
 #include <QSemaphore>
 #include <QTest>
@@ -32,7 +33,7 @@ class PackListRequestTest : public QObject
         m_request->start(
             "Test::Request", Net::ApiDownload::makeByteArray(server()->url(path)),
             [allowed = m_readsAllowed, onGui = m_readsOnTheGuiThread](const QByteArray& body) {
-                if (QThread::currentThread() == qApp->thread())
+                if (QThread::currentThread() == QCoreApplication::instance()->thread())
                     ++*onGui;
                 if (allowed)
                     allowed->acquire();

@@ -287,7 +287,8 @@ private Q_SLOTS:
         QCOMPARE(stored.value("skip/v1.2.3").isValid(), storedSkip.isValid());
         if (storedSkip.isValid())
             QCOMPARE(stored.value("skip/v1.2.3").toBool(), true);
-        QCOMPARE(prompts.quits, quits);
+        // The install is looked at and started on the pool.
+        QTRY_COMPARE_WITH_TIMEOUT(prompts.quits, quits, 5000);
         if (quits) {
             const QString data = QDir(folders.dataFolder()).absolutePath();
             QTRY_COMPARE_WITH_TIMEOUT(folders.runs().size(), 2, 5000);

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -23,7 +24,7 @@ public:
     bool check(QString* error) override { return check(QString(), error); }
     bool check(const QString&, QString* error) override
     {
-        if (QThread::currentThread() == qApp->thread())
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
             ++checksOnTheGuiThread;
         if (!m_installed)
             *error = "not installed";
