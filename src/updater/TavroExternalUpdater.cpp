@@ -404,7 +404,8 @@ void TavroExternalUpdater::performUpdate(const QString& versionTag)
             qDebug() << "Failed to start updater:" << start.error;
             m_prompts->showMessage(UpdaterPrompts::Icon::Critical, tr("Update Failed"),
                                    tr("The updater could not be started, so the update was not installed.\nReason: %1.")
-                                       .arg(start.found ? start.error : tr("the updater program is missing")),
+                                       .arg(start.found ? tr("the updater program could not be run")
+                                                        : tr("the updater program is missing")),
                                    QString());
         });
 }
