@@ -16,6 +16,7 @@
 #include "StallLogFlows.h"
 #include "StallPackFlows.h"
 #include "StallPageFlows.h"
+#include "StallPaintFlows.h"
 #include "StallUpdateFlows.h"
 #include "platform/LocalTimeZone.h"
 #include "support/Median.h"
@@ -93,6 +94,9 @@ QList<FlowRow> allFlows()
         {"open a log page over a 50,000-line log", openLogPageOverLongLog},
         {"stream 5,000 lines in bursts", streamLogBursts},
         {"save a download cache of 20,000 entries", saveLargeDownloadCache},
+        {"repaint a window while 400 files hash", [](Phase& phase) { return paintWhileHashing(phase, false); }},
+        {"the same with the hashing on Qt's pool (baseline)",
+         [](Phase& phase) { return paintWhileHashing(phase, true); }, false},
         {"switch language", switchLanguage},
         {"type a 40-character Java path", typeJavaPath},
         {"switch the icon theme", switchIconTheme},

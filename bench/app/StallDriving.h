@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "platform/WorkPool.h"
 #include "support/StallMeter.h"
 #include "tasks/Task.h"
 
@@ -71,7 +72,7 @@ public:
     StallWindow() : m_meter(1, Qt::PreciseTimer) { m_meter.start(); }
     qint64 close()
     {
-        waitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 20000);
+        waitFor([] { return Platform::workPool()->activeThreadCount() == 0; }, 20000);
         QTest::qWait(20);
         return m_meter.stop();
     }

@@ -12,6 +12,7 @@
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/VanillaCreationTask.h"
 #include "modplatform/PlatformRegistry.h"
+#include "platform/WorkPool.h"
 #include "resources/ModFolderModel.h"
 #include "servers/ServersModel.h"
 #include "tasks/DurableWrites.h"
@@ -368,7 +369,7 @@ inline FlowResult closeLauncher(Phase& phase)
     const FlowResult stall = window.close();
     // Then, as the application's end does once its windows are gone: the pool's work ends, the owners hand
     // over their last writes, and those land within a bound.
-    QThreadPool::globalInstance()->waitForDone();
+    Platform::workPool()->waitForDone();
     instances.reset();
     settings.reset();
     cache.reset();

@@ -27,6 +27,7 @@
 #include "instances/InstanceList.h"
 #include "instances/InstanceStaging.h"
 #include "net/DownloadBaselines.h"
+#include "platform/WorkPool.h"
 #include "support/KeepFiles.h"
 #include "support/Median.h"
 #include "support/StallMeter.h"
@@ -99,7 +100,7 @@ inline qint64 timeStagedRun(InstanceList& instances,
     const PackStallProbe stalls;
     QElapsedTimer waited;
     waited.start();
-    while (!QThreadPool::globalInstance()->waitForDone(1) && waited.elapsed() < 600000)
+    while (!Platform::workPool()->waitForDone(1) && waited.elapsed() < 600000)
         QCoreApplication::processEvents();
     *stall = std::max(*stall, stalls.longestMs());
     return timer.elapsed() - preparedMs;

@@ -10,6 +10,7 @@
 
 #include "WorldFixture.h"
 #include "archive/GZip.h"
+#include "platform/WorkPool.h"
 #include "support/StallMeter.h"
 #include "worlds/WorldList.h"
 
@@ -91,7 +92,7 @@ private slots:
             oursWall.append(timer.nsecsElapsed() / 1000);
             QCOMPARE(list.rowCount(), g_worlds);
             // The sizes measured in the background are not part of this figure.
-            QThreadPool::globalInstance()->waitForDone();
+            Platform::workPool()->waitForDone();
             QCoreApplication::processEvents();
         }
         const double ratio = median(ours) / median(plain);

@@ -3,6 +3,7 @@
 #include <QThreadPool>
 
 #include "platform/FontConfiguration.h"
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 
 namespace FontWarmUp {
@@ -16,7 +17,7 @@ AwaitedPoolWork& warmUp()
 
 void start()
 {
-    warmUp() = AwaitedPoolWork(QThreadPool::globalInstance(), &Platform::loadFontConfiguration);
+    warmUp() = AwaitedPoolWork(Platform::workPool(), &Platform::loadFontConfiguration);
 }
 
 void wait()

@@ -3,6 +3,7 @@
 #include <QThreadPool>
 
 #include "app/UrlSchemeRegistration.h"
+#include "platform/WorkPool.h"
 
 namespace {
 bool schemeOpensThisProgram(bool portable, const QString& programPath)
@@ -13,7 +14,7 @@ bool schemeOpensThisProgram(bool portable, const QString& programPath)
 }  // namespace
 
 SchemeReplyRoute::SchemeReplyRoute(bool portable, const QString& programPath)
-    : m_claim(QThreadPool::globalInstance(), [answer = m_answer, portable, programPath] {
+    : m_claim(Platform::workPool(), [answer = m_answer, portable, programPath] {
         Answer expected = NotYet;
         if (answer->compare_exchange_strong(expected, Asking))
             answer->store(schemeOpensThisProgram(portable, programPath) ? Scheme : Listener);

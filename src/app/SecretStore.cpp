@@ -15,6 +15,7 @@
 
 #include "archive/LibCrypto.h"
 #include "platform/PrivateFile.h"
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 #include "util/MainThreadCheck.h"
 
@@ -177,7 +178,7 @@ void SecretStore::startReadAhead()
 {
     // Told through the application, which outlives the store: nobody waits for a slow disk.
     runOnPool(
-        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        Platform::workPool(), QCoreApplication::instance(),
         [state = m_state] { return keyOf(*state, false).has_value(); },
         [state = m_state](bool) {
             QList<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
@@ -220,7 +221,7 @@ void SecretStore::prepare(QObject* receiver, std::function<void()> then)
                 return;
             // Told through the application, which outlives the store: nobody waits for a slow disk.
             runOnPool(
-                QThreadPool::globalInstance(), QCoreApplication::instance(),
+                Platform::workPool(), QCoreApplication::instance(),
                 [state = m_state] { return keyOf(*state, true).has_value(); },
                 [state = m_state](bool) {
                     QList<std::pair<QPointer<QObject>, std::function<void()>>> waiting;

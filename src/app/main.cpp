@@ -8,6 +8,7 @@
 #include "platform/LocalTimeZone.h"
 #include "platform/ProcessFacts.h"
 #include "platform/TerminationSignals.h"
+#include "platform/WorkPool.h"
 #include "tasks/Retirement.h"
 
 int main(int argc, char* argv[])
@@ -23,7 +24,11 @@ int main(int argc, char* argv[])
         // About as many pool runs as the start-up has going at once before the window's first frame; made
         // while no other thread loads a library.
         constexpr int startupPoolRuns = 8;
-        PoolThreadsAhead::make(QThreadPool::globalInstance(), startupPoolRuns);
+        PoolThreadsAhead::make(Platform::workPool(), startupPoolRuns);
+        // Qt's painter waits on the painting thread for the parts of a large fill or scale it hands its own pool:
+        // that pool's threads are made now and kept, so that a paint never waits for one to be made.
+        QThreadPool::globalInstance()->setExpiryTimeout(-1);
+        PoolThreadsAhead::make(QThreadPool::globalInstance(), QThreadPool::globalInstance()->maxThreadCount());
         FontWarmUp::start();
     }
     // The site pages' web engine comes later, as a plugin; its views need the windows' shared GL context.

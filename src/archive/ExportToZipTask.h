@@ -13,7 +13,7 @@
 namespace OvxZip {
 
 // Writes files below a base folder (under their relative paths, behind an optional prefix) and extra
-// in-memory entries into a new zip, on the global thread pool.
+// in-memory entries into a new zip, on the work pool.
 class ExportToZipTask : public Task
 {
     Q_OBJECT

@@ -10,7 +10,7 @@
 
 namespace OvxZip {
 
-// Extracts an archive, or the entries below a name prefix, into a folder on the global thread pool.
+// Extracts an archive, or the entries below a name prefix, into a folder on the work pool.
 // Every entry is confined to the folder; a failed or aborted run removes the files it wrote.
 class ExtractZipTask : public Task
 {

@@ -8,7 +8,7 @@
 
 namespace Hashing {
 
-// Hashes one file on the global thread pool; the result is read after success.
+// Hashes one file on the work pool; the result is read after success.
 class Hasher : public Task
 {
     Q_OBJECT

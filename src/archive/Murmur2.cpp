@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/Murmur2Kernels.h"
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 
 namespace Murmur2 {
@@ -72,7 +73,7 @@ std::optional<uint32_t> countKeptInParts(Reader* reader, const ByteFilter& filte
     }
     std::vector<uint64_t> kept(sources.size(), 0);
     std::vector<char> complete(sources.size(), 0);
-    runInParts(QThreadPool::globalInstance(), qsizetype(sources.size()), [&](qsizetype part) {
+    runInParts(Platform::workPool(), qsizetype(sources.size()), [&](qsizetype part) {
         const uint64_t start = uint64_t(part) * step;
         complete[size_t(part)] =
             countKeptPart(*sources[size_t(part)], filter, std::min(step, size - start), kept[size_t(part)]);
@@ -153,7 +154,7 @@ uint32_t mixReadingAhead(Reader* reader, size_t readSize, const ByteFilter& filt
     {
         // Handed over under the lock the reader takes first: it then sees the source as this thread left it.
         const std::lock_guard lock(ahead->mutex);
-        PoolHandOff::startDetached(QThreadPool::globalInstance(), [ahead] { ahead->readAhead(); });
+        PoolHandOff::startDetached(Platform::workPool(), [ahead] { ahead->readAhead(); });
     }
     for (bool last = false; !last;) {
         std::unique_lock lock(ahead->mutex);

@@ -17,6 +17,7 @@
 #include "filesystem/PathUtils.h"
 #include "gamefiles/IndexLayoutMemo.h"
 #include "gamefiles/PlainAssetIndex.h"
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 #include "util/MainThreadCheck.h"
 #include "util/StringUtils.h"
@@ -222,7 +223,7 @@ void readObjects(const ParsedIndex& parsed, const QString& path, AssetsIndex& in
     const qsizetype count = parsed.plain ? parsed.plain->entries.size() : objects.size();
     const qsizetype partCount = std::clamp(count / g_entriesPerPart, qsizetype(1), g_maxParts);
     std::vector<ObjectsPart> parts{size_t(partCount)};
-    runInPartsOnGlobalPool(partCount, [&](qsizetype part) {
+    runInPartsOnWorkPool(partCount, [&](qsizetype part) {
         const qsizetype from = part * count / partCount;
         const qsizetype to = (part + 1) * count / partCount;
         if (parsed.plain) {
@@ -289,7 +290,7 @@ bool loadMissingObjects(const QString& indexId, const QString& path, AssetsIndex
     if (!data)
         return false;
     // The digest names the very bytes parsed, and is taken on the pool beside the parse.
-    const AwaitedPoolResult<QString> digest(QThreadPool::globalInstance(),
+    const AwaitedPoolResult<QString> digest(Platform::workPool(),
                                             [bytes = *data] { return Hashing::hash(bytes, Hashing::Sha1); });
     const std::optional<ParsedIndex> parsed = parseIndex(*data);
     sha1 = digest.get();

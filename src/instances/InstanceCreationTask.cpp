@@ -9,6 +9,7 @@
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileOperations.h"
 #include "instances/BaseInstance.h"
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 #include "tasks/SequentialTask.h"
 
@@ -21,8 +22,8 @@ InstanceCreationTask::~InstanceCreationTask()
     if (m_setAside.isEmpty())
         return;
     // On the pool, and the claim goes with the work: no settling of records takes the files while they move.
-    PoolHandOff::startDetached(QThreadPool::globalInstance(), [aside = m_oldFilesAside, moved = m_setAside,
-                                                               from = m_setAsideFrom, claim = std::move(m_claim)] {
+    PoolHandOff::startDetached(Platform::workPool(), [aside = m_oldFilesAside, moved = m_setAside,
+                                                      from = m_setAsideFrom, claim = std::move(m_claim)] {
         const OldFilesAside::PutBack back = OldFilesAside::putBack(aside, moved, from, OldFilesAside::Undo::Later);
         // A folder kept for what may be the player's stays.
         if (OldFilesAside::finishPutBack(aside, back))
@@ -345,7 +346,7 @@ void InstanceCreationTask::afterCommit(bool committed, std::function<void(const 
     m_oldFilesAside.clear();
     m_claim.reset();
     // Nothing waits for it: the instance is whole already.
-    PoolHandOff::startDetached(QThreadPool::globalInstance(), [files = m_removeAfterCommit] {
+    PoolHandOff::startDetached(Platform::workPool(), [files = m_removeAfterCommit] {
         for (const QString& file : files) {
             if (!QFile::remove(file))
                 qWarning() << "Could not remove" << file;

@@ -7,6 +7,7 @@
 
 #include "base/LoggingCategories.h"
 #include "filesystem/PathUtils.h"
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 
 namespace InstanceFolderScan {
@@ -61,7 +62,7 @@ FolderScan scanFolders(const QString& instancesFolder,
     };
     const auto scan = std::make_shared<Scan>(Scan{instancesFolder, known, readSettings, look, paths, names, {}});
     scan->results.resize(paths.size());
-    runInParts(QThreadPool::globalInstance(), paths.size(), [scan](qsizetype i) {
+    runInParts(Platform::workPool(), paths.size(), [scan](qsizetype i) {
         EntryScan& result = scan->results.data()[i];
         result.verdict = judgeEntry(scan->instancesFolder, scan->paths.at(i));
         if (scan->readSettings && result.verdict == Verdict::Instance && !scan->known.contains(scan->names.at(i)))

@@ -26,6 +26,7 @@
 #include "instances/OldFilesAside.h"
 #include "instances/ShortcutData.h"
 #include "instances/StagedOverlay.h"
+#include "platform/WorkPool.h"
 #include "settings/INIFile.h"
 #include "settings/INISettingsObject.h"
 #include "tasks/DurableWrites.h"
@@ -194,7 +195,7 @@ void InstanceList::rescan(QObject* receiver, std::function<void()> then)
     // The group file is read in the same pass while the groups are not known yet.
     const QString groupFile = m_groups.isLoaded() ? QString() : m_groups.filePath();
     m_scan = runOnPool(
-        QThreadPool::globalInstance(), this,
+        Platform::workPool(), this,
         [folder = m_instDir, known, recover, groupFile, look = m_folderLook] {
             // What a commit cut short set aside goes back before the folders are read.
             if (recover)
@@ -919,7 +920,7 @@ void InstanceList::commitStagedInstance(const QString& stagingPath,
             }
             // Final now: what the update took out of the instance goes, without a wait of its own on the disk: a
             // crash meanwhile leaves only old files without a record, which the next start removes.
-            FS::deletePath(aside, runInPartsOnGlobalPool);
+            FS::deletePath(aside, runInPartsOnWorkPool);
             // The instance reads its settings again from the file laid over it.
             InstanceFolderScan::PreloadedInstance read = InstanceFolderScan::preload(folder, instanceId, look);
             if (read.settings.loaded)

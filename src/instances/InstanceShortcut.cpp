@@ -11,6 +11,7 @@
 #include "filesystem/PathUtils.h"
 #include "filesystem/Shortcuts.h"
 #include "instances/BaseInstance.h"
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 
 namespace InstanceShortcut {
@@ -80,7 +81,7 @@ void create(BaseInstance* instance,
     const QString iconPath = image.isNull() ? QString() : iconFilePath(*instance);
     // The application object takes the hand-over: the instance or the receiver may go meanwhile.
     PoolHandOff::start(
-        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        Platform::workPool(), QCoreApplication::instance(),
         [image, iconPath, filePath, program = launcher.program,
          arguments = launchArguments(*instance, launcher.dataFolder, extraArgs), name, target,
          recorded = instance->shortcuts(), owner = instance->name(), instance = QPointer<BaseInstance>(instance),

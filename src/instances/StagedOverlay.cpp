@@ -228,11 +228,11 @@ bool recordBesideData(const QString& aside,
 {
     std::atomic<bool> recorded = false;
     std::atomic<bool> synced = true;
-    runInPartsOnGlobalPool(unsynced.isEmpty() ? 1 : 2, [&](qsizetype part) {
+    runInPartsOnWorkPool(unsynced.isEmpty() ? 1 : 2, [&](qsizetype part) {
         if (part == 0)
             recorded = OldFilesAside::writeRecord(aside, record);
         else
-            synced = sync ? sync({}, unsynced) : FS::syncFiles(unsynced, runInPartsOnGlobalPool);
+            synced = sync ? sync({}, unsynced) : FS::syncFiles(unsynced, runInPartsOnWorkPool);
     });
     return recorded && synced;
 }
@@ -359,7 +359,7 @@ Result apply(const QString& staging,
     if (failure.isEmpty()) {
         const QStringList folders(written.folders.cbegin(), written.folders.cend());
         const bool onDisk = sync ? sync(folders, written.copies)
-                                 : FS::syncFoldersAndFiles(folders, written.copies, runInPartsOnGlobalPool);
+                                 : FS::syncFoldersAndFiles(folders, written.copies, runInPartsOnWorkPool);
         if (!onDisk) {
             failure = tr("its files could not be put on disk");
         } else if (OldFilesAside::dropRecord(aside)) {

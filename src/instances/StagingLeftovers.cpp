@@ -6,6 +6,7 @@
 #include <QThreadPool>
 
 #include "filesystem/FileOperations.h"
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 #include "util/MainThreadCheck.h"
 
@@ -20,7 +21,7 @@ void clear(const QString& instancesFolder)
     QDir folder(instancesFolder);
     // One rename, which fails at once when there is nothing to take away.
     folder.rename(stagingName, asidePrefix + QString::number(QDateTime::currentMSecsSinceEpoch()));
-    PoolHandOff::startDetached(QThreadPool::globalInstance(), [instancesFolder] {
+    PoolHandOff::startDetached(Platform::workPool(), [instancesFolder] {
         MainThreadCheck::warnIfMain("removing staging leftovers");
         const QDir folder(instancesFolder);
         for (const QString& name :

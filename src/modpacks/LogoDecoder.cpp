@@ -5,6 +5,7 @@
 #include <QThreadPool>
 
 #include "filesystem/ImageFile.h"
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 
 namespace Modpacks {
@@ -16,8 +17,7 @@ void LogoDecoder::decode(const QString& path, std::function<void(QImage)> done)
     // Handed back through the application, which outlives the list: closing it never waits for a decode, and a
     // logo that lands after the receiver went is dropped.
     runOnPool(
-        QThreadPool::globalInstance(), QCoreApplication::instance(),
-        [path, bound = m_bound] { return read(path, bound); },
+        Platform::workPool(), QCoreApplication::instance(), [path, bound = m_bound] { return read(path, bound); },
         [receiver = QPointer<QObject>(m_receiver), done = std::move(done)](QImage image) {
             if (receiver)
                 done(std::move(image));

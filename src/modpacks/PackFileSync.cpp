@@ -15,7 +15,7 @@ constexpr qsizetype g_packSyncBatch = 16;
 
 PackFileSync::PackFileSync(Task* owner)
     : m_owner(owner)
-    , m_fileSync([](const QStringList& paths) { return FS::syncFiles(paths, runInPartsOnGlobalPool); })
+    , m_fileSync([](const QStringList& paths) { return FS::syncFiles(paths, runInPartsOnWorkPool); })
     , m_pass(owner)
 {}
 

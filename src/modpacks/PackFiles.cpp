@@ -135,7 +135,7 @@ QStringList destinationsOf(const QString& gameFolder, const QStringList& relativ
         for (qsizetype i = part; i < relatives.size(); i += parts)
             destinations[i] = walk.path(relatives.at(i));
     };
-    runInPartsOnGlobalPool(parts, walkPart);
+    runInPartsOnWorkPool(parts, walkPart);
     return destinations;
 }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "archive/Digest.h"
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 
 namespace Net {
@@ -93,8 +94,7 @@ void BackgroundDigest::addData(const QByteArray& data)
     m_state->queued = true;
     const quint64 generation = m_state->generation;
     lock.unlock();
-    PoolHandOff::startDetached(QThreadPool::globalInstance(),
-                               [state = m_state, generation] { state->run(generation); });
+    PoolHandOff::startDetached(Platform::workPool(), [state = m_state, generation] { state->run(generation); });
 }
 
 QByteArray BackgroundDigest::result()

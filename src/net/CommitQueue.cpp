@@ -84,7 +84,7 @@ std::unique_ptr<StagedFile> writeCommitBody(const QString& target, const QList<Q
 
 std::vector<bool> putCommitBatchOnDisk(const std::vector<StagedFile*>& files)
 {
-    return StagedBatch::putOnDisk(files, runInPartsOnGlobalPool);
+    return StagedBatch::putOnDisk(files, runInPartsOnWorkPool);
 }
 
 // A file that could not take its name, with the reason, taken before the file is dropped.
@@ -122,7 +122,7 @@ std::vector<Publication> publishAll(const std::vector<StagedFile*>& files,
             files[i]->cancelWriting();
         }
     };
-    runInPartsOnGlobalPool(parts, publishPart);
+    runInPartsOnWorkPool(parts, publishPart);
     return published;
 }
 

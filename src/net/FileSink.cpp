@@ -12,6 +12,7 @@
 #include "filesystem/FileErrorText.h"
 #include "net/CommitQueue.h"
 #include "net/ThreadReceiver.h"
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 #include "util/MainThreadCheck.h"
 
@@ -59,7 +60,7 @@ void FileSink::prepare(bool localDataAsked, std::function<void()> ready)
     m_preparing = preparing;
     if (!m_prepareReceiver || m_prepareReceiver->thread() != QThread::currentThread())
         m_prepareReceiver = makeThreadReceiver();
-    PoolHandOff::start(QThreadPool::globalInstance(), m_prepareReceiver.get(),
+    PoolHandOff::start(Platform::workPool(), m_prepareReceiver.get(),
                        [preparing, receiver = m_prepareReceiver, target = m_filename, sync = commitSync(), lookAtTarget,
                         open, ready = std::move(ready)]() -> std::function<void()> {
                            auto found = std::make_shared<Prepared>();
@@ -72,8 +73,7 @@ void FileSink::prepare(bool localDataAsked, std::function<void()> ready)
                                }
                                // Dropped meanwhile: its file goes where it was made.
                                if (std::shared_ptr<StagedFile> file = std::move(found->output))
-                                   PoolHandOff::startDetached(QThreadPool::globalInstance(),
-                                                              [file] { file->cancelWriting(); });
+                                   PoolHandOff::startDetached(Platform::workPool(), [file] { file->cancelWriting(); });
                            };
                        });
 }

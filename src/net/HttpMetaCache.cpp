@@ -21,6 +21,7 @@
 #include "filesystem/PathUtils.h"
 #include "filesystem/StagedBatch.h"
 #include "net/HttpMetaCacheIndex.h"
+#include "platform/WorkPool.h"
 #include "tasks/DurableWrites.h"
 #include "tasks/GuardedPoolRun.h"
 #include "tasks/PoolWork.h"
@@ -47,7 +48,7 @@ HttpMetaCache::HttpMetaCache(const QString& path)
     , m_saveDelayMs(g_metaCacheSaveDelayMs)
     , m_now([] { return QDateTime::currentSecsSinceEpoch(); })
     , m_changeClock([] { return QDeadlineTimer::current().deadline(); })
-    , m_fileSync([](const QStringList& files) { return FS::syncFilesThatExist(files, runInPartsOnGlobalPool); })
+    , m_fileSync([](const QStringList& files) { return FS::syncFilesThatExist(files, runInPartsOnWorkPool); })
 {
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setTimerType(Qt::VeryCoarseTimer);
@@ -337,7 +338,7 @@ void HttpMetaCache::evictAll(QObject* receiver, std::function<void(bool cleared)
     // The index forgets the files at once; their folders empty on the pool.
     // The application object takes the hand-over: it outlives the receiver, which may go meanwhile.
     PoolHandOff::start(
-        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        Platform::workPool(), QCoreApplication::instance(),
         [folders, receiver = QPointer<QObject>(receiver), done = std::move(done)]() mutable -> std::function<void()> {
             bool cleared = true;
             for (const QString& folder : std::as_const(folders))
@@ -495,7 +496,7 @@ void HttpMetaCache::syncAlongside()
     // The sync may outlive the cache (a slow disk at its end): its answer goes to the application, which drops
     // it when the cache is gone, so nobody waits for it.
     runOnPool(
-        QThreadPool::globalInstance(), QCoreApplication::instance(), [files, sync = m_fileSync] { return sync(files); },
+        Platform::workPool(), QCoreApplication::instance(), [files, sync = m_fileSync] { return sync(files); },
         [self = QPointer<HttpMetaCache>(this), batch](bool synced) {
             if (!self)
                 return;

@@ -19,6 +19,7 @@
 #include "net/NetContext.h"
 #include "net/ThreadReceiver.h"
 #include "net/WritebackStarter.h"
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 #include "util/MainThreadCheck.h"
 
@@ -187,7 +188,7 @@ void MetaCacheSink::startLanding()
     dropSaveFile();
 
     // The receiver stays with the queued answer, so it lives until the answer has run or been dropped.
-    PoolHandOff::start(QThreadPool::globalInstance(), m_receiver.get(),
+    PoolHandOff::start(Platform::workPool(), m_receiver.get(),
                        [landing, body, receiver = m_receiver]() -> std::function<void()> {
                            Landed outcome = land(*body, *landing);
                            body->written.reset();
@@ -258,7 +259,7 @@ void MetaCacheSink::landed(const Landed& outcome)
 void MetaCacheSink::startRecheck()
 {
     const std::shared_ptr<Landing> landing = newLanding();
-    PoolHandOff::start(QThreadPool::globalInstance(), m_receiver.get(),
+    PoolHandOff::start(Platform::workPool(), m_receiver.get(),
                        [landing, receiver = m_receiver, path = m_filename, md5 = m_entry->getMD5Sum(),
                         recorded = m_entry->getLocalChangedTimestamp()]() -> std::function<void()> {
                            Rechecked outcome = recheck(path, md5, recorded);

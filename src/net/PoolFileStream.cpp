@@ -9,6 +9,7 @@
 #include "base/LoggingCategories.h"
 #include "filesystem/FileErrorText.h"
 #include "net/ThreadReceiver.h"
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 #include "util/MainThreadCheck.h"
 
@@ -61,7 +62,7 @@ void PoolFileStream::State::kick(const std::shared_ptr<State>& state)
     if (state->draining)
         return;
     state->draining = true;
-    PoolHandOff::start(QThreadPool::globalInstance(), state->receiver.get(),
+    PoolHandOff::start(Platform::workPool(), state->receiver.get(),
                        [state, receiver = state->receiver] { return drain(state); });
 }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/FileFacts.h"
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 
 namespace WritebackStarter {
@@ -58,6 +59,6 @@ void start(int descriptor)
         return;
     queue->draining = true;
     lock.unlock();
-    PoolHandOff::startDetached(QThreadPool::globalInstance(), [queue] { queue->drain(); });
+    PoolHandOff::startDetached(Platform::workPool(), [queue] { queue->drain(); });
 }
 }  // namespace WritebackStarter

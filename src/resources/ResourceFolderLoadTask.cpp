@@ -10,6 +10,7 @@
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
+#include "platform/WorkPool.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void readMetadata(const Load& load, Owned& resources, const std::stop_token& sto
     const QString indexPath = index.path();
     QList<Packwiz::V1::Mod> records(names.size());
     Packwiz::V1::Mod* const read = records.data();
-    runInParts(QThreadPool::globalInstance(), names.size(), [&](qsizetype i) {
+    runInParts(Platform::workPool(), names.size(), [&](qsizetype i) {
         if (!stop.stop_requested())
             read[i] = Packwiz::V1::getIndexForMod(QDir(indexPath), names.at(i), load.platforms);
     });

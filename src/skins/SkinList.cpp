@@ -18,6 +18,7 @@
 #include "filesystem/JsonFile.h"
 #include "filesystem/PathUtils.h"
 #include "platform/FileFacts.h"
+#include "platform/WorkPool.h"
 #include "tasks/DurableWrites.h"
 #include "tasks/PoolWork.h"
 #include "util/MainThreadCheck.h"
@@ -254,7 +255,7 @@ void SkinList::scan(bool onlyIfChanged)
     }
     // Handed back through the application, which outlives the list: nobody waits for a read of a slow disk.
     runOnPool(
-        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        Platform::workPool(), QCoreApplication::instance(),
         [folder, inFlight, account, known, shown, watches = m_watches ? (*m_watches)->set() : nullptr] {
             return scanFolder(folder, inFlight, account, known, shown, watches);
         },

@@ -10,7 +10,7 @@ namespace BoundedEnd {
 // False when some were still going at the bound; the log then names the changes and files that did not land.
 bool waitForWork(QThreadPool* pool, int workMs, int lastWritesMs);
 
-// Ends the process at once with `code`, for an end past its bound: the destructors that follow, and Qt's own
-// wait for its global pool, would wait for the very work that holds the disk.
+// Ends the process at once with `code`, for an end past its bound: the destructors that follow would wait for
+// the very work that holds the disk.
 [[noreturn]] void endNow(int code);
 }  // namespace BoundedEnd

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "filesystem/StagedFile.h"
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Task.h"
 #include "tasks/ThreadHandOff.h"
@@ -153,7 +154,7 @@ public:
             return;
         queue.running = true;
         ++m_running;
-        PoolHandOff::startDetached(QThreadPool::globalInstance(), [this, key] { drain(key); });
+        PoolHandOff::startDetached(Platform::workPool(), [this, key] { drain(key); });
     }
 
     // Whether the recipient was queued: false when nothing below the folder is being written.

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/WorkPool.h"
 #include "tasks/Task.h"
 #include "tasks/ThreadHandOff.h"
 #include "util/Exception.h"
@@ -368,9 +369,9 @@ void runInParts(QThreadPool* pool, qsizetype count, const std::function<void(qsi
         std::rethrow_exception(parts->error);
 }
 
-void runInPartsOnGlobalPool(qsizetype count, const std::function<void(qsizetype)>& part)
+void runInPartsOnWorkPool(qsizetype count, const std::function<void(qsizetype)>& part)
 {
-    runInParts(QThreadPool::globalInstance(), count, part);
+    runInParts(Platform::workPool(), count, part);
 }
 
 namespace PoolHandOff {
@@ -448,8 +449,8 @@ void PoolWork::launch(Body body, Finish finish)
     // The pool side holds copies only: `this` is dereferenced on the task's thread alone, in the ending, and
     // only while the run is not dropped.
     PoolHandOff::startDetached(
-        QThreadPool::globalInstance(), [this, task = m_task, run = m_run, reporter, body = std::move(body),
-                                        finish = std::move(finish), stop = m_stop.get_token(), entry]() mutable {
+        Platform::workPool(), [this, task = m_task, run = m_run, reporter, body = std::move(body),
+                               finish = std::move(finish), stop = m_stop.get_token(), entry]() mutable {
             ThreadHandOff::receive(reporter.get());
             if (!run->begin()) {
                 stoppables().remove(entry);

@@ -25,7 +25,7 @@ struct PoolRunLink;
 // - filesystem/ExternalLinkFileProcess waits on a QThread of its own for the link helper program to end,
 //   which a pool thread should not wait out.
 // - launch/steps/PrintInstanceInfo reads the machine on a pool of one thread of its own: a launch waits for
-//   it, and must not wait behind a global pool busy with an install.
+//   it, and must not wait behind a work pool busy with an install.
 namespace PoolHandOff {
 // Runs on the pool and answers what is to run afterwards on the receiver's thread.
 using Job = std::function<std::function<void()>()>;
@@ -51,8 +51,8 @@ QStringList stoppableRunning();
 // on a thread that must not wait long. The first exception a part throws stops the parts not begun and is
 // thrown again here once the running ones have ended. A single part runs on the calling thread alone.
 void runInParts(QThreadPool* pool, qsizetype count, const std::function<void(qsizetype)>& part);
-// The same on the global pool: the form the file system's batch syncs take to wait side by side.
-void runInPartsOnGlobalPool(qsizetype count, const std::function<void(qsizetype)>& part);
+// The same on the work pool: the form the file system's batch syncs take to wait side by side.
+void runInPartsOnWorkPool(qsizetype count, const std::function<void(qsizetype)>& part);
 
 // Work started on the pool ahead of a thread that waits for it later (a question asked early in start-up
 // and answered where it is first needed). A wait for work no pool thread has begun takes it back and runs it
@@ -163,7 +163,7 @@ struct PoolOutcome
     QString error;
 };
 
-// Runs a task's work on the global thread pool. The work gets a stop token and a reporter and holds copies of
+// Runs a task's work on the work pool. The work gets a stop token and a reporter and holds copies of
 // what it needs, never the task's own members: it may outlive the task. The continuation runs once per start
 // on the task's thread, after every report has arrived. The destructor asks the work to stop and does not wait:
 // the run goes on alone until it looks at its token, its result is let go on the pool and the continuation

@@ -4,6 +4,7 @@
 #include <QThreadPool>
 
 #include "platform/WatchSettling.h"
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Retirement.h"
 
@@ -43,7 +44,7 @@ void releaseAfterWatchesSettle(std::vector<std::shared_ptr<QObject>> objects)
         return;
     auto* holder = new ReleaseHolder(std::move(objects), application);
     runOnPool(
-        QThreadPool::globalInstance(), holder,
+        Platform::workPool(), holder,
         [] {
             Platform::waitForDroppedWatches();
             return true;

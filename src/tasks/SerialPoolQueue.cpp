@@ -13,6 +13,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 #include "tasks/ThreadHandOff.h"
 
@@ -161,7 +162,7 @@ quint64 SerialPoolQueue::changesAsked()
 
 void SerialPoolQueue::drain(const std::shared_ptr<State>& state)
 {
-    PoolHandOff::startDetached(QThreadPool::globalInstance(), [state] {
+    PoolHandOff::startDetached(Platform::workPool(), [state] {
         for (;;) {
             QMutexLocker lock(&state->mutex);
             if (state->changes.empty()) {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-// Runs disk changes on the global pool one after another, in the order they were asked for, so that a removal asked
+// Runs disk changes on the work pool one after another, in the order they were asked for, so that a removal asked
 // after a copy never overtakes it. Each change's `then` runs afterwards on the main thread, unless its
 // receiver (an object of the main thread) is gone by then. The changes outlive the queue: one that was asked
 // for is made even when its owner closes meanwhile, and the pool thread takes the next one itself, so the

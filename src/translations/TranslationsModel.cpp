@@ -17,6 +17,7 @@
 #include "net/NetContext.h"
 #include "net/NetJob.h"
 #include "platform/FolderWatches.h"
+#include "platform/WorkPool.h"
 #include "settings/SettingsObject.h"
 #include "tasks/ChildSlot.h"
 #include "tasks/GuardedPoolRun.h"
@@ -200,7 +201,7 @@ TranslationsModel::TranslationsModel(const QString& path, Services services, QOb
     connect(d->watches.get(), &Platform::FolderWatches::folderChanged, this, &TranslationsModel::translationDirChanged);
     // A first start has no folder yet: it is made on the pool rather than before the first window's paint, and
     // watched there. Downloads make it themselves if they land first.
-    PoolHandOff::startDetached(QThreadPool::globalInstance(), [folder = d->folder, watches = d->watches->set()] {
+    PoolHandOff::startDetached(Platform::workPool(), [folder = d->folder, watches = d->watches->set()] {
         FS::ensureFolderPathExists(folder.path());
         watchTranslationsFolder(folder, *watches);
     });

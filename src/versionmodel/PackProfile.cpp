@@ -12,6 +12,7 @@
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/PathUtils.h"
+#include "platform/WorkPool.h"
 #include "tasks/DurableWrites.h"
 #include "tasks/PoolWork.h"
 #include "util/Exception.h"
@@ -94,7 +95,7 @@ void PackProfile::load(QObject* context, std::function<void(const Result&)> done
     }
     // Handed back through the application, which outlives the list: nobody waits for a read of a slow disk.
     runOnPool(
-        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        Platform::workPool(), QCoreApplication::instance(),
         [path = componentsFilePath()] { return PackFile::read(path); },
         [self = QPointer<PackProfile>(this), context = QPointer<QObject>(context), hasContext = context != nullptr,
          stamp, done = std::move(done)](const FileContents& contents) {

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "filesystem/FileIO.h"
+#include "platform/WorkPool.h"
 #include "tasks/GuardedPoolRun.h"
 #include "tasks/PoolWork.h"
 #include "util/MainThreadCheck.h"
@@ -104,7 +105,7 @@ void WorldList::update()
     m_scanning = true;
     // Handed back through the application, which outlives the list: nobody waits for a read of a slow disk.
     runOnPool(
-        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        Platform::workPool(), QCoreApplication::instance(),
         [folder = m_dir.absolutePath(), root = m_instanceRoot, make = std::exchange(m_folderToMake, false),
          watches = m_watches ? (*m_watches)->set() : nullptr] { return scanFolder(folder, root, make, watches); },
         [self = QPointer<WorldList>(this), generation = m_generation,
@@ -214,8 +215,7 @@ void WorldList::loadWorldsAsync()
         return;
     // One job per pool thread, each measuring every n-th world: queueing a job per world costs the GUI thread
     // more than the measuring saves.
-    const int jobs =
-        int(std::min<qsizetype>(m_worlds.size(), std::max(1, QThreadPool::globalInstance()->maxThreadCount())));
+    const int jobs = int(std::min<qsizetype>(m_worlds.size(), std::max(1, Platform::workPool()->maxThreadCount())));
     const std::shared_ptr<std::atomic_bool> closing = m_closing;
     for (int job = 0; job < jobs; ++job) {
         // Paths, not the rows' file infos: those fill their caches on the thread that asks them.

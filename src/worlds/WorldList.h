@@ -18,7 +18,7 @@
 
 // The worlds folder of one instance as a list model: one row per readable world folder, rebuilt when
 // entries come and go while watched. The folder is read (with each world's icon) and the sizes measured on the
-// global thread pool; the rows shown stay until the new ones land.
+// work pool; the rows shown stay until the new ones land.
 class WorldList : public QAbstractListModel
 {
     Q_OBJECT

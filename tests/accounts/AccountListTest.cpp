@@ -19,6 +19,7 @@
 #include "TestRegistry.h"
 #include "accounts/AccountList.h"
 #include "app/SecretStoreTokenVault.h"
+#include "platform/WorkPool.h"
 #include "tasks/DurableWrites.h"
 #include "util/MainThreadCheck.h"
 
@@ -443,7 +444,7 @@ private Q_SLOTS:
         }
         if (listGoes)
             list.reset();
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QVERIFY(Platform::workPool()->waitForDone(10000));
         QCoreApplication::sendPostedEvents();
         settled();
         QCOMPARE(QFileInfo::exists(folder.accounts()), there);

@@ -13,6 +13,7 @@
 #include "TestRegistry.h"
 #include "app/LocalPeer.h"
 #include "platform/LockedFile.h"
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 
 namespace {
@@ -36,7 +37,7 @@ std::shared_ptr<std::optional<bool>> sendFromWorker(QObject* receiver, const QSt
 {
     auto sent = std::make_shared<std::optional<bool>>();
     runOnPool(
-        QThreadPool::globalInstance(), receiver,
+        Platform::workPool(), receiver,
         [folder, message] {
             LocalPeer client(nullptr, localPeerTestId, folder);
             return client.sendMessage(message, 4000);

@@ -8,6 +8,7 @@
 #include "TestRegistry.h"
 #include "app/LocalPeer.h"
 #include "app/PeerMessageLog.h"
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 
 namespace {
@@ -93,7 +94,7 @@ private Q_SLOTS:
         const QString path = folder.path();
         auto acknowledged = std::make_shared<std::optional<int>>();
         runOnPool(
-            QThreadPool::globalInstance(), this,
+            Platform::workPool(), this,
             [path, id] {
                 LocalPeer client(nullptr, id, path);
                 int count = 0;

@@ -16,6 +16,7 @@
 #include "accounts/AccountData.h"
 #include "accounts/steps/MSAStep.h"
 #include "app/SchemeReplyRoute.h"
+#include "platform/WorkPool.h"
 
 namespace {
 // A desktop of the test's own: the claim reads and writes only below `root`.
@@ -71,7 +72,7 @@ private slots:
         const QString entry = root.filePath("data/applications/quillmere-launcher.desktop");
         {
             SchemeReplyRoute portable(true, program);
-            QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+            QVERIFY(Platform::workPool()->waitForDone(10000));
             QVERIFY(!portable.usesUrlScheme());
         }
         QVERIFY(!QFile::exists(entry));
@@ -121,7 +122,7 @@ private slots:
         QVERIFY(finished.wait(10000));
         QCOMPARE(finished.first().at(0).value<AccountTaskState>(), AccountTaskState::Busy);
         QCOMPARE(data.msaToken.token, QString(FakeSignInServices::msaAccessToken));
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QVERIFY(Platform::workPool()->waitForDone(10000));
         QVERIFY(!QFile::exists(entry));
     }
 };

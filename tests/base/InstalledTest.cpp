@@ -7,6 +7,7 @@
 
 #include "TestRegistry.h"
 #include "base/Installed.h"
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 
 namespace {
@@ -54,7 +55,7 @@ private Q_SLOTS:
         auto seen = std::make_shared<Seen>();
         constexpr int runs = 64;
         for (int i = 0; i < runs; ++i)
-            PoolHandOff::startDetached(QThreadPool::globalInstance(), [seen] {
+            PoolHandOff::startDetached(Platform::workPool(), [seen] {
                 const Service* current = Installed<Service>::get();
                 const std::lock_guard lock(seen->mutex);
                 seen->services.append(current);

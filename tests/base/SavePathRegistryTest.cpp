@@ -3,6 +3,7 @@
 
 #include "TestRegistry.h"
 #include "base/SavePathRegistry.h"
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 
 class SavePathRegistryTest : public QObject
@@ -49,7 +50,7 @@ private Q_SLOTS:
     {
         SavePathRegistry registry;
         const QString prefix = "/shared.";
-        runInParts(QThreadPool::globalInstance(), 2000, [&](qsizetype) {
+        runInParts(Platform::workPool(), 2000, [&](qsizetype) {
             registry.addQSavePath(prefix);
             registry.checkQSavePath(prefix + "x");
             registry.removeQSavePath(prefix);

@@ -476,7 +476,7 @@ private Q_SLOTS:
         QTRY_VERIFY(idsInRowOrder(list).contains("late"));
     }
 
-    // The global pool can be full of long work (copies, downloads); the list, loaded on the GUI thread, must not
+    // The work pool can be full of long work (copies, downloads); the list, loaded on the GUI thread, must not
     // wait for it.
     void loadingDoesNotWaitForTheGlobalPool()
     {

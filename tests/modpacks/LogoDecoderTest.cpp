@@ -7,6 +7,7 @@
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
 #include "modpacks/LogoDecoder.h"
+#include "platform/WorkPool.h"
 
 using Modpacks::LogoDecoder;
 
@@ -49,7 +50,7 @@ private Q_SLOTS:
             },
             2000));
         pool.release();
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        QVERIFY(Platform::workPool()->waitForDone(5000));
         QTest::qWait(20);
         QCOMPARE(answers, 0);
     }

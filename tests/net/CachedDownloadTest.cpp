@@ -21,6 +21,7 @@
 #include "net/Download.h"
 #include "net/HttpDate.h"
 #include "net/NetJob.h"
+#include "platform/WorkPool.h"
 
 using Response = LoopbackHttpServer::Response;
 Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
@@ -363,7 +364,7 @@ private Q_SLOTS:
             }
             blocker.release();
         }
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        QVERIFY(Platform::workPool()->waitForDone(5000));
         QCoreApplication::processEvents();
         QCOMPARE(succeeded.count(), 0);
         QVERIFY(!QFileInfo::exists(entry->getFullPath()));

@@ -21,6 +21,7 @@
 #include "net/NetJob.h"
 #include "net/RawHeaderProxy.h"
 #include "net/Upload.h"
+#include "platform/WorkPool.h"
 #include "util/MainThreadCheck.h"
 
 using Response = LoopbackHttpServer::Response;
@@ -712,7 +713,7 @@ private Q_SLOTS:
         }
         blocker.reset();
         QVERIFY(!ended.isEmpty() || ended.wait(10000));
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QVERIFY(Platform::workPool()->waitForDone(10000));
         QTest::qWait(50);
         QCOMPARE(ended.count(), 1);
         QCOMPARE(m_net->server()->requestCount("/file"), abort ? 0 : 1);

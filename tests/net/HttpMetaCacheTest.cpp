@@ -25,6 +25,7 @@
 #include "filesystem/FileIO.h"
 #include "filesystem/StagedBatch.h"
 #include "net/HttpMetaCache.h"
+#include "platform/WorkPool.h"
 #include "tasks/DurableWrites.h"
 
 namespace {
@@ -178,7 +179,7 @@ class HttpMetaCacheTest : public QObject
     // A sync's answer reaches the cache on this thread only after the sync has returned on the pool.
     static void takeAnswersFromThePool()
     {
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        QVERIFY(Platform::workPool()->waitForDone(5000));
         QCoreApplication::sendPostedEvents();
     }
 

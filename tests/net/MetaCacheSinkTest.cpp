@@ -8,6 +8,7 @@
 #include "TestRegistry.h"
 #include "net/HttpMetaCache.h"
 #include "net/MetaCacheSink.h"
+#include "platform/WorkPool.h"
 
 namespace {
 // A whole 200 answer whose body the sink has already been given.
@@ -47,7 +48,7 @@ private Q_SLOTS:
         FinishedReply reply;
         QCOMPARE(sink->finalize(reply), Task::State::Running);
         // The landing has run and queued its answer; no event is processed before the program ends.
-        QThreadPool::globalInstance()->waitForDone();
+        Platform::workPool()->waitForDone();
         sink.reset();
     }
 };

@@ -10,6 +10,7 @@
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
 #include "platform/DesktopServices.h"
+#include "platform/WorkPool.h"
 
 namespace {
 // Stands in for a handler of file addresses registered in this process.
@@ -53,7 +54,7 @@ private Q_SLOTS:
     {
         QDesktopServices::unsetUrlHandler("file");
         qunsetenv("QUILL_DESKTOP_OPENER");
-        QThreadPool::globalInstance()->waitForDone(10000);
+        Platform::workPool()->waitForDone(10000);
         QFile::remove(m_opened);
     }
 
@@ -102,7 +103,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, address);
         QVERIFY(!DesktopServices::openUrl(QUrl(address)));
-        QThreadPool::globalInstance()->waitForDone(10000);
+        Platform::workPool()->waitForDone(10000);
         QCOMPARE(readFile(m_opened), QByteArray("<missing>"));
     }
 
@@ -147,7 +148,7 @@ private Q_SLOTS:
             if (receiverGoes)
                 receiver.reset();
         }
-        QThreadPool::globalInstance()->waitForDone(10000);
+        Platform::workPool()->waitForDone(10000);
         QCoreApplication::processEvents();
         QCOMPARE(failures.told, told);
         QCOMPARE(readFile(m_opened), QByteArray("<missing>"));

@@ -17,6 +17,7 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "base/Installed.h"
+#include "platform/WorkPool.h"
 #include "resources/DataPackUtils.h"
 #include "resources/PixmapCache.h"
 #include "resources/ResourceUtils.h"
@@ -338,7 +339,7 @@ private Q_SLOTS:
             zip, {ArchiveFixture::file("pack.png", pngBytes()), ArchiveFixture::file("pack.txt", "A pack")}));
         QSemaphore done;
         std::atomic<bool> valid = false;
-        PoolHandOff::startDetached(QThreadPool::globalInstance(), [&done, &valid, zip] {
+        PoolHandOff::startDetached(Platform::workPool(), [&done, &valid, zip] {
             valid = TexturePackUtils::validate(QFileInfo(zip));
             done.release();
         });

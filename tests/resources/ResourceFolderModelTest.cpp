@@ -24,6 +24,7 @@
 #include "base/Installed.h"
 #include "base/SavePathRegistry.h"
 #include "modplatform/PlatformRegistry.h"
+#include "platform/WorkPool.h"
 #include "resources/ResourceFolderModel.h"
 #include "resources/ResourceQuestions.h"
 #include "tasks/BoundedEnd.h"
@@ -352,7 +353,7 @@ private Q_SLOTS:
             writeFile(m_folder.filePath(slug + ".jar"), "x");
             QVERIFY(writeFixtureModIndex(index, record(slug, slug + ".jar"), m_platforms));
         }
-        QThreadPool* pool = QThreadPool::globalInstance();
+        QThreadPool* pool = Platform::workPool();
         QVERIFY(pool->waitForDone(10000));
         const int threads = pool->maxThreadCount();
         pool->setMaxThreadCount(1);
@@ -507,7 +508,7 @@ private Q_SLOTS:
             writeFile(downloads.filePath(jar), jar.toUtf8());
             QVERIFY(model.installResource(downloads.filePath(jar)));
         }
-        QVERIFY(BoundedEnd::waitForWork(QThreadPool::globalInstance(), 10000, 1000));
+        QVERIFY(BoundedEnd::waitForWork(Platform::workPool(), 10000, 1000));
         for (const QString& jar : jars)
             QCOMPARE(readFile(m_folder.filePath(jar)), jar.toUtf8());
     }

@@ -11,6 +11,7 @@
 
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "platform/WorkPool.h"
 #include "resources/Resource.h"
 #include "resources/ResourceImageQueue.h"
 
@@ -94,7 +95,7 @@ private Q_SLOTS:
             QCOMPARE(read.first().at(1).value<QImage>().size(), QSize(4, 4));
         }
         QVERIFY(!queue.isPending(id));
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QVERIFY(Platform::workPool()->waitForDone(10000));
         QCOMPARE(gated.runs->load(), 1);
     }
 
@@ -126,7 +127,7 @@ private Q_SLOTS:
         queue->request(*resource, gated.read());
         queue.reset();
         gated.gate->release();
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QVERIFY(Platform::workPool()->waitForDone(10000));
         QCoreApplication::processEvents();
         QCOMPARE(landed, 0);
         QCOMPARE(gated.runs->load(), 1);

@@ -6,9 +6,9 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include "DiskQueuesSettled.h"
 #include "FakeStatusServer.h"
 #include "HeldDurableSync.h"
-#include "DiskQueuesSettled.h"
 #include "InotifyFacts.h"
 #include "LogCapture.h"
 #include "NbtBytes.h"
@@ -18,6 +18,7 @@
 #include "archive/GZip.h"
 #include "nbt/ModifiedUtf8.h"
 #include "nbt/NbtIO.h"
+#include "platform/WorkPool.h"
 #include "servers/ServersFile.h"
 #include "servers/ServersModel.h"
 #include "tasks/BoundedEnd.h"
@@ -393,7 +394,7 @@ private slots:
             }
             QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
         }
-        QVERIFY(BoundedEnd::waitForWork(QThreadPool::globalInstance(), 10000, 10000));
+        QVERIFY(BoundedEnd::waitForWork(Platform::workPool(), 10000, 10000));
         QCOMPARE(serversInFile(file()), expected);
     }
 

@@ -12,6 +12,7 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "net/NetJob.h"
+#include "platform/WorkPool.h"
 #include "skins/CapeChange.h"
 #include "skins/SkinDelete.h"
 #include "skins/SkinUpload.h"
@@ -211,7 +212,7 @@ private slots:
         upload->start();
         QVERIFY(upload->isRunning());
         QVERIFY(upload->abort());
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QVERIFY(Platform::workPool()->waitForDone(10000));
         QCoreApplication::sendPostedEvents();
         QTest::qWait(50);
         QVERIFY(!upload->isRunning());

@@ -1,5 +1,6 @@
 #include "ThreadPoolBlocker.h"
 
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 
 #include <atomic>
@@ -9,9 +10,9 @@ namespace {
 constexpr int kPoolWaitMs = 20000;
 }
 
-ThreadPoolBlocker::ThreadPoolBlocker() : m_blockers(QThreadPool::globalInstance()->maxThreadCount())
+ThreadPoolBlocker::ThreadPoolBlocker() : m_blockers(Platform::workPool()->maxThreadCount())
 {
-    QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool* pool = Platform::workPool();
     // Work left over from an earlier test would hold a thread and keep the blockers from all starting.
     pool->waitForDone(kPoolWaitMs);
     for (int i = 0; i < m_blockers; ++i) {

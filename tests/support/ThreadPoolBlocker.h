@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-// Occupies every thread of the global pool until released, so work queued meanwhile has provably not
+// Occupies every thread of the work pool until released, so work queued meanwhile has provably not
 // started yet (abort-before-start cases). Every wait is bounded: check isBlocking() before relying on it.
 class ThreadPoolBlocker
 {

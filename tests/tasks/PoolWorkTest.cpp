@@ -13,6 +13,7 @@
 #include "TaskThreadProbe.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 #include "util/Exception.h"
 
@@ -413,7 +414,7 @@ private Q_SLOTS:
             task->start();
             QVERIFY(blocker.endsWithoutThePool([&task] { task.reset(); }, 1000));
         }
-        QThreadPool::globalInstance()->waitForDone(kWaitMs);
+        Platform::workPool()->waitForDone(kWaitMs);
         QCOMPARE(calls->load(), 0);
     }
 
@@ -425,7 +426,7 @@ private Q_SLOTS:
         QString got;
         const QString input = "shot";
         QFuture<void> run = runOnPool(
-            QThreadPool::globalInstance(), &receiver,
+            Platform::workPool(), &receiver,
             [input, &workThread] {
                 workThread = QThread::currentThread();
                 return input + ".png";
@@ -445,7 +446,7 @@ private Q_SLOTS:
         auto receiver = std::make_unique<QObject>();
         bool done = false;
         QFuture<void> run = runOnPool(
-            QThreadPool::globalInstance(), receiver.get(), [] { return 1; }, [&done](int) { done = true; });
+            Platform::workPool(), receiver.get(), [] { return 1; }, [&done](int) { done = true; });
         // The result is queued to the receiver by now, which goes before the queue is served.
         run.waitForFinished();
         receiver.reset();
@@ -466,7 +467,7 @@ private Q_SLOTS:
     {
         QFETCH(int, count);
         std::vector<std::atomic_int> runs(static_cast<size_t>(count));
-        runInParts(QThreadPool::globalInstance(), count, [&runs](qsizetype i) { ++runs[size_t(i)]; });
+        runInParts(Platform::workPool(), count, [&runs](qsizetype i) { ++runs[size_t(i)]; });
         for (int i = 0; i < count; ++i)
             QCOMPARE(runs[size_t(i)].load(), 1);
     }
@@ -475,7 +476,7 @@ private Q_SLOTS:
     void runInPartsRunsASinglePartOnTheCaller()
     {
         QThread* ranOn = nullptr;
-        runInParts(QThreadPool::globalInstance(), 1, [&ranOn](qsizetype) { ranOn = QThread::currentThread(); });
+        runInParts(Platform::workPool(), 1, [&ranOn](qsizetype) { ranOn = QThread::currentThread(); });
         QCOMPARE(ranOn, QThread::currentThread());
     }
 
@@ -487,7 +488,7 @@ private Q_SLOTS:
         QVERIFY(blocker.isBlocking());
         QThread* const caller = QThread::currentThread();
         std::atomic_int onCaller = 0;
-        runInParts(QThreadPool::globalInstance(), 40, [&](qsizetype) {
+        runInParts(Platform::workPool(), 40, [&](qsizetype) {
             if (QThread::currentThread() == caller)
                 ++onCaller;
         });
@@ -518,7 +519,7 @@ private Q_SLOTS:
         std::atomic_int begun = 0;
         bool threw = false;
         try {
-            runInParts(QThreadPool::globalInstance(), 200, [&](qsizetype i) {
+            runInParts(Platform::workPool(), 200, [&](qsizetype i) {
                 ++running;
                 ++begun;
                 QThread::usleep(200);
@@ -533,14 +534,14 @@ private Q_SLOTS:
         QVERIFY(threw);
         const int begunAtThrow = begun.load();
         QVERIFY(begunAtThrow < 200);
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(kWaitMs));
+        QVERIFY(Platform::workPool()->waitForDone(kWaitMs));
         QCOMPARE(begun.load(), begunAtThrow);
     }
 
     void awaitedWorkRunsOnThePool()
     {
         std::atomic<QThread*> ranOn = nullptr;
-        AwaitedPoolResult<QString> answer(QThreadPool::globalInstance(), [&ranOn] {
+        AwaitedPoolResult<QString> answer(Platform::workPool(), [&ranOn] {
             ranOn = QThread::currentThread();
             return QString("answer");
         });
@@ -559,14 +560,14 @@ private Q_SLOTS:
         {
             ThreadPoolBlocker blocker;
             QVERIFY(blocker.isBlocking());
-            AwaitedPoolResult<int> answer(QThreadPool::globalInstance(), [calls, &ranOn] {
+            AwaitedPoolResult<int> answer(Platform::workPool(), [calls, &ranOn] {
                 ranOn = QThread::currentThread();
                 return ++*calls;
             });
             QCOMPARE(answer.get(), 1);
             QCOMPARE(ranOn.load(), QThread::currentThread());
         }
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(kWaitMs));
+        QVERIFY(Platform::workPool()->waitForDone(kWaitMs));
         QCOMPARE(calls->load(), 1);
     }
 

@@ -7,6 +7,7 @@
 
 #include "DiskQueuesSettled.h"
 #include "TestRegistry.h"
+#include "platform/WorkPool.h"
 #include "tasks/SerialPoolQueue.h"
 
 namespace {
@@ -147,7 +148,7 @@ private Q_SLOTS:
                 return true;
             });
         firstMayEnd.release();
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(kWaitMs));
+        QVERIFY(Platform::workPool()->waitForDone(kWaitMs));
         QCOMPARE(record->ranSoFar(), (QStringList{"first", "second", "third"}));
         QVERIFY(SerialPoolQueue::waitForAll(0));
         QCOMPARE(SerialPoolQueue::unfinished(), QStringList());

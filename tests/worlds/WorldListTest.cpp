@@ -18,6 +18,7 @@
 #include "ThreadPoolBlocker.h"
 #include "WatchOwnerGoing.h"
 #include "WorldFixture.h"
+#include "platform/WorkPool.h"
 #include "util/MainThreadCheck.h"
 #include "worlds/WorldList.h"
 
@@ -120,7 +121,7 @@ private slots:
         QVERIFY(blocker && blocker->isBlocking());
         QVERIFY(blocker->endsWithoutThePool([&] { list.reset(); }, 2000));
         blocker.reset();
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QVERIFY(Platform::workPool()->waitForDone(10000));
         QCoreApplication::sendPostedEvents();
     }
 

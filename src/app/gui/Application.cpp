@@ -60,6 +60,7 @@
 #include "modplatform/PlatformRegistry.h"
 #include "platform/DesktopServices.h"
 #include "platform/TerminationSignals.h"
+#include "platform/WorkPool.h"
 #include "settings/INIFile.h"
 #include "tasks/BoundedEnd.h"
 #include "tasks/PoolWork.h"
@@ -194,13 +195,13 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
         writeLiveCheck();
 
     // The first digest (of the first metadata file read) would otherwise wait for libcrypto to set itself up.
-    PoolHandOff::startDetached(QThreadPool::globalInstance(), [] { Hashing::warmUpDigests(); });
+    PoolHandOff::startDetached(Platform::workPool(), [] { Hashing::warmUpDigests(); });
     // The first request would otherwise find and set up the TLS backend on the GUI thread, before the first paint.
-    PoolHandOff::startDetached(QThreadPool::globalInstance(), [] { QSslConfiguration::defaultConfiguration(); });
+    PoolHandOff::startDetached(Platform::workPool(), [] { QSslConfiguration::defaultConfiguration(); });
     // Scratch files carry their owner's process id, so sweeping them can run beside this start-up's own.
-    PoolHandOff::startDetached(QThreadPool::globalInstance(), [] { INIFile::removeStaleScratchFiles(); });
+    PoolHandOff::startDetached(Platform::workPool(), [] { INIFile::removeStaleScratchFiles(); });
     // Downloads cut off by an earlier process end leave their temporary files among the libraries.
-    PoolHandOff::startDetached(QThreadPool::globalInstance(),
+    PoolHandOff::startDetached(Platform::workPool(),
                                [libraries = QDir("libraries").absolutePath(), startTime = m_startTime] {
                                    if (const int removed = StagedFile::removeLeftovers(libraries, startTime))
                                        qDebug() << "Removed" << removed << "unfinished downloads from" << libraries;
@@ -271,7 +272,7 @@ Application::~Application()
     // The launcher is gone for the player before anything below waits for the pool or the disk.
     for (QWidget* window : topLevelWidgets())
         window->hide();
-    if (!BoundedEnd::waitForWork(QThreadPool::globalInstance(), int(workEnd.remainingTime()), g_lastWritesMs))
+    if (!BoundedEnd::waitForWork(Platform::workPool(), int(workEnd.remainingTime()), g_lastWritesMs))
         endPastTheBound();
     // Windows use the services below; they go first.
     delete m_setupWizard.data();
@@ -282,9 +283,9 @@ Application::~Application()
     m_themeManager.reset();
     m_globalSettingsProvider.reset();
     m_core.reset();
-    // The settings and the cache index hand their last writes to the pool as they go, and Qt waits for its
-    // global pool once more, without a bound, after this.
-    if (!BoundedEnd::waitForWork(QThreadPool::globalInstance(), int(workEnd.remainingTime()), g_lastWritesMs))
+    // The settings and the cache index hand their last writes to the pool as they go; they land within the
+    // bound too.
+    if (!BoundedEnd::waitForWork(Platform::workPool(), int(workEnd.remainingTime()), g_lastWritesMs))
         endPastTheBound();
     // The log goes last, once no other thread can be logging into it, so it names whatever did not land.
     LauncherLog::closeFile();
@@ -310,8 +311,7 @@ void Application::sweepScratchLeftovers() const
     if (!instances.isEmpty() && !(instances + u'/').startsWith(data))
         folders << instances;
     PoolHandOff::startStoppable(
-        QThreadPool::globalInstance(), "scratch file sweep",
-        [folders, startTime = m_startTime](const std::stop_token& stop) {
+        Platform::workPool(), "scratch file sweep", [folders, startTime = m_startTime](const std::stop_token& stop) {
             for (const QString& folder : folders)
                 if (const int removed = StagedFile::removeScratchLeftovers(folder, startTime, stop))
                     qDebug() << "Removed" << removed << "unfinished writes from" << folder;

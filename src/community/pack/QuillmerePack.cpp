@@ -15,6 +15,7 @@
 #include "instances/InstanceList.h"
 #include "instances/InstanceStaging.h"
 #include "instances/InstanceTask.h"
+#include "platform/WorkPool.h"
 #include "settings/SettingsObject.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Retirement.h"
@@ -62,7 +63,7 @@ void QuillmerePack::runCheck(Work work, Done done)
     // Handed back through the application, which outlives this object: closing the window never waits for a
     // hashing. Once closing, a check stops at its next file and its answer is dropped.
     runOnPool(
-        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        Platform::workPool(), QCoreApplication::instance(),
         [closing = m_closing, work = std::move(work)]() mutable {
             using Result = std::invoke_result_t<Work&, const std::atomic<bool>&>;
             return closing->load() ? Result() : work(*closing);

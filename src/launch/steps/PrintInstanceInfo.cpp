@@ -28,7 +28,7 @@ QStringList describeMachine()
     return machine;
 }
 
-// One thread of its own: a launch waits for it, and must not wait behind a global pool busy with an install.
+// One thread of its own: a launch waits for it, and must not wait behind a work pool busy with an install.
 QThreadPool* machineReader()
 {
     static QThreadPool* const pool = [] {

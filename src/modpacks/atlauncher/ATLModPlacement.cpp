@@ -177,7 +177,7 @@ bool placeCopies(const QString& stagingPath,
     const qsizetype parts = std::min(g_copyParts, byTarget.size());
     std::vector<QStringList> writtenInPart(static_cast<std::size_t>(parts));
     std::atomic<bool> failed = false;
-    runInPartsOnGlobalPool(parts, [&](qsizetype part) {
+    runInPartsOnWorkPool(parts, [&](qsizetype part) {
         QStringList& partWritten = writtenInPart[std::size_t(part)];
         for (qsizetype group = part; group < byTarget.size(); group += parts) {
             for (const auto& [source, target] : std::as_const(byTarget[group])) {

@@ -17,6 +17,7 @@
 #include "net/ChecksumValidator.h"
 #include "net/Download.h"
 #include "net/WebAddress.h"
+#include "platform/WorkPool.h"
 #include "settings/INISettingsObject.h"
 #include "util/Json.h"
 #include "versionmodel/PackProfile.h"
@@ -406,7 +407,7 @@ void PackInstallTask::afterCommit(bool committed, std::function<void(const QStri
     const QStringList moved = std::exchange(m_removeAfterCommit, {});
     // The player's downloads that were to move go only once the instance holds their copies.
     if (committed && !moved.isEmpty()) {
-        PoolHandOff::startDetached(QThreadPool::globalInstance(), [moved] {
+        PoolHandOff::startDetached(Platform::workPool(), [moved] {
             for (const QString& file : moved) {
                 if (!QFile::remove(file))
                     qWarning() << "Could not remove" << file;

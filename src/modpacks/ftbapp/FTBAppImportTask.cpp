@@ -58,7 +58,7 @@ void PackInstallTask::executeTask()
         [source, destination](std::stop_token, PoolReporter&) {
             // Side by side: an FTB App instance is thousands of small files.
             FS::copy copy(source, destination);
-            copy.copyFilesInParts(runInPartsOnGlobalPool);
+            copy.copyFilesInParts(runInPartsOnWorkPool);
             copy.keepInsideSource();
             const bool copied = copy();
             return CopyOutcome{copied, linkedFolders(source), copy.leftOutPaths()};

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 #include "util/MainThreadCheck.h"
 
@@ -38,7 +39,7 @@ void ListModel::update()
     // Handed back through the application, which outlives the model: closing the dialog never waits for a
     // slow disk, and a scan that lands after the model went is dropped.
     runOnPool(
-        QThreadPool::globalInstance(), QCoreApplication::instance(), [chosen] { return scanFolders(chosen); },
+        Platform::workPool(), QCoreApplication::instance(), [chosen] { return scanFolders(chosen); },
         [self = QPointer<ListModel>(this), generation = ++m_generation](Scan scan) {
             if (self && generation == self->m_generation)
                 self->show(std::move(scan));

@@ -455,7 +455,7 @@ QString ModrinthCreationTask::placePackFiles(const QString& staging, const QStri
         QDirIterator it(clientOverrides, QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext())
             copies << FS::PathCombine(gameFolder, copied.relativeFilePath(it.next()));
-        if (!FS::syncFilesThatExist(copies, runInPartsOnGlobalPool))
+        if (!FS::syncFilesThatExist(copies, runInPartsOnWorkPool))
             return tr("Could not put the client overrides on disk.");
     }
     // The client overrides were copied; nothing of the archive stays beside the game folder.

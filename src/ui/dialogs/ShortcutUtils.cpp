@@ -12,6 +12,7 @@
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"
 #include "instances/InstanceShortcut.h"
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 
 namespace ShortcutUtils {
@@ -125,8 +126,7 @@ void createInstanceShortcutInApplications(const Shortcut& shortcut, std::functio
     const QString folder = FS::PathCombine(applications, BuildConfig.displayName + " Instances");
     // Made on the pool; the answer is dropped when the window that asked went meanwhile.
     runOnPool(
-        QThreadPool::globalInstance(), QCoreApplication::instance(),
-        [folder] { return FS::ensureFolderPathExists(folder); },
+        Platform::workPool(), QCoreApplication::instance(), [folder] { return FS::ensureFolderPathExists(folder); },
         [shortcut, asker = QPointer<QWidget>(shortcut.parent), folder, done = std::move(done)](bool made) mutable {
             if (shortcut.parent && !asker)
                 return;

@@ -25,6 +25,7 @@
 #include "instances/ConsoleLimits.h"
 #include "logs/LogFileReader.h"
 #include "logs/LogModel.h"
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 #include "tasks/SerialPoolQueue.h"
 #include "ui/framework/BasePageContainer.h"
@@ -311,7 +312,7 @@ void OtherLogsPage::populateSelectLogBox()
     // A folder made since the last listing is watched from this one on.
     std::shared_ptr<Platform::FolderWatches::Set> watches = m_watches ? m_watches->get()->set() : nullptr;
     runOnPool(
-        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        Platform::workPool(), QCoreApplication::instance(),
         [base = m_basePath, searchPaths = m_logSearchPaths, live = m_services.liveLogFile,
          watches = std::move(watches)]() mutable {
             if (watches) {
@@ -450,7 +451,7 @@ void OtherLogsPage::read(ChosenFileGone whenGone)
     // Handed back through the application, which outlives the page: the page may be gone by then. The outcome
     // travels along, so a model nobody takes is freed on the page's thread.
     runOnPool(
-        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        Platform::workPool(), QCoreApplication::instance(),
         [path, leveling, modelLimits = limits(), gui = thread(), whenGone] {
             auto outcome = std::make_shared<ReadOutcome>();
             if (whenGone == ChosenFileGone::ClearQuietly && !QFileInfo::exists(path)) {
@@ -589,7 +590,7 @@ void OtherLogsPage::btnCleanClicked()
 {
     // Listed on the pool, asked about here once the list came, removed on the pool.
     runOnPool(
-        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        Platform::workPool(), QCoreApplication::instance(),
         [base = m_basePath, searchPaths = m_logSearchPaths, live = m_services.liveLogFile] {
             QStringList files = listLogFiles(base, searchPaths);
             // The launcher keeps writing its current log; removing it would lose the rest of this run's log.

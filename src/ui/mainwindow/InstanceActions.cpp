@@ -23,6 +23,7 @@
 #include "instances/InstanceStaging.h"
 #include "instances/PresentInstance.h"
 #include "minecraft/MinecraftInstance.h"
+#include "platform/WorkPool.h"
 #include "settings/SettingsObject.h"
 #include "tasks/DurableWrites.h"
 #include "tasks/PoolWork.h"
@@ -391,7 +392,7 @@ void InstanceActions::openShortcutDialog(const PresentInstance<>& instance, cons
         return;
     // The desktop and menu folders come from a file the system keeps; the dialog opens once they were read.
     runOnPool(
-        QThreadPool::globalInstance(), QCoreApplication::instance(), [] { return ShortcutUtils::findFolders(); },
+        Platform::workPool(), QCoreApplication::instance(), [] { return ShortcutUtils::findFolders(); },
         [self = QPointer<InstanceActions>(this), instance, worlds](const ShortcutUtils::Folders& folders) {
             if (self)
                 self->showShortcutDialog(instance, worlds, folders);

@@ -13,6 +13,7 @@
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
 #include "instances/InstanceTask.h"
+#include "platform/WorkPool.h"
 #include "settings/SettingsObject.h"
 #include "tasks/PoolWork.h"
 #include "ui/creationpages/ModpackProviderBasePage.h"
@@ -147,8 +148,7 @@ void NewInstanceDialog::setSuggestedIconFromFile(const QString& path, const QStr
     // icon was shown meanwhile.
     const QSize bound = ui->iconButton->iconSize() * devicePixelRatio();
     runOnPool(
-        QThreadPool::globalInstance(), QCoreApplication::instance(),
-        [path, bound] { return FS::readImageFile(path, bound); },
+        Platform::workPool(), QCoreApplication::instance(), [path, bound] { return FS::readImageFile(path, bound); },
         [self = QPointer<NewInstanceDialog>(this), shown = ++m_iconsShown](const QImage& image) {
             if (self && shown == self->m_iconsShown && !image.isNull())
                 self->ui->iconButton->setIcon(QIcon(QPixmap::fromImage(image)));

@@ -9,6 +9,7 @@
 
 #include "instances/InstanceList.h"
 #include "minecraft/MinecraftInstance.h"
+#include "platform/WorkPool.h"
 #include "resources/ResourceFolderModel.h"
 #include "resources/ResourceKind.h"
 #include "resources/ResourceUtils.h"
@@ -54,7 +55,7 @@ void LocalResourceImporter::identifyNext()
     // answer goes to the application, which drops it when this object is gone, so nobody waits for it.
     const QPointer<LocalResourceImporter> self(this);
     runOnPool(
-        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        Platform::workPool(), QCoreApplication::instance(),
         [path, kinds = m_kinds]() -> std::optional<const ResourceKind*> {
             const QFileInfo file(path);
             if (!file.exists())

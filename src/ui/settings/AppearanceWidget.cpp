@@ -11,6 +11,7 @@
 #include "base/BuildConfig.h"
 #include "filesystem/ImageFile.h"
 #include "platform/DesktopServices.h"
+#include "platform/WorkPool.h"
 #include "settings/SettingsObject.h"
 #include "tasks/PoolWork.h"
 #include "ui/themes/CatPack.h"
@@ -125,7 +126,7 @@ void AppearanceWidget::decodeCatThumbnails(const QList<QPair<QString, std::funct
     const QSize bound = ui->catPackComboBox->iconSize() * devicePixelRatio();
     // Handed back through the application: closing the page never waits for a slow disk.
     runOnPool(
-        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        Platform::workPool(), QCoreApplication::instance(),
         [packs, bound] {
             QList<QPair<QString, QImage>> thumbnails;
             for (const auto& [id, where] : packs)
@@ -199,7 +200,7 @@ void AppearanceWidget::decodeCatPreview(const QString& pack)
     m_catPreviewPack = pack;
     const QSize bound = ui->catPreview->iconSize() * devicePixelRatio();
     runOnPool(
-        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        Platform::workPool(), QCoreApplication::instance(),
         [where = m_themes->catPicture(pack), bound] { return FS::readImageFile(where(), bound); },
         [self = QPointer<AppearanceWidget>(this), asked = ++m_catPreviewAsked](QImage image) {
             if (self && asked == self->m_catPreviewAsked)

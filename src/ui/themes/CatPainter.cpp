@@ -10,6 +10,7 @@
 
 #include "filesystem/FileIO.h"
 #include "filesystem/ImageFile.h"
+#include "platform/WorkPool.h"
 #include "settings/SettingsObject.h"
 #include "tasks/PoolWork.h"
 #include "util/MainThreadCheck.h"
@@ -29,8 +30,7 @@ CatPainter::CatPainter(std::function<QString()> where, SettingsObject* settings,
 {
     // Handed back through the application: a new cat never waits for the read of the one it replaces.
     runOnPool(
-        QThreadPool::globalInstance(), QCoreApplication::instance(),
-        [where = std::move(where)] { return readPicture(where()); },
+        Platform::workPool(), QCoreApplication::instance(), [where = std::move(where)] { return readPicture(where()); },
         [self = QPointer<CatPainter>(this)](Picture picture) {
             if (self)
                 self->show(std::move(picture));

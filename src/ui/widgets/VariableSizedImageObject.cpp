@@ -17,6 +17,7 @@
 #include "net/NetContext.h"
 #include "net/Validator.h"
 #include "net/WebAddress.h"
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 #include "util/MainThreadCheck.h"
 
@@ -168,8 +169,7 @@ void VariableSizedImageObject::startScaling(QTextDocument* doc, const QImage& im
     const qint64 key = image.cacheKey();
     m_shownForms[key].scalingTo = size;
     runOnPool(
-        QThreadPool::globalInstance(), QCoreApplication::instance(),
-        [image, size] { return scaledForPaint(image, size); },
+        Platform::workPool(), QCoreApplication::instance(), [image, size] { return scaledForPaint(image, size); },
         [self = QPointer<VariableSizedImageObject>(this), doc = QPointer<QTextDocument>(doc), image, key,
          size](QImage scaled) {
             if (!self || !doc || !self->m_shownForms.contains(key))
@@ -243,7 +243,7 @@ void VariableSizedImageObject::decodeAndApply(const QPointer<QTextDocument>& doc
     // Handed back through the application, which outlives the view: closing a description never waits for a
     // decode off a slow disk, and an image that lands after the view went is dropped.
     runOnPool(
-        QThreadPool::globalInstance(), QCoreApplication::instance(), [path] { return readDescriptionImage(path); },
+        Platform::workPool(), QCoreApplication::instance(), [path] { return readDescriptionImage(path); },
         [self = QPointer<VariableSizedImageObject>(this), doc, meta](QImage image) {
             if (self && self->isCurrent(doc, *meta))
                 self->applyResult(doc, meta, image);

@@ -21,6 +21,7 @@
 #include "launch/LaunchHost.h"
 #include "launch/LaunchTask.h"
 #include "minecraft/launch/AutoInstallJava.h"
+#include "platform/WorkPool.h"
 #include "tasks/DurableWrites.h"
 #include "tools/BaseProfilerFactory.h"
 #include "ui/instance/InstanceWindow.h"
@@ -945,7 +946,7 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(profiler->checkedOn.load() != nullptr, waitMs);
         QVERIFY(profiler->checkedOn.load() != QThread::currentThread());
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(waitMs));
+        QVERIFY(Platform::workPool()->waitForDone(waitMs));
         QCoreApplication::sendPostedEvents();
         QCOMPARE(f.questions.asked.filter("error: "), errors);
         QCOMPARE(controller->isFinished(), !installed);

@@ -6,6 +6,7 @@
 #include "PackFixture.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
+#include "platform/WorkPool.h"
 
 using namespace PackFixture;
 using Response = LoopbackHttpServer::Response;
@@ -167,7 +168,7 @@ private Q_SLOTS:
             pack->checkBeforePlay([&answered](const QString&) { answered = true; });
             pack.reset();
         }
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+        QVERIFY(Platform::workPool()->waitForDone(20000));
         QCoreApplication::sendPostedEvents();
         QVERIFY(!answered);
     }
@@ -186,7 +187,7 @@ private Q_SLOTS:
         QVERIFY(writeVerifiedPack(rig.gameFolder(), sha256(manifest), files));
         rig.settings()->set("QuillmereInstanceId", "quillmere");
         rig.settings()->set("QuillmerePackHash", sha256(manifest));
-        QThreadPool* pool = QThreadPool::globalInstance();
+        QThreadPool* pool = Platform::workPool();
         bool answered = false;
         auto pack = rig.makePack();
         pack->checkBeforePlay([&answered](const QString&) { answered = true; });

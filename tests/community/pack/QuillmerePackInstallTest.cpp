@@ -12,6 +12,7 @@
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
 #include "instances/InstanceTask.h"
+#include "platform/WorkPool.h"
 #include "tasks/SerialPoolQueue.h"
 
 using namespace PackFixture;
@@ -189,7 +190,7 @@ private Q_SLOTS:
         pack->installOrUpdate();
         pack.reset();
         blocker.release();
-        QThreadPool::globalInstance()->waitForDone(10000);
+        Platform::workPool()->waitForDone(10000);
         QCoreApplication::processEvents();
         QCOMPARE(rig.settings()->get("QuillmereInstanceId").toString(), QString());
     }

@@ -27,6 +27,7 @@
 #include "minecraft/launch/LookUpLaunchFiles.h"
 #include "minecraft/launch/ModMinecraftJar.h"
 #include "minecraft/launch/ReconstructAssets.h"
+#include "platform/WorkPool.h"
 #include "servers/ServersModel.h"
 #include "settings/SettingsObject.h"
 #include "tasks/DurableWrites.h"
@@ -236,7 +237,7 @@ private Q_SLOTS:
             QVERIFY(run.task->abort());
             blocker.release();
         }
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        QVERIFY(Platform::workPool()->waitForDone(5000));
         QCoreApplication::processEvents();
         QVERIFY(!finished.isEmpty() || finished.wait(5000));
         QVERIFY(run.task->wasAborted());

@@ -23,6 +23,7 @@
 #include "modpacks/atlauncher/ATLUserInteractionSupport.h"
 #include "modpacks/atlauncher/ATLauncherUrls.h"
 #include "net/HttpMetaCache.h"
+#include "platform/WorkPool.h"
 #include "settings/INIFile.h"
 
 using Response = LoopbackHttpServer::Response;
@@ -781,7 +782,7 @@ private Q_SLOTS:
         QVERIFY(!task.wasSuccessful());
         // Stopped midway, the unpacking took back what it wrote, before the task ended and after.
         QCOMPARE(atTheEnd, 0);
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QVERIFY(Platform::workPool()->waitForDone(10000));
         QCOMPARE(unpackedFiles(), 0);
     }
 

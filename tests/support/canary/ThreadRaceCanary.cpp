@@ -5,6 +5,7 @@
 #include <QThreadPool>
 #include <thread>
 
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 
 // Races on purpose in each kind of thread the launcher's own code runs on. The thread run expects the
@@ -57,7 +58,7 @@ private slots:
         std::thread stdThread;
         switch (kind) {
             case ThreadKind::PoolJob:
-                PoolHandOff::startDetached(QThreadPool::globalInstance(), otherSide);
+                PoolHandOff::startDetached(Platform::workPool(), otherSide);
                 break;
             case ThreadKind::QThreadOfItsOwn:
                 ownThread.start();
@@ -71,7 +72,7 @@ private slots:
         if (stdThread.joinable())
             stdThread.join();
         QVERIFY(ownThread.wait(10000));
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QVERIFY(Platform::workPool()->waitForDone(10000));
     }
 };
 

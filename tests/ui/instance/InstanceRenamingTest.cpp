@@ -15,6 +15,7 @@
 #include "ThreadPoolBlocker.h"
 #include "instances/BaseInstance.h"
 #include "instances/InstanceList.h"
+#include "platform/WorkPool.h"
 #include "settings/SettingsObject.h"
 #include "ui/instance/InstanceRenaming.h"
 
@@ -215,9 +216,9 @@ private Q_SLOTS:
                                        [&answered](const QString&) { answered = true; });
             QVERIFY(!answered);
         }
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QVERIFY(Platform::workPool()->waitForDone(10000));
         QCoreApplication::sendPostedEvents();
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QVERIFY(Platform::workPool()->waitForDone(10000));
         QCoreApplication::sendPostedEvents();
         QVERIFY(!answered);
         QCOMPARE(answerer.titles, QStringList());

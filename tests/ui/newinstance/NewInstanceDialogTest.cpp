@@ -16,6 +16,7 @@
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
 #include "instances/InstanceTask.h"
+#include "platform/WorkPool.h"
 #include "settings/SettingsObject.h"
 #include "tasks/SerialPoolQueue.h"
 #include "ui/creationpages/ModpackProviderBasePage.h"
@@ -285,7 +286,7 @@ private Q_SLOTS:
         picture.fill(Qt::blue);
         dialog->setSuggestedIconFromFile(iconFile, "large.png");
         dialog->setSuggestedIconImage(picture, "picture.png");
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QVERIFY(Platform::workPool()->waitForDone(10000));
         QCoreApplication::processEvents();
         QCOMPARE(button->icon().availableSizes().value(0), QSize(8, 8));
     }

@@ -35,6 +35,7 @@
 #include "modplatform/PlatformRegistry.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "modplatform/packwiz/Packwiz.h"
+#include "platform/WorkPool.h"
 #include "resources/ModFolderModel.h"
 #include "resources/ResourceDownloadTask.h"
 #include "ui/dialogs/ChooseProviderDialog.h"
@@ -264,7 +265,7 @@ private Q_SLOTS:
         // No row's view is made before it is opened.
         QVERIFY(tree->findChildren<QTextBrowser*>().isEmpty());
         if (afterTheConversion) {
-            QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+            QVERIFY(Platform::workPool()->waitForDone(10000));
             QTest::qWait(20);
         }
 
@@ -655,7 +656,7 @@ private Q_SLOTS:
         QCOMPARE(answers.reviews, 1);
         // No event has run since the review closed: the answer is still to come.
         page.reset();
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QVERIFY(Platform::workPool()->waitForDone(10000));
         QVERIFY(diskQueuesSettled());
 
         QCOMPARE(m_net->server()->requestCount("/files/mod-1.1.jar"), 0);

@@ -10,6 +10,7 @@
 
 #include "SettingsPagesFixture.h"
 #include "TestRegistry.h"
+#include "platform/WorkPool.h"
 #include "settings/SettingsObject.h"
 #include "ui/settings/LauncherPage.h"
 #include "updater/ExternalUpdater.h"
@@ -138,7 +139,7 @@ private slots:
         page.useChosenFolder(mods, elsewhere.path(), false);
         QTRY_COMPARE_WITH_TIMEOUT(mods->text(), elsewhere.path(), 5000);
         page.useChosenFolder(mods, data.filePath("missing"), false);
-        QThreadPool::globalInstance()->waitForDone(5000);
+        Platform::workPool()->waitForDone(5000);
         QCoreApplication::processEvents();
         QCOMPARE(mods->text(), elsewhere.path());
 

@@ -19,6 +19,7 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "accounts/MinecraftAccount.h"
+#include "platform/WorkPool.h"
 #include "ui/skins/SkinManageDialog.h"
 #include "util/MainThreadCheck.h"
 
@@ -251,7 +252,7 @@ private slots:
         select(*dialog, "other");
         dialog->accept();
         dialog->reject();
-        QThreadPool::globalInstance()->waitForDone(10000);
+        Platform::workPool()->waitForDone(10000);
         QTest::qWait(50);
         QVERIFY(bed.net.server()->requests().isEmpty());
         QCOMPARE(dialog->result(), int(QDialog::Rejected));

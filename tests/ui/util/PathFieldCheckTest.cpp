@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "TestRegistry.h"
+#include "platform/WorkPool.h"
 #include "ui/util/PathFieldCheck.h"
 
 namespace {
@@ -60,7 +61,7 @@ struct Field
     {
         looks->gated = false;
         looks->gate.release(100);
-        QThreadPool::globalInstance()->waitForDone(10000);
+        Platform::workPool()->waitForDone(10000);
     }
 };
 }  // namespace
@@ -120,7 +121,7 @@ private slots:
         field.check->cancel();
         QVERIFY(!field.check->isChecking());
         QVERIFY(field.looks->started.tryAcquire(1, 5000));
-        QThreadPool::globalInstance()->waitForDone(5000);
+        Platform::workPool()->waitForDone(5000);
         QTest::qWait(PathFieldCheck::pauseMs);
         QVERIFY(field.answers.isEmpty());
     }
@@ -140,7 +141,7 @@ private slots:
         owner.reset();
         looks->gated = false;
         looks->gate.release();
-        QThreadPool::globalInstance()->waitForDone(5000);
+        Platform::workPool()->waitForDone(5000);
         QCoreApplication::processEvents();
         QCOMPARE(answers, 0);
     }

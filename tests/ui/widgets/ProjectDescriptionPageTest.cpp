@@ -20,6 +20,7 @@
 #include "NetTestFixture.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
+#include "platform/WorkPool.h"
 #include "ui/widgets/OutsideTextBrowser.h"
 #include "ui/widgets/ProjectDescriptionPage.h"
 #include "ui/widgets/VariableSizedImageObject.h"
@@ -462,7 +463,7 @@ private Q_SLOTS:
         QVERIFY(pool.blocker()->isBlocking());
         QVERIFY(pool.blocker()->endsWithoutThePool([&] { page.reset(); }, 2000));
         pool.blocker()->release();
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        QVERIFY(Platform::workPool()->waitForDone(5000));
         QTest::qWait(20);
     }
 };

@@ -8,6 +8,7 @@
 #include "SiteEngineLoader.h"
 #include "community/session/QuillmereSession.h"
 #include "filesystem/FileOperations.h"
+#include "platform/WorkPool.h"
 #include "tasks/GuardedPoolRun.h"
 #include "tasks/PoolWork.h"
 
@@ -40,8 +41,7 @@ QuillmereWebProfile::QuillmereWebProfile(const QString& storageFolder, Quillmere
             return;
         }
         // Not started in this run: cookies an earlier version stored go without starting the web engine.
-        PoolHandOff::startDetached(QThreadPool::globalInstance(),
-                                   [files = storedCookieFiles()] { removeFiles(files); });
+        PoolHandOff::startDetached(Platform::workPool(), [files = storedCookieFiles()] { removeFiles(files); });
     });
 }
 

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QThreadPool>
 
+#include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 #include "ui/instance/pages/ScreenshotThumbnail.h"
 
@@ -143,8 +144,7 @@ void FilterModel::startQueuedJobs()
         // A job reads only its file and may outlive the model (a slow disk, a closed page): its image goes to
         // the application, which drops it when the model is gone, so nobody waits for it.
         runOnPool(
-            QThreadPool::globalInstance(), QCoreApplication::instance(),
-            [path] { return ScreenshotThumbnail::make(path); },
+            Platform::workPool(), QCoreApplication::instance(), [path] { return ScreenshotThumbnail::make(path); },
             [self = QPointer<FilterModel>(this), path](const ScreenshotThumbnail::Result& result) {
                 if (!self)
                     return;

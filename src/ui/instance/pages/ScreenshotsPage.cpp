@@ -20,6 +20,7 @@
 #include "filesystem/FileOperations.h"
 #include "net/NetJob.h"
 #include "platform/DesktopServices.h"
+#include "platform/WorkPool.h"
 #include "settings/SettingsObject.h"
 #include "sharing/ImgurAlbumCreation.h"
 #include "sharing/ImgurUpload.h"
@@ -306,7 +307,7 @@ void ScreenshotsPage::copyImageTriggered()
     // A screenshot is megabytes of PNG: decoded on the pool, handed back through the application, which
     // outlives the page.
     runOnPool(
-        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        Platform::workPool(), QCoreApplication::instance(),
         [path = fileInfoOf(selected.first()).absoluteFilePath()] { return QImage(path); },
         [](const QImage& image) { QApplication::clipboard()->setImage(image); });
 }

@@ -22,6 +22,7 @@
 #include "instances/BaseInstance.h"
 #include "launch/MinecraftTarget.h"
 #include "platform/DesktopServices.h"
+#include "platform/WorkPool.h"
 #include "resources/DataPackFolderModel.h"
 #include "settings/SettingsObject.h"
 #include "tasks/PoolWork.h"
@@ -258,7 +259,7 @@ void WorldListPage::mceditTriggered()
     // Looking for the program and forking are both kept off the window's thread; the application takes the
     // answer, which a page gone meanwhile does not see.
     runOnPool(
-        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        Platform::workPool(), QCoreApplication::instance(),
         [folder = m_services.mcedit ? m_services.mcedit->path() : QString(), world = chosen->folder] {
             const QString program = MCEditTool::programIn(folder);
             if (program.isEmpty())

@@ -14,6 +14,7 @@
 #include "TestRegistry.h"
 #include "community/site/ui/QuillmereAppearance.h"
 #include "community/site/ui/QuillmereWordmark.h"
+#include "platform/WorkPool.h"
 
 namespace {
 const QString feedTemplate =
@@ -169,7 +170,7 @@ private Q_SLOTS:
     {
         QuillmereWordmark::decodeAhead();
         QuillmereWordmark wordmark(nullptr, 200);
-        QThreadPool* pool = QThreadPool::globalInstance();
+        QThreadPool* pool = Platform::workPool();
         const int threads = pool->maxThreadCount();
         auto busy = std::make_shared<QSemaphore>();
         auto gate = std::make_shared<QSemaphore>();

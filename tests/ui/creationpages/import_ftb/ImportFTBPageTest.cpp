@@ -19,6 +19,7 @@
 #include "meta/MetaContext.h"
 #include "modpacks/ftbapp/FTBAppImportTask.h"
 #include "modpacks/ftbapp/FTBAppListModel.h"
+#include "platform/WorkPool.h"
 #include "settings/SettingsObject.h"
 #include "ui/creationpages/import_ftb/ImportFTBPage.h"
 #include "ui/framework/PageContainer.h"
@@ -51,7 +52,7 @@ QByteArray ftbInstanceJson(const QString& name, int id)
 // Lets every scan asked for so far land or be dropped: the pool's runs, then their queued hand-backs.
 bool ftbScansSettled()
 {
-    const bool done = QThreadPool::globalInstance()->waitForDone(10000);
+    const bool done = Platform::workPool()->waitForDone(10000);
     QCoreApplication::processEvents();
     return done;
 }

@@ -23,6 +23,7 @@
 #include "filesystem/PathUtils.h"
 #include "launch/LaunchTask.h"
 #include "logs/LogModel.h"
+#include "platform/WorkPool.h"
 #include "settings/SettingsObject.h"
 #include "sharing/PasteUpload.h"
 #include "tasks/ReleaseAfterWatches.h"
@@ -325,7 +326,7 @@ private Q_SLOTS:
             const QString added = QString("logs/added-%1.log").arg(shown);
             // A listing may start before the watches are there: the file comes once the first one ended.
             QTRY_VERIFY_WITH_TIMEOUT(entriesOf(box).contains("logs/latest.log"), 5000);
-            QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+            QVERIFY(Platform::workPool()->waitForDone(10000));
             QVERIFY(writeFile(game + "/" + added, "b\n"));
             QTRY_VERIFY_WITH_TIMEOUT(entriesOf(box).contains(added), 5000);
             page.closed();
@@ -387,7 +388,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(page.view()->toPlainText(), "[12:00:00] [main/INFO]: quick\n", 5000);
         // Let every read end and hand over its result: the slow one may take long in a sanitizer build, so
         // this waits for the pool's work itself, bounded only against a hang.
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(120000));
+        QVERIFY(Platform::workPool()->waitForDone(120000));
         QCoreApplication::processEvents();
         QCOMPARE(page.view()->toPlainText(), "[12:00:00] [main/INFO]: quick\n");
         QCOMPARE(box->currentText(), "logs/quick.log");
@@ -425,7 +426,7 @@ private Q_SLOTS:
         }
         if (!goneSince)
             QTRY_COMPARE_WITH_TIMEOUT(page.view()->toPlainText(), "older\n", 5000);
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QVERIFY(Platform::workPool()->waitForDone(10000));
         QCoreApplication::processEvents();
         QCOMPARE(answerer.titles(), QStringList());
         page.closed();

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "TestRegistry.h"
+#include "platform/WorkPool.h"
 #include "ui/instance/pages/FilterModel.h"
 #include "ui/instance/pages/RWStorage.h"
 #include "ui/instance/pages/ScreenshotThumbnail.h"
@@ -325,7 +326,7 @@ private slots:
         model.reset();
         const qint64 closedAfter = closing.elapsed();
         release.join();
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        QVERIFY(Platform::workPool()->waitForDone(5000));
         // The job's late answer finds no model and is dropped.
         QTest::qWait(20);
         QVERIFY2(closedAfter < 500, qPrintable(QString("closing took %1 ms").arg(closedAfter)));
