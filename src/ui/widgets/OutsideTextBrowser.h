@@ -10,9 +10,9 @@ class OutsideTextBrowser : public QTextBrowser
 public:
     using QTextBrowser::QTextBrowser;
 
-    // What a view of outside text answers for a resource it does not fetch itself: not a null value, which would
-    // let the document read the path on its own.
-    static QVariant refusedResource();
+    // What a view of outside text answers for a resource of `type` it does not fetch itself: not a null value
+    // or an image that does not decode, either of which would let the document read the path on its own.
+    static QVariant refusedResource(int type);
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override;

@@ -23,10 +23,10 @@ void ProjectDescriptionPage::setNetContext(const Net::Context* net)
     m_imageObject->setNetContext(net);
 }
 
-QVariant ProjectDescriptionPage::loadResource(int, const QUrl&)
+QVariant ProjectDescriptionPage::loadResource(int type, const QUrl&)
 {
     // Descriptions come from outside: style sheets and images they name on disk or in resources stay unread.
-    return OutsideTextBrowser::refusedResource();
+    return OutsideTextBrowser::refusedResource(type);
 }
 
 void ProjectDescriptionPage::flush()

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -59,6 +60,39 @@ private Q_SLOTS:
             return browser->document()->resource(QTextDocument::StyleSheetResource, name).toByteArray();
         }();
         QCOMPARE(got, read ? QByteArray("p {}") : QByteArray());
+    }
+
+    // A picture named by a local path, laid out and painted: an answer the document cannot decode would send it to
+    // the disk under that name, so a refused image stands in at a size of its own.
+    void localPicturesAreNotReadWhenShown_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("plain browser") << "plain" << true;
+        QTest::newRow("outside text") << "outside" << false;
+    }
+    void localPicturesAreNotReadWhenShown()
+    {
+        QFETCH(QString, view);
+        QFETCH(bool, read);
+        QTemporaryDir dir;
+        const QString picture = dir.filePath("local.png");
+        {
+            const MainThreadCheck::AllowedHere fixture;
+            QImage image(300, 200, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            QVERIFY(image.save(picture));
+        }
+        std::unique_ptr<QTextBrowser> browser;
+        if (view == "plain")
+            browser = std::make_unique<QTextBrowser>();
+        else
+            browser = std::make_unique<OutsideTextBrowser>();
+        browser->resize(600, 400);
+        const MainThreadCheck::AllowedHere plainRead;
+        browser->setHtml(QString("<img src=\"%1\">").arg(picture));
+        browser->grab();
+        QCOMPARE(browser->document()->size().height() > 150, read);
     }
 };
 

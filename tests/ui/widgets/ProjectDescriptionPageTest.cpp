@@ -378,7 +378,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.sizeOf(imageObjects(fixture.page.document()).first()), QSizeF(0, 0));
         // Not a null answer, which would let the document read the path itself.
         QCOMPARE(fixture.page.loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(local)),
-                 OutsideTextBrowser::refusedResource());
+                 OutsideTextBrowser::refusedResource(QTextDocument::ImageResource));
         QVERIFY(fixture.net.server()->requests().isEmpty());
     }
 

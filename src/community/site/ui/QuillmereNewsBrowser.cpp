@@ -21,10 +21,10 @@ QVariant QuillmereNewsBrowser::loadResource(int type, const QUrl& name)
 {
     // Style sheets and documents are never fetched; images only from the site itself.
     if (type != QTextDocument::ImageResource || !m_network)
-        return OutsideTextBrowser::refusedResource();
+        return OutsideTextBrowser::refusedResource(type);
     const QUrl url = document()->baseUrl().resolved(name);
     if (!Quillmere::isOnOrigin(url, m_origin) || m_requested.contains(url))
-        return OutsideTextBrowser::refusedResource();
+        return OutsideTextBrowser::refusedResource(type);
     m_requested.insert(url);
     QNetworkRequest request(url);
     request.setTransferTimeout(20000);
@@ -32,7 +32,7 @@ QVariant QuillmereNewsBrowser::loadResource(int type, const QUrl& name)
     QNetworkReply* reply = m_network->get(request);
     Quillmere::capReply(reply, maxImageBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply, url] { onImage(reply, url); });
-    return OutsideTextBrowser::refusedResource();
+    return OutsideTextBrowser::refusedResource(type);
 }
 
 namespace {

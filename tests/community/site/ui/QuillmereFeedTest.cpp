@@ -26,6 +26,15 @@
 using Response = LoopbackHttpServer::Response;
 
 namespace {
+// The picture a news view shows for `url`, null while only the stand-in of a picture not arrived is there.
+QImage arrivedImage(QTextBrowser* browser, const QUrl& url)
+{
+    const QVariant resource = browser->document()->resource(QTextDocument::ImageResource, url);
+    if (resource == OutsideTextBrowser::refusedResource(QTextDocument::ImageResource))
+        return {};
+    return resource.value<QImage>();
+}
+
 QString postId(int n)
 {
     return QString("00000000-0000-4000-8000-%1").arg(n, 12, 10, QChar('0'));
@@ -259,17 +268,16 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(rig.site.server().requestCount("/img/a.png"), 1, 10000);
         auto* browser = feed->findChild<QTextBrowser*>("feedContent-news");
         const QUrl shown(rig.site.origin().toString() + "/img/a.png");
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !browser->document()->resource(QTextDocument::ImageResource, shown).value<QImage>().isNull(), 10000);
-        const QImage loaded = browser->document()->resource(QTextDocument::ImageResource, shown).value<QImage>();
+        QTRY_VERIFY_WITH_TIMEOUT(!arrivedImage(browser, shown).isNull(), 10000);
+        const QImage loaded = arrivedImage(browser, shown);
         QVERIFY(loaded.width() <= browser->viewport()->width());
         QTRY_COMPARE_WITH_TIMEOUT(rig.site.server().requestCount("/img/huge.png"), 1, 10000);
         QTest::qWait(50);
         const QUrl huge(rig.site.origin().toString() + "/img/huge.png");
-        QVERIFY(browser->document()->resource(QTextDocument::ImageResource, huge).value<QImage>().isNull());
+        const QVariant refused = OutsideTextBrowser::refusedResource(QTextDocument::ImageResource);
+        QCOMPARE(browser->document()->resource(QTextDocument::ImageResource, huge), refused);
         // Nothing outside the site is read, not even by asking directly.
-        QCOMPARE(browser->loadResource(QTextDocument::ImageResource, QUrl("file:///dev/zero")),
-                 OutsideTextBrowser::refusedResource());
+        QCOMPARE(browser->loadResource(QTextDocument::ImageResource, QUrl("file:///dev/zero")), refused);
     }
 
     // The page is parsed and cleaned, and its images decoded, on the pool: while the pool is held nothing shows.
@@ -292,9 +300,7 @@ private Q_SLOTS:
         feed->show();
         auto* browser = feed->findChild<QTextBrowser*>("feedContent-news");
         const QUrl shown(rig.site.origin().toString() + "/img/a.png");
-        const auto shownImage = [&] {
-            return browser->document()->resource(QTextDocument::ImageResource, shown).value<QImage>();
-        };
+        const auto shownImage = [&] { return arrivedImage(browser, shown); };
         std::optional<ThreadPoolBlocker> pool;
         if (!decoding)
             pool.emplace();
