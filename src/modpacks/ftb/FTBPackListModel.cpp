@@ -187,8 +187,9 @@ void ListModel::requestLogo(const QString& file, const QString& url)
         return;
     HttpMetaCache* cache = m_net.metacache();
     const QUrl address(url);
-    Logo& logo = m_logos[file];
-    // Without a cache or a web address it ends at once with the placeholder, and is not asked for again.
+    // The entry marks the logo as asked for: without a cache or a web address it ends at once with the
+    // placeholder, and is not asked for again.
+    m_logos.insert(file, Logo{});
     if (!cache || !Net::isWebAddress(address))
         return;
     // The cached file is looked at on the pool.

@@ -47,5 +47,9 @@ void QuillmerePostPhoto::reflow()
     if (m_source.isNull())
         return;
     const int width = qMax(1, qMin(this->width(), m_source.width()));
+    // A height change or a resize beyond the photo's own width shows the same form: it is not scaled again.
+    if (width == pixmap().width() && m_shownFrom == m_source.cacheKey())
+        return;
+    m_shownFrom = m_source.cacheKey();
     setPixmap(m_source.scaledToWidth(width, Qt::SmoothTransformation));
 }

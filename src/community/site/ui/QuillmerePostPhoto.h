@@ -24,4 +24,5 @@ protected:
 
 private:
     QPixmap m_source;
+    qint64 m_shownFrom = 0;
 };

@@ -555,6 +555,18 @@ private Q_SLOTS:
         // A wider label shows the photo at its own size, never enlarged.
         photo.resize(1000, 400);
         QTRY_COMPARE(photo.pixmap().width(), 640);
+        // Growing past the photo or only in height shows the same form, not a new scale of it.
+        const qint64 shown = photo.pixmap().cacheKey();
+        photo.resize(1200, 500);
+        QCoreApplication::processEvents();
+        photo.resize(1200, 700);
+        QCoreApplication::processEvents();
+        QCOMPARE(photo.pixmap().cacheKey(), shown);
+        // A new photo of the same width is shown, not the old one.
+        QPixmap other(640, 400);
+        other.fill(Qt::blue);
+        photo.setSource(other);
+        QCOMPARE(photo.pixmap().toImage().pixelColor(0, 0), QColor(Qt::blue));
     }
 
     void languageSwitchRebuildsWithoutARequest()
