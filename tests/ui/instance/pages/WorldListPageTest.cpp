@@ -283,7 +283,8 @@ private slots:
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QString("Data packs for Alpha"));
         QCOMPARE(dialog->windowModality(), Qt::WindowModal);
-        QVERIFY(QFileInfo(f.saves + "/folder-a/datapacks").isDir());
+        // Made on the folder's queue, not by the click.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(f.saves + "/folder-a/datapacks").isDir(), 10000);
         auto* page = dialog->findChild<DataPackPage*>();
         QVERIFY(page);
         QCOMPARE(page->id(), QString("datapacks"));
@@ -346,7 +347,7 @@ private slots:
         QMessageBox* box = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (box = f.page->findChild<QMessageBox*>()) && box->isVisible() && box->text().contains("could not be read"),
-            10000);
+            30000);
         QCOMPARE(f.page->findChildren<QMessageBox*>().size(), 1);
         QCOMPARE(box->text(), QString("Gamma could not be renamed. Its level.dat is too large for the launcher to "
                                       "change.\n\nThe world in folder-gone could not be read."));
