@@ -78,8 +78,6 @@ ScreenshotsPage::ScreenshotsPage(QString folder, SettingsObject* settings, const
     m_model->setReadOnly(false);
     m_model->setNameFilters({"*.png"});
     m_model->setNameFilterDisables(false);
-    // Column 3 is the modification time: newest first.
-    m_model->sort(3, Qt::DescendingOrder);
     connect(m_model.get(), &ScreenshotsFSModel::renameRefused, this, &ScreenshotsPage::reportRenameRefused);
 
     setupUi();
@@ -180,6 +178,9 @@ void ScreenshotsPage::setImageHost(const QUrl& apiBase, const QString& albumUrlP
 void ScreenshotsPage::showFolder()
 {
     const QModelIndex root = m_model->setRootPath(QDir(m_folder).absolutePath());
+    // Column 3 is the modification time: newest first. Sorted once the folder is known: a sort without a root
+    // looks at every folder of the path from the file system's root.
+    m_model->sort(3, Qt::DescendingOrder);
     if (root.isValid()) {
         listView->setModel(m_filterModel.get());
         connect(listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -141,6 +142,35 @@ class ScreenshotsPageTest : public QObject
     };
 
 private slots:
+    // The newest screenshot comes first, whatever its name.
+    void newestScreenshotsComeFirst()
+    {
+        PageFixture f;
+        const QStringList oldestFirst{"b.png", "c.png", "a.png"};
+        {
+            const MainThreadCheck::AllowedHere fixture;
+            QVERIFY(QDir().mkpath(f.dir.filePath("screenshots")));
+            const QDateTime base = QDateTime::currentDateTimeUtc().addDays(-3);
+            for (qsizetype i = 0; i < oldestFirst.size(); ++i) {
+                const QString path = f.dir.filePath("screenshots/" + oldestFirst[i]);
+                QVERIFY(writeScreenshotPng(path));
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                QVERIFY(file.setFileTime(base.addSecs(3600 * i), QFileDevice::FileModificationTime));
+            }
+        }
+        f.page.opened();
+        f.list = f.page.findChild<QListView*>("listView");
+        QTRY_VERIFY_WITH_TIMEOUT(f.list->model() && f.list->model()->rowCount(f.list->rootIndex()) == 3, 5000);
+        const auto order = [&f] {
+            QStringList names;
+            for (int row = 0; row < 3; ++row)
+                names << f.list->model()->index(row, 0, f.list->rootIndex()).data().toString();
+            return names;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(order(), (QStringList{"a", "c", "b"}), 5000);
+    }
+
     void actionsFollowTheSelection()
     {
         PageFixture f;
