@@ -14,6 +14,7 @@
 #include "StallFieldFlows.h"
 #include "StallFlows.h"
 #include "StallLogFlows.h"
+#include "StallManifestFlows.h"
 #include "StallPackFlows.h"
 #include "StallPageFlows.h"
 #include "StallPaintFlows.h"
@@ -69,6 +70,7 @@ QList<FlowRow> allFlows()
         {"install CurseForge pack (+ world)", installs("CurseForge Bench", g_packFiles, installCurseForge)},
         {"install ATLauncher pack", installs("ATL", g_packFiles, installAtl)},
         {"install FTB pack", installs("FTB", g_packFiles, installFtb)},
+        {"install an ATLauncher pack of 400 mods up to its downloads", installLargeAtlUpToDownloads},
         {"install legacy FTB pack", installs("Legacy FTB", g_packFiles, installLegacyFtb)},
         {"install Technic pack", installs("Technic", 4, installTechnic)},
         {"import an instance with 300 settings", importInstanceWithManySettings},

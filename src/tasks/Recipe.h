@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <functional>
 
@@ -29,6 +30,26 @@ public:
     void addImmediateStep(std::function<QString()> body);
     // A step whose task is made when the step is reached, from what the steps before it found.
     void addMadeTask(Maker make, StepFailure failure = StepFailure::EndsRecipe);
+    // A step that works on the pool, then applies what the work answered on the recipe's thread, so a long
+    // read does not hold the event loop. `begin()` runs when the step is reached and answers the work
+    // (`work(std::stop_token, PoolReporter&)`, holding copies of what it needs); `apply(result)` answers the
+    // failure, or empty. An answer that comes after the step ended (the recipe was aborted) is dropped; a
+    // stopped run aborts the step and a throwing one fails it.
+    template <typename Begin, typename Apply>
+    void addPoolStep(PoolWork& pool, Begin begin, Apply apply)
+    {
+        addStep([&pool, begin = std::move(begin), apply = std::move(apply)](FunctionStep& step) {
+            pool.start(begin(), [step = QPointer<FunctionStep>(&step), apply](auto outcome) {
+                if (!step || !step->isRunning() || step->endStoppedOrThrown(outcome))
+                    return;
+                const QString failure = apply(std::move(outcome.value));
+                if (failure.isEmpty())
+                    step->succeed();
+                else
+                    step->fail(failure);
+            });
+        });
+    }
     // Starts the first step within start(), and each further one as soon as the one before has ended, not
     // from the event loop: for a task whose callers see every step that does not wait run before start()
     // returns.

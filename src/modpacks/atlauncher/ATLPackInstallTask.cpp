@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -23,6 +22,7 @@
 #include "modpacks/ModpackLogging.h"
 #include "modpacks/PackFiles.h"
 #include "modpacks/atlauncher/ATLInstallRules.h"
+#include "modpacks/atlauncher/ATLManifestRead.h"
 #include "modpacks/atlauncher/ATLUserInteractionSupport.h"
 #include "modpacks/atlauncher/ATLauncherUrls.h"
 #include "net/ApiDownload.h"
@@ -32,7 +32,6 @@
 #include "net/WebAddress.h"
 #include "settings/INISettingsObject.h"
 #include "tasks/ConcurrentTask.h"
-#include "util/Json.h"
 #include "versionmodel/PackProfile.h"
 
 namespace ATLauncher {
@@ -127,7 +126,15 @@ void PackInstallTask::executeTask()
     const auto ignoringFailure = Recipe::StepFailure::Ignored;
     m_recipe = makeShared<Recipe>();
     m_recipe->addTask(manifestFetch);
-    m_recipe->addImmediateStep([this, manifest] { return readManifest(std::exchange(*manifest, QByteArray())); });
+    m_recipe->addPoolStep(
+        m_reading,
+        [this, manifest] {
+            setStatus(tr("Reading the manifest..."));
+            return [body = std::exchange(*manifest, QByteArray())](std::stop_token, PoolReporter&) {
+                return readManifest(body);
+            };
+        },
+        [this](ManifestRead read) { return applyManifest(std::move(read)); });
     m_recipe->addStep([this](FunctionStep& step) { showPackMessage(step); });
     m_recipe->addMadeTask([this] { return index()->loadVersion("net.minecraft", m_packVersion.minecraft); },
                           ignoringFailure);
@@ -203,25 +210,11 @@ void PackInstallTask::follow(NetJob* job)
     connect(job, &NetJob::finished, this, [this] { m_downloadAbortable = false; });
 }
 
-QString PackInstallTask::readManifest(const QByteArray& body)
+QString PackInstallTask::applyManifest(ManifestRead read)
 {
-    qCDebug(modpackLogC) << "PackInstallTask::readManifest:" << QThread::currentThreadId();
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        qCWarning(modpackLogC) << "Error while parsing JSON response from ATLauncher at" << parseError.offset
-                               << "reason:" << parseError.errorString();
-        qCWarning(modpackLogC) << body;
-        return tr("Could not understand pack manifest:\nATLauncher answered with something unreadable.");
-    }
-    PackVersion version;
-    try {
-        QJsonObject root = document.object();
-        loadVersion(version, root);
-    } catch (const Json::JsonException& e) {
-        return tr("Could not understand pack manifest:\n") + e.cause();
-    }
-    m_packVersion = version;
+    if (!read.failure.isEmpty())
+        return read.failure;
+    m_packVersion = std::move(read.version);
     return {};
 }
 

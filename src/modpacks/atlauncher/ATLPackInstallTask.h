@@ -14,6 +14,7 @@
 #include "instances/InstanceTask.h"
 #include "modpacks/PackFileSync.h"
 #include "modpacks/PackServices.h"
+#include "modpacks/atlauncher/ATLManifestRead.h"
 #include "modpacks/atlauncher/ATLModPlacement.h"
 #include "modpacks/atlauncher/ATLPackComponents.h"
 #include "modpacks/atlauncher/ATLPackManifest.h"
@@ -75,7 +76,7 @@ private:
     };
 
     // Each answers the failure, or empty.
-    QString readManifest(const QByteArray& body);
+    QString applyManifest(ManifestRead read);
     QString readGameVersion();
     QString selectMods();
     QString planDownloads();
@@ -172,6 +173,8 @@ private:
     Task::ChildSlot m_modDownload{this};
     // What the install wrote, put on disk while later files arrive, all of it before the end.
     PackFileSync m_sync{this};
+    // The manifest's read works on its own copy of the reply; a task that goes leaves it to end alone.
+    PoolWork m_reading{this};
     // The extractions use the paths above by copy; a task that goes leaves them to end alone, in its staging folder.
     PoolWork m_work{this};
 };

@@ -692,14 +692,16 @@ void FlameCreationTask::finishInstanceSettings()
 void FlameCreationTask::askOldFiles(FunctionStep& step)
 {
     // The job reports to the task; letting go of it silences it.
-    m_oldFilesJob.set(m_update->askOldFiles([this, step = QPointer<FunctionStep>(&step)](const QString& failure) {
-        if (!step)
-            return;
-        if (failure.isEmpty())
-            step->succeed();
-        else
-            step->failAfter(m_oldFilesJob.get(), failure);
-    }),
+    const auto wanted = [step = QPointer<FunctionStep>(&step)] { return step && step->isRunning(); };
+    m_oldFilesJob.set(m_update->askOldFiles(wanted,
+                                            [this, step = QPointer<FunctionStep>(&step)](const QString& failure) {
+                                                if (!step)
+                                                    return;
+                                                if (failure.isEmpty())
+                                                    step->succeed();
+                                                else
+                                                    step->failAfter(m_oldFilesJob.get(), failure);
+                                            }),
                       Task::ChildSlot::Forward::Nothing);
 }
 

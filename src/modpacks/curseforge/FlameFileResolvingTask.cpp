@@ -188,9 +188,16 @@ void FileResolvingTask::readFiles(FunctionStep& step, QByteArray response)
 
 void FileResolvingTask::readProjectsOnPool(FunctionStep& step)
 {
+    // Without Modrinth's answer the blocked files stay blocked.
+    QByteArray modrinthAnswer;
+    if (m_modrinthLookup && m_modrinthLookup->wasSuccessful())
+        modrinthAnswer = std::exchange(*m_modrinthReply, QByteArray());
     m_reading.start(
-        [manifest = m_manifest, response = std::exchange(*m_projectsReply, QByteArray())](
-            std::stop_token, PoolReporter& reporter) mutable {
+        [manifest = m_manifest, response = std::exchange(*m_projectsReply, QByteArray()),
+         modrinthAnswer = std::move(modrinthAnswer),
+         modrinthFallback = m_modrinthFallback](std::stop_token, PoolReporter& reporter) mutable {
+            if (!modrinthAnswer.isEmpty())
+                readModrinthVersions(manifest, modrinthAnswer, modrinthFallback);
             readProjects(manifest, response, [&reporter](const QString& text) { reporter.setStatus(text); });
             return manifest;
         },
@@ -228,11 +235,11 @@ Task::Ptr FileResolvingTask::makeModrinthLookup()
 
 void FileResolvingTask::readModrinthVersions(Manifest& manifest, const QByteArray& response, bool modrinthFallback)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(response, &error);
-    if (error.error != QJsonParseError::NoError) {
-        qWarning() << "Error while parsing JSON response from Modrinth::CurrentVersions at" << error.offset
-                   << "reason:" << error.errorString();
+    QJsonDocument document;
+    try {
+        document = Json::requireDocument(response, "Document");
+    } catch (const Json::JsonException& e) {
+        qWarning() << "Error while parsing JSON response from Modrinth::CurrentVersions:" << e.cause();
         qWarning() << response;
         return;
     }
@@ -287,8 +294,6 @@ void FileResolvingTask::stopProjectsRequest()
 
 void FileResolvingTask::awaitProjects(FunctionStep& step)
 {
-    if (m_modrinthLookup && m_modrinthLookup->wasSuccessful())
-        readModrinthVersions(m_manifest, *m_modrinthReply, m_modrinthFallback);
     setProgress(2, 3);
     Task* job = m_projectsJob.get();
     if (job->isFinished()) {
@@ -308,11 +313,11 @@ void FileResolvingTask::readProjects(Manifest& manifest,
                                      const QByteArray& response,
                                      const std::function<void(const QString&)>& status)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(response, &error);
-    if (error.error != QJsonParseError::NoError) {
-        qWarning() << "Error while parsing JSON response from Flame::GetProjects at" << error.offset
-                   << "reason:" << error.errorString();
+    QJsonDocument document;
+    try {
+        document = Json::requireDocument(response, "Document");
+    } catch (const Json::JsonException& e) {
+        qWarning() << "Error while parsing JSON response from Flame::GetProjects:" << e.cause();
         qWarning() << response;
         return;
     }

@@ -8,10 +8,14 @@
 #include "modplatform/PlatformReplyReader.h"
 #include "modplatform/flame/FlameModIndex.h"
 #include "util/Json.h"
+#include "util/MainThreadCheck.h"
 
 namespace Flame {
 std::optional<QMap<int, ModPlatform::IndexedVersion>> readOldFiles(const QByteArray& reply, QString* error)
 {
+    // An older version's answer holds a record of each of its files.
+    if (reply.size() > 64 * 1024)
+        MainThreadCheck::warnIfMain("JSON parse over 64 KiB");
     const std::optional<QJsonDocument> document =
         PlatformReplyReader::parse(reply, "Error while parsing JSON response from Flame files task at", error);
     if (!document)

@@ -15,6 +15,7 @@
 #include "modpacks/Override.h"
 #include "modpacks/curseforge/FlameManifest.h"
 #include "modpacks/curseforge/FlameOldFiles.h"
+#include "tasks/GuardedPoolRun.h"
 #include "util/Exception.h"
 
 FlamePackUpdate::FlamePackUpdate(InstanceCreationTask& task, const PackServices& services)
@@ -154,27 +155,38 @@ QString FlamePackUpdate::gameFolderName() const
     return QFileInfo(m_gameRoot).fileName();
 }
 
-Task::Ptr FlamePackUpdate::askOldFiles(std::function<void(const QString& failure)> done)
+Task::Ptr FlamePackUpdate::askOldFiles(std::function<bool()> wanted, std::function<void(const QString& failure)> done)
 {
     auto [job, response] = m_api.getFiles(std::exchange(m_oldFileIds, {}));
     const QByteArray* const reply = response;
     const QDir gameFolder(m_gameRoot);
     const QString root = m_instanceRoot;
-    QObject::connect(job.get(), &Task::succeeded, &m_task, [this, reply, gameFolder, root, done] {
-        QString error;
-        const auto files = Flame::readOldFiles(*reply, &error);
-        if (!files) {
-            qCCritical(modpackLogC) << "Failed to read the files of the older version:" << error;
-            done(InstanceCreationTask::tr("CurseForge's answer about the installed files cannot be read: %1")
-                     .arg(error));
-            return;
-        }
-        // The files the old version placed went to "mods"; only plain names there are removed.
-        for (const ModPlatform::IndexedVersion& file : *files) {
-            if (const std::optional<QString> path = Flame::oldFilePath("mods", file.fileName))
-                m_task.scheduleToDelete(gameFolder, *path, true, root);
-        }
-        done(QString());
+    QObject::connect(job.get(), &Task::succeeded, &m_task, [this, reply, gameFolder, root, wanted, done] {
+        // On the pool: the answer holds a record of every file only the older version had.
+        runOnPoolFor(
+            &m_task,
+            [body = *reply] {
+                std::pair<std::optional<QMap<int, ModPlatform::IndexedVersion>>, QString> read;
+                read.first = Flame::readOldFiles(body, &read.second);
+                return read;
+            },
+            [this, gameFolder, root, wanted, done](const auto& read) {
+                if (!wanted())
+                    return;
+                const auto& [files, error] = read;
+                if (!files) {
+                    qCCritical(modpackLogC) << "Failed to read the files of the older version:" << error;
+                    done(InstanceCreationTask::tr("CurseForge's answer about the installed files cannot be read: %1")
+                             .arg(error));
+                    return;
+                }
+                // The files the old version placed went to "mods"; only plain names there are removed.
+                for (const ModPlatform::IndexedVersion& file : *files) {
+                    if (const std::optional<QString> path = Flame::oldFilePath("mods", file.fileName))
+                        m_task.scheduleToDelete(gameFolder, *path, true, root);
+                }
+                done(QString());
+            });
     });
     QObject::connect(job.get(), &Task::failed, &m_task, [done](const QString& reason) {
         qCCritical(modpackLogC) << "Failed to get files:" << reason;

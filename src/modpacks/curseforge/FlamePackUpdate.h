@@ -61,8 +61,9 @@ public:
     // Asks CurseForge in one request, once, and schedules those files (with their disabled twins) for removal.
     // The job is returned started and reports to the creation task, so the task's own disconnection silences
     // it; `done` hears an empty text on success, else why the update cannot go on: without the answer, old and
-    // new mods would be left side by side.
-    Task::Ptr askOldFiles(std::function<void(const QString& failure)> done);
+    // new mods would be left side by side. The answer is read on the pool; once it is read, nothing happens
+    // unless `wanted()` still holds.
+    Task::Ptr askOldFiles(std::function<bool()> wanted, std::function<void(const QString& failure)> done);
 
 private:
     BaseInstance* findInstance() const;

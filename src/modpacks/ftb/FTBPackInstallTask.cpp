@@ -2,44 +2,26 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QThreadPool>
 #include <QUrl>
 
-#include "filesystem/ConfinedPath.h"
 #include "filesystem/PathUtils.h"
 #include "minecraft/MinecraftInstance.h"
 #include "modpacks/BlockedModCopy.h"
 #include "modpacks/ModpackLogging.h"
+#include "modpacks/ftb/FTBManifestRead.h"
 #include "modpacks/ftb/FTBUrls.h"
 #include "net/ChecksumValidator.h"
 #include "net/Download.h"
 #include "net/WebAddress.h"
 #include "platform/WorkPool.h"
 #include "settings/INISettingsObject.h"
-#include "util/Json.h"
 #include "versionmodel/PackProfile.h"
 
 namespace FTB {
 
 namespace {
-bool ftbIsSha1(const QString& digest)
-{
-    static const QRegularExpression sha1("^[0-9a-fA-F]{40}$");
-    return sha1.match(digest).hasMatch();
-}
-
-// Files whose folder and name stay inside `gameFolder` once joined; empty when they would not.
-QString ftbDestination(const QString& gameFolder, const QString& folder, const QString& name)
-{
-    if (!FS::ConfinedPath::isOneName(name))
-        return {};
-    const FS::ConfinedPath path(gameFolder, folder.isEmpty() ? name : folder + '/' + name);
-    return path.isValid() ? path.path() : QString();
-}
-
 QString ftbLoaderComponent(const QString& loader)
 {
     if (loader == "forge")
@@ -94,7 +76,15 @@ void PackInstallTask::executeTask()
         return;
     m_recipe = makeShared<Recipe>();
     m_recipe->addTask(manifestFetch);
-    m_recipe->addImmediateStep([this, body = response] { return readManifest(std::exchange(*body, QByteArray())); });
+    m_recipe->addPoolStep(
+        m_reading,
+        [this, reply = response] {
+            setStatus(tr("Reading the manifest..."));
+            return [body = std::exchange(*reply, QByteArray()), root = gameFolder()](std::stop_token, PoolReporter&) {
+                return readManifest(body, root);
+            };
+        },
+        [this](ManifestRead read) { return applyManifest(std::move(read)); });
     m_recipe->addImmediateStep([this] { return planResolving(); });
     m_recipe->addMadeTask([this] { return makeResolver(); });
     m_recipe->addImmediateStep([this] { return readResolved(); });
@@ -142,49 +132,12 @@ std::pair<NetJob::Ptr, QByteArray*> PackInstallTask::makeManifestFetch()
     return {job, response};
 }
 
-QString PackInstallTask::readManifest(const QByteArray& body)
+QString PackInstallTask::applyManifest(ManifestRead read)
 {
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        qCWarning(modpackLogC) << "Error while parsing JSON response from FTB at" << parseError.offset
-                               << "reason:" << parseError.errorString();
-        qCWarning(modpackLogC) << body;
-        return tr("Could not understand pack manifest:\nFTB answered with something unreadable.");
-    }
-    try {
-        QJsonObject root = Json::requireObject(document, "Document");
-        Version version;
-        loadVersion(version, root);
-        m_version = version;
-    } catch (const Json::JsonException& e) {
-        return tr("Could not understand pack manifest:\n") + e.cause();
-    }
-    // Every file the install would write is checked before the first request; its place is found only once,
-    // since confining a path looks at the disk.
-    m_destinations.clear();
-    const QString root = gameFolder();
-    for (const VersionFile& file : m_version.files) {
-        m_destinations.append(file.serveronly ? QString() : ftbDestination(root, file.path, file.name));
-        if (file.serveronly)
-            continue;
-        if (const QString problem = fileProblem(file, m_destinations.last()); !problem.isEmpty())
-            return problem;
-    }
-    return {};
-}
-
-QString PackInstallTask::fileProblem(const VersionFile& file, const QString& destination) const
-{
-    if (destination.isEmpty()) {
-        return tr("One of the files has a path that leads to an arbitrary location (%1). This is a security risk "
-                  "and isn't allowed.")
-            .arg(file.path.isEmpty() || file.path.endsWith('/') ? file.path + file.name : file.path + '/' + file.name);
-    }
-    if (!file.url.isEmpty() && !Net::isWebAddress(QUrl(file.url)))
-        return tr("The file '%1' has an address that is not a web address: %2").arg(file.name, file.url);
-    if (!file.sha1.isEmpty() && !ftbIsSha1(file.sha1))
-        return tr("The file '%1' has a SHA-1 digest that is not one: %2").arg(file.name, file.sha1);
+    if (!read.failure.isEmpty())
+        return read.failure;
+    m_version = std::move(read.version);
+    m_destinations = std::move(read.destinations);
     return {};
 }
 

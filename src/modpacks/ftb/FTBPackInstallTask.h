@@ -10,6 +10,7 @@
 #include "modpacks/PackFileSync.h"
 #include "modpacks/PackServices.h"
 #include "modpacks/curseforge/FlameFileResolvingTask.h"
+#include "modpacks/ftb/FTBManifestRead.h"
 #include "modpacks/ftb/FTBPackManifest.h"
 #include "net/NetJob.h"
 #include "tasks/PoolWork.h"
@@ -51,12 +52,9 @@ private:
     // The job and where its reply lands; no job after failing the task.
     std::pair<NetJob::Ptr, QByteArray*> makeManifestFetch();
     // Each answers the failure, or empty.
-    QString readManifest(const QByteArray& body);
+    QString applyManifest(ManifestRead read);
     QString planResolving();
     QString readResolved();
-    // The first problem of a file the install would write at `destination` (empty when it has no safe place),
-    // or empty.
-    QString fileProblem(const VersionFile& file, const QString& destination) const;
     Task::Ptr makeResolver();
     void askForBlockedMods(FunctionStep& step);
     // Writes the instance and plans the downloads; the failure, or empty.
@@ -93,6 +91,8 @@ private:
     // The blocked files the install copied in itself (the job puts its downloads on disk), synced before the
     // install ends.
     PackFileSync m_sync{this};
+    // The manifest's read works on its own copy of the reply; a task that goes leaves it to end alone.
+    PoolWork m_reading{this};
     // The blocked files' copy takes its paths by copy; a task that goes leaves it to end alone.
     PoolWork m_copying{this};
 };

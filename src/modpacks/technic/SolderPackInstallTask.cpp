@@ -3,21 +3,17 @@
 #include <QPointer>
 
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include "archive/OvxZip.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
-#include "modpacks/ModpackLogging.h"
 #include "modpacks/PackFiles.h"
 #include "modpacks/technic/TechnicPackProcessor.h"
 #include "net/ApiDownload.h"
 #include "net/ChecksumValidator.h"
 #include "net/WebAddress.h"
 #include "tasks/SerialPoolQueue.h"
-#include "util/Json.h"
 
 namespace Technic {
 
@@ -69,7 +65,15 @@ void SolderPackInstallTask::executeTask()
 
     m_recipe = makeShared<Recipe>();
     m_recipe->addTask(fileList);
-    m_recipe->addImmediateStep([this, reply] { return readFileList(*reply); });
+    m_recipe->addPoolStep(
+        m_reading,
+        [this, reply] {
+            setStatus(tr("Downloading modpack"));
+            return [body = std::exchange(*reply, QByteArray())](std::stop_token, PoolReporter&) {
+                return TechnicSolder::readBuild(body);
+            };
+        },
+        [this](TechnicSolder::BuildRead read) { return applyBuild(std::move(read)); });
     m_recipe->addMadeTask([this] { return makeDownloads(); });
     m_recipe->addStep([this](FunctionStep& step) { extract(step); });
     m_recipe->addStep([this](FunctionStep& step) { syncExtracted(step); });
@@ -81,28 +85,11 @@ void SolderPackInstallTask::executeTask()
     m_recipe->start();
 }
 
-QString SolderPackInstallTask::readFileList(const QByteArray& reply)
+QString SolderPackInstallTask::applyBuild(TechnicSolder::BuildRead read)
 {
-    setStatus(tr("Downloading modpack"));
-    QJsonParseError parseError{};
-    const QJsonDocument doc = QJsonDocument::fromJson(reply, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        qCWarning(modpackLogC) << "Error while parsing JSON response from Solder at" << parseError.offset
-                               << "reason:" << parseError.errorString();
-        qCWarning(modpackLogC) << reply;
-        return tr("Could not understand pack manifest:\nTechnic answered with something unreadable.");
-    }
-    try {
-        QJsonObject obj = doc.object();
-        TechnicSolder::loadPackBuild(m_build, obj);
-    } catch (const Json::JsonException& e) {
-        return tr("Could not understand pack manifest:\n%1").arg(e.cause());
-    }
-    // Every archive address comes from the Solder server: check them all before the first request.
-    for (const TechnicSolder::PackBuildMod& mod : std::as_const(m_build.mods)) {
-        if (!Net::isWebAddress(QUrl(mod.url, QUrl::TolerantMode)))
-            return tr("The archive address %1 of %2 is not an http(s) address.").arg(mod.url, mod.name);
-    }
+    if (!read.failure.isEmpty())
+        return read.failure;
+    m_build = std::move(read.build);
     if (!m_outputDir.isValid())
         return tr("Could not create a temporary folder for the modpack's archives.");
     if (!m_build.minecraft.isEmpty())

@@ -9,6 +9,7 @@
 
 #include "instances/InstanceTask.h"
 #include "modpacks/PackFileSync.h"
+#include "modpacks/technic/SolderBuildRead.h"
 #include "modpacks/technic/SolderPackManifest.h"
 #include "net/NetJob.h"
 #include "tasks/PoolWork.h"
@@ -61,7 +62,7 @@ private:
         QStringList permissionWarnings;
     };
     // The failure, or empty once the build's archives are known and checked.
-    QString readFileList(const QByteArray& reply);
+    QString applyBuild(TechnicSolder::BuildRead read);
     NetJob::Ptr makeDownloads();
     void downloadProgressChanged(qint64 current, qint64 total);
     void extract(FunctionStep& step);
@@ -91,6 +92,8 @@ private:
     Extracted m_extracted;
     // The extracted files, put on disk before the install ends.
     PackFileSync m_sync{this};
+    // The build's read works on its own copy of the reply; a task that goes leaves it to end alone.
+    PoolWork m_reading{this};
     // The extraction takes the output folder by copy; a task that goes leaves it to end alone, in its staging folder.
     PoolWork m_work{this};
 };

@@ -33,6 +33,16 @@ std::optional<QByteArray> technicJarEntry(OvxZip::ArchiveReader::File& entry, qi
     return bytes;
 }
 
+// Parsed where the files are read: the run that uses it is on the window's thread.
+void technicParseDescription(BinFiles& files, const QByteArray& bytes)
+{
+    try {
+        files.description = Json::requireObject(Json::requireDocument(bytes, "Document"), "version.json");
+    } catch (const Json::JsonException& e) {
+        files.descriptionProblem = e.cause();
+    }
+}
+
 // Library name prefixes of the loaders that name their version plainly, tried in key order.
 const std::map<QString, QString>& loaderMap()
 {
@@ -103,7 +113,7 @@ BinFiles TechnicPackProcessor::readFiles(const QString& stagingPath)
             }
             if (const auto description = jarEntry(jar, "version.json", technicMaxVersionFileBytes,
                                                   tr("Unable to open \"version.json\"!"), files.failure))
-                files.description = *description;
+                technicParseDescription(files, *description);
             return files;
         }
         if (jar.exists("/forgeversion.properties"))
@@ -115,7 +125,7 @@ BinFiles TechnicPackProcessor::readFiles(const QString& stagingPath)
     if (QFile::exists(versionJson)) {
         files.source = BinFiles::Source::DescriptionFile;
         try {
-            files.description = FS::readAtMost(versionJson, technicMaxVersionFileBytes);
+            technicParseDescription(files, FS::readAtMost(versionJson, technicMaxVersionFileBytes));
         } catch (const FS::FileSystemException& e) {
             files.failure = tr("Unable to open \"version.json\": %1").arg(e.cause());
         }
@@ -191,7 +201,7 @@ std::optional<QString> TechnicPackProcessor::readPack(PackProfile& components,
                     properties.loadFile(*files.fmlProperties);
                     fmlMinecraftVersion = properties.get("fmlbuild.mcversion", QString()).toString();
                 }
-                return readLaunchDescription(components, files.description, fmlMinecraftVersion);
+                return readLaunchDescription(components, files, fmlMinecraftVersion);
             }
             // An old pack: the jar is the modified game jar itself.
             if (minecraftVersion.isEmpty())
@@ -215,7 +225,7 @@ std::optional<QString> TechnicPackProcessor::readPack(PackProfile& components,
             return std::nullopt;
         }
         case BinFiles::Source::DescriptionFile:
-            return readLaunchDescription(components, files.description, QString());
+            return readLaunchDescription(components, files, QString());
         case BinFiles::Source::None:
             break;
     }
@@ -229,11 +239,13 @@ std::optional<QString> TechnicPackProcessor::readPack(PackProfile& components,
 }
 
 std::optional<QString> TechnicPackProcessor::readLaunchDescription(PackProfile& components,
-                                                                   const QByteArray& data,
+                                                                   const BinFiles& files,
                                                                    const QString& fmlMinecraftVersion) const
 {
     try {
-        const QJsonObject root = Json::requireObject(Json::requireDocument(data, "Document"), "version.json");
+        if (!files.descriptionProblem.isEmpty())
+            throw Json::JsonException(files.descriptionProblem);
+        const QJsonObject& root = files.description;
         QString gameVersion = root.value("inheritsFrom").toString();
         if (gameVersion.isEmpty())
             gameVersion = fmlMinecraftVersion;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 
@@ -27,7 +28,10 @@ struct BinFiles
     QString failure;
     // The jar holds a launch description ("version.json"); without one it is an old pack's modified game jar.
     bool jarDescribes = false;
-    QByteArray description;
+    // The launch description's root, parsed with the files: a version file runs to a few hundred KiB.
+    QJsonObject description;
+    // Why the launch description is no JSON object; empty when it is one.
+    QString descriptionProblem;
     std::optional<QByteArray> fmlProperties;
     std::optional<QByteArray> forgeProperties;
     // Why an old pack's forge properties could not be read.
@@ -81,7 +85,7 @@ private:
                                     const QString& gameFolder,
                                     const QString& minecraftVersion) const;
     std::optional<QString> readLaunchDescription(PackProfile& components,
-                                                 const QByteArray& data,
+                                                 const BinFiles& files,
                                                  const QString& fmlMinecraftVersion) const;
 
     const Net::Context& m_net;

@@ -628,6 +628,79 @@ private Q_SLOTS:
         QCOMPARE(readFile(game("mods/chosen.jar")), QByteArray("chosen"));
         QCOMPARE(m_host->requestCount("/atl/mods/left.jar"), 0);
     }
+    // A manifest of hundreds of mods is read off the window's thread: a parse of its size there fails the test.
+    void aLargeManifestIsReadOnThePool_data()
+    {
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<int>("optionalChosen");
+        QTest::newRow("400 mods") << 400 << -1;
+        QTest::newRow("400 optional mods, 150 chosen") << 400 << 150;
+    }
+    void aLargeManifestIsReadOnThePool()
+    {
+        QFETCH(int, mods);
+        QFETCH(int, optionalChosen);
+        QJsonArray entries;
+        QStringList chosen;
+        for (int i = 0; i < mods; ++i) {
+            const QString file = QString("mod-%1.jar").arg(i);
+            QJsonObject mod = serveMod(QString("Mod %1").arg(i), file, "mods", file.toUtf8());
+            mod.insert("description", QString("A mod that adds %1 things to the game.").arg(i));
+            if (optionalChosen >= 0)
+                mod.insert("optional", true);
+            if (i < optionalChosen)
+                chosen << mod.value("name").toString();
+            entries.append(mod);
+        }
+        QJsonObject manifest = baseManifest();
+        manifest.insert("mods", entries);
+        QVERIFY(QJsonDocument(manifest).toJson().size() > 64 * 1024);
+        serveManifest(manifest);
+
+        auto questions = std::make_unique<AtlFakeQuestions>();
+        questions->optionalAnswer = chosen;
+        QCOMPARE(install(std::move(questions)), QString("ok"));
+        const int installed = optionalChosen >= 0 ? optionalChosen : mods;
+        QCOMPARE(modRequests(), installed);
+        QCOMPARE(QDir(game("mods")).entryList(QDir::Files).size(), installed);
+        QCOMPARE(readFile(game("mods/mod-0.jar")), QByteArray("mod-0.jar"));
+    }
+
+    // A task that goes while its manifest is read leaves the read's answer unapplied: no message, no next step.
+    void aTaskGoneWhileReadingDropsTheAnswer()
+    {
+        QJsonArray entries;
+        for (int i = 0; i < 3000; ++i)
+            entries.append(atlMod(QString("Mod %1").arg(i), QString("mod-%1.jar").arg(i), "mods", "m"));
+        QJsonObject manifest = baseManifest();
+        manifest.insert("mods", entries);
+        manifest.insert("messages", QJsonObject{{"install", "Welcome"}});
+        serveManifest(manifest);
+        PackServices services;
+        services.net = m_launcher->services().net();
+        services.metadata = m_launcher->services().metadata();
+        auto questions = std::make_unique<AtlFakeQuestions>();
+        questions->messages = &m_messages;
+        auto* task = new PackInstallTask(services, questions.release(), &m_blocked, "Sky Factory 4!", "4.2.4",
+                                         InstallMode::Install);
+        task->setName(InstanceName("Sky Factory 4", "4.2.4"));
+        auto staging = std::unique_ptr<InstanceStaging>(m_launcher->instances()->wrapInstanceTask(task));
+        bool reading = false;
+        connect(task, &Task::status, this, [&](const QString& text) {
+            // From the event loop, once the read has gone to the pool.
+            if (text == "Reading the manifest..." && !reading) {
+                reading = true;
+                QTimer::singleShot(0, this, [&staging] { staging.reset(); });
+            }
+        });
+        staging->start();
+        QTRY_VERIFY_WITH_TIMEOUT(!staging, 10000);
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QTest::qWait(50);
+        QCOMPARE(m_messages, QStringList());
+        QCOMPARE(m_host->requests().size(), 1);
+    }
+
     // Abort takes effect only once a download has reported progress; the manifest fetch goes on.
     void abortStopsOnlyARunningDownload()
     {

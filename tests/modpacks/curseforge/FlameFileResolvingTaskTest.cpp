@@ -177,13 +177,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("fallback");
         QTest::addColumn<QString>("address");
-        QTest::newRow("fallback on: the file of that hash") << true << "https://cdn.modrinth.invalid/b.jar";
-        QTest::newRow("fallback off: still asked, not used") << false << "";
+        // Versions of other hashes beside the one asked about.
+        QTest::addColumn<int>("others");
+        QTest::newRow("fallback on: the file of that hash") << true << "https://cdn.modrinth.invalid/b.jar" << 0;
+        QTest::newRow("fallback off: still asked, not used") << false << "" << 0;
+        // Read off the window's thread: a parse of this size there fails the test.
+        QTest::newRow("fallback on: a long answer") << true << "https://cdn.modrinth.invalid/b.jar" << 300;
     }
     void aBlockedFileIsLookedUpOnModrinth()
     {
         QFETCH(bool, fallback);
         QFETCH(QString, address);
+        QFETCH(int, others);
         m_curseForge->serveData("POST", "/mods/files",
                                 QJsonArray{blockedFile(10, 1), CurseForgeFixtures::file(20, 2, "2024-01-20")});
         m_curseForge->serveData("POST", "/mods", QJsonArray{projectOfClass(1, "one", 6), projectOfClass(2, "two", 6)});
@@ -191,10 +196,15 @@ private Q_SLOTS:
         QJsonObject primary = ModrinthFixtures::file("a.jar", true, "https://cdn.modrinth.invalid/a.jar");
         QJsonObject matching = ModrinthFixtures::file("b.jar", false, "https://cdn.modrinth.invalid/b.jar");
         matching.insert("hashes", QJsonObject{{"sha1", blockedSha1.toUpper()}, {"sha512", "cc"}});
-        m_modrinth->serveJson(
-            "POST", "/version_files",
-            ModrinthFixtures::bytes(QJsonObject{
-                {blockedSha1, ModrinthFixtures::version("v1", "p1", "2024-01-10", QJsonArray{primary, matching})}}));
+        QJsonObject answer{
+            {blockedSha1, ModrinthFixtures::version("v1", "p1", "2024-01-10", QJsonArray{primary, matching})}};
+        for (int i = 0; i < others; ++i) {
+            const QString other = QString("%1").arg(i, 40, 16, QChar('0'));
+            answer.insert(other,
+                          ModrinthFixtures::version(QString("o%1").arg(i), "p9", "2024-01-10", QJsonArray{primary}));
+        }
+        QVERIFY(others == 0 || ModrinthFixtures::bytes(answer).size() > 64 * 1024);
+        m_modrinth->serveJson("POST", "/version_files", ModrinthFixtures::bytes(answer));
 
         Flame::FileResolvingTask task(*m_net->context(), manifestOf({{1, 10}, {2, 20}}), fallback);
         QVERIFY(runToEnd(&task));

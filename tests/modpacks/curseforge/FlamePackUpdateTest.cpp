@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QThreadPool>
 
 #include <chrono>
 #include <future>
@@ -147,7 +148,8 @@ class FlamePackUpdateTest : public QObject
     QString askOldFiles(FlamePackUpdate& update)
     {
         std::optional<QString> failure;
-        const Task::Ptr job = update.askOldFiles([&failure](const QString& text) { failure = text; });
+        const Task::Ptr job =
+            update.askOldFiles([] { return true; }, [&failure](const QString& text) { failure = text; });
         if (!QTest::qWaitFor([&failure] { return failure.has_value(); }, 10000))
             return "timed out";
         return *failure;
@@ -211,6 +213,50 @@ private Q_SLOTS:
         QVERIFY(pack.files.isEmpty());
         QCOMPARE(askOldFiles(update), QString());
         QCOMPARE(scheduled(), (QStringList{"mods/one.jar", "mods/one.jar.disabled"}));
+    }
+
+    // An older version of hundreds of files is read off the window's thread: a parse of its size there fails
+    // the test.
+    void aLongAnswerIsReadOnThePool()
+    {
+        QList<int> ids;
+        QJsonArray records;
+        for (int i = 1; i <= 400; ++i) {
+            ids << i;
+            records.append(CurseForgeFixtures::file(i, 10 * i, "2024-01-10", {"1.20.1"}, QString("old-%1.jar").arg(i)));
+        }
+        QVERIFY(QJsonDocument(QJsonObject{{"data", records}}).toJson(QJsonDocument::Compact).size() > 64 * 1024);
+        makeOldInstance(ids);
+        makeTask({});
+        m_curseForge->serveData("POST", "/mods/files", records);
+        Flame::Manifest pack;
+        FlamePackUpdate update(*m_task, services());
+        QCOMPARE(prepare(update, pack), FlamePackUpdate::Outcome::Update);
+        QCOMPARE(askOldFiles(update), QString());
+        const QStringList paths = scheduled();
+        QCOMPARE(paths.size(), 800);
+        QVERIFY(paths.contains("mods/old-400.jar.disabled"));
+    }
+
+    // An answer read after the update stopped wanting it changes nothing and ends nothing.
+    void anAnswerNoLongerWantedIsDropped()
+    {
+        makeOldInstance({1, 2});
+        makeTask({2});
+        m_curseForge->serveData("POST", "/mods/files",
+                                QJsonArray{CurseForgeFixtures::file(1, 10, "2024-01-10", {"1.20.1"}, "one.jar")});
+        Flame::Manifest pack;
+        FlamePackUpdate update(*m_task, services());
+        QCOMPARE(prepare(update, pack), FlamePackUpdate::Outcome::Update);
+        bool answered = false;
+        const Task::Ptr job =
+            update.askOldFiles([] { return false; }, [&answered](const QString&) { answered = true; });
+        QVERIFY(QTest::qWaitFor([&job] { return job->isFinished(); }, 10000));
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QTest::qWait(20);
+        QVERIFY(job->wasSuccessful());
+        QVERIFY(!answered);
+        QCOMPARE(scheduled(), QStringList());
     }
 
     void nothingLeftToAskSendsNoRequest()

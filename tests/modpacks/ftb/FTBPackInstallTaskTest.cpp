@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 
@@ -425,6 +427,84 @@ private Q_SLOTS:
         const QString result = install(version);
         QVERIFY2(result.startsWith(reason), qPrintable(result));
         QCOMPARE(m_host->requests().size(), requests);
+        QCOMPARE(m_launcher->instances()->count(), 0);
+    }
+
+    // A manifest of hundreds of files is read off the window's thread: a parse of its size there fails the test.
+    void aLargeManifestIsReadOnThePool_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<bool>("curseForge");
+        QTest::newRow("400 files with addresses") << 400 << false;
+        QTest::newRow("300 CurseForge files") << 300 << true;
+    }
+    void aLargeManifestIsReadOnThePool()
+    {
+        QFETCH(int, files);
+        QFETCH(bool, curseForge);
+        QJsonArray entries;
+        QJsonArray records;
+        QJsonArray projects;
+        for (int i = 0; i < files; ++i) {
+            const QString name = QString("mod-%1.jar").arg(i);
+            const QByteArray bytes = name.toUtf8();
+            m_host->route("GET", "/files/" + name, Response::ok(bytes));
+            const QString url = m_host->url("/files/" + name).toString();
+            if (!curseForge) {
+                entries.append(ftbManifestFile("./mods/", name, url, ftbSha1(bytes)));
+                continue;
+            }
+            entries.append(ftbCurseForgeFile(name, 1000 + i, 2000 + i));
+            QJsonObject record = CurseForgeFixtures::file(2000 + i, 1000 + i, "2024-01-30", {}, name);
+            record["downloadUrl"] = url;
+            records.append(record);
+            projects.append(ftbCurseForgeProject(1000 + i, QString("p%1").arg(i)));
+        }
+        const QJsonObject manifest = ftbManifest(entries);
+        QVERIFY(QJsonDocument(manifest).toJson().size() > 64 * 1024);
+        serveManifest(manifest);
+        m_curseForge->serveData("POST", "/mods/files", records);
+        m_curseForge->serveData("POST", "/mods", projects);
+
+        QCOMPARE(install(), QString("ok"));
+        QCOMPARE(fileRequests(), files);
+        QCOMPARE(QDir(game("mods")).entryList(QDir::Files).size(), files);
+        QCOMPARE(readFile(game(QString("mods/mod-%1.jar").arg(files - 1))),
+                 QString("mod-%1.jar").arg(files - 1).toUtf8());
+    }
+
+    // An abort while the manifest is read ends the install once, aborted, and what the read found goes nowhere.
+    void anAbortWhileReadingEndsOnce()
+    {
+        QJsonArray entries;
+        for (int i = 0; i < 2000; ++i)
+            entries.append(ftbCurseForgeFile(QString("mod-%1.jar").arg(i), 1000 + i, 2000 + i));
+        serveManifest(ftbManifest(entries));
+        PackServices services;
+        services.net = m_launcher->services().net();
+        services.metadata = m_launcher->services().metadata();
+        auto* task =
+            new FTB::PackInstallTask(services, nullptr, m_launcher->globalSettings(), ftbInstallablePack(), "1.2");
+        task->setName(InstanceName("Sky Odyssey", "1.2"));
+        std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
+        QSignalSpy finished(staging.get(), &Task::finished);
+        QSignalSpy aborted(staging.get(), &Task::aborted);
+        QStringList statuses;
+        connect(task, &Task::status, this, [&statuses, task](const QString& text) {
+            statuses << text;
+            // From the event loop, once the read has gone to the pool.
+            if (text == "Reading the manifest...")
+                QTimer::singleShot(0, task, [task] { QVERIFY(task->abort()); });
+        });
+        staging->start();
+        QVERIFY(finished.wait(10000));
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QTest::qWait(50);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(aborted.count(), 1);
+        QVERIFY2(statuses.contains("Reading the manifest..."), qPrintable(statuses.join('|')));
+        QVERIFY2(!statuses.contains("Resolving mods..."), qPrintable(statuses.join('|')));
+        QCOMPARE(m_curseForge->requests().size(), 0);
         QCOMPARE(m_launcher->instances()->count(), 0);
     }
 

@@ -222,6 +222,17 @@ private Q_SLOTS:
             << QByteArray(
                    "{\"minecraft\":\"1.7.10\",\"mods\":[{\"name\":\"a\",\"md5\":\"\",\"url\":\"file:///etc/passwd\"}]}")
             << "The archive address file:///etc/passwd of a is not an http(s) address.";
+        // Read off the window's thread: a parse of this size there fails the test.
+        QByteArray large = "{\"minecraft\":\"1.7.10\",\"mods\":[";
+        for (int i = 0; i < 800; ++i)
+            large += QString(
+                         "{\"name\":\"mod%1\",\"version\":\"1.0.%1\",\"md5\":\"\",\"url\":\"http://127.0.0.1/"
+                         "mods/mod%1/mod%1-1.0.%1.zip\"},")
+                         .arg(i)
+                         .toUtf8();
+        large += "{\"name\":\"last\",\"md5\":\"\",\"url\":\"file:///etc/passwd\"}]}";
+        QTest::newRow("hundreds of archives, the last not http")
+            << large << "The archive address file:///etc/passwd of last is not an http(s) address.";
     }
     void unreadableBuildsFailBeforeAnyArchive()
     {

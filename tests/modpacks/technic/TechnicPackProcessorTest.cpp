@@ -157,6 +157,17 @@ private Q_SLOTS:
             << QStringList{mc};
         QTest::newRow("loose description") << Files{} << launchDescription("1.12.2", {forge1122}) << QString()
                                            << QStringList{mc, "net.minecraftforge 14.23.5.2860"};
+        // Read with the files, off the window's thread: a parse of this size there fails the test.
+        QStringList manyLibraries;
+        for (int i = 0; i < 3000; ++i)
+            manyLibraries << QString("org.example.library%1:library%1:1.0.%1").arg(i);
+        manyLibraries << forge1122;
+        QTest::newRow("a jar's description of hundreds of KiB")
+            << Files{{"version.json", launchDescription("1.12.2", manyLibraries)}} << QByteArray() << QString()
+            << QStringList{mc, "net.minecraftforge 14.23.5.2860"};
+        QTest::newRow("a loose description of hundreds of KiB")
+            << Files{} << launchDescription("1.12.2", manyLibraries) << QString()
+            << QStringList{mc, "net.minecraftforge 14.23.5.2860"};
         QTest::newRow("old jar with forge properties")
             << Files{{"net/minecraft/client/Main.class", "class"},
                      {"forgeversion.properties",
