@@ -118,6 +118,7 @@ FlameCreationTask::~FlameCreationTask()
     if (m_steps)
         disconnect(m_steps.get(), nullptr, this, nullptr);
     m_fileStage.clear();
+    m_arranging.clear();
     m_oldFilesAsk.clear();
     m_earlyMetadata.clear();
 }
@@ -189,6 +190,7 @@ void FlameCreationTask::endInstall(Ending ending)
     // Each ends as aborted and finds the end decided; a step whose question is still open finds itself ended.
     m_steps->abort();
     m_oldFilesAsk.abortAndAwaitEnd();
+    m_arranging.abortAndAwaitEnd();
     m_fileStage.abortAndAwaitEnd();
     m_earlyMetadata.abortAndAwaitEnd();
     m_oldFilesJob.clear();
@@ -327,15 +329,16 @@ void FlameCreationTask::startCreation()
     m_steps->addImmediateStep([this] {
         if (m_update->hasOldFilesToAsk())
             startBeside(m_oldFilesAsk, [this](FunctionStep& step) { askOldFiles(step); });
+        // The requests need only the manifest: the files are resolved while the staging folder is arranged and
+        // the player is asked about its jars, and downloaded while the instance is set up.
+        startBeside(m_arranging, makeArrangingStage());
+        startBeside(m_fileStage, makeFileStage());
         return QString();
     });
-    m_steps->addStep([this](FunctionStep& step) { arrangeStaging(step); });
-    m_steps->addStep([this](FunctionStep& step) { askAboutCodeFiles(step); });
+    m_steps->addStep([this](FunctionStep& step) { awaitBeside(step, m_arranging); });
     m_steps->addImmediateStep([this] {
         readLoader();
         m_instance = makeInstance();
-        // The files are resolved and downloaded while the instance is set up: neither needs the other.
-        startBeside(m_fileStage, makeFileStage());
         return QString();
     });
     // Each step saves files; the event loop gets its turn between them.
@@ -360,12 +363,24 @@ void FlameCreationTask::startCreation()
     m_steps->start();
 }
 
+Recipe::Ptr FlameCreationTask::makeArrangingStage()
+{
+    auto arranging = makeShared<Recipe>();
+    arranging->runStepsBackToBack();
+    arranging->addStep([this](FunctionStep& step) { arrangeStaging(step); });
+    arranging->addStep([this](FunctionStep& step) { askAboutCodeFiles(step); });
+    return arranging;
+}
+
 Recipe::Ptr FlameCreationTask::makeFileStage()
 {
     auto files = makeShared<Recipe>();
     files->runStepsBackToBack();
     files->addStep([this](FunctionStep& step) { resolveFiles(step); });
     files->addStep([this](FunctionStep& step) { awaitBeside(step, m_oldFilesAsk); });
+    // The destinations are walked in the game folder the arrangement made, and nothing is asked or downloaded
+    // before the player trusted the jars.
+    files->addStep([this](FunctionStep& step) { awaitBeside(step, m_arranging); });
     files->addStep([this](FunctionStep& step) { checkResolvedFiles(step); });
     files->addStep([this](FunctionStep& step) { chooseOptionalFiles(step); });
     files->addStep([this](FunctionStep& step) { confirmUncheckedFiles(step); });

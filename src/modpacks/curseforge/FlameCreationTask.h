@@ -100,6 +100,9 @@ private:
     // The one save of the instance's components and settings; later changes are saved as they come.
     void saveInstanceOnce(BaseInstance* instance);
 
+    // The staging folder's arrangement and the question about the jars the overrides brought, run beside the
+    // file stage's requests.
+    Recipe::Ptr makeArrangingStage();
     // The file stage, run beside the instance's setup: the downloads need no instance yet.
     Recipe::Ptr makeFileStage();
     void askOldFiles(FunctionStep& step);
@@ -189,8 +192,10 @@ private:
     QString m_keptAside;
     // Held until the task goes: a step's question may still be open when the install has ended.
     Recipe::Ptr m_steps;
-    // Beside the steps: the question about an update's older files, the file stage, the first metadata.
+    // Beside the steps: the question about an update's older files, the staging folder's arrangement, the file
+    // stage, the first metadata.
     Task::ChildSlot m_oldFilesAsk{this};
+    Task::ChildSlot m_arranging{this};
     Task::ChildSlot m_fileStage{this};
     Task::ChildSlot m_earlyMetadata{this};
     // The tasks steps run; their reports reach the task until they are let go.

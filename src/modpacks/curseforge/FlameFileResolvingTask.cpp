@@ -121,8 +121,8 @@ void FileResolvingTask::executeTask()
     m_recipe->addStep([this, reply](FunctionStep& step) { readFiles(step, std::exchange(*reply, QByteArray())); });
     // Without Modrinth's answer the blocked files stay blocked.
     m_recipe->addMadeTask([this] { return makeModrinthLookup(); }, Recipe::StepFailure::Ignored);
+    m_recipe->addStep([this](FunctionStep& step) { readModrinthOnPool(step); });
     m_recipe->addStep([this](FunctionStep& step) { awaitProjects(step); });
-    m_recipe->addStep([this](FunctionStep& step) { readProjectsOnPool(step); });
     connect(m_recipe.get(), &Task::succeeded, this, &FileResolvingTask::emitSucceeded);
     connect(m_recipe.get(), &Task::failed, this, [this, recipe = m_recipe.get()](const QString& reason) {
         stopProjectsRequest();
@@ -186,27 +186,36 @@ void FileResolvingTask::readFiles(FunctionStep& step, QByteArray response)
         });
 }
 
-void FileResolvingTask::readProjectsOnPool(FunctionStep& step)
+void FileResolvingTask::readProjectsOnPool()
 {
-    // Without Modrinth's answer the blocked files stay blocked.
-    QByteArray modrinthAnswer;
-    if (m_modrinthLookup && m_modrinthLookup->wasSuccessful())
-        modrinthAnswer = std::exchange(*m_modrinthReply, QByteArray());
-    m_reading.start(
-        [manifest = m_manifest, response = std::exchange(*m_projectsReply, QByteArray()),
-         modrinthAnswer = std::move(modrinthAnswer),
-         modrinthFallback = m_modrinthFallback](std::stop_token, PoolReporter& reporter) mutable {
-            if (!modrinthAnswer.isEmpty())
-                readModrinthVersions(manifest, modrinthAnswer, modrinthFallback);
+    m_projectsReading.start(
+        [manifest = m_manifest, response = std::exchange(*m_projectsReply, QByteArray())](
+            std::stop_token, PoolReporter& reporter) mutable {
             readProjects(manifest, response, [&reporter](const QString& text) { reporter.setStatus(text); });
             return manifest;
         },
-        [this, step = QPointer<FunctionStep>(&step)](const PoolOutcome<Manifest>& outcome) {
-            if (!step || step->isFinished() || step->endStoppedOrThrown(outcome))
-                return;
-            m_manifest = outcome.value;
-            step->succeed();
+        [this](PoolOutcome<Manifest> outcome) {
+            m_projectsRead = std::move(outcome);
+            if (m_projectsWaiter && !m_projectsWaiter->isFinished())
+                takeProjects(*m_projectsWaiter);
         });
+}
+
+void FileResolvingTask::takeProjects(FunctionStep& step)
+{
+    if (step.endStoppedOrThrown(*m_projectsRead))
+        return;
+    // The projects were read beside the file records: each file takes only what its project gives it.
+    const Manifest& read = m_projectsRead->value;
+    for (auto file = m_manifest.files.begin(); file != m_manifest.files.end(); ++file) {
+        const auto withProject = read.files.constFind(file.key());
+        if (withProject == read.files.cend())
+            continue;
+        file->pack = withProject->pack;
+        file->resourceType = withProject->resourceType;
+        file->targetFolder = withProject->targetFolder;
+    }
+    step.succeed();
 }
 
 Task::Ptr FileResolvingTask::makeModrinthLookup()
@@ -283,6 +292,8 @@ void FileResolvingTask::startProjectsRequest()
     const auto [job, response] = FlameAPI(m_net).getProjects(projectIds);
     m_projectsReply = response;
     m_projectsJob = asStage(job);
+    // Read as soon as it is in, while the file records may still be on their way or being read.
+    connect(m_projectsJob.get(), &Task::succeeded, this, [this] { readProjectsOnPool(); });
     m_projectsJob->start();
 }
 
@@ -290,21 +301,44 @@ void FileResolvingTask::stopProjectsRequest()
 {
     if (m_projectsJob && m_projectsJob->isRunning())
         m_projectsJob->abort();
+    m_projectsReading.requestStop();
+}
+
+void FileResolvingTask::readModrinthOnPool(FunctionStep& step)
+{
+    if (!m_modrinthLookup || !m_modrinthLookup->wasSuccessful()) {
+        step.succeed();
+        return;
+    }
+    m_reading.start(
+        [manifest = m_manifest, answer = std::exchange(*m_modrinthReply, QByteArray()),
+         modrinthFallback = m_modrinthFallback](std::stop_token, PoolReporter&) mutable {
+            readModrinthVersions(manifest, answer, modrinthFallback);
+            return manifest;
+        },
+        [this, step = QPointer<FunctionStep>(&step)](const PoolOutcome<Manifest>& outcome) {
+            if (!step || step->isFinished() || step->endStoppedOrThrown(outcome))
+                return;
+            m_manifest = outcome.value;
+            step->succeed();
+        });
 }
 
 void FileResolvingTask::awaitProjects(FunctionStep& step)
 {
     setProgress(2, 3);
-    Task* job = m_projectsJob.get();
-    if (job->isFinished()) {
-        // Only this task aborts the request, and not before it ends itself.
-        if (job->wasSuccessful())
-            step.succeed();
-        else
-            step.failAfter(job, job->failReason());
+    if (m_projectsRead) {
+        takeProjects(step);
         return;
     }
-    connect(job, &Task::succeeded, &step, &FunctionStep::succeed);
+    Task* job = m_projectsJob.get();
+    if (job->isFinished() && !job->wasSuccessful()) {
+        // Only this task aborts the request, and not before it ends itself.
+        step.failAfter(job, job->failReason());
+        return;
+    }
+    // A request that succeeds is read on the pool, and the read ends the step.
+    m_projectsWaiter = &step;
     connect(job, &Task::failed, &step, [&step, job](const QString& reason) { step.failAfter(job, reason); });
     connect(job, &Task::aborted, &step, &FunctionStep::stop);
 }
@@ -313,11 +347,11 @@ void FileResolvingTask::readProjects(Manifest& manifest,
                                      const QByteArray& response,
                                      const std::function<void(const QString&)>& status)
 {
-    QJsonDocument document;
-    try {
-        document = Json::requireDocument(response, "Document");
-    } catch (const Json::JsonException& e) {
-        qWarning() << "Error while parsing JSON response from Flame::GetProjects:" << e.cause();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(response, &error);
+    if (error.error != QJsonParseError::NoError) {
+        qWarning() << "Error while parsing JSON response from Flame::GetProjects at" << error.offset
+                   << "reason:" << error.errorString();
         qWarning() << response;
         return;
     }
@@ -334,10 +368,11 @@ void FileResolvingTask::readProjects(Manifest& manifest,
             const QList<File*> files = filesOfProject.value(id);
             if (files.isEmpty())
                 continue;
-            if (status)
-                status(tr("Parsing API response from CurseForge for '%1'...").arg(files.first()->version.fileName));
             ModPlatform::IndexedPack pack;
             FlameMod::loadIndexedPack(pack, object);
+            // The file records may not be read yet: the project names itself.
+            if (status)
+                status(tr("Parsing API response from CurseForge for '%1'...").arg(pack.name));
             const ModPlatform::ResourceType type =
                 flameResourceType(Json::requireIsType<int>(object, "classId", "modClassId"));
             for (File* file : files) {

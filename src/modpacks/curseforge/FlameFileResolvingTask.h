@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "modpacks/curseforge/FlameManifest.h"
 #include "tasks/FunctionStep.h"
@@ -73,12 +75,17 @@ private:
     };
     // The file records and the projects are read on the pool: a pack's replies run to megabytes.
     void readFiles(FunctionStep& step, QByteArray response);
-    void readProjectsOnPool(FunctionStep& step);
+    // Starts once the projects request succeeded, beside the file records' reading.
+    void readProjectsOnPool();
+    // Gives each file what its project's read gave it, and ends `step` so.
+    void takeProjects(FunctionStep& step);
     // Null when no blocked file can be asked about.
     Task::Ptr makeModrinthLookup();
+    // Modrinth's answer for the blocked files, read on the pool into the file records.
+    void readModrinthOnPool(FunctionStep& step);
     void startProjectsRequest();
     void stopProjectsRequest();
-    // Ends once the projects request has, the way it ended.
+    // Ends once the projects are read, or as the projects request ended when it did not succeed.
     void awaitProjects(FunctionStep& step);
     // Feeds one step record from `job`'s progress and ending.
     Task::Ptr asStage(const Task::Ptr& job);
@@ -93,8 +100,12 @@ private:
     Task::Ptr m_projectsJob;
     QByteArray* m_projectsReply = nullptr;
     QMap<qint32, QString> m_unsafeFileNames;
+    // The projects read on a copy of the manifest, once read; the step that waits for them meanwhile.
+    std::optional<PoolOutcome<Manifest>> m_projectsRead;
+    QPointer<FunctionStep> m_projectsWaiter;
     // Last: a task that goes leaves a reading to end alone; it works on copies.
     PoolWork m_reading{this};
+    PoolWork m_projectsReading{this};
 };
 
 }  // namespace Flame

@@ -16,6 +16,7 @@
 #include "modpacks/curseforge/FlameManifest.h"
 #include "modpacks/curseforge/FlameOldFiles.h"
 #include "tasks/GuardedPoolRun.h"
+#include "tasks/PoolWork.h"
 #include "util/Exception.h"
 
 FlamePackUpdate::FlamePackUpdate(InstanceCreationTask& task, const PackServices& services)
@@ -47,26 +48,42 @@ QString FlamePackUpdate::findKeptFolder()
 FlamePackUpdate::Files FlamePackUpdate::read(const QString& stagingPath, const QString& keptFolder)
 {
     Files files;
-    try {
-        Flame::loadManifest(files.pack, FS::PathCombine(stagingPath, "manifest.json"));
-    } catch (const Exception& e) {
-        files.packError = e.cause();
-        return files;
+    // Side by side: each manifest lists every file of its version.
+    runInPartsOnGlobalPool(2, [&](qsizetype part) {
+        if (part == 0) {
+            try {
+                Flame::loadManifest(files.pack, FS::PathCombine(stagingPath, "manifest.json"));
+            } catch (const Exception& e) {
+                files.packError = e.cause();
+            }
+            return;
+        }
+        readKept(keptFolder, files);
+    });
+    // A new manifest that cannot be used leaves nothing of the older version to plan with.
+    if (!files.packError.isEmpty()) {
+        Files failed;
+        failed.packError = files.packError;
+        return failed;
     }
+    return files;
+}
+
+void FlamePackUpdate::readKept(const QString& keptFolder, Files& files)
+{
     const QString keptPath = FS::PathCombine(keptFolder, "manifest.json");
     if (keptFolder.isEmpty() || !QFileInfo::exists(keptPath))
-        return files;
+        return;
     try {
         Flame::Manifest kept;
         Flame::loadManifest(kept, keptPath);
         files.kept = std::move(kept);
     } catch (const Exception& e) {
         qCWarning(modpackLogC) << "The kept manifest of the older version is unreadable:" << e.cause();
-        return files;
+        return;
     }
     // Without the kept manifest the list is not used: nothing of the older version is removed by name.
     files.overrides = Override::readOverrides("overrides", keptFolder, &files.overridesError);
-    return files;
 }
 
 FlamePackUpdate::Outcome FlamePackUpdate::plan(Files files, Flame::Manifest& pack)

@@ -67,6 +67,8 @@ public:
 
 private:
     BaseInstance* findInstance() const;
+    // What the older version kept in `keptFolder`: its manifest and, with it, its override list.
+    static void readKept(const QString& keptFolder, Files& files);
 
     InstanceCreationTask& m_task;
     PackServices m_services;

@@ -695,7 +695,7 @@ private Q_SLOTS:
         });
         staging->start();
         QTRY_VERIFY_WITH_TIMEOUT(!staging, 10000);
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QVERIFY(Platform::workPool()->waitForDone(10000));
         QTest::qWait(50);
         QCOMPARE(m_messages, QStringList());
         QCOMPARE(m_host->requests().size(), 1);

@@ -1019,6 +1019,26 @@ private Q_SLOTS:
         QCOMPARE(readFile(folder + "/minecraft/mods/inside.jar"), QByteArray("jar"));
         QVERIFY(QFileInfo::exists(folder + "/flame/manifest.json"));
     }
+
+    // The player's answer about an untrusted pack's jars costs no wait on CurseForge: the file records and the
+    // projects are asked for while the question is open, and nothing is downloaded before the answer.
+    void thePacksFilesAreResolvedWhileThePlayerIsAskedAboutItsJars()
+    {
+        addFile(10, 1, "a.jar", "a");
+        m_projects = {projectOfClass(1, "a", 6)};
+        writeFile(staged("overrides/mods/inside.jar"), "jar");
+        bool resolvedWhileAsked = false;
+        int downloadsWhileAsked = -1;
+        m_questions.whileAsked = [&] {
+            resolvedWhileAsked = QTest::qWaitFor([this] { return m_curseForge->requestCount() == 2; }, 5000);
+            downloadsWhileAsked = server()->requestCount("/dl/10/a.jar");
+        };
+        QCOMPARE(create(manifest({{"version", "1.20.1"}}, {fileEntry(1, 10)}), false), QString("ok"));
+        QCOMPARE(m_questions.trustAsked, QList<QStringList>{QStringList{"mods/inside.jar"}});
+        QVERIFY(resolvedWhileAsked);
+        QCOMPARE(downloadsWhileAsked, 0);
+        QCOMPARE(readFixtureFile(staged("minecraft/mods/a.jar")), QByteArray("a"));
+    }
 };
 
 QUILL_TEST(FlameCreationTaskTest)

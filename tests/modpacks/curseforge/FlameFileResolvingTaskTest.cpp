@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 #include "CurseForgeFixtures.h"
 #include "FakeCurseForgeApi.h"
 #include "FakeModrinthApi.h"
@@ -241,6 +243,33 @@ private Q_SLOTS:
         const Flame::File file = task.resolvedManifest().files.value(10);
         QVERIFY(Flame::FileResolvingTask::isBlocked(file));
         QCOMPARE(file.pack.slug, QString("one"));
+    }
+
+    // The projects' reply is read as soon as it is in, while the file records are still on their way: the slower
+    // request alone sets the wait.
+    void theProjectsAreReadWhileTheFileRecordsAreAwaited()
+    {
+        m_curseForge->serve(
+            "POST", "/mods/files",
+            Response::ok(CurseForgeFixtures::data(QJsonArray{CurseForgeFixtures::file(10, 1, "d")})).delayed(1000));
+        m_curseForge->serveData("POST", "/mods", QJsonArray{projectOfClass(1, "one", 6)});
+        Flame::FileResolvingTask task(*m_net->context(), manifestOf({{1, 10}}));
+        QStringList events;
+        connect(&task, &Task::status, this, [&events](const QString& text) { events << text; });
+        connect(&task, &Task::progress, this,
+                [&events](qint64 current, qint64) { events << QString("progress %1").arg(current); });
+        QVERIFY(runToEnd(&task));
+        QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+        const auto projectRead = std::find_if(events.cbegin(), events.cend(),
+                                              [](const QString& event) {
+                                                  return event.startsWith("Parsing API response from CurseForge");
+                                              }) -
+                                 events.cbegin();
+        QVERIFY2(projectRead < events.indexOf("progress 1"), qPrintable(events.join(", ")));
+        const Flame::File file = task.resolvedManifest().files.value(10);
+        QCOMPARE(file.version.fileName, QString("file-10.jar"));
+        QCOMPARE(file.pack.slug, QString("one"));
+        QCOMPARE(file.resourceType, ModPlatform::ResourceType::Mod);
     }
 
     void failures_data()

@@ -18,6 +18,7 @@
 #include "instances/InstanceQuestions.h"
 #include "modpacks/curseforge/FlameManifest.h"
 #include "modpacks/curseforge/FlamePackUpdate.h"
+#include "platform/WorkPool.h"
 
 using Response = LoopbackHttpServer::Response;
 
@@ -252,7 +253,7 @@ private Q_SLOTS:
         const Task::Ptr job =
             update.askOldFiles([] { return false; }, [&answered](const QString&) { answered = true; });
         QVERIFY(QTest::qWaitFor([&job] { return job->isFinished(); }, 10000));
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QVERIFY(Platform::workPool()->waitForDone(10000));
         QTest::qWait(20);
         QVERIFY(job->wasSuccessful());
         QVERIFY(!answered);

@@ -407,13 +407,19 @@ private Q_SLOTS:
             QJsonObject{{"version", "1.20.1"}, {"modLoaders", QJsonArray{QJsonObject{{"id", "forge-"}}}}};
         std::unique_ptr<InstanceStaging> kept;
         QCOMPARE(update(manifest, &kept), QString("No loader version set for modpack!"));
-        // Time enough for a request left running to reach the server. The question about the old files may have
-        // left while the staging folder was arranged on the pool; the new files are never asked for.
+        // Time enough for a request left running to reach the server. The question about the old files and the
+        // resolution of the new ones may have left while the staging folder was arranged on the pool; each leaves
+        // once at most, never for a file both versions list, and nothing is downloaded.
         QTest::qWait(1500);
         const QList<QJsonArray> asked = fileRequests();
-        QVERIFY(asked.size() <= 1);
-        for (const QJsonArray& ids : asked)
-            QVERIFY(!ids.contains(QJsonValue("2")) && !ids.contains(QJsonValue("3")));
+        QVERIFY(asked.size() <= 2);
+        int newFilesAsked = 0;
+        for (const QJsonArray& ids : asked) {
+            QVERIFY(!ids.contains(QJsonValue("2")));
+            newFilesAsked += ids.contains(QJsonValue("3")) ? 1 : 0;
+        }
+        QVERIFY(newFilesAsked <= 1);
+        QCOMPARE(server()->requestCount("/dl/3/three.jar"), 0);
         QCOMPARE(mods(), (QStringList{"mine.jar", "one.jar", "one.jar.disabled", "two.jar"}));
     }
 

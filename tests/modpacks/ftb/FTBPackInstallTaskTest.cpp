@@ -22,6 +22,7 @@
 #include "modpacks/BlockedMod.h"
 #include "modpacks/ftb/FTBPackInstallTask.h"
 #include "modpacks/ftb/FTBUrls.h"
+#include "platform/WorkPool.h"
 #include "settings/INIFile.h"
 
 using Response = LoopbackHttpServer::Response;
@@ -498,7 +499,7 @@ private Q_SLOTS:
         });
         staging->start();
         QVERIFY(finished.wait(10000));
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QVERIFY(Platform::workPool()->waitForDone(10000));
         QTest::qWait(50);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(aborted.count(), 1);
