@@ -49,7 +49,7 @@ FlamePackUpdate::Files FlamePackUpdate::read(const QString& stagingPath, const Q
 {
     Files files;
     // Side by side: each manifest lists every file of its version.
-    runInPartsOnGlobalPool(2, [&](qsizetype part) {
+    runInPartsOnWorkPool(2, [&](qsizetype part) {
         if (part == 0) {
             try {
                 Flame::loadManifest(files.pack, FS::PathCombine(stagingPath, "manifest.json"));
