@@ -312,7 +312,8 @@ private Q_SLOTS:
         widget<QTabWidget>("tabWidget")->setCurrentIndex(2);
         answerLegacyFtbInput("abc");
         widget<QPushButton>("addPackBtn")->click();
-        QCOMPARE(landed(codeFile()), QByteArray("abc"));
+        // Written once the codes file opened with the page was read.
+        QTRY_COMPARE_WITH_TIMEOUT(landed(codeFile()), QByteArray("abc"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(shownNames(widget<QTreeView>("privatePackList")), QStringList{"Secret"}, 5000);
         QCOMPARE(m_ftb->requestCount("static/abc.xml"), 1);
         select("privatePackList", 0);
