@@ -13,6 +13,7 @@
 #include "StallCacheFlows.h"
 #include "StallFieldFlows.h"
 #include "StallFlows.h"
+#include "StallFolderFlows.h"
 #include "StallLogFlows.h"
 #include "StallManifestFlows.h"
 #include "StallPackFlows.h"
@@ -102,6 +103,8 @@ QList<FlowRow> allFlows()
         {"switch language", switchLanguage},
         {"type a 40-character Java path", typeJavaPath},
         {"switch the icon theme", switchIconTheme},
+        {"change the instances folder over 1,000 instances", changeInstancesFolder},
+        {"open and close Add file's dialog 5 times", openAndCloseAddFileDialog},
         {"close the launcher", closeLauncher},
     };
 }

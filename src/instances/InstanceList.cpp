@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QHash>
 #include <QMimeData>
 #include <QPointer>
@@ -14,6 +13,7 @@
 
 #include "base/LoggingCategories.h"
 #include "filesystem/ConfinedPath.h"
+#include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
 #include "filesystem/StagedFile.h"
@@ -30,6 +30,7 @@
 #include "settings/INIFile.h"
 #include "settings/INISettingsObject.h"
 #include "tasks/DurableWrites.h"
+#include "tasks/GuardedPoolRun.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Retirement.h"
 #include "util/MainThreadCheck.h"
@@ -71,8 +72,8 @@ InstanceList::InstanceList(SettingsObject* globalSettings,
         m_instDir = QFileInfo(instancesFolder).absoluteFilePath();
     }
     m_groups.setFolder(m_instDir);
-    connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, &InstanceList::instanceDirContentsChanged);
-    m_watcher->addPath(m_instDir);
+    // The first scan adds the folder's watch on the pool.
+    watchFolder(std::make_unique<WatcherHold<Platform::FolderWatches>>());
     // Rows coming or going change the sum; the touched set may hold an instance that went.
     connect(this, &QAbstractItemModel::rowsInserted, this, &InstanceList::forgetTotalPlayTime);
     connect(this, &QAbstractItemModel::rowsRemoved, this, &InstanceList::forgetTotalPlayTime);
@@ -172,6 +173,7 @@ int InstanceList::loadList()
     // What a commit cut short set aside goes back before the folders are read.
     if (!std::exchange(m_leftoversSettled, true))
         OldFilesAside::recover(FS::PathCombine(m_instDir, asideFolderName), m_instDir);
+    Platform::FolderWatches::add(*(*m_watches)->set(), {m_instDir});
     const QHash<QString, int> existing = listedRows();
     const QSet<QString> known(existing.keyBegin(), existing.keyEnd());
     // The settings files of the instances not listed yet are read in the pass that finds the folders.
@@ -196,7 +198,9 @@ void InstanceList::rescan(QObject* receiver, std::function<void()> then)
     const QString groupFile = m_groups.isLoaded() ? QString() : m_groups.filePath();
     m_scan = runOnPool(
         Platform::workPool(), this,
-        [folder = m_instDir, known, recover, groupFile, look = m_folderLook] {
+        [folder = m_instDir, known, recover, groupFile, look = m_folderLook, watches = (*m_watches)->set()] {
+            // Before the listing, so whatever changes after it is told; a folder made again is watched again.
+            Platform::FolderWatches::add(*watches, {folder});
             // What a commit cut short set aside goes back before the folders are read.
             if (recover)
                 OldFilesAside::recover(FS::PathCombine(folder, asideFolderName), folder);
@@ -466,32 +470,68 @@ void InstanceList::providerUpdated()
 
 void InstanceList::instanceDirContentsChanged(const QString& folder)
 {
-    // The end of a commit into the folder looks at it again, which takes in whatever changed meanwhile.
-    if (m_ownChangesInFlight.contains(folder))
+    // The end of a commit into the folder looks at it again, which takes in whatever changed meanwhile. A watch
+    // added a moment ago tells no folder; it is the followed one.
+    if (m_ownChangesInFlight.contains(folder.isEmpty() ? m_instDir : folder))
         return;
     emit instancesChanged();
 }
 
+namespace {
+// Off the GUI thread: the folder made when missing, spelled canonically; empty when it could not be made.
+QString madeInstancesFolder(const QString& requested)
+{
+    if (!FS::ensureFolderPathExists(QFileInfo(requested)))
+        return {};
+    return QFileInfo(requested).canonicalFilePath();
+}
+}  // namespace
+
 void InstanceList::on_InstFolderChanged(const Setting&, QVariant value)
 {
+    // The last ask decides: the answer of one made before it is dropped, and a refused one keeps the folder.
+    const quint64 ask = ++m_folderAsk;
     const QString requested = value.toString();
     if (requested.isEmpty()) {
         qWarning() << "Refusing an empty path as the instances folder";
+        m_nextWatches.reset();
         return;
     }
-    if (!QFileInfo::exists(requested) && !QDir().mkpath(requested)) {
-        qWarning() << "Could not create the instances folder" << requested;
-        return;
-    }
-    const QString newDir = QFileInfo(requested).canonicalFilePath();
-    if (newDir.isEmpty() || newDir == m_instDir)
-        return;
+    // The new folder's watch is added on the pool with the folder, before any scan of it.
+    m_nextWatches = std::make_unique<WatcherHold<Platform::FolderWatches>>();
+    runOnPoolFor(
+        this,
+        [requested, watches = (*m_nextWatches)->set()] {
+            const QString folder = madeInstancesFolder(requested);
+            if (!folder.isEmpty())
+                Platform::FolderWatches::add(*watches, {folder});
+            return folder;
+        },
+        [this, ask, requested](const QString& folder) {
+            if (ask != m_folderAsk)
+                return;
+            std::unique_ptr<WatcherHold<Platform::FolderWatches>> watches = std::move(m_nextWatches);
+            if (folder.isEmpty()) {
+                qWarning() << "Could not create the instances folder" << requested;
+                return;
+            }
+            if (folder != m_instDir)
+                switchFolder(folder, std::move(watches));
+        });
+}
 
+void InstanceList::watchFolder(std::unique_ptr<WatcherHold<Platform::FolderWatches>> watches)
+{
+    m_watches = std::move(watches);
+    connect(m_watches->get(), &Platform::FolderWatches::folderChanged, this, &InstanceList::instanceDirContentsChanged);
+}
+
+void InstanceList::switchFolder(const QString& folder, std::unique_ptr<WatcherHold<Platform::FolderWatches>> watches)
+{
     if (m_groups.isLoaded())
         saveGroupList();
-    m_watcher->removePath(m_instDir);
-    m_instDir = newDir;
-    m_watcher->addPath(m_instDir);
+    watchFolder(std::move(watches));
+    m_instDir = folder;
     m_groups.setFolder(m_instDir);
     // Rows of the folder followed before that were still to come stay out.
     m_rowsToAdd.clear();

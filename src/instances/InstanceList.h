@@ -17,6 +17,7 @@
 #include "instances/InstanceFolderScan.h"
 #include "instances/InstanceGroups.h"
 #include "instances/InstanceTrashHistory.h"
+#include "platform/FolderWatches.h"
 #include "settings/INIFile.h"
 #include "tasks/SerialPoolQueue.h"
 #include "tasks/WatcherHold.h"
@@ -225,6 +226,9 @@ private:
     // kernel.
     void beginOwnChange(const QString& folder);
     void endOwnChange(const QString& folder);
+    // Follows `folder`, watched by `watches`, in place of the folder followed so far.
+    void switchFolder(const QString& folder, std::unique_ptr<WatcherHold<Platform::FolderWatches>> watches);
+    void watchFolder(std::unique_ptr<WatcherHold<Platform::FolderWatches>> watches);
     // Ids of the loaded instances in the group.
     QStringList loadedMembers(const QString& group) const;
 
@@ -249,7 +253,10 @@ private:
     // Taken with each settings read on the pool, so no folder getter looks on this thread.
     const InstanceFactory::FolderLook m_folderLook;
     QString m_instDir;
-    WatcherHold<> m_watcher;
+    std::unique_ptr<WatcherHold<Platform::FolderWatches>> m_watches;
+    // Counts the asks to follow another folder; the one being made and its watch.
+    quint64 m_folderAsk = 0;
+    std::unique_ptr<WatcherHold<Platform::FolderWatches>> m_nextWatches;
     InstanceGroups m_groups;
     QSet<QString> m_instanceFolderIds;
     bool m_instancesProbed = false;

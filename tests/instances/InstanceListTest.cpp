@@ -7,11 +7,13 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <atomic>
 #include <memory>
 
 #include "InstanceFixture.h"
 #include "LogCapture.h"
+#include "MainThreadCalls.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
@@ -23,6 +25,7 @@
 #include "instances/PendingGameInstance.h"
 #include "launch/LaunchStep.h"
 #include "launch/LaunchTask.h"
+#include "platform/WorkPool.h"
 #include "settings/Setting.h"
 #include "tasks/DurableWrites.h"
 
@@ -77,6 +80,17 @@ QList<QPair<int, int>> removedRanges(const QSignalSpy& spy)
     for (const QList<QVariant>& call : spy)
         ranges.append({call.at(1).toInt(), call.at(2).toInt()});
     return ranges;
+}
+}  // namespace
+
+namespace {
+// Every pool run ended and handed back what it found.
+bool poolAnswered()
+{
+    if (!Platform::workPool()->waitForDone(10000))
+        return false;
+    QCoreApplication::sendPostedEvents();
+    return true;
 }
 }  // namespace
 
@@ -408,6 +422,8 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(empty));
             Setting setting({"InstanceDir"});
             list.on_InstFolderChanged(setting, empty);
+            // The new folder is made and resolved on the pool.
+            QTRY_COMPARE_WITH_TIMEOUT(list.instancesFolder(), QFileInfo(empty).canonicalFilePath(), 10000);
             list.loadList();
         }
         QCOMPARE(list.getTotalPlayTime(), expected);
@@ -443,6 +459,7 @@ private Q_SLOTS:
         QTest::newRow("other folder") << "other" << QStringList{"x"};
         QTest::newRow("missing folder is created") << "missing/deep" << QStringList{};
         QTest::newRow("empty path is refused") << "" << QStringList{"a"};
+        QTest::newRow("a path under a file is refused") << "plain/deep" << QStringList{"a"};
     }
     void instancesFolderSetting()
     {
@@ -450,30 +467,92 @@ private Q_SLOTS:
         QFETCH(QStringList, ids);
         InstanceFixture fixture;
         fixture.makeInstance("a");
-        QDir(fixture.dataPath()).mkpath("other/x");
-        QFile(fixture.dataPath() + "/other/x/instance.cfg").open(QIODevice::WriteOnly);
+        writeFixtureFile(fixture.dataPath() + "/other/x/instance.cfg", {});
+        writeFixtureFile(fixture.dataPath() + "/plain", "not a folder");
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
         QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
         list.loadList();
         QPointer<BaseInstance> a = list.at(0);
+        const QString kept = list.instancesFolder();
 
         const QString value = target.isEmpty() ? QString() : fixture.dataPath() + "/" + target;
-        if (target.isEmpty())
-            QTest::ignoreMessage(QtWarningMsg, "Refusing an empty path as the instances folder");
+        const LogCapture log;
         Setting setting({"InstanceDir"});
+        std::optional<MainThreadCalls> calls(std::in_place);
         list.on_InstFolderChanged(setting, value);
-        // The new folder is scanned on the pool.
-        QTRY_COMPARE_WITH_TIMEOUT(idsInRowOrder(list), ids, 10000);
         if (ids == QStringList{"a"}) {
+            if (target.isEmpty())
+                QVERIFY(log.contains("Refusing an empty path as the instances folder", QtWarningMsg));
+            else if (target.startsWith("plain"))
+                QTRY_VERIFY_WITH_TIMEOUT(log.contains("Could not create the instances folder", QtWarningMsg), 10000);
+            else
+                QVERIFY(poolAnswered());
+            QCOMPARE(list.instancesFolder(), kept);
+            QCOMPARE(idsInRowOrder(list), ids);
             QCOMPARE(list.at(0), a.data());
             return;
         }
-        QCOMPARE(list.instancesFolder(), QFileInfo(value).canonicalFilePath());
+        // The new folder is made, resolved and watched on the pool, then scanned there.
+        QTRY_VERIFY_WITH_TIMEOUT(list.instancesFolder() != kept, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(idsInRowOrder(list), ids, 10000);
+        const QStringList looked = calls->looked();
+        const QStringList watchesAdded = calls->watchesAdded();
+        calls.reset();
+        const QString folder = QFileInfo(value).canonicalFilePath();
+        QCOMPARE(list.instancesFolder(), folder);
+        for (const QString& path : looked)
+            QVERIFY2(!path.startsWith(value) && !path.startsWith(folder), qPrintable(path));
+        QCOMPARE(watchesAdded, QStringList());
         QVERIFY(QFileInfo(value).isDir());
         // The new folder is watched from now on.
-        QDir(value).mkpath("late");
-        QFile(value + "/late/instance.cfg").open(QIODevice::WriteOnly);
+        writeFixtureFile(value + "/late/instance.cfg", {});
         QTRY_VERIFY(idsInRowOrder(list).contains("late"));
+    }
+
+    // A change asked while the one before is still being made ends on the later folder, whichever the pool
+    // answers first; only the later folder is watched.
+    void aLaterFolderChangeWins_data()
+    {
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("another folder") << "second"
+                                        << "second";
+        QTest::newRow("back to the followed one") << "instances"
+                                                  << "instances";
+        QTest::newRow("a refused path keeps the followed one") << "plain/deep"
+                                                               << "instances";
+    }
+    void aLaterFolderChangeWins()
+    {
+        QFETCH(QString, last);
+        QFETCH(QString, expected);
+        InstanceFixture fixture;
+        fixture.makeInstance("a");
+        writeFixtureFile(fixture.dataPath() + "/first/f/instance.cfg", {});
+        writeFixtureFile(fixture.dataPath() + "/second/s/instance.cfg", {});
+        writeFixtureFile(fixture.dataPath() + "/plain", "not a folder");
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        list.loadList();
+        const QString wanted = QFileInfo(fixture.dataPath() + "/" + expected).canonicalFilePath();
+        const QMap<QString, QString> idIn{{"instances", "a"}, {"second", "s"}};
+
+        Setting setting({"InstanceDir"});
+        // A pool held up shows no order between the two answers.
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            list.on_InstFolderChanged(setting, fixture.dataPath() + "/first");
+            list.on_InstFolderChanged(setting, fixture.dataPath() + "/" + last);
+        }
+        QVERIFY(poolAnswered());
+        QTRY_COMPARE_WITH_TIMEOUT(idsInRowOrder(list), QStringList{idIn.value(expected)}, 10000);
+        QCOMPARE(list.instancesFolder(), wanted);
+        // The first folder's changes are no longer heard; the followed one's are.
+        writeFixtureFile(fixture.dataPath() + "/first/late/instance.cfg", {});
+        writeFixtureFile(wanted + "/late/instance.cfg", {});
+        QTRY_VERIFY(idsInRowOrder(list).contains("late"));
+        QCOMPARE(list.instancesFolder(), wanted);
+        QCOMPARE(list.count(), 2);
     }
 
     // The work pool can be full of long work (copies, downloads); the list, loaded on the GUI thread, must not

@@ -89,6 +89,7 @@
 #include "ui/settings/SetupWizard.h"
 #include "ui/settings/ThemeWizardPage.h"
 #include "ui/themes/ThemeManager.h"
+#include "ui/util/AfterFirstPaint.h"
 #include "ui/util/GuiUtil.h"
 #include "ui/util/ToolTipFilter.h"
 #include "updater/TavroExternalUpdater.h"
@@ -829,6 +830,8 @@ MainWindow* Application::showMainWindow(bool minimized)
     else
         window->show();
     FirstExposeNote::watch(window->windowHandle(), QStringLiteral("<> Main window exposed."));
+    // Before the player opens the first file picker.
+    AfterFirstPaint::run(window, [] { GuiUtil::startFindingFileDialogPlaces(); });
     m_lifetime->trackWindow(window, true);
     window->checkInstancePathForProblems();
     return window;

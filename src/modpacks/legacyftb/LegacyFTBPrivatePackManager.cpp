@@ -6,8 +6,18 @@
 #include "filesystem/FileIO.h"
 #include "modpacks/ModpackLogging.h"
 #include "tasks/DurableWrites.h"
+#include "tasks/GuardedPoolRun.h"
+#include "util/MainThreadCheck.h"
 
 namespace LegacyFTB {
+
+struct PrivatePackManager::Read
+{
+    QStringList lines;
+    bool read = false;
+    // There but not readable.
+    bool unreadable = false;
+};
 
 PrivatePackManager::PrivatePackManager(QString codeFile) : m_codeFile(std::move(codeFile)) {}
 
@@ -16,24 +26,40 @@ PrivatePackManager::~PrivatePackManager()
     save();
 }
 
-void PrivatePackManager::load()
+void PrivatePackManager::load(std::function<void()> loaded)
 {
-    try {
-        const QStringList lines = QString::fromUtf8(FS::read(m_codeFile)).split('\n', Qt::SkipEmptyParts);
-        m_packCodes = QSet<QString>(lines.cbegin(), lines.cend());
-        m_changed = false;
-        m_unreadable = false;
-    } catch (const FS::FileSystemException&) {
-        m_packCodes.clear();
-        // A file that is there but cannot be read must not be replaced by the few codes added afterwards.
-        m_unreadable = QFileInfo::exists(m_codeFile);
+    m_loading = true;
+    m_addedWhileLoading.clear();
+    m_removedWhileLoading.clear();
+    runOnPoolFor(
+        &m_answers, [codeFile = m_codeFile] { return readCodes(codeFile); },
+        [this, loaded = std::move(loaded)](Read read) {
+            takeRead(std::move(read));
+            if (loaded)
+                loaded();
+        });
+}
+
+void PrivatePackManager::takeRead(Read read)
+{
+    m_loading = false;
+    m_packCodes = QSet<QString>(read.lines.cbegin(), read.lines.cend());
+    // A file that is there but cannot be read must not be replaced by the few codes added afterwards.
+    m_unreadable = read.unreadable;
+    if (!read.read)
         qCWarning(modpackLogC) << "Failed to read third party FTB pack codes from" << m_codeFile;
-    }
+    const bool changedMeanwhile = !m_addedWhileLoading.isEmpty() || !m_removedWhileLoading.isEmpty();
+    m_packCodes.unite(m_addedWhileLoading);
+    m_packCodes.subtract(m_removedWhileLoading);
+    m_addedWhileLoading.clear();
+    m_removedWhileLoading.clear();
+    m_changed = changedMeanwhile;
+    save();
 }
 
 void PrivatePackManager::save() const
 {
-    if (!m_changed)
+    if (!m_changed || m_loading)
         return;
     if (m_unreadable) {
         qCWarning(modpackLogC) << "Failed to write third party FTB pack codes to" << m_codeFile
@@ -42,7 +68,7 @@ void PrivatePackManager::save() const
     }
     // Written and synced on the pool; the writer logs a failure. The mark goes only once the newest codes have
     // landed, so a failed write is made again by the next save, at the latest when the store closes.
-    DurableWrites::write(m_codeFile, codes().join('\n').toUtf8(), &m_writes, [this, asked = m_changes](bool landed) {
+    DurableWrites::write(m_codeFile, codes().join('\n').toUtf8(), &m_answers, [this, asked = m_changes](bool landed) {
         if (landed && asked == m_changes)
             m_changed = false;
     });
@@ -53,6 +79,10 @@ bool PrivatePackManager::add(const QString& code)
     if (!FS::ConfinedPath::isOneName(code))
         return false;
     m_packCodes.insert(code);
+    if (m_loading) {
+        m_addedWhileLoading.insert(code);
+        m_removedWhileLoading.remove(code);
+    }
     markChanged();
     save();
     return true;
@@ -67,8 +97,25 @@ void PrivatePackManager::markChanged()
 void PrivatePackManager::remove(const QString& code)
 {
     m_packCodes.remove(code);
+    if (m_loading) {
+        m_removedWhileLoading.insert(code);
+        m_addedWhileLoading.remove(code);
+    }
     markChanged();
     save();
+}
+
+PrivatePackManager::Read PrivatePackManager::readCodes(const QString& codeFile)
+{
+    MainThreadCheck::warnIfMain("reading the private pack codes");
+    Read result;
+    try {
+        result.lines = QString::fromUtf8(FS::read(codeFile)).split('\n', Qt::SkipEmptyParts);
+        result.read = true;
+    } catch (const FS::FileSystemException&) {
+        result.unreadable = QFileInfo::exists(codeFile);
+    }
+    return result;
 }
 
 }  // namespace LegacyFTB

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace LegacyFTB {
 
@@ -17,10 +18,12 @@ public:
     ~PrivatePackManager();
     Q_DISABLE_COPY_MOVE(PrivatePackManager)
 
-    // Replaces the codes by those of the file; a file that cannot be read leaves none.
-    void load();
+    // Reads the file on the pool, then replaces the codes by those of the file, keeping the changes made
+    // meanwhile, and runs `loaded` unless the store went first. A file that cannot be read leaves none.
+    void load(std::function<void()> loaded = {});
+    bool isLoading() const { return m_loading; }
     // Writes the codes when they changed since the last load or the last save that landed; a failure is logged
-    // and keeps them marked.
+    // and keeps them marked. While a load runs the write waits for it, as the file's codes are not known yet.
     void save() const;
     // False, storing nothing, for a code that is not one plain name.
     bool add(const QString& code);
@@ -29,7 +32,11 @@ public:
     QString codeFile() const { return m_codeFile; }
 
 private:
+    struct Read;
+    // Off the GUI thread.
+    static Read readCodes(const QString& codeFile);
     void markChanged();
+    void takeRead(Read read);
 
     QSet<QString> m_packCodes;
     QString m_codeFile;
@@ -38,8 +45,12 @@ private:
     // Counts the changes, so a write that lands clears the mark only when no change came after it was asked.
     quint64 m_changes = 0;
     bool m_unreadable = false;
-    // Hears how the writes end; those still going when the store closes are heard by nobody.
-    mutable QObject m_writes;
+    bool m_loading = false;
+    // The changes made while a load runs, laid over what it read.
+    QSet<QString> m_addedWhileLoading;
+    QSet<QString> m_removedWhileLoading;
+    // Hears how the reads and writes end; those still going when the store closes are heard by nobody.
+    mutable QObject m_answers;
 };
 
 }  // namespace LegacyFTB

@@ -3,7 +3,6 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMimeDatabase>
 #include <QPainter>
 #include <memory>
 
@@ -345,7 +344,8 @@ void SkinManageDialog::showImportError(const QString& title, const QString& text
 
 void SkinManageDialog::fileClicked()
 {
-    const QString filter = QMimeDatabase().mimeTypeForName("image/png").filterString();
+    // A fixed pattern: asking the MIME database loads it, on the click that opens the dialog.
+    const QString filter = tr("PNG image") + " (*.png)";
     const QString path = QFileDialog::getOpenFileName(this, tr("Select Skin Texture"), QString(), filter);
     if (path.isEmpty())
         return;

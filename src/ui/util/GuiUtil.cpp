@@ -5,19 +5,23 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QNetworkAccessManager>
-#include <QSet>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QUrl>
 #include <stdexcept>
 
 #include "logs/AnonymizeLog.h"
 #include "net/NetContext.h"
 #include "net/NetJob.h"
+#include "platform/WorkPool.h"
 #include "settings/SettingsObject.h"
 #include "sharing/PasteUpload.h"
+#include "tasks/PoolWork.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 constexpr int g_mclogsMaxLines = 25000;
@@ -48,6 +52,36 @@ void showPasteBox(QWidget* parent, const QString& title, const QString& text, QM
     box->show();
 }
 
+// The user's own folders the file dialogs offer in their side bar, found once on the pool.
+struct DialogPlaces
+{
+    QMutex mutex;
+    // Guarded by the mutex; none until found.
+    std::optional<QStringList> found;
+    // GUI thread only.
+    bool asked = false;
+};
+
+DialogPlaces& dialogPlaces()
+{
+    static DialogPlaces places;
+    return places;
+}
+
+// Off the GUI thread: each standard location reads the user's folder names file.
+QStringList findDialogPlaces()
+{
+    MainThreadCheck::warnIfMain("reading the user's standard folders");
+    QStringList found;
+    for (const auto kind : {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation,
+                            QStandardPaths::DownloadLocation, QStandardPaths::HomeLocation}) {
+        const QString location = QStandardPaths::writableLocation(kind);
+        if (!location.isEmpty() && !found.contains(location) && QFileInfo(location).isDir())
+            found.append(location);
+    }
+    return found;
+}
+
 QStringList BrowseForFileInternal(const QString& context,
                                   const QString& caption,
                                   const QString& filter,
@@ -59,15 +93,10 @@ QStringList BrowseForFileInternal(const QString& context,
     static QHash<QString, QString> savedPaths;
 
     QFileDialog dialog(parentWidget, caption);
-    QSet<QString> locations;
-    for (const auto kind : {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation,
-                            QStandardPaths::DownloadLocation, QStandardPaths::HomeLocation}) {
-        const QString location = QStandardPaths::writableLocation(kind);
-        if (!location.isEmpty() && QFileInfo(location).exists())
-            locations.insert(location);
-    }
+    // A dialog opened before the places were found goes without them.
+    GuiUtil::startFindingFileDialogPlaces();
     QList<QUrl> sidebar;
-    for (const auto& location : locations)
+    for (const QString& location : GuiUtil::fileDialogPlaces().value_or(QStringList()))
         sidebar.append(QUrl::fromLocalFile(location));
     sidebar.append(QUrl::fromLocalFile(defaultPath));
     dialog.setSidebarUrls(sidebar);
@@ -76,10 +105,10 @@ QStringList BrowseForFileInternal(const QString& context,
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(filter);
 
-    const QString startPath = savedPaths.value(context, defaultPath);
-    const QFileInfo start(startPath);
-    if (!startPath.isEmpty() && start.exists() && start.isDir())
-        dialog.setDirectory(start.absoluteFilePath());
+    // Not looked at here: a remembered folder is one the dialog showed, and the dialog shows a folder that went
+    // as it shows any it cannot list.
+    if (const QString startPath = savedPaths.value(context, defaultPath); !startPath.isEmpty())
+        dialog.setDirectory(startPath);
 
     const bool accepted = dialog.exec() == QDialog::Accepted;
     savedPaths.insert(context, dialog.directory().absolutePath());
@@ -211,6 +240,26 @@ void setClipboardText(QString text)
 {
     anonymizeLog(text);
     QGuiApplication::clipboard()->setText(text);
+}
+
+void startFindingFileDialogPlaces()
+{
+    DialogPlaces& places = dialogPlaces();
+    if (std::exchange(places.asked, true))
+        return;
+    PoolHandOff::startDetached(Platform::workPool(), [] {
+        QStringList found = findDialogPlaces();
+        DialogPlaces& places = dialogPlaces();
+        const QMutexLocker lock(&places.mutex);
+        places.found = std::move(found);
+    });
+}
+
+std::optional<QStringList> fileDialogPlaces()
+{
+    DialogPlaces& places = dialogPlaces();
+    const QMutexLocker lock(&places.mutex);
+    return places.found;
 }
 
 QString BrowseForFile(QString context, QString caption, QString filter, QString defaultPath, QWidget* parentWidget)

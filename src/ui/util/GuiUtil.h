@@ -37,6 +37,12 @@ QString truncateLogForMclogs(const QString& text);
 // Puts the anonymised text on the clipboard.
 void setClipboardText(QString text);
 
+// Finds the user's own folders (desktop, documents, downloads, home) that the file pickers offer, once on the pool;
+// early in the start, so no picker waits for the lookup. GUI thread.
+void startFindingFileDialogPlaces();
+// Those folders that exist; none while they are still being found.
+std::optional<QStringList> fileDialogPlaces();
+
 QString BrowseForFile(QString context, QString caption, QString filter, QString defaultPath, QWidget* parentWidget);
 QStringList BrowseForFiles(QString context,
                            QString caption,

@@ -26,6 +26,14 @@ QByteArray landed(const QString& path)
     return readFile(path);
 }
 
+// Reads the file on the pool and waits for the codes to be taken in.
+bool loadAndWait(LegacyFTB::PrivatePackManager& store)
+{
+    bool loaded = false;
+    store.load([&loaded] { loaded = true; });
+    return QTest::qWaitFor([&loaded] { return loaded; }, 5000);
+}
+
 QStringList sortedFileLines(const QString& path)
 {
     QStringList lines = QString::fromUtf8(landed(path)).split('\n');
@@ -60,7 +68,7 @@ private Q_SLOTS:
         QFETCH(QStringList, codes);
         writeFile(codeFile(), content);
         LegacyFTB::PrivatePackManager store(codeFile());
-        store.load();
+        QVERIFY(loadAndWait(store));
         QCOMPARE(sortedCodes(store), codes);
     }
 
@@ -69,7 +77,7 @@ private Q_SLOTS:
         LogCapture log;
         {
             LegacyFTB::PrivatePackManager store(codeFile());
-            store.load();
+            QVERIFY(loadAndWait(store));
             QVERIFY(store.codes().isEmpty());
             store.save();
         }
@@ -82,7 +90,7 @@ private Q_SLOTS:
     {
         writeFile(codeFile(), "old");
         LegacyFTB::PrivatePackManager store(codeFile());
-        store.load();
+        QVERIFY(loadAndWait(store));
         QVERIFY(store.add("abc"));
         QCOMPARE(sortedFileLines(codeFile()), (QStringList{"abc", "old"}));
         store.remove("old");
@@ -114,7 +122,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, after);
         writeFile(codeFile(), "old");
         auto store = std::make_unique<LegacyFTB::PrivatePackManager>(codeFile());
-        store->load();
+        QVERIFY(loadAndWait(*store));
         if (fails)
             DurableWrites::setFileSync([](StagedFile&) { return false; });
         QVERIFY(store->add("abc"));
@@ -147,11 +155,43 @@ private Q_SLOTS:
     {
         QFETCH(QString, code);
         LegacyFTB::PrivatePackManager store(codeFile());
-        store.load();
+        QVERIFY(loadAndWait(store));
         QVERIFY(!store.add(code));
         QVERIFY(store.codes().isEmpty());
         QVERIFY(DurableWrites::waitForAll(10000));
         QVERIFY(!QFile::exists(codeFile()));
+    }
+
+    // A change made while the file is still being read is laid over what it held, and written once it was read.
+    void aChangeWhileLoadingIsKept_data()
+    {
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("added") << "new" << QString() << QStringList{"new", "old", "other"};
+        QTest::newRow("removed") << QString() << "old" << QStringList{"other"};
+        QTest::newRow("added, then removed") << "old"
+                                             << "old" << QStringList{"other"};
+    }
+    void aChangeWhileLoadingIsKept()
+    {
+        QFETCH(QString, added);
+        QFETCH(QString, removed);
+        QFETCH(QStringList, codes);
+        writeFile(codeFile(), "old\nother");
+        LegacyFTB::PrivatePackManager store(codeFile());
+        bool loaded = false;
+        store.load([&loaded] { loaded = true; });
+        // Nothing is written before the file was read: it would lose the codes still unread.
+        if (!added.isEmpty())
+            QVERIFY(store.add(added));
+        if (!removed.isEmpty())
+            store.remove(removed);
+        QVERIFY(DurableWrites::waitForAll(10000));
+        QCOMPARE(readFile(codeFile()), QByteArray("old\nother"));
+        QVERIFY(QTest::qWaitFor([&loaded] { return loaded; }, 5000));
+        QCOMPARE(sortedCodes(store), codes);
+        QCOMPARE(sortedFileLines(codeFile()), codes);
     }
 
     void anUnchangedStoreLeavesTheFileAlone()
@@ -159,7 +199,7 @@ private Q_SLOTS:
         writeFile(codeFile(), "abc\n\n");
         {
             LegacyFTB::PrivatePackManager store(codeFile());
-            store.load();
+            QVERIFY(loadAndWait(store));
             store.save();
         }
         QCOMPARE(landed(codeFile()), QByteArray("abc\n\n"));

@@ -14,6 +14,7 @@
 #include "LoopbackHttpServer.h"
 #include "MessageBoxAnswerer.h"
 #include "NetTestFixture.h"
+#include "ScopedEnvironment.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "filesystem/FileIO.h"
@@ -39,6 +40,7 @@ struct FileDialogDriver
     QString goTo;
     QString pick;  // empty: cancel
     QString startedIn;
+    QList<QUrl> sidebar;
     // Owned here so that it stops and goes away with the driver, whether or not its dialog ever closed.
     std::unique_ptr<QTimer> timer = std::make_unique<QTimer>();
 
@@ -59,6 +61,7 @@ struct FileDialogDriver
             if ((*attempts)++ == 0) {
                 *attached = dialog;
                 startedIn = dialog->directory().absolutePath();
+                sidebar = dialog->sidebarUrls();
                 if (!goTo.isEmpty())
                     dialog->setDirectory(goTo);
                 if (pick.isEmpty())
@@ -107,6 +110,15 @@ class GuiUtilTest : public QObject
     Q_OBJECT
 private:
     std::unique_ptr<QTemporaryDir> m_tmp;
+    // The user's own folders, named in a folder names file of the test's: set before any picker looks.
+    QTemporaryDir m_home;
+    std::unique_ptr<ScopedEnvironment> m_userFolders;
+
+    void nameTheDesktop(const QString& folder) const
+    {
+        writeFixtureFile(m_home.filePath("config/user-dirs.dirs"),
+                         QString("XDG_DESKTOP_DIR=\"%1\"\n").arg(folder).toUtf8());
+    }
     std::unique_ptr<LoopbackHttpServer> m_server;
     std::unique_ptr<QNetworkAccessManager> m_network;
     TestNetContext m_net;
@@ -122,6 +134,17 @@ private:
     QString serverBase() const { return m_server->url("").toString(QUrl::StripTrailingSlash); }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        for (const char* folder : {"desk1", "desk2", "Documents", "Downloads"})
+            QVERIFY(QDir(m_home.path()).mkpath(folder));
+        nameTheDesktop(m_home.filePath("desk1"));
+        m_userFolders = std::make_unique<ScopedEnvironment>(std::initializer_list<std::pair<const char*, QByteArray>>{
+            {"HOME", QFile::encodeName(m_home.path())},
+            {"XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath("config"))}});
+    }
+    void cleanupTestCase() { m_userFolders.reset(); }
     void init()
     {
         m_tmp = std::make_unique<QTemporaryDir>();
@@ -285,6 +308,30 @@ private Q_SLOTS:
         other.arm();
         GuiUtil::BrowseForFile(context + "-other", "Pick", "*", fallback, nullptr);
         QCOMPARE(other.startedIn, fallback);
+    }
+
+    // The side bar's folders are found once on the pool (each lookup reads the user's folder names file); a
+    // picker opened afterwards offers them without looking again, and starts in its default folder.
+    void pickersOfferTheUserFoldersFoundBefore()
+    {
+        GuiUtil::startFindingFileDialogPlaces();
+        QTRY_VERIFY_WITH_TIMEOUT(GuiUtil::fileDialogPlaces().has_value(), 5000);
+        const QStringList found = *GuiUtil::fileDialogPlaces();
+        QCOMPARE(found, (QStringList{m_home.filePath("desk1"), m_home.filePath("Documents"),
+                                     m_home.filePath("Downloads"), m_home.path()}));
+        nameTheDesktop(m_home.filePath("desk2"));
+
+        const QString fallback = m_tmp->filePath("fallback");
+        QVERIFY(QDir().mkpath(fallback));
+        FileDialogDriver cancel{{}, {}, {}};
+        cancel.arm();
+        QCOMPARE(GuiUtil::BrowseForFile("ctx-places", "Pick", "*", fallback, nullptr), QString());
+        QList<QUrl> expected;
+        for (const QString& folder : found)
+            expected.append(QUrl::fromLocalFile(folder));
+        expected.append(QUrl::fromLocalFile(fallback));
+        QCOMPARE(cancel.sidebar, expected);
+        QCOMPARE(cancel.startedIn, fallback);
     }
 };
 

@@ -210,9 +210,9 @@ void ImportPage::resolveLinkedFile(const ModPlatform::PlatformRegistry::Entry& p
 
 void ImportPage::browseForModpack()
 {
-    const QMimeType zip = QMimeDatabase().mimeTypeForName("application/zip");
-    const QString filters = tr("Supported files") + QString(" (%1 *.mrpack)").arg(zip.globPatterns().join(' ')) + ";;" +
-                            zip.filterString() + ";;" + tr("Modrinth pack") + " (*.mrpack)";
+    // Fixed patterns: asking the MIME database loads it, on the click that opens the dialog.
+    const QString filters = tr("Supported files") + " (*.zip *.mrpack);;" + tr("Zip archive") + " (*.zip);;" +
+                            tr("Modrinth pack") + " (*.mrpack)";
     const QUrl chosen = QFileDialog::getOpenFileUrl(this, tr("Choose modpack"), modpackUrl(), filters);
     if (!chosen.isValid())
         return;

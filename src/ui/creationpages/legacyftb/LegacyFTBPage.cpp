@@ -98,8 +98,7 @@ void Page::openedImpl()
         connect(m_fetchTask.get(), &PackFetchTask::privateFileDownloadFailed, this,
                 &Page::ftbPrivatePackDataDownloadFailed);
         m_fetchTask->fetch();
-        m_privatePacks->load();
-        m_fetchTask->fetchPrivate(m_privatePacks->codes());
+        m_privatePacks->load([this] { m_fetchTask->fetchPrivate(m_privatePacks->codes()); });
         m_initialised = true;
     }
     suggestCurrent();
@@ -250,7 +249,9 @@ void Page::onAddPackClicked()
         refusal.exec();
         return;
     }
-    m_fetchTask->fetchPrivate({code});
+    // A load still reading the file asks for every code once it ends, this one too.
+    if (!m_privatePacks->isLoading())
+        m_fetchTask->fetchPrivate({code});
 }
 
 void Page::onRemovePackClicked()

@@ -18,6 +18,7 @@
 #include "FakeLegacyFtbServer.h"
 #include "GameCreationFixture.h"
 #include "InstanceFixture.h"
+#include "MainThreadCalls.h"
 #include "MessageBoxAnswerer.h"
 #include "NetTestFixture.h"
 #include "NewInstanceDialogFixture.h"
@@ -311,7 +312,8 @@ private Q_SLOTS:
         widget<QTabWidget>("tabWidget")->setCurrentIndex(2);
         answerLegacyFtbInput("abc");
         widget<QPushButton>("addPackBtn")->click();
-        QCOMPARE(landed(codeFile()), QByteArray("abc"));
+        // Written once the codes file opened with the page was read.
+        QTRY_COMPARE_WITH_TIMEOUT(landed(codeFile()), QByteArray("abc"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(shownNames(widget<QTreeView>("privatePackList")), QStringList{"Secret"}, 5000);
         QCOMPARE(m_ftb->requestCount("static/abc.xml"), 1);
         select("privatePackList", 0);
@@ -332,6 +334,32 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(m_fixture->net->server()->requests().size(), 2);
         QVERIFY(!QFile::exists(codeFile()));
+    }
+
+    // The codes file is read on the pool when the page first opens; each code in it is asked for.
+    void openingReadsTheCodesOffTheGuiThread_data()
+    {
+        QTest::addColumn<QByteArray>("codes");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("no codes file") << QByteArray() << QStringList{};
+        QTest::newRow("one code") << QByteArray("abc") << QStringList{"Secret"};
+    }
+    void openingReadsTheCodesOffTheGuiThread()
+    {
+        QFETCH(QByteArray, codes);
+        QFETCH(QStringList, shown);
+        if (!codes.isNull())
+            writeFile(codeFile(), codes);
+        serveLists({{{"name", "Public One"}, {"version", "1"}}});
+        m_ftb->serve("static/abc.xml", FakeLegacyFtbServer::packList({{{"name", "Secret"}, {"version", "1"}}}));
+        std::optional<MainThreadCalls> calls(std::in_place);
+        QVERIFY(openAndWait("publicPackList", 1));
+        QTRY_COMPARE_WITH_TIMEOUT(shownNames(widget<QTreeView>("privatePackList")), shown, 5000);
+        QTest::qWait(100);
+        const QStringList looked = calls->looked();
+        calls.reset();
+        QVERIFY2(!looked.contains(codeFile()), qPrintable(looked.join('\n')));
+        QCOMPARE(m_ftb->requestCount("static/abc.xml"), shown.size());
     }
 
     void aCodeThatFailsMayBeForgotten_data()
