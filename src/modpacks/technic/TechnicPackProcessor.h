@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -32,6 +33,8 @@ struct BinFiles
     std::optional<QByteArray> forgeProperties;
     // Why an old pack's forge properties could not be read.
     QString forgeFailure;
+    // The staged instance's game folder, looked at with the files.
+    QVariant folderLook;
 };
 
 // Turns an extracted Technic pack (the staging folder's "minecraft" game folder) into an instance: writes its
