@@ -24,19 +24,6 @@ VanillaCreationTask::VanillaCreationTask(const Net::Context& net,
 
 VanillaCreationTask::~VanillaCreationTask() = default;
 
-void VanillaCreationTask::startCreation()
-{
-    m_folderLooking.start(
-        [root = stagingPath()](std::stop_token, PoolReporter&) { return MinecraftInstance::folderLookAt(root); },
-        [this](const PoolOutcome<QVariant>& outcome) {
-            if (m_folderLooking.endStoppedOrThrown(outcome))
-                return;
-            m_stagedFolderLook = outcome.value;
-            // An abort that came meanwhile builds nothing.
-            finishCreation(m_aborted ? nullptr : createInstance());
-        });
-}
-
 std::unique_ptr<BaseInstance> VanillaCreationTask::createInstance()
 {
     // The descriptor: a metadata version's name is its package's until its file is loaded.
@@ -48,7 +35,6 @@ std::unique_ptr<BaseInstance> VanillaCreationTask::createInstance()
     settings->suspendSave();
     auto instance = std::make_unique<MinecraftInstance>(m_globalSettings, std::move(settings), stagingPath(), m_net,
                                                         m_metadata, nullptr);
-    instance->takeFolderLook(m_stagedFolderLook);
     SettingsObject* instanceSettings = instance->settings();
 
     PackProfile* components = instance->getPackProfile();

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <QVariant>
-
 #include "instances/BaseInstance.h"
 #include "instances/InstanceCreationTask.h"
-#include "tasks/PoolWork.h"
 #include "util/BaseVersion.h"
 
 namespace Meta {
@@ -35,8 +32,6 @@ public:
     BaseVersion::Ptr loaderVersion() const { return m_loaderVersion; }
 
 protected:
-    // The staged game folder is looked at on the pool first: the instance reads its name on this thread.
-    void startCreation() override;
     std::unique_ptr<BaseInstance> createInstance() override;
 
 private:
@@ -46,6 +41,4 @@ private:
     bool m_usingLoader = false;
     QString m_loaderUid;
     BaseVersion::Ptr m_loaderVersion;
-    QVariant m_stagedFolderLook;
-    PoolWork m_folderLooking{this};
 };

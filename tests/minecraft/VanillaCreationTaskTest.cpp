@@ -7,10 +7,8 @@
 #include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
-#include "filesystem/PathUtils.h"
 #include "instances/InstanceStaging.h"
 #include "minecraft/VanillaCreationTask.h"
-#include "util/MainThreadCheck.h"
 
 using Response = LoopbackHttpServer::Response;
 
@@ -110,43 +108,6 @@ private Q_SLOTS:
         QCOMPARE(m_launcher->instances()->count(), 0);
         QCOMPARE(QDir(m_launcher->instancesPath() + "/.tmp").entryList(QDir::Dirs | QDir::NoDotAndDotDot),
                  QStringList());
-    }
-
-    // The staged instance reads its game folder's name on this thread (its game files, the commit): the name is
-    // looked at on the pool before the instance is made, whichever name the staging folder's game folder has.
-    void theStagedGameFolderIsLookedAtOnThePool_data()
-    {
-        QTest::addColumn<QStringList>("stagedFolders");
-        QTest::addColumn<QString>("gameFolder");
-        QTest::newRow("none yet") << QStringList() << "minecraft";
-        QTest::newRow("visible") << QStringList{"minecraft"} << "minecraft";
-        QTest::newRow("hidden") << QStringList{".minecraft"} << ".minecraft";
-        QTest::newRow("both") << QStringList{"minecraft", ".minecraft"} << "minecraft";
-    }
-    void theStagedGameFolderIsLookedAtOnThePool()
-    {
-        QFETCH(QStringList, stagedFolders);
-        QFETCH(QString, gameFolder);
-        auto* task = new VanillaCreationTask(net(), metadata(), version("net.minecraft", "1.20.1"));
-        connect(task, &Task::started, this, [task, stagedFolders] {
-            const MainThreadCheck::AllowedHere fixture;
-            for (const QString& folder : stagedFolders)
-                QVERIFY(QDir(task->stagingPath()).mkpath(folder));
-        });
-        QString stagedRoot;
-        QString stagedGameRoot;
-        connect(task, &Task::succeeded, this, [task, &stagedRoot, &stagedGameRoot] {
-            // Asked here without a scope: a look on this thread fails the test.
-            stagedRoot = task->createdInstance()->instanceRoot();
-            stagedGameRoot = task->createdInstance()->gameRoot();
-        });
-        QSignalSpy selected(m_launcher->instances(), &InstanceList::instanceSelectRequest);
-        QCOMPARE(create(task), QString("ok"));
-        QCOMPARE(stagedGameRoot, FS::PathCombine(stagedRoot, gameFolder));
-        QCOMPARE(selected.count(), 1);
-        BaseInstance* instance = m_launcher->instances()->getInstanceById(selected.first().first().toString());
-        QVERIFY(instance);
-        QCOMPARE(instance->gameRoot(), FS::PathCombine(instance->instanceRoot(), gameFolder));
     }
 
     // The player cancels while the game's main jar is still coming down.
