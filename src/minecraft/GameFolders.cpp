@@ -5,9 +5,11 @@
 #include <QStringList>
 
 #include "filesystem/PathUtils.h"
+#include "util/MainThreadCheck.h"
 
 bool GameFolders::usesHiddenGameFolder(const QString& instanceRoot)
 {
+    MainThreadCheck::warnIfMain("game folder look");
     return QFileInfo::exists(FS::PathCombine(instanceRoot, ".minecraft")) &&
            !QFileInfo::exists(FS::PathCombine(instanceRoot, "minecraft"));
 }
@@ -17,19 +19,19 @@ QString GameFolders::gameRoot() const
     return FS::PathCombine(m_instanceRoot, m_hiddenGameFolder ? ".minecraft" : "minecraft");
 }
 
-QString GameFolders::natives() const
+QString GameFolders::natives(const QString& instanceRoot)
 {
-    return QDir(FS::PathCombine(m_instanceRoot, "natives")).absolutePath();
+    return QDir(FS::PathCombine(instanceRoot, "natives")).absolutePath();
 }
 
-QString GameFolders::localLibraries() const
+QString GameFolders::localLibraries(const QString& instanceRoot)
 {
-    return QDir(FS::PathCombine(m_instanceRoot, "libraries")).absolutePath();
+    return QDir(FS::PathCombine(instanceRoot, "libraries")).absolutePath();
 }
 
-QString GameFolders::jarMods() const
+QString GameFolders::jarMods(const QString& instanceRoot)
 {
-    return QDir(FS::PathCombine(m_instanceRoot, "jarmods")).absolutePath();
+    return QDir(FS::PathCombine(instanceRoot, "jarmods")).absolutePath();
 }
 
 QString GameFolders::inGame(const QString& name) const

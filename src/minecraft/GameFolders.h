@@ -19,10 +19,10 @@ public:
     // "minecraft", or ".minecraft" when only that one exists.
     QString gameRoot() const;
 
-    // In the instance folder, absolute.
-    QString natives() const;
-    QString localLibraries() const;
-    QString jarMods() const;
+    // In the instance folder, absolute: they need no look at the game folder.
+    static QString natives(const QString& instanceRoot);
+    static QString localLibraries(const QString& instanceRoot);
+    static QString jarMods(const QString& instanceRoot);
 
     // In the game folder.
     QString bin() const;

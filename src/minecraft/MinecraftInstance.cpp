@@ -279,17 +279,17 @@ QString MinecraftInstance::binRoot() const
 
 QString MinecraftInstance::getNativePath() const
 {
-    return folders().natives();
+    return GameFolders::natives(instanceRoot());
 }
 
 QString MinecraftInstance::getLocalLibraryPath() const
 {
-    return folders().localLibraries();
+    return GameFolders::localLibraries(instanceRoot());
 }
 
 QString MinecraftInstance::jarModsDir() const
 {
-    return folders().jarMods();
+    return GameFolders::jarMods(instanceRoot());
 }
 
 QString MinecraftInstance::modsRoot() const

@@ -539,6 +539,7 @@ private Q_SLOTS:
         fixture.instance = std::make_unique<MinecraftInstance>(
             fixture.game.globalSettings(), fixtureSettings(FS::PathCombine(relativeRoot, "instance.cfg")), relativeRoot,
             fixture.game.net(), fixture.game.metadata(), &fixture.game.platforms());
+        InstanceFixture::takeFolderLook(*fixture.instance);
         QVERIFY(QDir(fixture.instance->gameRoot()).isRelative());
 
         const std::unique_ptr<Task> task = packExport(flame, fixture, notIndexFile);

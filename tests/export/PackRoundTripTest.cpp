@@ -109,6 +109,7 @@ class PackRoundTripTest : public QObject
         m_source = std::make_unique<MinecraftInstance>(
             m_launcher->globalSettings(), fixtureSettings(root + "/instance.cfg"), root, *m_launcher->services().net(),
             *m_launcher->services().metadata(), m_launcher->services().platforms());
+        InstanceFixture::takeFolderLook(*m_source);
         const QString game = m_source->gameRoot();
         const QMap<QString, QByteArray> files{{"mods/a.jar", "alpha"},
                                               {"mods/b.jar", "bravo"},

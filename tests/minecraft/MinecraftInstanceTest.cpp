@@ -102,6 +102,32 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo::exists(root), !folders.isEmpty());
     }
 
+    // The jar mods, natives and local libraries lie in the instance folder under either game folder name: naming
+    // them never looks at the game folder, which on this thread fails the test.
+    void theInstancesOwnFoldersNeedNoLook_data()
+    {
+        QTest::addColumn<QString>("gameFolder");
+        QTest::newRow("visible") << "minecraft";
+        QTest::newRow("hidden") << ".minecraft";
+    }
+    void theInstancesOwnFoldersNeedNoLook()
+    {
+        QFETCH(QString, gameFolder);
+        GameFixture fixture;
+        const QString root = fixture.makeInstance("game");
+        {
+            const MainThreadCheck::AllowedHere allowed;
+            QVERIFY(QDir(root).mkpath(gameFolder));
+        }
+        // Not looked at yet, as a creation's staged instance is before its game files come.
+        MinecraftInstance instance(fixture.globalSettings(), fixtureSettings(FS::PathCombine(root, "instance.cfg")),
+                                   root, fixture.net(), fixture.metadata(), &fixture.platforms());
+        const QDir folder(root);
+        QCOMPARE(instance.jarModsDir(), folder.absoluteFilePath("jarmods"));
+        QCOMPARE(instance.getNativePath(), folder.absoluteFilePath("natives"));
+        QCOMPARE(instance.getLocalLibraryPath(), folder.absoluteFilePath("libraries"));
+    }
+
     void dataPackFolder_data()
     {
         QTest::addColumn<QString>("setting");

@@ -17,8 +17,9 @@ public:
             return;
         m_services.useStoreFor(m_games.globalSettings());
         m_games.useContexts(*m_services.net(), *m_services.metadata());
-        m_instances =
-            std::make_unique<InstanceList>(m_games.globalSettings(), m_games.instancesPath(), m_services.gameType());
+        // As the launcher's list: a game instance's folder is looked at on the list's pool scan and commits.
+        m_instances = std::make_unique<InstanceList>(m_games.globalSettings(), m_games.instancesPath(),
+                                                     m_services.gameType(), &MinecraftInstance::folderLookAt);
         m_instances->loadList();
     }
     ~GameCreationFixture() { m_instances.reset(); }

@@ -461,6 +461,7 @@ struct Arranged
     QString failure;
     QStringList codeFiles;
     std::optional<QStringList> jarMods;
+    QVariant folderLook;
 };
 }  // namespace
 
@@ -480,6 +481,7 @@ void FlameCreationTask::arrangeStaging(FunctionStep& step)
             if (listCode)
                 arranged.codeFiles = PackFiles::codeFiles(game);
             arranged.jarMods = PackFiles::jarModFiles(game);
+            arranged.folderLook = MinecraftInstance::folderLookAt(staging);
             return arranged;
         },
         [this](FunctionStep& step, const PoolOutcome<Arranged>& outcome) {
@@ -491,6 +493,7 @@ void FlameCreationTask::arrangeStaging(FunctionStep& step)
             }
             m_codeFiles = outcome.value.codeFiles;
             m_jarMods = outcome.value.jarMods;
+            m_stagedFolderLook = outcome.value.folderLook;
             step.succeed();
         });
 }
@@ -569,6 +572,7 @@ std::unique_ptr<MinecraftInstance> FlameCreationTask::makeInstance()
     settings->suspendSave();
     auto instance = std::make_unique<MinecraftInstance>(m_globalSettings, std::move(settings), stagingPath(),
                                                         *m_services.net, *m_services.metadata, nullptr);
+    instance->takeFolderLook(m_stagedFolderLook);
 
     QString gameVersion = m_pack.minecraft.version;
     if (gameVersion.endsWith('.')) {

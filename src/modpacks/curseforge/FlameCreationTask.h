@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -167,6 +168,8 @@ private:
     QStringList m_codeFiles;
     // The files of the overrides' `jarmods/`, listed on the pool; nothing without that folder.
     std::optional<QStringList> m_jarMods;
+    // The staged instance's game folder, looked at on the pool once the overrides are in place.
+    QVariant m_stagedFolderLook;
     QList<BlockedMod> m_blockedMods;
     QStringList m_foundMods;
     QSet<QString> m_suppliedBlocked;

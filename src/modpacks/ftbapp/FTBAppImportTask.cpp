@@ -33,6 +33,7 @@ struct CopyOutcome
     bool copied = false;
     QStringList linkedFolders;
     QStringList filesLeadingOut;
+    QVariant folderLook;
 };
 }  // namespace
 
@@ -55,13 +56,14 @@ void PackInstallTask::executeTask()
     const QString source = m_pack.path;
     const QString destination = FS::PathCombine(stagingPath(), "minecraft");
     m_work.start(
-        [source, destination](std::stop_token, PoolReporter&) {
+        [source, destination, staging = stagingPath()](std::stop_token, PoolReporter&) {
             // Side by side: an FTB App instance is thousands of small files.
             FS::copy copy(source, destination);
             copy.copyFilesInParts(runInPartsOnWorkPool);
             copy.keepInsideSource();
             const bool copied = copy();
-            return CopyOutcome{copied, linkedFolders(source), copy.leftOutPaths()};
+            return CopyOutcome{copied, linkedFolders(source), copy.leftOutPaths(),
+                               MinecraftInstance::folderLookAt(staging)};
         },
         [this](const PoolOutcome<CopyOutcome>& outcome) {
             if (outcome.end == PoolEnd::Threw)
@@ -75,11 +77,11 @@ void PackInstallTask::executeTask()
             for (const QString& file : outcome.value.filesLeadingOut)
                 logWarning(tr("The file %1 of the FTB App instance is a link leading out of it and was not copied.")
                                .arg(file));
-            copySettings();
+            copySettings(outcome.value.folderLook);
         });
 }
 
-void PackInstallTask::copySettings()
+void PackInstallTask::copySettings(const QVariant& folderLook)
 {
     setStatus(tr("Copying settings..."));
     setProgress(2, 2);
@@ -90,6 +92,7 @@ void PackInstallTask::copySettings()
         settingsObject->suspendSave();
         MinecraftInstance instance(m_globalSettings, std::move(settingsObject), stagingPath(), *m_services.net,
                                    *m_services.metadata, nullptr);
+        instance.takeFolderLook(folderLook);
         SettingsObject* settings = instance.settings();
         settings->set("InstanceType", "OneSix");
         settings->set("totalTimePlayed", m_pack.totalPlayTime / 1000);

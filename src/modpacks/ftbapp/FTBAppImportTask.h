@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QVariant>
+
 #include "instances/InstanceTask.h"
 #include "modpacks/PackServices.h"
 #include "modpacks/ftbapp/FTBAppInstance.h"
@@ -25,7 +27,8 @@ protected:
     void executeTask() override;
 
 private:
-    void copySettings();
+    // `folderLook`: the staged instance's game folder, looked at on the pool after the copy.
+    void copySettings(const QVariant& folderLook);
 
     PackServices m_services;
     Modpack m_pack;

@@ -218,6 +218,7 @@ void PackInstallTask::install(FunctionStep& step)
                 qCDebug(modpackLogC) << "Found jarmods, installing...";
                 unpacked.jarMods = legacyFtbJarMods(jarModFolder);
             }
+            unpacked.folderLook = MinecraftInstance::folderLookAt(root);
             return unpacked;
         },
         [this, step = QPointer<FunctionStep>(&step)](const PoolOutcome<Unpacked>& outcome) {
@@ -242,6 +243,7 @@ void PackInstallTask::buildInstance(FunctionStep& step)
     settings->suspendSave();
     m_instance = std::make_unique<MinecraftInstance>(m_globalSettings, std::move(settings), root, *m_services.net,
                                                      *m_services.metadata, nullptr);
+    m_instance->takeFolderLook(unpacked.folderLook);
     PackProfile* components = m_instance->getPackProfile();
     components->buildingFromScratch();
     components->setComponentVersion("net.minecraft", m_pack.mcVersion, true);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 #include <optional>
@@ -48,6 +49,8 @@ private:
         // The files of the jar mod folder, when the archive has one.
         std::optional<QStringList> jarMods;
         QString failure;
+        // The staged instance's game folder, looked at once the unpacked one is in place.
+        QVariant folderLook;
     };
     // Null after failing the task or when a listener aborted it.
     NetJob::Ptr makeDownload();

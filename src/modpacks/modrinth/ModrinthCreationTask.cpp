@@ -391,6 +391,7 @@ void ModrinthCreationTask::startPlacingPackFiles(FunctionStep& step)
         QStringList codeFiles;
         QStringList destinations;
         ModRecords mods;
+        QVariant folderLook;
     };
     // On the pool: the client overrides are a whole tree to copy, each removal a write to the disk's journal, and
     // each destination a walk through the links on its way.
@@ -408,6 +409,7 @@ void ModrinthCreationTask::startPlacingPackFiles(FunctionStep& step)
             // After the overrides, whose folders the downloads go into.
             placed.destinations = PackFiles::destinationsOf(gameFolder, relatives);
             placed.mods = makeModRecords(gameFolder, relatives, placed.destinations, home);
+            placed.folderLook = MinecraftInstance::folderLookAt(staging);
             return placed;
         },
         [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<Placed> outcome) {
@@ -419,6 +421,7 @@ void ModrinthCreationTask::startPlacingPackFiles(FunctionStep& step)
             }
             m_codeFiles = std::move(outcome.value.codeFiles);
             m_destinations = std::move(outcome.value.destinations);
+            m_stagedFolderLook = outcome.value.folderLook;
             takeModRecords(std::move(outcome.value.mods));
             step->succeed();
         });
@@ -472,6 +475,7 @@ std::unique_ptr<MinecraftInstance> ModrinthCreationTask::makeInstance()
     settings->suspendSave();
     auto instance = std::make_unique<MinecraftInstance>(m_globalSettings, std::move(settings), stagingPath(),
                                                         *m_services.net, *m_services.metadata, nullptr);
+    instance->takeFolderLook(m_stagedFolderLook);
     PackProfile* components = instance->getPackProfile();
     components->buildingFromScratch();
     components->setComponentVersion("net.minecraft", m_minecraftVersion, true);

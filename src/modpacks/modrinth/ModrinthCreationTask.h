@@ -7,6 +7,7 @@
 #include <QQueue>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 
 #include <memory>
 #include <optional>
@@ -187,6 +188,8 @@ private:
     // Where each of m_files goes, looked at once the pack's own files were placed; empty for a path that
     // leaves the game folder.
     QStringList m_destinations;
+    // The staged instance's game folder, looked at on the pool once the pack's own files were placed.
+    QVariant m_stagedFolderLook;
     // The instance being built, until the downloads and the metadata are done.
     std::unique_ptr<MinecraftInstance> m_instance;
     // The planned downloads, until their step runs them.

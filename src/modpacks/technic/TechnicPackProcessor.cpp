@@ -85,6 +85,7 @@ BinFiles TechnicPackProcessor::readFiles(const QString& stagingPath)
     const QString modpackJar = FS::PathCombine(gameFolder, "bin", "modpack.jar");
     const QString versionJson = FS::PathCombine(gameFolder, "bin", "version.json");
     BinFiles files;
+    files.folderLook = MinecraftInstance::folderLookAt(stagingPath);
     // An entry of the jar, or nothing with the failure set.
     const auto jarEntry = [](OvxZip::ArchiveReader& jar, const QString& name, qint64 maxSize, const QString& missing,
                              QString& failure) -> std::optional<QByteArray> {
@@ -147,6 +148,7 @@ void TechnicPackProcessor::run(SettingsObject* globalSettings,
     // Held back from the start, so the instance's id, type, name and icon reach the file in one write.
     settings->suspendSave();
     MinecraftInstance instance(globalSettings, std::move(settings), stagingPath, m_net, m_metadata, nullptr);
+    instance.takeFolderLook(files.folderLook);
     instance.setName(instName);
     if (instIcon != "default")
         instance.setIconKey(instIcon);

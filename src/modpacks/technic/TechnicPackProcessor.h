@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -36,6 +37,8 @@ struct BinFiles
     std::optional<QByteArray> forgeProperties;
     // Why an old pack's forge properties could not be read.
     QString forgeFailure;
+    // The staged instance's game folder, looked at with the files.
+    QVariant folderLook;
 };
 
 // Turns an extracted Technic pack (the staging folder's "minecraft" game folder) into an instance: writes its

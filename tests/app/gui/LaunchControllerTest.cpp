@@ -241,6 +241,7 @@ struct ControllerFixture
         game = std::make_unique<ControllerTestGame>(games.globalSettings(),
                                                     fixtureSettings(FS::PathCombine(root, "instance.cfg")), root,
                                                     games.net(), games.metadata(), &games.platforms());
+        InstanceFixture::takeFolderLook(*game);
     }
 
     // A controller for the game, configured as the application configures one.

@@ -378,6 +378,9 @@ private Q_SLOTS:
         QVERIFY(!folder.isEmpty());
         // A game folder of the hidden name: the new version's files must land in it.
         QVERIFY(QDir(folder).rename("minecraft", ".minecraft"));
+        // Looked at again, as at the next start of the launcher.
+        QCOMPARE(m_launcher->instances()->count(), 1);
+        InstanceFixture::takeFolderLook(*m_launcher->instances()->at(0));
         m_answers.update = answer;
 
         QCOMPARE(install(secondVersion(), "v2", confirm), result);

@@ -15,6 +15,7 @@
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
+#include "minecraft/MinecraftInstance.h"
 #include "settings/SettingsObject.h"
 #include "ui/framework/BasePage.h"
 #include "ui/mainwindow/MainWindowHost.h"
@@ -50,7 +51,9 @@ public:
         beta.insert("name", "Beta");
         m_instanceFixture.makeInstance("alpha", alpha);
         m_instanceFixture.makeInstance("beta", beta);
-        m_instances = std::make_unique<InstanceList>(global, m_instanceFixture.instancesPath(), std::move(gameType));
+        // As the launcher's list: a game instance's folder is looked at on the list's pool scan.
+        m_instances = std::make_unique<InstanceList>(global, m_instanceFixture.instancesPath(), std::move(gameType),
+                                                     &MinecraftInstance::folderLookAt);
         if (rows == Rows::Loaded)
             m_instances->loadList();
     }

@@ -63,12 +63,14 @@ struct GameListRig
 {
     explicit GameListRig(NetTestFixture& net)
         : metadata(*net.context())
-        , list(games.globalSettings(),
-               games.instancesPath(),
-               [&net, this](SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root) {
-                   return std::make_unique<MinecraftInstance>(global, std::move(settings), root, *net.context(),
-                                                              metadata, &platforms);
-               })
+        , list(
+              games.globalSettings(),
+              games.instancesPath(),
+              [&net, this](SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root) {
+                  return std::make_unique<MinecraftInstance>(global, std::move(settings), root, *net.context(),
+                                                             metadata, &platforms);
+              },
+              &MinecraftInstance::folderLookAt)
     {
         games.useContexts(*net.context(), metadata);
         for (const char* key : {"ConsoleWindowState", "ConsoleWindowGeometry"})

@@ -89,6 +89,7 @@ struct PagesFixture
         const QString root = games.makeInstance("game", {{"name", "Game"}});
         instance = std::make_unique<LaunchableInstance>(global, fixtureSettings(FS::PathCombine(root, "instance.cfg")),
                                                         root, games.net(), games.metadata(), &games.platforms());
+        InstanceFixture::takeFolderLook(*instance);
     }
 
     OtherLogsPage::Services services() const
