@@ -107,6 +107,7 @@ private slots:
         QFETCH(Kind, kind);
         QFETCH(bool, accept);
         const QString picked = folder(QString("picked %1").arg(int(kind)));
+        QVERIFY(!QFile::exists(m_qtSettings));
         QWidget window;
         window.show();
 
@@ -128,6 +129,30 @@ private slots:
         QCOMPARE(answerer.remaining(), 0);
         const QString expected = kind == Kind::Folder ? picked : picked + "/chosen.txt";
         QCOMPARE(chosen, accept ? QStringList{expected} : QStringList());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!QFile::exists(m_qtSettings));
+    }
+
+    void windowGoingMeanwhileLeavesTheDialogKept()
+    {
+        auto* window = new QWidget;
+        window->show();
+        ModalAnswerer answerer;
+        answerer.then([window](QWidget* modal) {
+            if (!qobject_cast<QFileDialog*>(modal))
+                return false;
+            delete window;
+            return true;
+        });
+        QCOMPARE(use(Kind::Open, window, m_home.path(), {}, {}), QStringList{QString()});
+        QCOMPARE(answerer.remaining(), 0);
+
+        // The dialog went back to the kept ones instead of going (and writing) with its window.
+        const QString picked = folder("after");
+        answerWith(answerer, picked, "next.txt");
+        QWidget next;
+        next.show();
+        QCOMPARE(use(Kind::Open, &next, m_home.path(), {}, {}), QStringList{picked + "/next.txt"});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!QFile::exists(m_qtSettings));
     }
