@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QWindow>
 
 namespace {
 // What a dialog holds when made (Qt restores part of it from its settings); every use starts from it.
@@ -106,25 +107,27 @@ QStringList run(const FileDialogs::Request& request, QFileDialog::FileMode mode,
 namespace FileDialogs {
 Lease::Lease(QWidget* parent, const QString& caption) : m_dialog(takeDialog())
 {
-    // Made a child for the use, so that it is modal and centred over the window as a dialog made there would
-    // be; a window that goes meanwhile lets it go first instead of taking it along.
-    m_dialog->setParent(parent, m_dialog->windowFlags());
-    if (parent) {
-        QFileDialog* dialog = m_dialog;
-        m_parentGoes = QObject::connect(parent, &QObject::destroyed, dialog, [dialog] {
-            dialog->setParent(nullptr, dialog->windowFlags());
-            dialog->reject();
-        });
-    }
     reset(*m_dialog, caption);
+    QWidget* window = parent ? parent->window() : nullptr;
+    if (!window)
+        return;
+    // Never made a child: a window that goes would take the dialog along, and its destructor writes. It stands
+    // over the window instead, and is cancelled when the widget that asked goes.
+    m_dialog->winId();
+    if (QWindow* over = window->windowHandle())
+        m_dialog->windowHandle()->setTransientParent(over);
+    m_dialog->move(window->geometry().center() - m_dialog->rect().center());
+    QFileDialog* dialog = m_dialog;
+    m_askerGoes = QObject::connect(parent, &QObject::destroyed, dialog, [dialog] { dialog->reject(); });
 }
 
 Lease::~Lease()
 {
-    QObject::disconnect(m_parentGoes);
+    QObject::disconnect(m_askerGoes);
     if (!m_dialog)
         return;
-    m_dialog->setParent(nullptr, m_dialog->windowFlags());
+    if (QWindow* handle = m_dialog->windowHandle())
+        handle->setTransientParent(nullptr);
     giveBack(m_dialog);
 }
 

@@ -40,7 +40,7 @@ QString folder(const Request& request);
 // For pickers whose start is a URL; the chosen file comes back as a URL.
 QUrl openFileUrl(const Request& request, const QUrl& start);
 
-// Lends a kept dialog, reset and shown over `parent`, for callers that set it up themselves (sidebar,
+// Lends a kept dialog, reset and shown over the window of `parent`, for callers that set it up themselves (sidebar,
 // filters, mode, folder); it goes back to the kept ones when the lease ends.
 class Lease
 {
@@ -51,11 +51,11 @@ public:
     Lease& operator=(const Lease&) = delete;
 
     QFileDialog& dialog() { return *m_dialog; }
-    // Runs the dialog; false when it was cancelled or its window went meanwhile.
+    // Runs the dialog, modal; false when it was cancelled or the widget that asked went meanwhile.
     bool exec();
 
 private:
     QPointer<QFileDialog> m_dialog;
-    QMetaObject::Connection m_parentGoes;
+    QMetaObject::Connection m_askerGoes;
 };
 }  // namespace FileDialogs
