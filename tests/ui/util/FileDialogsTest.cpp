@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -22,9 +23,20 @@ QString caption(Kind kind)
     return QString("use %1").arg(int(kind));
 }
 
+// Set when a dialog was still open after a while and had to be cancelled.
+bool leftOpen = false;
+
 // Runs one use of the kind asked; the dialog itself is worked by the answerer.
 QStringList use(Kind kind, QWidget* parent, const QString& start, const QString& filter, QFileDialog::Options options)
 {
+    // Bounded: a dialog left open is cancelled after a while.
+    QObject bound;
+    QTimer::singleShot(5000, &bound, [] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            leftOpen = true;
+            dialog->reject();
+        }
+    });
     const FileDialogs::Request request(parent, caption(kind), start, filter, options);
     switch (kind) {
         case Kind::Open:
@@ -144,8 +156,11 @@ private slots:
             delete window;
             return true;
         });
+        leftOpen = false;
         QCOMPARE(use(Kind::Open, window, m_home.path(), {}, {}), QStringList{QString()});
         QCOMPARE(answerer.remaining(), 0);
+        // Cancelled as its asker went, not left open over nothing.
+        QVERIFY(!leftOpen);
 
         // The dialog went back to the kept ones instead of going (and writing) with its window.
         const QString picked = folder("after");
