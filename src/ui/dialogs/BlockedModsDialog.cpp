@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPushButton>
@@ -17,6 +16,7 @@
 #include "settings/SettingsObject.h"
 #include "tasks/GuardedPoolRun.h"
 #include "ui/dialogs/BlockedModsDialogListing.h"
+#include "ui/util/FileDialogs.h"
 #include "ui_BlockedModsDialog.h"
 
 BlockedModsDialog::BlockedModsDialog(QWidget* parent,
@@ -156,9 +156,8 @@ void BlockedModsDialog::setupWatch()
 
 void BlockedModsDialog::addDownloadFolder()
 {
-    const QString folder =
-        QFileDialog::getExistingDirectory(this, tr("Select directory where you downloaded the mods"),
-                                          m_settings->get("DownloadsDir").toString(), QFileDialog::ShowDirsOnly);
+    const QString folder = FileDialogs::folder(
+        {this, tr("Select directory where you downloaded the mods"), m_settings->get("DownloadsDir").toString()});
     if (folder.isEmpty())
         return;
     qDebug() << "[Blocked Mods Dialog] Adding watch path:" << folder;

@@ -1,6 +1,5 @@
 #include "ExportInstanceDialog.h"
 
-#include <QFileDialog>
 #include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -21,6 +20,7 @@
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
 #include "ui/util/FastIconFileSystemModel.h"
+#include "ui/util/FileDialogs.h"
 #include "ui_ExportInstanceDialog.h"
 #include "util/MainThreadCheck.h"
 
@@ -179,7 +179,7 @@ void ExportInstanceDialog::doExport()
     const QString name = m_instance->name();
     const QString proposal = FS::PathCombine(QDir::homePath(), FS::RemoveInvalidFilenameChars(name, '-') + ".zip");
     m_choosingFile = true;
-    const QString output = QFileDialog::getSaveFileName(this, tr("Export %1").arg(name), proposal, "Zip (*.zip)");
+    const QString output = FileDialogs::saveFile({this, tr("Export %1").arg(name), proposal, "Zip (*.zip)"});
     m_choosingFile = false;
     if (output.isEmpty() || instanceWent()) {
         QDialog::done(QDialog::Rejected);

@@ -1,6 +1,5 @@
 #include "ExportPackDialog.h"
 
-#include <QFileDialog>
 #include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,6 +19,7 @@
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
 #include "ui/util/FastIconFileSystemModel.h"
+#include "ui/util/FileDialogs.h"
 #include "ui_ExportPackDialog.h"
 
 ExportPackDialog::ExportPackDialog(MinecraftInstance* instance,
@@ -33,7 +33,7 @@ ExportPackDialog::ExportPackDialog(MinecraftInstance* instance,
     , m_format(m_platform->packExportFormat().value_or(ModPlatform::PackExportFormat()))
     , m_net(net)
     , m_choosePath([](QWidget* owner, const QString& caption, const QString& proposal, const QString& filter) {
-        return QFileDialog::getSaveFileName(owner, caption, proposal, filter);
+        return FileDialogs::saveFile({owner, caption, proposal, filter});
     })
 {
     m_ui->setupUi(this);

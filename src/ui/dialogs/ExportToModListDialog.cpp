@@ -2,7 +2,6 @@
 
 #include <QClipboard>
 #include <QDebug>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,6 +11,7 @@
 #include "resources/Mod.h"
 #include "tasks/DurableWrites.h"
 #include "ui/framework/CustomMessageBox.h"
+#include "ui/util/FileDialogs.h"
 #include "ui_ExportToModListDialog.h"
 #include "util/Markdown.h"
 #include "util/StringUtils.h"
@@ -34,7 +34,7 @@ ExportToModListDialog::ExportToModListDialog(const QString& name, const QList<Re
     , m_name(name)
     , m_ui(std::make_unique<Ui_ExportToModListDialog>())
     , m_choosePath([](QWidget* owner, const QString& caption, const QString& proposal, const QString& filter) {
-        return QFileDialog::getSaveFileName(owner, caption, proposal, filter);
+        return FileDialogs::saveFile({owner, caption, proposal, filter});
     })
 {
     for (const Resource::Ptr& mod : m_held)

@@ -1,6 +1,5 @@
 #include "IconPickerDialog.h"
 
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +9,7 @@
 #include "instances/IconList.h"
 #include "instances/IconUtils.h"
 #include "platform/DesktopServices.h"
+#include "ui/util/FileDialogs.h"
 #include "ui_IconPickerDialog.h"
 
 IconPickerDialog::IconPickerDialog(IconList* icons, QWidget* parent)
@@ -86,7 +86,7 @@ bool IconPickerDialog::eventFilter(QObject* obj, QEvent* evt)
 void IconPickerDialog::addNewIcon()
 {
     const QString filter = tr("Icons %1").arg(IconUtils::getIconFilter());
-    const QStringList files = QFileDialog::getOpenFileNames(this, tr("Select Icons"), QString(), filter);
+    const QStringList files = FileDialogs::openFiles({this, tr("Select Icons"), {}, filter});
     m_icons->installIcons(files);
 }
 

@@ -1,7 +1,6 @@
 #include "ShortcutUtils.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QThreadPool>
@@ -14,6 +13,7 @@
 #include "instances/InstanceShortcut.h"
 #include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
+#include "ui/util/FileDialogs.h"
 
 namespace ShortcutUtils {
 Folders findFolders()
@@ -159,8 +159,8 @@ void createInstanceShortcutInOther(const Shortcut& shortcut, std::function<void(
     const QString suffix = QStringLiteral(".desktop");
     const QString suggested = FS::PathCombine(shortcut.folders.desktop, cleanShortcutName(shortcut) + suffix);
     QString filePath =
-        QFileDialog::getSaveFileName(shortcut.parent, shortcutsTitle(), suggested,
-                                     QCoreApplication::translate("ShortcutUtils", "Desktop Entries") + " (*.desktop)");
+        FileDialogs::saveFile({shortcut.parent, shortcutsTitle(), suggested,
+                               QCoreApplication::translate("ShortcutUtils", "Desktop Entries") + " (*.desktop)"});
     // The instance may have gone while the player chose.
     if (filePath.isEmpty() || !shortcut.instance) {
         done(false);

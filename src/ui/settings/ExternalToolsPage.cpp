@@ -1,6 +1,5 @@
 #include "ExternalToolsPage.h"
 
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStandardPaths>
@@ -12,6 +11,7 @@
 #include "tools/BaseProfilerFactory.h"
 #include "tools/MCEditTool.h"
 #include "tools/ToolSettings.h"
+#include "ui/util/FileDialogs.h"
 #include "ui/util/PathFieldCheck.h"
 #include "ui_ExternalToolsPage.h"
 
@@ -134,8 +134,8 @@ void ExternalToolsPage::browseForTool(QLineEdit* edit,
                                       const Check& check,
                                       const QString& start)
 {
-    const QString raw = folder ? QFileDialog::getExistingDirectory(this, title, start)
-                               : QFileDialog::getOpenFileName(this, title, start);
+    const QString raw =
+        folder ? FileDialogs::folder({this, title, start}) : FileDialogs::openFile({this, title, start});
     if (raw.isEmpty())
         return;
     const QString path = FS::NormalizePath(raw);
@@ -212,7 +212,7 @@ void ExternalToolsPage::jsonEditorBrowseBtnClicked()
         const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
         start = folders.value(0);
     }
-    const QString raw = QFileDialog::getOpenFileName(this, tr("Text Editor"), start);
+    const QString raw = FileDialogs::openFile({this, tr("Text Editor"), start});
     if (raw.isEmpty())
         return;
     const QString path = FS::NormalizePath(raw);

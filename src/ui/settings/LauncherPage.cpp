@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -16,6 +15,7 @@
 #include "filesystem/PathUtils.h"
 #include "settings/SettingsObject.h"
 #include "tasks/GuardedPoolRun.h"
+#include "ui/util/FileDialogs.h"
 #include "ui_LauncherPage.h"
 #include "updater/ExternalUpdater.h"
 
@@ -174,7 +174,7 @@ void LauncherPage::takeFolder(QLineEdit* field, const QString& folder, bool isIn
 
 void LauncherPage::browseFolder(QLineEdit* field, const QString& caption, bool isInstanceFolder)
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, caption, field->text());
+    const QString folder = FileDialogs::folder({this, caption, field->text()});
     useChosenFolder(field, folder, isInstanceFolder);
 }
 

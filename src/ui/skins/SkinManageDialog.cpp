@@ -1,6 +1,5 @@
 #include "SkinManageDialog.h"
 
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -23,6 +22,7 @@
 #include "ui/framework/ListViewDelegate.h"
 #include "ui/framework/ProgressDialog.h"
 #include "ui/skins/SkinOpenGLWindow.h"
+#include "ui/util/FileDialogs.h"
 #include "ui_SkinManageDialog.h"
 
 namespace {
@@ -346,7 +346,7 @@ void SkinManageDialog::fileClicked()
 {
     // A fixed pattern: asking the MIME database loads it, on the click that opens the dialog.
     const QString filter = tr("PNG image") + " (*.png)";
-    const QString path = QFileDialog::getOpenFileName(this, tr("Select Skin Texture"), QString(), filter);
+    const QString path = FileDialogs::openFile({this, tr("Select Skin Texture"), {}, filter});
     if (path.isEmpty())
         return;
     m_list.installSkin(path, [this](const QString& error) {

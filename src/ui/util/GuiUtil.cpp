@@ -21,6 +21,7 @@
 #include "tasks/PoolWork.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
+#include "ui/util/FileDialogs.h"
 #include "util/MainThreadCheck.h"
 
 namespace {
@@ -92,7 +93,8 @@ QStringList BrowseForFileInternal(const QString& context,
     // Remembered for the life of the process only.
     static QHash<QString, QString> savedPaths;
 
-    QFileDialog dialog(parentWidget, caption);
+    FileDialogs::Lease lease(parentWidget, caption);
+    QFileDialog& dialog = lease.dialog();
     // A dialog opened before the places were found goes without them.
     GuiUtil::startFindingFileDialogPlaces();
     QList<QUrl> sidebar;
@@ -110,7 +112,7 @@ QStringList BrowseForFileInternal(const QString& context,
     if (const QString startPath = savedPaths.value(context, defaultPath); !startPath.isEmpty())
         dialog.setDirectory(startPath);
 
-    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const bool accepted = lease.exec();
     savedPaths.insert(context, dialog.directory().absolutePath());
     return accepted ? dialog.selectedFiles() : QStringList();
 }

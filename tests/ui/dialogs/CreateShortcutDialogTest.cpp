@@ -254,6 +254,9 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(chosen));
         QVERIFY(!QFile::exists(chosen + ".desktop"));
         QCOMPARE(instance->shortcuts().first().target, ShortcutTarget::Other);
+        // The file dialog wrote none of its own state on the way out.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!QFile::exists(m_home.filePath("config/QtProject.conf")));
     }
 };
 

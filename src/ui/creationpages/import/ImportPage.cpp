@@ -1,7 +1,6 @@
 #include "ImportPage.h"
 
 #include <QDebug>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QUrlQuery>
@@ -16,6 +15,7 @@
 #include "ui/creationpages/import/UrlValidator.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
+#include "ui/util/FileDialogs.h"
 #include "ui/util/PathFieldCheck.h"
 #include "ui_ImportPage.h"
 
@@ -213,7 +213,7 @@ void ImportPage::browseForModpack()
     // Fixed patterns: asking the MIME database loads it, on the click that opens the dialog.
     const QString filters = tr("Supported files") + " (*.zip *.mrpack);;" + tr("Zip archive") + " (*.zip);;" +
                             tr("Modrinth pack") + " (*.mrpack)";
-    const QUrl chosen = QFileDialog::getOpenFileUrl(this, tr("Choose modpack"), modpackUrl(), filters);
+    const QUrl chosen = FileDialogs::openFileUrl({this, tr("Choose modpack"), {}, filters}, modpackUrl());
     if (!chosen.isValid())
         return;
     ui->modpackEdit->setText(chosen.isLocalFile() ? chosen.toLocalFile() : chosen.toString());

@@ -1,13 +1,12 @@
 #include "ImportFTBPage.h"
 
-#include <QFileDialog>
-
 #include "filesystem/PathUtils.h"
 #include "modpacks/ftbapp/FTBAppFilterModel.h"
 #include "modpacks/ftbapp/FTBAppImportTask.h"
 #include "modpacks/ftbapp/FTBAppListModel.h"
 #include "ui/creationpages/NewInstanceSuggestions.h"
 #include "ui/framework/ProjectItemDelegate.h"
+#include "ui/util/FileDialogs.h"
 #include "ui_ImportFTBPage.h"
 
 namespace FTBImportAPP {
@@ -87,8 +86,8 @@ void ImportFTBPage::suggestCurrent()
 
 void ImportFTBPage::chooseFolder()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, tr("Select FTBApp instances directory"),
-                                                             m_listModel->getUserPath(), QFileDialog::ShowDirsOnly);
+    const QString folder =
+        FileDialogs::folder({this, tr("Select FTBApp instances directory"), m_listModel->getUserPath()});
     if (!folder.isEmpty())
         m_listModel->setPath(folder);
 }

@@ -2,7 +2,6 @@
 
 #include <QAbstractItemView>
 #include <QDir>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStyleFactory>
@@ -24,6 +23,7 @@
 #include "ui/instance/pages/ManagedPackHost.h"
 #include "ui/instance/pages/NoBigComboBoxStyle.h"
 #include "ui/instance/pages/PlatformManagedPackPage.h"
+#include "ui/util/FileDialogs.h"
 #include "ui_ManagedPackPage.h"
 
 namespace {
@@ -288,7 +288,7 @@ void ManagedPackPage::updateToChosenVersion(const ModPlatform::IndexedPack::Ptr&
 
 QString ManagedPackPage::chooseUpdateFile(const QString& filter)
 {
-    return QFileDialog::getOpenFileName(this, tr("Choose update file"), QDir::homePath(), filter);
+    return FileDialogs::openFile({this, tr("Choose update file"), QDir::homePath(), filter});
 }
 
 void ManagedPackPage::updatePack(const QUrl& url,

@@ -2,8 +2,6 @@
 
 #include "VersionChoice.h"
 
-#include <QFileDialog>
-
 #include "base/BuildConfig.h"
 #include "filesystem/PathFacts.h"
 #include "filesystem/PathUtils.h"
@@ -17,6 +15,7 @@
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/java/InstallDialog.h"
 #include "ui/java/JavaCommon.h"
+#include "ui/util/FileDialogs.h"
 #include "ui_JavaSettingsWidget.h"
 
 JavaSettingsWidget::JavaSettingsWidget(BaseInstance* instance,
@@ -266,7 +265,7 @@ void JavaSettingsWidget::chooseDetectedJava()
 
 void JavaSettingsWidget::onJavaBrowse()
 {
-    const QString raw = QFileDialog::getOpenFileName(this, tr("Find Java executable"));
+    const QString raw = FileDialogs::openFile({this, tr("Find Java executable")});
     if (raw.isEmpty())
         return;
     runOnPoolFor(

@@ -1,6 +1,5 @@
 #include "JavaWizardWidget.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
@@ -17,6 +16,7 @@
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/java/InstallDialog.h"
 #include "ui/java/JavaCommon.h"
+#include "ui/util/FileDialogs.h"
 #include "ui/util/PathFieldCheck.h"
 #include "ui/widgets/VersionSelectWidget.h"
 #include "ui_JavaWizardWidget.h"
@@ -381,8 +381,8 @@ void JavaWizardWidget::javaStatusBtnClicked()
 
 void JavaWizardWidget::javaBrowseBtnClicked()
 {
-    const QString raw = QFileDialog::getOpenFileName(this, tr("Find Java executable"), QString(),
-                                                     tr("Java (%1)").arg(JavaUtils::javaExecutable));
+    const QString raw =
+        FileDialogs::openFile({this, tr("Find Java executable"), {}, tr("Java (%1)").arg(JavaUtils::javaExecutable)});
     if (raw.isEmpty())
         return;
     const QString path = FS::NormalizePath(raw);

@@ -1,7 +1,6 @@
 #include "KindSettingsGroup.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +11,7 @@
 
 #include "minecraft/MinecraftInstance.h"
 #include "settings/SettingsObject.h"
+#include "ui/util/FileDialogs.h"
 
 KindSettingsGroup::KindSettingsGroup(const ResourceKind& kind, MinecraftInstance* instance, QWidget* parent)
     : QGroupBox(parent), m_kind(kind), m_instance(instance)
@@ -67,8 +67,8 @@ void KindSettingsGroup::storePath()
 void KindSettingsGroup::browse()
 {
     const ResourceKind::Switch& texts = m_kind.settingsGroup;
-    QString path = QFileDialog::getExistingDirectory(
-        this, texts.browseTitle.isEmpty() ? title() : texts.browseTitle.text(), m_instance->gameRoot());
+    QString path = FileDialogs::folder(
+        {this, texts.browseTitle.isEmpty() ? title() : texts.browseTitle.text(), m_instance->gameRoot()});
     if (path.isEmpty())
         return;
     // A folder inside the instance is kept relative to the game root, so the instance can move.

@@ -1,0 +1,264 @@
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "ScopedEnvironment.h"
+#include "SettingsPagesFixture.h"
+#include "TestRegistry.h"
+#include "ui/util/FileDialogs.h"
+#include "util/MainThreadCheck.h"
+
+namespace {
+enum class Kind { Open, OpenMany, Save, Folder, Lease };
+
+QString caption(Kind kind)
+{
+    return QString("use %1").arg(int(kind));
+}
+
+// Set when a dialog was still open after a while and had to be cancelled.
+bool leftOpen = false;
+
+// Runs one use of the kind asked; the dialog itself is worked by the answerer.
+QStringList use(Kind kind, QWidget* parent, const QString& start, const QString& filter, QFileDialog::Options options)
+{
+    // Bounded: a dialog left open is cancelled after a while.
+    QObject bound;
+    QTimer::singleShot(5000, &bound, [] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            leftOpen = true;
+            dialog->reject();
+        }
+    });
+    const FileDialogs::Request request(parent, caption(kind), start, filter, options);
+    switch (kind) {
+        case Kind::Open:
+            return {FileDialogs::openFile(request)};
+        case Kind::OpenMany:
+            return FileDialogs::openFiles(request);
+        case Kind::Save:
+            return {FileDialogs::saveFile(request)};
+        case Kind::Folder:
+            return {FileDialogs::folder(request)};
+        case Kind::Lease: {
+            // As a caller that sets the dialog up itself.
+            FileDialogs::Lease lease(parent, caption(kind));
+            QFileDialog& dialog = lease.dialog();
+            dialog.setSidebarUrls({QUrl::fromLocalFile(start + "/side")});
+            dialog.setFileMode(QFileDialog::ExistingFiles);
+            dialog.setNameFilter(filter);
+            dialog.setOptions(options);
+            dialog.setDirectory(start);
+            return lease.exec() ? dialog.selectedFiles() : QStringList();
+        }
+    }
+    return {};
+}
+
+// Types `name` into the open dialog and accepts it without its checks, which wait for the folder model.
+void answerWith(ModalAnswerer& answerer, const QString& folder, const QString& name)
+{
+    answerer.then([folder, name](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog)
+            return false;
+        dialog->setDirectory(folder);
+        if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
+            edit->setText(name);
+        static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+        return true;
+    });
+}
+}  // namespace
+
+class FileDialogsTest : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_home;
+    ScopedEnvironment m_environment;
+    QString m_qtSettings;
+
+    QString folder(const QString& name) const
+    {
+        const QString path = m_home.filePath(name);
+        QDir().mkpath(path);
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        m_environment.set("XDG_CONFIG_HOME", m_home.filePath("config").toUtf8());
+        m_qtSettings = QSettings(QSettings::UserScope, "QtProject").fileName();
+        // Where Qt's dialog would write its state: inside this test's own folder.
+        QVERIFY2(m_qtSettings.startsWith(m_home.path()), qPrintable(m_qtSettings));
+    }
+
+    void closedUseWritesNoQtSettings_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("open, chosen") << Kind::Open << true;
+        QTest::newRow("save, chosen") << Kind::Save << true;
+        QTest::newRow("folder, chosen") << Kind::Folder << true;
+        QTest::newRow("many, cancelled") << Kind::OpenMany << false;
+        QTest::newRow("lease, chosen") << Kind::Lease << true;
+    }
+
+    void closedUseWritesNoQtSettings()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, accept);
+        const QString picked = folder(QString("picked %1").arg(int(kind)));
+        QVERIFY(!QFile::exists(m_qtSettings));
+        QWidget window;
+        window.show();
+
+        ModalAnswerer answerer;
+        if (accept) {
+            answerWith(answerer, picked, kind == Kind::Folder ? QString() : "chosen.txt");
+        } else {
+            answerer.then([picked](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                if (!dialog)
+                    return false;
+                // Moving changes the state the dialog would save.
+                dialog->setDirectory(picked);
+                dialog->reject();
+                return true;
+            });
+        }
+        const QStringList chosen = use(kind, &window, m_home.path(), {}, {});
+        QCOMPARE(answerer.remaining(), 0);
+        const QString expected = kind == Kind::Folder ? picked : picked + "/chosen.txt";
+        QCOMPARE(chosen, accept ? QStringList{expected} : QStringList());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!QFile::exists(m_qtSettings));
+    }
+
+    void windowGoingMeanwhileLeavesTheDialogKept()
+    {
+        auto* window = new QWidget;
+        window->show();
+        ModalAnswerer answerer;
+        answerer.then([window](QWidget* modal) {
+            if (!qobject_cast<QFileDialog*>(modal))
+                return false;
+            delete window;
+            return true;
+        });
+        leftOpen = false;
+        QCOMPARE(use(Kind::Open, window, m_home.path(), {}, {}), QStringList{QString()});
+        QCOMPARE(answerer.remaining(), 0);
+        // Cancelled as its asker went, not left open over nothing.
+        QVERIFY(!leftOpen);
+
+        // The dialog went back to the kept ones instead of going (and writing) with its window.
+        const QString picked = folder("after");
+        answerWith(answerer, picked, "next.txt");
+        QWidget next;
+        next.show();
+        QCOMPARE(use(Kind::Open, &next, m_home.path(), {}, {}), QStringList{picked + "/next.txt"});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!QFile::exists(m_qtSettings));
+    }
+
+    void nothingCarriesIntoTheNextUse_data()
+    {
+        QTest::addColumn<Kind>("first");
+        QTest::addColumn<QString>("firstFilter");
+        QTest::addColumn<int>("firstOptions");
+        QTest::addColumn<Kind>("second");
+        QTest::addColumn<QString>("secondFilter");
+        QTest::addColumn<int>("secondOptions");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("acceptMode");
+        QTest::addColumn<QStringList>("filters");
+
+        const int dirsOnly = QFileDialog::ShowDirsOnly;
+        const int noConfirm = QFileDialog::DontConfirmOverwrite;
+        const QStringList all{"All Files (*)"};
+        QTest::newRow("save with filter, then open without")
+            << Kind::Save << "Zip (*.zip)" << noConfirm << Kind::Open << QString() << 0
+            << int(QFileDialog::ExistingFile) << int(QFileDialog::AcceptOpen) << all;
+        QTest::newRow("folder, then many with filter")
+            << Kind::Folder << QString() << 0 << Kind::OpenMany << "Images (*.png)" << 0
+            << int(QFileDialog::ExistingFiles) << int(QFileDialog::AcceptOpen) << QStringList{"Images (*.png)"};
+        QTest::newRow("open, then folder") << Kind::Open << "Text (*.txt)" << 0 << Kind::Folder << QString() << 0
+                                           << int(QFileDialog::Directory) << int(QFileDialog::AcceptOpen) << all;
+        QTest::newRow("set up by hand, then save")
+            << Kind::Lease << "Json (*.json)" << int(QFileDialog::ReadOnly) << Kind::Save << "Zip (*.zip)" << 0
+            << int(QFileDialog::AnyFile) << int(QFileDialog::AcceptSave) << QStringList{"Zip (*.zip)"};
+        QTest::newRow("open many, then open")
+            << Kind::OpenMany << "Images (*.png)" << dirsOnly << Kind::Open << QString() << 0
+            << int(QFileDialog::ExistingFile) << int(QFileDialog::AcceptOpen) << all;
+    }
+
+    void nothingCarriesIntoTheNextUse()
+    {
+        QFETCH(Kind, first);
+        QFETCH(QString, firstFilter);
+        QFETCH(int, firstOptions);
+        QFETCH(Kind, second);
+        QFETCH(QString, secondFilter);
+        QFETCH(int, secondOptions);
+        QFETCH(int, mode);
+        QFETCH(int, acceptMode);
+        QFETCH(QStringList, filters);
+        const QString firstFolder = folder("first");
+        const QString secondFolder = folder("second");
+        QWidget window;
+        window.show();
+
+        ModalAnswerer answerer;
+        answerWith(answerer, firstFolder, first == Kind::Folder ? QString() : "first.txt");
+        QVERIFY(!use(first, &window, firstFolder, firstFilter, QFileDialog::Options(firstOptions)).isEmpty());
+
+        struct Seen
+        {
+            QString title;
+            int mode = -1;
+            int acceptMode = -1;
+            int options = -1;
+            QStringList filters;
+            QStringList selected;
+            QList<QUrl> sidebar;
+            QString folder;
+        } seen;
+        answerer.then([&seen](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog)
+                return false;
+            seen = {dialog->windowTitle(), dialog->fileMode(),
+                    dialog->acceptMode(),  int(dialog->options()),
+                    dialog->nameFilters(), dialog->selectedFiles(),
+                    dialog->sidebarUrls(), dialog->directory().absolutePath()};
+            dialog->reject();
+            return true;
+        });
+        QVERIFY(
+            use(second, &window, secondFolder, secondFilter, QFileDialog::Options(secondOptions)).value(0).isEmpty());
+        QCOMPARE(answerer.remaining(), 0);
+
+        QCOMPARE(seen.title, caption(second));
+        QCOMPARE(seen.mode, mode);
+        QCOMPARE(seen.acceptMode, acceptMode);
+        QCOMPARE(seen.options, second == Kind::Folder ? secondOptions | QFileDialog::ShowDirsOnly : secondOptions);
+        QCOMPARE(seen.filters, filters);
+        QCOMPARE(seen.folder, secondFolder);
+        QVERIFY2(!seen.selected.join('|').contains("first"), qPrintable(seen.selected.join('|')));
+        QVERIFY(!seen.sidebar.contains(QUrl::fromLocalFile(firstFolder + "/side")));
+    }
+};
+
+QUILL_TEST(FileDialogsTest)
+#include "FileDialogsTest.moc"
