@@ -20,6 +20,7 @@
 #include "StallPageFlows.h"
 #include "StallPaintFlows.h"
 #include "StallUpdateFlows.h"
+#include "StallVersionFlows.h"
 #include "platform/LocalTimeZone.h"
 #include "support/Median.h"
 #include "support/SyncingWriter.h"
@@ -90,6 +91,7 @@ QList<FlowRow> allFlows()
         {"show a 1 MB server list + its change", showLargeServerList},
         {"save while the game rewrote a 1 MB servers.dat", saveOverRewrittenServerList},
         {"paint 25 pack rows with 256-pixel logos", paintPackLogos},
+        {"pick 6 packs while each one's 4 MB version list is read", switchPackWhileItsVersionsAreRead},
         {"blocked mods: 5000 downloads + 5 arriving", watchBlockedModsDownloads},
         {"disable + enable 1000 mods", disableAndEnableThousandMods},
         {"check for updates over 300 mods with 300 updates", checkForUpdatesOverManyMods},

@@ -93,7 +93,8 @@ private:
     // The time in ms until the callback has the versions, or -1 when it got something else.
     static qint64 timeClient(const Net::Context& context, qint64& longestStall)
     {
-        ModrinthAPI api(context);
+        const auto client = std::make_shared<const ModrinthAPI>(context);
+        const ModrinthAPI& api = *client;
         ResourceAPI::VersionSearchArgs args;
         args.pack = std::make_shared<ModPlatform::IndexedPack>();
         args.pack->projectId = QString("p1");
@@ -110,7 +111,7 @@ private:
         QElapsedTimer timer;
         timer.start();
         stalls.start();
-        Task::Ptr job = api.getProjectVersions(std::move(args), std::move(callback));
+        Task::Ptr job = ResourceAPI::getProjectVersions(client, std::move(args), std::move(callback));
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         job->start();
         loop.exec();

@@ -413,21 +413,21 @@ void BaseInstance::SettingsReread::readNow()
     unsafeToOverwrite = loaded.unsafeToOverwrite;
 }
 
-bool BaseInstance::reloadSettingsFrom(SettingsReread reread)
+BaseInstance::SettingsReload BaseInstance::reloadSettingsFrom(SettingsReread reread)
 {
     auto* ini = qobject_cast<INISettingsObject*>(m_settings.get());
-    // A file moved meanwhile (the folder was renamed) took the values in memory along: they stay.
+    // What was read is the file of a folder that has another name now.
     if (ini && reread.file != ini->filePath())
-        return true;
+        return SettingsReload::Moved;
     const bool loaded =
         ini ? ini->reloadFrom(std::move(reread.read), reread.mark, reread.unsafeToOverwrite) : m_settings->reload();
     if (!loaded)
-        return false;
+        return SettingsReload::Unreadable;
     // The file may have been replaced as a whole (a pack update commits over it).
     const QString storedUuid = m_settings->get(QStringLiteral("uuid")).toString();
     if (!storedUuid.isEmpty())
         m_uuid = storedUuid;
-    return true;
+    return SettingsReload::Read;
 }
 
 void BaseInstance::holdWrites()

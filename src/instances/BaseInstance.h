@@ -99,9 +99,8 @@ public:
     bool isHeld() const { return m_holds > 0; }
     bool isInUse() const { return m_isRunning || isHeld(); }
     shared_qobject_ptr<LaunchTask> getLaunchTask() const { return m_launchTask; }
-    // The settings file read again on the pool: asked for here, read there by readNow, handed to
-    // reloadSettingsFrom here, which is false when the file could not be read (the values read before stay).
-    // A change made in between wins over the read.
+    // The settings file read again on the pool: asked for here, read there by readNow, and handed to
+    // reloadSettingsFrom here. A change made in between wins over the read.
     struct SettingsReread
     {
         // Empty when the settings have no file of their own: they are reloaded in memory.
@@ -114,7 +113,11 @@ public:
         void readNow();
     };
     SettingsReread settingsReread() const;
-    bool reloadSettingsFrom(SettingsReread reread);
+    // Unreadable and Moved leave the values read before as they are; after Moved (the folder was renamed
+    // meanwhile) nothing was read, and a new reread looks at the file where it is now.
+    enum class SettingsReload { Read, Unreadable, Moved };
+    Q_ENUM(SettingsReload)
+    SettingsReload reloadSettingsFrom(SettingsReread reread);
     // A look at the instance folder for what the instance keeps of it, safe on the pool (it reads nothing of
     // the instance); its answer goes to takeFolderLook on the main thread. Nothing to look at by default.
     virtual std::function<QVariant()> folderLook() const { return {}; }

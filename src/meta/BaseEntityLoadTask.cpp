@@ -189,6 +189,9 @@ void BaseEntityLoadTask::decide(bool hashMatches)
         // Removed on the pool, and only then on to the download: a removal after it would take the new copy.
         m_work.start([path = m_localPath](std::stop_token, PoolReporter&) { return FS::deletePath(path); },
                      [this, hashMatches](const PoolOutcome<bool>& outcome) {
+                         // An abort ended the task meanwhile and said so.
+                         if (!isRunning())
+                             return;
                          if (m_work.endStoppedOrThrown(outcome))
                              return;
                          if (!m_entity) {
@@ -258,6 +261,8 @@ void BaseEntityLoadTask::fetch()
         m_work.start([data = std::move(**body), what = m_entity->localFilename(), reader = m_entity->reader()](
                          std::stop_token, PoolReporter&) { return readMetaBody(data, what, reader); },
                      [this, entry](const PoolOutcome<Reading>& outcome) {
+                         if (!isRunning())
+                             return;
                          if (m_work.endStoppedOrThrown(outcome))
                              return;
                          if (outcome.value.error.isEmpty()) {
@@ -297,6 +302,8 @@ void BaseEntityLoadTask::dropDownload(const MetaEntry::Ptr& entry, const QString
     m_unconditionalFetch = true;
     m_work.start([path = entry->getFullPath()](std::stop_token, PoolReporter&) { return FS::deletePath(path); },
                  [this](const PoolOutcome<bool>& outcome) {
+                     if (!isRunning())
+                         return;
                      if (m_work.endStoppedOrThrown(outcome))
                          return;
                      // As often as a download tries again a body its checks refuse.

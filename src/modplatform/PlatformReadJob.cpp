@@ -1,14 +1,10 @@
 #include "PlatformReadJob.h"
 
+#include <utility>
+
 PlatformReadJob::PlatformReadJob(const QString& name, const Net::Context& net) : NetJob(name, net) {}
 
 PlatformReadJob::~PlatformReadJob() = default;
-
-void PlatformReadJob::setReader(std::function<void()> read, std::function<void()> deliver)
-{
-    m_read = std::move(read);
-    m_deliver = std::move(deliver);
-}
 
 bool PlatformReadJob::abort()
 {
@@ -22,22 +18,12 @@ bool PlatformReadJob::abort()
 
 void PlatformReadJob::emitSucceeded()
 {
-    if (!m_read || !isRunning()) {
+    if (!m_startReading || !m_reply || !isRunning()) {
         NetJob::emitSucceeded();
         return;
     }
     if (m_reading.isRunning())
         return;
-    m_reading.start(
-        [read = m_read](std::stop_token, PoolReporter&) {
-            read();
-            return true;
-        },
-        [this](const PoolOutcome<bool>& outcome) {
-            if (m_reading.endStoppedOrThrown(outcome))
-                return;
-            if (m_deliver)
-                m_deliver();
-            NetJob::emitSucceeded();
-        });
+    // Taken out rather than shared, so the reading holds the only reference and the reply goes with it.
+    m_startReading(std::exchange(*m_reply, QByteArray()));
 }

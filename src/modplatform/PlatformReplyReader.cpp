@@ -61,12 +61,15 @@ QList<ModPlatform::IndexedPack::Ptr> PlatformReplyReader::searchHits(QJsonDocume
 
 QList<ModPlatform::IndexedVersion> PlatformReplyReader::versions(const QJsonDocument& document,
                                                                  const QVariant& packId,
-                                                                 ModPlatform::ResourceType type) const
+                                                                 ModPlatform::ResourceType type,
+                                                                 std::stop_token stop) const
 {
     const QJsonArray array = document.isObject() ? document.object().value("data").toArray() : document.array();
     QList<ModPlatform::IndexedVersion> versions;
     try {
         for (const QJsonValue& element : array) {
+            if (stop.stop_requested())
+                return versions;
             QJsonObject object = element.toObject();
             ModPlatform::IndexedVersion version = m_api.loadIndexedPackVersion(object, type);
             if (!version.projectId.isValid())

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 #include <optional>
+#include <stop_token>
 
 #include "modplatform/ModIndex.h"
 #include "modplatform/ResourceAPI.h"
@@ -27,10 +28,12 @@ public:
     // The projects of a search reply in reply order; a hit the reader refuses is skipped.
     QList<ModPlatform::IndexedPack::Ptr> searchHits(QJsonDocument& document) const;
     // The usable versions newest first; one without a project id takes `packId`. A version the reader refuses
-    // ends the walk with those read so far. Safe on any thread: it touches only its arguments.
+    // ends the walk with those read so far, as a stop asked through `stop` does. Safe on any thread: it touches
+    // only its arguments.
     QList<ModPlatform::IndexedVersion> versions(const QJsonDocument& document,
                                                 const QVariant& packId,
-                                                ModPlatform::ResourceType type) const;
+                                                ModPlatform::ResourceType type,
+                                                std::stop_token stop = {}) const;
     // Fills the project (and its extra data) from a project reply, with or without a "data" wrapper; a
     // reading error leaves the record as far as it was filled.
     void projectInfo(const QJsonDocument& document, ModPlatform::IndexedPack& pack) const;

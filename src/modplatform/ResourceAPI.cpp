@@ -121,40 +121,43 @@ Task::Ptr ResourceAPI::getProjectInfo(ProjectInfoArgs&& args,
     return job;
 }
 
-Task::Ptr ResourceAPI::getProjectVersions(VersionSearchArgs&& args,
-                                          Callback<QList<ModPlatform::IndexedVersion>>&& callbacks) const
+Task::Ptr ResourceAPI::getProjectVersions(const std::shared_ptr<const ResourceAPI>& client,
+                                          VersionSearchArgs&& args,
+                                          Callback<QList<ModPlatform::IndexedVersion>>&& callbacks)
 {
-    const std::optional<QString> address = getVersionsURL(args);
+    const std::optional<QString> address = client->getVersionsURL(args);
     if (!address)
         return nullptr;
     // A long-lived project lists thousands of versions, megabytes of JSON: they are read on the pool.
-    auto job = makeShared<PlatformReadJob>(QString("%1::Versions").arg(args.pack ? args.pack->name : QString()), net());
+    auto job = makeShared<PlatformReadJob>(QString("%1::Versions").arg(args.pack ? args.pack->name : QString()),
+                                           client->net());
     const auto [download, reply] = Net::ApiDownload::makeByteArray(QUrl(*address, QUrl::TolerantMode));
     job->addNetAction(download);
-    QByteArray* const response = reply;
 
     struct Reading
     {
         std::optional<QList<ModPlatform::IndexedVersion>> versions;
         QString error;
     };
-    auto reading = std::make_shared<Reading>();
     const QVariant packId = args.pack ? args.pack->projectId : QVariant();
     const ModPlatform::ResourceType type = args.resourceType;
-    // The readers are const and keep no state; whoever keeps the job keeps the client (keepAlive).
+    // The reading shares the client: a dropped job leaves it to end alone, after whoever asked has gone.
     job->setReader(
-        [this, response, reading, packId, type, from = QUrl(*address)] {
+        reply,
+        [client, packId, type, from = QUrl(*address)](QByteArray body, std::stop_token stop) {
+            Reading reading;
             const std::optional<QJsonDocument> document = PlatformReplyReader::parse(
-                *response, "Error while parsing JSON response for getting versions at", &reading->error, from);
-            if (document)
-                reading->versions = PlatformReplyReader(*this).versions(*document, packId, type);
+                body, "Error while parsing JSON response for getting versions at", &reading.error, from);
+            if (document && !stop.stop_requested())
+                reading.versions = PlatformReplyReader(*client).versions(*document, packId, type, stop);
+            return reading;
         },
-        [reading, callbacks] {
-            if (!reading->versions) {
-                callbacks.fail(reading->error, -1);
+        [callbacks](Reading& reading) {
+            if (!reading.versions) {
+                callbacks.fail(reading.error, -1);
                 return;
             }
-            succeed(callbacks, *reading->versions);
+            succeed(callbacks, *reading.versions);
         });
     Task::Ptr result = job;
     connectFailureAndAbort(result, callbacks);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -145,8 +146,10 @@ public:
     }
 
     // Usable versions only (an id and a download address), newest first. No address: no job and no callback.
-    Task::Ptr getProjectVersions(VersionSearchArgs&& args,
-                                 Callback<QList<ModPlatform::IndexedVersion>>&& callbacks) const;
+    // The job's reading on the pool shares the client, so the job needs no keepAlive().
+    static Task::Ptr getProjectVersions(const std::shared_ptr<const ResourceAPI>& client,
+                                        VersionSearchArgs&& args,
+                                        Callback<QList<ModPlatform::IndexedVersion>>&& callbacks);
 
     // Keeps the client alive until the job is destroyed: a job may read its reply on the pool with the client's
     // readers after the one who asked for it has gone.

@@ -89,10 +89,7 @@ struct PoolRunLink
     // Taken by the owner to drop the run and by the pool side around each call it queues to the task: the task
     // is alive for as long as the run is not dropped, and a call queued to it goes with it.
     std::mutex mutex;
-    std::condition_variable poolSideEnded;
     bool dropped = false;
-    bool begun = false;
-    bool ended = false;
 
     void drop()
     {
@@ -103,20 +100,7 @@ struct PoolRunLink
     bool begin()
     {
         const std::lock_guard lock(mutex);
-        begun = !dropped;
-        return begun;
-    }
-    void end()
-    {
-        const std::lock_guard lock(mutex);
-        ended = true;
-        poolSideEnded.notify_all();
-    }
-    void waitForEnd()
-    {
-        std::unique_lock lock(mutex);
-        // A run no pool thread has begun never begins now: nothing to wait for behind the pool's queue.
-        poolSideEnded.wait(lock, [this] { return ended || !begun; });
+        return !dropped;
     }
     bool isDropped()
     {
@@ -410,7 +394,7 @@ QFuture<void> start(QThreadPool* pool, QObject* receiver, Job job)
 }
 }  // namespace PoolHandOff
 
-PoolWork::PoolWork(Task* task, Borrowing borrowing) : m_task(task), m_borrowing(borrowing) {}
+PoolWork::PoolWork(Task* task) : m_task(task) {}
 
 PoolWork::~PoolWork()
 {
@@ -418,8 +402,6 @@ PoolWork::~PoolWork()
         return;
     m_run->drop();
     m_stop.request_stop();
-    if (m_borrowing == Borrowing::OwnersData)
-        m_run->waitForEnd();
 }
 
 bool PoolWork::requestStop()
@@ -488,7 +470,6 @@ void PoolWork::launch(Body body, Finish finish)
                              if (!run->isDropped())
                                  conclude(end, error, *reporter, finish);
                          });
-            run->end();
         });
 }
 

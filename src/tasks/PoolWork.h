@@ -171,10 +171,7 @@ struct PoolOutcome
 class PoolWork
 {
 public:
-    // For work that reads what its owner holds and cannot take a copy of: the destructor then waits for a run
-    // a pool thread has begun, and one not begun never begins.
-    enum class Borrowing { None, OwnersData };
-    explicit PoolWork(Task* task, Borrowing borrowing = Borrowing::None);
+    explicit PoolWork(Task* task);
     ~PoolWork();
     PoolWork(const PoolWork&) = delete;
     PoolWork& operator=(const PoolWork&) = delete;
@@ -218,7 +215,6 @@ private:
     bool endStoppedOrThrown(PoolEnd end, const QString& error);
 
     Task* const m_task;
-    const Borrowing m_borrowing;
     std::stop_source m_stop;
     std::shared_ptr<PoolRunLink> m_run;
     bool m_running = false;

@@ -389,25 +389,29 @@ private Q_SLOTS:
 
     // A reread that could not read the file leaves the values in memory as they were, and nothing reads the
     // file again on the window's thread: a malformed file is kept aside by the read, one over the size bound
-    // is never saved over; a file moved meanwhile took the values along.
+    // is never saved over; a file moved meanwhile took the values along, and the caller hears that nothing was
+    // read.
     void aRereadThatCouldNotReadKeepsTheValues_data()
     {
+        using Reload = BaseInstance::SettingsReload;
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("moved");
-        QTest::addColumn<bool>("reloaded");
+        QTest::addColumn<Reload>("reloaded");
         QTest::addColumn<bool>("keptAside");
         QTest::addColumn<bool>("savedOver");
-        QTest::newRow("malformed") << QByteArray("[General\nname=Other\n") << false << false << true << true;
+        QTest::newRow("malformed") << QByteArray("[General\nname=Other\n") << false << Reload::Unreadable << true
+                                   << true;
         QTest::newRow("over the size bound")
-            << QByteArray(INIFile::maxFileSize + 1, 'x') << false << false << false << false;
-        QTest::newRow("gone") << QByteArray() << false << false << false << true;
-        QTest::newRow("moved meanwhile") << QByteArray("[General]\nname=Other\n") << true << true << false << false;
+            << QByteArray(INIFile::maxFileSize + 1, 'x') << false << Reload::Unreadable << false << false;
+        QTest::newRow("gone") << QByteArray() << false << Reload::Unreadable << false << true;
+        QTest::newRow("moved meanwhile") << QByteArray("[General]\nname=Other\n") << true << Reload::Moved << false
+                                         << false;
     }
     void aRereadThatCouldNotReadKeepsTheValues()
     {
         QFETCH(QByteArray, content);
         QFETCH(bool, moved);
-        QFETCH(bool, reloaded);
+        QFETCH(BaseInstance::SettingsReload, reloaded);
         QFETCH(bool, keptAside);
         QFETCH(bool, savedOver);
         InstanceFixture fixture;

@@ -1,8 +1,14 @@
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
+#include <optional>
 
 #include "FakeMetaFixture.h"
+#include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
@@ -20,6 +26,44 @@ bool runMetaTask(const Task::Ptr& task, int timeoutMs = 10000)
     task->start();
     return !finished.isEmpty() || finished.wait(timeoutMs);
 }
+
+// Takes the whole pool the moment the GUI thread logs a line holding every one of `parts`: work the task queues
+// for the pool right after that line has then not begun. Lines go on to the handler before it.
+class PoolTakenAtLine final
+{
+public:
+    explicit PoolTakenAtLine(QStringList parts) : m_parts(std::move(parts))
+    {
+        s_active = this;
+        m_previous = qInstallMessageHandler(&PoolTakenAtLine::handle);
+    }
+    ~PoolTakenAtLine()
+    {
+        qInstallMessageHandler(m_previous);
+        s_active = nullptr;
+    }
+    Q_DISABLE_COPY_MOVE(PoolTakenAtLine)
+
+    bool taken() const { return m_blocker && m_blocker->isBlocking(); }
+    void release() { m_blocker.reset(); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        PoolTakenAtLine* self = s_active;
+        if (self && QThread::currentThread() == qApp->thread() && !self->m_blocker &&
+            std::all_of(self->m_parts.cbegin(), self->m_parts.cend(),
+                        [&message](const QString& part) { return message.contains(part); }))
+            self->m_blocker.emplace();
+        if (self && self->m_previous)
+            self->m_previous(type, context, message);
+    }
+
+    static inline PoolTakenAtLine* s_active = nullptr;
+    const QStringList m_parts;
+    QtMessageHandler m_previous = nullptr;
+    std::optional<ThreadPoolBlocker> m_blocker;
+};
 
 QStringList requestPaths(const LoopbackHttpServer& server)
 {
@@ -284,6 +328,48 @@ private Q_SLOTS:
         QCOMPARE(finished.count(), 1);
         QCOMPARE(m_http->requestCount("/v1/org.lwjgl3/index.json"), 0);
         QVERIFY(!list->isLoaded());
+    }
+
+    // An abort while the pool work that follows the line has not begun ends the task once, and quietly.
+    void anAbortBeforeLaterPoolWorkEndsTheTaskOnce_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("brokenCopy");
+        QTest::addColumn<QStringList>("line");
+        const QString served;
+        const QString unreadable = R"({"formatVersion": 2, "uid": "org.lwjgl3", "versions": []})";
+        QTest::newRow("downloaded body's read")
+            << served << false << QStringList{"Download of meta file org.lwjgl3/index.json", "succeeded"};
+        QTest::newRow("refused body's removal") << unreadable << false << QStringList{"Unable to parse response for"};
+        QTest::newRow("discarded copy's removal") << served << true << QStringList{"Unable to parse file"};
+    }
+    void anAbortBeforeLaterPoolWorkEndsTheTaskOnce()
+    {
+        QFETCH(QString, body);
+        QFETCH(bool, brokenCopy);
+        QFETCH(QStringList, line);
+        if (!body.isEmpty())
+            m_meta->serveRaw("org.lwjgl3/index.json", body.toUtf8());
+        const Meta::VersionList::Ptr list = env()->index()->get("org.lwjgl3");
+        if (brokenCopy) {
+            const QByteArray broken = "{ not json";
+            writeFixtureFile(env()->metaFile("org.lwjgl3/index.json"), broken);
+            list->setSha256(FakeMetaServer::sha256(broken));
+        }
+        LogCapture log(true);
+        PoolTakenAtLine pool(line);
+        const Task::Ptr task = list->loadTask(Net::Mode::Online);
+        QSignalSpy aborted(task.get(), &Task::aborted);
+        QSignalSpy finished(task.get(), &Task::finished);
+        task->start();
+        QTRY_VERIFY_WITH_TIMEOUT(pool.taken(), 10000);
+        task->abort();
+        pool.release();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QTest::qWait(100);
+        QCOMPARE(aborted.count(), 1);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY2(!log.contains("while not running"), qPrintable(log.text()));
     }
 
     void downloadedBodyThatDoesNotParseIsNotStored()

@@ -153,7 +153,8 @@ private Q_SLOTS:
                      QJsonArray{QJsonObject{{"filename", "x.jar"}, {"primary", true}, {"hashes", QJsonObject{}}}});
         setup.fake().serveProjectVersions("p1", {ModrinthFixtures::version("v1", "p1", "2024-01-02"), noUrl,
                                                  ModrinthFixtures::version("v2", "p1", "2024-01-10")});
-        ModrinthAPI api(*setup.net().context());
+        const auto client = std::make_shared<const ModrinthAPI>(*setup.net().context());
+        const ModrinthAPI& api = *client;
         Outcome<QList<IndexedVersion>> outcome;
         auto args = versionsOf("p1");
         args.loaders = ModLoaderTypes(Fabric);
@@ -164,7 +165,7 @@ private Q_SLOTS:
             deliveredOn = QThread::currentThread();
             record(versions);
         };
-        Task::Ptr job = api.getProjectVersions(std::move(args), std::move(callback));
+        Task::Ptr job = ResourceAPI::getProjectVersions(client, std::move(args), std::move(callback));
         QVERIFY(job);
         QSignalSpy succeeded(job.get(), &Task::succeeded);
         QObject::connect(job.get(), &Task::succeeded, job.get(), [&] { QCOMPARE(outcome.succeeded, 1); });
@@ -203,7 +204,8 @@ private Q_SLOTS:
         if (replyStatus == 0)
             setup.net().context()->apiHosts().setBase("modrinth", QString("http://127.0.0.1:%1/v2").arg(closedPort()));
 
-        ModrinthAPI api(*setup.net().context());
+        const auto client = std::make_shared<const ModrinthAPI>(*setup.net().context());
+        const ModrinthAPI& api = *client;
         Task::Ptr job;
         int calls = 0;
         int failed = 0;
@@ -222,7 +224,7 @@ private Q_SLOTS:
         if (request == "search")
             job = api.searchProjects({}, search.callback());
         else if (request == "versions")
-            job = api.getProjectVersions(versionsOf("p1"), versions.callback());
+            job = ResourceAPI::getProjectVersions(client, versionsOf("p1"), versions.callback());
         else if (request == "project")
             job = api.getProjectInfo({packWithId("p1")}, project.callback());
         else
@@ -261,7 +263,8 @@ private Q_SLOTS:
         const Response slow = Response::ok("[]").delayed(3000);
         for (const QString& path : QStringList{"/search", "/project/p1/version", "/project/p1", "/version/ver1"})
             setup.fake().serve("GET", path, slow);
-        ModrinthAPI api(*setup.net().context());
+        const auto client = std::make_shared<const ModrinthAPI>(*setup.net().context());
+        const ModrinthAPI& api = *client;
         Outcome<QList<IndexedPack::Ptr>> search;
         Outcome<QList<IndexedVersion>> versions;
         Outcome<IndexedPack::Ptr> project;
@@ -270,7 +273,7 @@ private Q_SLOTS:
         if (request == "search")
             job = api.searchProjects({}, search.callback(withAbort));
         else if (request == "versions")
-            job = api.getProjectVersions(versionsOf("p1"), versions.callback(withAbort));
+            job = ResourceAPI::getProjectVersions(client, versionsOf("p1"), versions.callback(withAbort));
         else if (request == "project")
             job = api.getProjectInfo({packWithId("p1")}, project.callback(withAbort));
         else
@@ -545,9 +548,10 @@ private Q_SLOTS:
         setup.fake().serveProjectVersions("p1", {ModrinthFixtures::version("v1", "p1", "2024")});
         LogCapture log(true);
 
-        ModrinthAPI api(*setup.net().context());
+        const auto client = std::make_shared<const ModrinthAPI>(*setup.net().context());
+        const ModrinthAPI& api = *client;
         Outcome<QList<IndexedVersion>> versions;
-        Task::Ptr versionsJob = api.getProjectVersions(versionsOf("p1"), versions.callback());
+        Task::Ptr versionsJob = ResourceAPI::getProjectVersions(client, versionsOf("p1"), versions.callback());
         QVERIFY(runToEnd(versionsJob.get()));
         QCOMPARE(versions.succeeded, 1);
         QCOMPARE(setup.fake().lastRequest().header("Authorization"), token.toUtf8());

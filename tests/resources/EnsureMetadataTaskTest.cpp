@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -724,6 +725,50 @@ private Q_SLOTS:
         QCOMPARE(aborted.size(), 1);
         QCOMPARE(outcomes.finished.size(), 1);
         QCOMPARE(outcomes.ready.size() + outcomes.failed.size(), 0);
+    }
+
+    // The answer is in, its reading waits for the pool, and the task is aborted: it ends once, and what the
+    // reading's end finds afterwards says nothing more.
+    void abortWhileAnAnswerWaitsToBeReadEndsOnce_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("versions") << "/v2/version_files";
+        QTest::newRow("projects") << "/v2/projects";
+    }
+    void abortWhileAnAnswerWaitsToBeReadEndsOnce()
+    {
+        QFETCH(QString, answer);
+        // Two projects: one alone is asked for on its own address.
+        const QString a = jar("a.jar", "alpha"), b = jar("b.jar", "beta");
+        m_known->knowFile(sha512Of(a), modrinthVersion("va", "pa"));
+        m_known->knowFile(sha512Of(b), modrinthVersion("vb", "pb"));
+        m_known->knowProject(ModrinthFixtures::project("pa", "alpha-mod", "Alpha"));
+        m_known->knowProject(ModrinthFixtures::project("pb", "beta-mod", "Beta"));
+        m_known->serve();
+        EnsureMetadataTask task(*m_net->context(), folderResources(), indexDir(),
+                                builtIn(ModPlatform::ResourceProvider::MODRINTH), 2);
+        Outcomes outcomes(task);
+        QVERIFY(runHashes(task));
+        std::optional<ThreadPoolBlocker> pool;
+        m_known->whenAsked([&](const QString& asked) {
+            if (asked == answer)
+                pool.emplace();
+        });
+        LogCapture log;
+        task.start();
+        QTRY_VERIFY_WITH_TIMEOUT(pool.has_value(), 10000);
+        QVERIFY(pool->isBlocking());
+        // Long enough for the answer to arrive over the loopback and its reading to be queued.
+        QTest::qWait(300);
+        QVERIFY(task.abort());
+        pool.reset();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QTest::qWait(100);
+        QCOMPARE(outcomes.finished.size(), 1);
+        QCOMPARE(outcomes.succeeded.size(), 0);
+        QCOMPARE(outcomes.ready.size(), 0);
+        QVERIFY2(!log.contains("while not running"), qPrintable(log.text()));
+        QCOMPARE(indexDir().entryList({"*.pw.toml"}, QDir::Files), QStringList());
     }
 
     void theMapFormRefusesMalformedKeysAndBatchesProjects()

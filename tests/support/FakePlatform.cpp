@@ -137,7 +137,7 @@ protected:
             callbacks.onFail = [this, resource](const QString& reason, int) { emit checkFailed(resource, reason); };
             ResourceAPI::VersionSearchArgs args;
             args.pack = pack;
-            if (Task::Ptr job = m_client->getProjectVersions(std::move(args), std::move(callbacks)))
+            if (Task::Ptr job = ResourceAPI::getProjectVersions(m_client, std::move(args), std::move(callbacks)))
                 jobs->addTask(job);
         }
         connect(m_jobs.get(), &Task::finished, this, [this] { emitSucceeded(); });

@@ -26,9 +26,7 @@ class PoolProbeTask : public Task
     Q_OBJECT
 public:
     using Work = std::function<QString(std::stop_token, PoolReporter&)>;
-    explicit PoolProbeTask(Work work, PoolWork::Borrowing borrowing = PoolWork::Borrowing::None)
-        : m_function(std::move(work)), m_work(this, borrowing)
-    {}
+    explicit PoolProbeTask(Work work) : m_function(std::move(work)), m_work(this) {}
 
     bool abort() override { return m_work.requestStop(); }
 
@@ -376,41 +374,17 @@ private Q_SLOTS:
         }
     }
 
-    // A run that reads what its owner holds is waited for: the owner's data outlives it.
-    void droppingABorrowingRunWaitsForIt()
-    {
-        QSemaphore entered;
-        auto left = std::make_shared<std::atomic_bool>(false);
-        auto task = std::make_unique<PoolProbeTask>(
-            [&entered, left](std::stop_token, PoolReporter&) {
-                entered.release();
-                QThread::msleep(50);
-                *left = true;
-                return QString();
-            },
-            PoolWork::Borrowing::OwnersData);
-        QSignalSpy finished(task.get(), &Task::finished);
-        task->start();
-        QVERIFY(entered.tryAcquire(1, kWaitMs));
-        task.reset();
-        QVERIFY(*left);
-        settleQueuedCalls();
-        QCOMPARE(finished.size(), 0);
-    }
-
-    // ... but one no pool thread has begun is not waited for behind the pool's queue: it never begins.
-    void droppingABorrowingRunNotBegunSkipsIt()
+    // A run no pool thread has begun is not waited for behind the pool's queue, and it never begins.
+    void droppingARunNotBegunSkipsIt()
     {
         auto calls = std::make_shared<std::atomic_int>(0);
         {
             ThreadPoolBlocker blocker;
             QVERIFY(blocker.isBlocking());
-            auto task = std::make_unique<PoolProbeTask>(
-                [calls](std::stop_token, PoolReporter&) {
-                    ++*calls;
-                    return QString();
-                },
-                PoolWork::Borrowing::OwnersData);
+            auto task = std::make_unique<PoolProbeTask>([calls](std::stop_token, PoolReporter&) {
+                ++*calls;
+                return QString();
+            });
             task->start();
             QVERIFY(blocker.endsWithoutThePool([&task] { task.reset(); }, 1000));
         }

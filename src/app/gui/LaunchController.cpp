@@ -261,13 +261,20 @@ void LaunchController::launchInstance()
             }
             if (!instanceStillThere())
                 return;
-            m_instance->takeFolderLook(looked.folder);
-            if (!m_instance->reloadSettingsFrom(std::move(looked.settings))) {
-                m_services.questions->showError(m_parentWidget, tr("Error!"),
-                                                tr("Couldn't load the instance profile."));
-                emitFailed(tr("Couldn't load the instance profile."));
-                return;
+            switch (m_instance->reloadSettingsFrom(std::move(looked.settings))) {
+                case BaseInstance::SettingsReload::Read:
+                    break;
+                case BaseInstance::SettingsReload::Moved:
+                    // Renamed while the pool looked: both looks go again to where the folder is now.
+                    launchInstance();
+                    return;
+                case BaseInstance::SettingsReload::Unreadable:
+                    m_services.questions->showError(m_parentWidget, tr("Error!"),
+                                                    tr("Couldn't load the instance profile."));
+                    emitFailed(tr("Couldn't load the instance profile."));
+                    return;
             }
+            m_instance->takeFolderLook(looked.folder);
             startLaunchTask();
         });
 }

@@ -112,12 +112,11 @@ void PlatformPackPage::requestVersions(int row)
     };
     // The player has seen it already and declined to try again.
     callbacks.onAnsweredFail = [](const QString&, int) {};
-    versionsJob = m_client->getProjectVersions(
-        {currentPack, std::nullopt, std::nullopt, ModPlatform::ResourceType::Modpack, false}, std::move(callbacks));
-    if (versionsJob) {
-        ResourceAPI::keepAlive(versionsJob, m_client);
+    versionsJob = ResourceAPI::getProjectVersions(
+        m_client, {currentPack, std::nullopt, std::nullopt, ModPlatform::ResourceType::Modpack, false},
+        std::move(callbacks));
+    if (versionsJob)
         versionsJob->start();
-    }
 }
 
 void PlatformPackPage::listVersions(int row, const QList<ModPlatform::IndexedVersion>& versions)

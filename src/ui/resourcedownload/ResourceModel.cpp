@@ -348,7 +348,7 @@ void ResourceModel::loadEntry(const QModelIndex& index)
                 showModelError(tr("A network error occurred. Could not load project versions: %1").arg(reason));
         };
         callbacks.onAnsweredFail = [](const QString&, int) {};
-        if (auto job = m_api->getProjectVersions(createVersionsArguments(index), std::move(callbacks)))
+        if (auto job = ResourceAPI::getProjectVersions(m_api, createVersionsArguments(index), std::move(callbacks)))
             runInfoJob(job);
     }
 

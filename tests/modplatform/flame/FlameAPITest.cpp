@@ -446,7 +446,8 @@ private Q_SLOTS:
         CurseForgeTestSetup setup;
         QVERIFY(setup.started());
         // The client must outlive its jobs.
-        const FlameAPI api(*setup.net().context());
+        const auto client = std::make_shared<const FlameAPI>(*setup.net().context());
+        const FlameAPI& api = *client;
         QJsonObject blocked = CurseForgeFixtures::file(2, 10, "2024-03-01");
         blocked.insert("downloadUrl", QJsonValue::Null);
         setup.fake().serveFiles(10, {CurseForgeFixtures::file(1, 10, "2024-01-02"), blocked,
@@ -455,7 +456,7 @@ private Q_SLOTS:
         ResourceAPI::VersionSearchArgs args;
         args.pack = packWithId(10);
         args.loaders = ModLoaderTypes(Fabric);
-        const Task::Ptr job = api.getProjectVersions(std::move(args), outcome.callback());
+        const Task::Ptr job = ResourceAPI::getProjectVersions(client, std::move(args), outcome.callback());
         QVERIFY(job);
         QVERIFY(runToEnd(job.get()));
         QCOMPARE(outcome.succeeded, 1);

@@ -229,14 +229,13 @@ void ManagedPackPage::fetchVersions(const std::shared_ptr<const ResourceAPI>& ap
         if (current())
             setFailState();
     };
-    job = api->getProjectVersions({pack, std::nullopt, std::nullopt, ModPlatform::ResourceType::Modpack, true},
-                                  std::move(callbacks));
+    job = ResourceAPI::getProjectVersions(
+        api, {pack, std::nullopt, std::nullopt, ModPlatform::ResourceType::Modpack, true}, std::move(callbacks));
     if (!job) {
         // The id cannot name a project on the platform.
         setFailState();
         return;
     }
-    ResourceAPI::keepAlive(job, api);
     job->start();
 }
 
