@@ -13,6 +13,7 @@
 #include "StallCacheFlows.h"
 #include "StallFieldFlows.h"
 #include "StallFlows.h"
+#include "StallGameLogFlows.h"
 #include "StallLogFlows.h"
 #include "StallPackFlows.h"
 #include "StallPageFlows.h"
@@ -92,6 +93,7 @@ QList<FlowRow> allFlows()
         {"download one file of 25 MiB", downloadLargeFile},
         {"open a log page over a 50,000-line log", openLogPageOverLongLog},
         {"stream 5,000 lines in bursts", streamLogBursts},
+        {"a modded start printing 10,000 lines in bursts of 600", moddedStartLogBursts},
         {"save a download cache of 20,000 entries", saveLargeDownloadCache},
         {"switch language", switchLanguage},
         {"type a 40-character Java path", typeJavaPath},
