@@ -1,6 +1,7 @@
 #include "LaunchLogParse.h"
 
 #include <QCoreApplication>
+#include <utility>
 #include <variant>
 
 #include "util/MainThreadCheck.h"
