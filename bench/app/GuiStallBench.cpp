@@ -14,6 +14,7 @@
 #include "StallFieldFlows.h"
 #include "StallFlows.h"
 #include "StallFolderFlows.h"
+#include "StallGameLogFlows.h"
 #include "StallLogFlows.h"
 #include "StallManifestFlows.h"
 #include "StallPackFlows.h"
@@ -98,6 +99,7 @@ QList<FlowRow> allFlows()
         {"download one file of 25 MiB", downloadLargeFile},
         {"open a log page over a 50,000-line log", openLogPageOverLongLog},
         {"stream 5,000 lines in bursts", streamLogBursts},
+        {"a modded start printing 10,000 lines in bursts of 600", moddedStartLogBursts},
         {"save a download cache of 20,000 entries", saveLargeDownloadCache},
         {"repaint a window while 400 files hash", [](Phase& phase) { return paintWhileHashing(phase, false); }},
         {"the same with the hashing on Qt's pool (baseline)",

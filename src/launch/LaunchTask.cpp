@@ -1,11 +1,12 @@
 #include "LaunchTask.h"
 
-#include <variant>
+#include <utility>
 
 #include "instances/BaseInstance.h"
 #include "instances/ConsoleLimits.h"
 #include "launch/CensorFilter.h"
 #include "launch/LaunchHost.h"
+#include "launch/LaunchLogParse.h"
 
 shared_qobject_ptr<LaunchTask> LaunchTask::create(BaseInstance* instance, const LaunchHost* host)
 {
@@ -14,10 +15,13 @@ shared_qobject_ptr<LaunchTask> LaunchTask::create(BaseInstance* instance, const 
     return task;
 }
 
-LaunchTask::LaunchTask(BaseInstance* instance, const LaunchHost* host) : Task(true), m_instance(instance), m_host(host)
+LaunchTask::LaunchTask(BaseInstance* instance, const LaunchHost* host)
+    : Task(true), m_instance(instance), m_host(host), m_parse(std::make_shared<LaunchLogParse>())
 {
     connect(instance, &QObject::destroyed, this, &LaunchTask::instanceGone);
 }
+
+LaunchTask::~LaunchTask() = default;
 
 QString LaunchTask::instanceWentText(const QString& instanceName)
 {
@@ -30,6 +34,7 @@ void LaunchTask::instanceGone()
     if (m_launchState == Aborted || m_launchState == Finished)
         return;
     const bool started = isRunning();
+    dropParsing();
     if (started && m_currentStep >= 0) {
         // Every step works on the instance: the running one is stopped and not heard again.
         LaunchStep* step = m_steps[m_currentStep].get();
@@ -131,7 +136,7 @@ void LaunchTask::stepFailed(const QString& reason)
     // The console must say why the launch stopped, also for steps that only give a fail reason.
     const QString trimmed = reason.trimmed();
     if (!trimmed.isEmpty() && !m_stepErrors.contains(trimmed))
-        getLogModel()->append(MessageLevel::Error, censorPrivateInfo(trimmed));
+        showLines({trimmed}, MessageLevel::Error);
     finalizeSteps(Ending::Failed, reason);
 }
 
@@ -139,17 +144,23 @@ void LaunchTask::finalizeSteps(Ending ending, const QString& error)
 {
     for (int i = m_currentStep; i >= 0; --i)
         m_steps[i]->finalize();
-    switch (ending) {
-        case Ending::Succeeded:
-            emitSucceeded();
-            break;
-        case Ending::Failed:
-            emitFailed(error);
-            break;
-        case Ending::Aborted:
-            emitAborted();
-            break;
-    }
+    // Ended while its last lines are parsed: the launch no longer stops nor fails when its instance goes.
+    if (m_readsParsing > 0 && ending != Ending::Aborted)
+        m_launchState = Finished;
+    // Whoever hears of the end may read the log: the game's exit line is in it by then.
+    afterLog([this, ending, error] {
+        switch (ending) {
+            case Ending::Succeeded:
+                emitSucceeded();
+                break;
+            case Ending::Failed:
+                emitFailed(error);
+                break;
+            case Ending::Aborted:
+                emitAborted();
+                break;
+        }
+    });
 }
 
 void LaunchTask::onReadyForLaunch()
@@ -203,6 +214,9 @@ bool LaunchTask::abort()
             if (!m_steps[m_currentStep]->canAbort() || !m_recipe->abort())
                 return false;
             m_launchState = Aborted;
+            // What the game printed is not shown past the abort; the launcher's lines about its end are.
+            dropParsing();
+            m_gameOutputDropped = true;
             return true;
         }
     }
@@ -252,87 +266,67 @@ shared_qobject_ptr<LogModel> LaunchTask::getLogModel()
 
 void LaunchTask::onLogLines(const QStringList& lines, MessageLevel defaultLevel)
 {
-    // The lines of one read reach the log as one change, which its views take in one go.
-    QList<LogModel::entry> batch;
-    batch.reserve(lines.size());
-    m_batch = &batch;
-    for (const QString& line : lines)
-        onLogLine(line, defaultLevel);
-    m_batch = nullptr;
-    getLogModel()->appendLines(std::move(batch));
-}
-
-void LaunchTask::appendLog(MessageLevel level, QString line)
-{
-    if (m_batch)
-        m_batch->append({level, std::move(line)});
-    else
-        getLogModel()->append(level, std::move(line));
-}
-
-MessageLevel LaunchTask::previousLogLevel()
-{
-    return m_batch && !m_batch->isEmpty() ? m_batch->last().level : getLogModel()->previousLevel();
+    // A step's fail reason it logged itself is not repeated when it fails.
+    if (defaultLevel == MessageLevel::Error || defaultLevel == MessageLevel::Fatal) {
+        for (const QString& line : lines)
+            m_stepErrors.insert(line.trimmed());
+    }
+    showLines(lines, defaultLevel);
 }
 
 void LaunchTask::onLogLine(QString line, MessageLevel defaultLevel)
 {
-    if (defaultLevel == MessageLevel::Error || defaultLevel == MessageLevel::Fatal)
-        m_stepErrors.insert(line.trimmed());
-    if (parseXmlLogs(line, defaultLevel))
-        return;
-    appendLog(defaultLevel, censorPrivateInfo(line));
-}
-
-bool LaunchTask::parseXmlLogs(const QString& line, MessageLevel level)
-{
-    LogParser* parser = nullptr;
-    if (level == MessageLevel::StdOut)
-        parser = &m_stdoutParser;
-    else if (level == MessageLevel::StdErr)
-        parser = &m_stderrParser;
-    else
-        return false;
-
-    parser->appendLine(line);
-    const QList<LogParser::ParsedItem> items = parser->parseAvailable();
-    if (const std::optional<LogParser::Error> error = parser->getError()) {
-        appendLog(MessageLevel::Error, tr("[Log4j Parse Error] Failed to parse log4j log event: %1").arg(error->text));
-        return false;
-    }
-    appendParsed(items, line, level);
-    return true;
+    onLogLines({std::move(line)}, defaultLevel);
 }
 
 void LaunchTask::onOutputEnded()
 {
-    const std::pair<LogParser*, MessageLevel> parsers[] = {{&m_stdoutParser, MessageLevel::StdOut},
-                                                           {&m_stderrParser, MessageLevel::StdErr}};
-    for (const auto& [parser, level] : parsers) {
-        if (const std::optional<LogParser::PlainText> rest = parser->flush())
-            appendParsed({*rest}, rest->line, level);
-    }
+    if (m_gameOutputDropped)
+        return;
+    parseOnQueue([filter = m_censorFilter](LaunchLogParse& parse) { return parse.flush(filter); });
 }
 
-void LaunchTask::appendParsed(const QList<LogParser::ParsedItem>& items, const QString& line, MessageLevel level)
+void LaunchTask::showLines(const QStringList& lines, MessageLevel level)
 {
-    for (const LogParser::ParsedItem& item : items) {
-        if (const auto* entry = std::get_if<LogParser::LogEntry>(&item)) {
-            const QString text = QStringLiteral("[%1] [%2/%3] [%4]: %5")
-                                     .arg(entry->timestamp.toString(QStringLiteral("HH:mm:ss")), entry->thread,
-                                          entry->levelText, entry->logger, entry->message);
-            appendLog(entry->level, censorPrivateInfo(text));
-        } else if (const auto* plain = std::get_if<LogParser::PlainText>(&item)) {
-            QString message = plain->line;
-            const qsizetype unmarkedSize = message.size();
-            MessageLevel messageLevel = MessageLevel::takeFromLine(message);
-            // Only a line without a level marker has its level guessed, from the whole line as it came; a
-            // standard-error line the guess cannot place stays one, so it keeps its colour.
-            if (message.size() == unmarkedSize)
-                messageLevel = LogParser::guessLevel(line, previousLogLevel());
-            if (messageLevel == MessageLevel::Unrecognised && level == MessageLevel::StdErr)
-                messageLevel = level;
-            appendLog(messageLevel, censorPrivateInfo(message));
-        }
+    const bool gameStream = LaunchLogParse::isGameStream(level);
+    if (gameStream && m_gameOutputDropped)
+        return;
+    // The launcher's own few lines need no parse: with nothing queued before them they go in at once.
+    if (!gameStream && m_readsParsing == 0) {
+        getLogModel()->appendLines(m_parse->parse(lines, level, m_censorFilter));
+        return;
     }
+    parseOnQueue(
+        [lines, level, filter = m_censorFilter](LaunchLogParse& parse) { return parse.parse(lines, level, filter); });
+}
+
+void LaunchTask::parseOnQueue(std::function<QList<LogModel::entry>(LaunchLogParse&)> parse)
+{
+    ++m_readsParsing;
+    auto entries = std::make_shared<QList<LogModel::entry>>();
+    m_parseQueue.run(
+        this,
+        [state = m_parse, parse = std::move(parse), entries] {
+            *entries = parse(*state);
+            return true;
+        },
+        [this, entries, round = m_logRound](bool) { batchParsed(round, std::move(*entries)); });
+}
+
+void LaunchTask::batchParsed(quint64 round, QList<LogModel::entry> entries)
+{
+    --m_readsParsing;
+    // The lines of one read reach the log as one change, which its views take in one go.
+    if (round == m_logRound)
+        getLogModel()->appendLines(std::move(entries));
+    if (m_readsParsing == 0 && m_endAfterLog)
+        std::exchange(m_endAfterLog, {})();
+}
+
+void LaunchTask::afterLog(std::function<void()> end)
+{
+    if (m_readsParsing == 0)
+        end();
+    else
+        m_endAfterLog = std::move(end);
 }

@@ -7,21 +7,25 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 
 #include "launch/ExpandVariables.h"
 #include "launch/LaunchStep.h"
 #include "logs/LogModel.h"
-#include "logs/LogParser.h"
 #include "logs/MessageLevel.h"
 #include "tasks/Recipe.h"
+#include "tasks/SerialPoolQueue.h"
 #include "tasks/Task.h"
 #include "util/SharedQObjectPtr.h"
 
 class LaunchHost;
 class BaseInstance;
+class LaunchLogParse;
 
 // One launch of a game instance: runs its steps in order, pauses when a step waits for the go, and owns the
-// launch's log, where every line arrives with its private texts replaced.
+// launch's log, where every line arrives with its private texts replaced. The game's output is parsed off the
+// GUI thread, each read after the one before; the launch's end comes after the last of it is shown.
 class LaunchTask : public Task
 {
     Q_OBJECT
@@ -35,7 +39,7 @@ public:
     static shared_qobject_ptr<LaunchTask> create(BaseInstance* instance, const LaunchHost* host = nullptr);
     // Why a launch stops whose instance's folder went while it waited for the player.
     static QString instanceWentText(const QString& instanceName);
-    ~LaunchTask() override = default;
+    ~LaunchTask() override;
 
     void appendStep(shared_qobject_ptr<LaunchStep> step);
     void prependStep(shared_qobject_ptr<LaunchStep> step);
@@ -91,13 +95,14 @@ private:
     Recipe::Ptr makeRecipe();
     void stepFailed(const QString& reason);
     void finalizeSteps(Ending ending, const QString& error);
-    bool parseXmlLogs(const QString& line, MessageLevel level);
-    // `line` is the output line the items came from, whose wording tells the level of unmarked text;
-    // `level` is the stream it came on.
-    void appendParsed(const QList<LogParser::ParsedItem>& items, const QString& line, MessageLevel level);
-    // To the log, or to the batch of the lines being read.
-    void appendLog(MessageLevel level, QString line);
-    MessageLevel previousLogLevel();
+    // Into the log behind the lines still being parsed.
+    void showLines(const QStringList& lines, MessageLevel level);
+    void parseOnQueue(std::function<QList<LogModel::entry>(LaunchLogParse&)> parse);
+    void batchParsed(quint64 round, QList<LogModel::entry> entries);
+    // Runs `end` once the output before it is shown.
+    void afterLog(std::function<void()> end);
+    // What is still being parsed is not shown.
+    void dropParsing() { ++m_logRound; }
 
     QPointer<BaseInstance> m_instance;
     const LaunchHost* m_host;
@@ -110,8 +115,13 @@ private:
     QSet<QString> m_stepErrors;
     State m_launchState = NotStarted;
     qint64 m_pid = -1;
-    LogParser m_stdoutParser;
-    LogParser m_stderrParser;
-    // The log lines of the read being handled, while one is.
-    QList<LogModel::entry>* m_batch = nullptr;
+    // Touched by one run of the queue at a time, or here while none is queued.
+    std::shared_ptr<LaunchLogParse> m_parse;
+    SerialPoolQueue m_parseQueue{QStringLiteral("a launch's output")};
+    int m_readsParsing = 0;
+    // A batch of an earlier round was dropped by the time it came.
+    quint64 m_logRound = 0;
+    // Aborted: what the dying game prints is not shown either.
+    bool m_gameOutputDropped = false;
+    std::function<void()> m_endAfterLog;
 };

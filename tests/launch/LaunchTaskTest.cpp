@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "DiskQueuesSettled.h"
 #include "GameInstanceFixture.h"
 #include "TestRegistry.h"
 #include "launch/CensorFilter.h"
@@ -361,8 +362,102 @@ private Q_SLOTS:
         // The lines of one read reach the log's views as one change.
         QSignalSpy inserted(m_launch->getLogModel().get(), &QAbstractItemModel::rowsInserted);
         m_launch->onLogLines(lines, MessageLevel(MessageLevel::Enum(level)));
+        QVERIFY(diskQueuesSettled());
         QCOMPARE(modelLines(*m_launch->getLogModel()), stored);
         QCOMPARE(inserted.count(), 1);
+    }
+
+    void burstIsParsedOffTheWindowInOrder_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("stored");
+        QStringList plain;
+        QStringList plainStored;
+        for (int i = 0; i < 5000; ++i) {
+            switch (i % 3) {
+                case 0:
+                    plain << QString("[12:00:00] [main/WARN]: line %1 tok").arg(i);
+                    plainStored << QString("8:[12:00:00] [main/WARN]: line %1 <ACCESS TOKEN>").arg(i);
+                    break;
+                case 1:
+                    plain << QString("java.lang.RuntimeException: boom %1").arg(i);
+                    plainStored << QString("9:java.lang.RuntimeException: boom %1").arg(i);
+                    break;
+                default:
+                    // A continuation takes the level of the line before, also from the read before.
+                    plain << QString("\tat tok.Frame%1").arg(i);
+                    plainStored << QString("9:\tat <ACCESS TOKEN>.Frame%1").arg(i);
+            }
+        }
+        QTest::newRow("plain lines with guessed levels") << plain << plainStored;
+        QStringList events;
+        QStringList eventsStored;
+        const qint64 start = QDateTime(QDate(2024, 5, 1), QTime(13, 0, 0)).toMSecsSinceEpoch();
+        // Three lines each: most events are cut by the end of a read and finished by the next.
+        for (int i = 0; i < 1667; ++i) {
+            const qint64 time = start + i * 1000;
+            const QString level = i % 2 ? "WARN" : "INFO";
+            events
+                << QString(R"(<log4j:Event logger="a" timestamp="%1" level="%2" thread="main">)").arg(time).arg(level)
+                << QString("<log4j:Message><![CDATA[event %1 tok]]></log4j:Message>").arg(i) << "</log4j:Event>";
+            eventsStored << QString("%1:[%2] [main/%3] [a]: event %4 <ACCESS TOKEN>")
+                                .arg(i % 2 ? 8 : 6)
+                                .arg(QDateTime::fromMSecsSinceEpoch(time).toString("HH:mm:ss"), level)
+                                .arg(i);
+        }
+        QTest::newRow("log4j events across reads") << events << eventsStored;
+    }
+    void burstIsParsedOffTheWindowInOrder()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, stored);
+        m_launch->setCensorFilter({{"tok", "<ACCESS TOKEN>"}});
+        const shared_qobject_ptr<LogModel> model = m_launch->getLogModel();
+        model->setMaxLines(10000);
+        QSignalSpy inserted(model.get(), &QAbstractItemModel::rowsInserted);
+        int reads = 0;
+        for (qsizetype first = 0; first < lines.size(); first += 700, ++reads)
+            m_launch->onLogLines(lines.mid(first, 700), MessageLevel::StdOut);
+        // The window thread only appends what the pool parsed (the parse itself fails the test on it).
+        QCOMPARE(model->rowCount(), 0);
+        QVERIFY(diskQueuesSettled());
+        QCOMPARE(modelLines(*model), stored);
+        QCOMPARE(inserted.count(), reads);
+    }
+
+    void exitLineComesAfterTheLastBurst()
+    {
+        m_launch->appendStep(makeShared<ShellStep>(m_launch.get(), "seq 1 5000; exit 2"));
+        QStringList atEnd;
+        connect(m_launch.get(), &Task::finished, this, [&] { atEnd = modelLines(*m_launch->getLogModel()); });
+        m_launch->getLogModel()->setMaxLines(10000);
+        m_launch->start();
+        QTRY_VERIFY_WITH_TIMEOUT(m_launch->isFinished(), waitMs);
+        QCOMPARE(atEnd.size(), 5001);
+        QCOMPARE(atEnd.first(), "0:1");
+        QCOMPARE(atEnd.at(4999), "0:5000");
+        QCOMPARE(atEnd.last(), "3:Process exited with code 2.");
+    }
+
+    void abortDropsTheOutputStillParsed()
+    {
+        auto step = makeShared<ScriptedStep>(m_launch.get(), "1", ScriptedStep::Hang, &m_journal);
+        step->setAbortable(true);
+        m_launch->appendStep(step);
+        m_launch->start();
+        QStringList burst;
+        for (int i = 0; i < 5000; ++i)
+            burst << QString("line %1").arg(i);
+        for (qsizetype first = 0; first < 2100; first += 700)
+            m_launch->onLogLines(burst.mid(first, 700), MessageLevel::StdOut);
+        QVERIFY(m_launch->abort());
+        for (qsizetype first = 2100; first < burst.size(); first += 700)
+            m_launch->onLogLines(burst.mid(first, 700), MessageLevel::StdErr);
+        m_launch->onLogLines({"Process was killed by user."}, MessageLevel::Error);
+        QVERIFY(diskQueuesSettled());
+        QTRY_VERIFY_WITH_TIMEOUT(m_launch->isFinished(), waitMs);
+        QVERIFY(m_launch->wasAborted());
+        QCOMPARE(modelLines(*m_launch->getLogModel()), QStringList{"9:Process was killed by user."});
     }
 
     void streamsAreParsedApart()
@@ -370,6 +465,7 @@ private Q_SLOTS:
         m_launch->onLogLine(R"(<log4j:Event logger="a" thread="main">)", MessageLevel::StdOut);
         m_launch->onLogLine("Exception in thread \"x\"", MessageLevel::StdErr);
         m_launch->onLogLine("<log4j:Message>m</log4j:Message></log4j:Event>", MessageLevel::StdOut);
+        QVERIFY(diskQueuesSettled());
         QCOMPARE(modelLines(*m_launch->getLogModel()),
                  QStringList({"9:Exception in thread \"x\"", "6:[] [main/] [a]: m"}));
     }

@@ -16,6 +16,7 @@
 #include "filesystem/FileIO.h"
 #include "meta/Index.h"
 #include "meta/MetaContext.h"
+#include "platform/WorkPool.h"
 #include "settings/SettingsObject.h"
 #include "versionfiles/OneSixVersionFormat.h"
 
@@ -365,7 +366,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(pool.taken(), 10000);
         task->abort();
         pool.release();
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QVERIFY(Platform::workPool()->waitForDone(10000));
         QTest::qWait(100);
         QCOMPARE(aborted.count(), 1);
         QCOMPARE(finished.count(), 1);

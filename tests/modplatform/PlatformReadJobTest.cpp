@@ -13,6 +13,7 @@
 #include "TestRegistry.h"
 #include "modplatform/PlatformReadJob.h"
 #include "net/ApiDownload.h"
+#include "platform/WorkPool.h"
 
 namespace {
 constexpr int kWaitMs = 5000;
@@ -127,7 +128,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(reading->left.load(), kWaitMs);
         QVERIFY(reading->sawStop);
         if (dropped) {
-            QVERIFY(QThreadPool::globalInstance()->waitForDone(kWaitMs));
+            QVERIFY(Platform::workPool()->waitForDone(kWaitMs));
             QCoreApplication::processEvents();
         } else {
             QVERIFY(!finished.isEmpty() || finished.wait(kWaitMs));

@@ -31,6 +31,7 @@
 #include "archive/Hashing.h"
 #include "modplatform/PlatformRegistry.h"
 #include "modplatform/packwiz/Packwiz.h"
+#include "platform/WorkPool.h"
 #include "resources/EnsureMetadataTask.h"
 #include "resources/ModFolderModel.h"
 #include "resources/Resource.h"
@@ -762,7 +763,7 @@ private Q_SLOTS:
         QTest::qWait(300);
         QVERIFY(task.abort());
         pool.reset();
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QVERIFY(Platform::workPool()->waitForDone(10000));
         QTest::qWait(100);
         QCOMPARE(outcomes.finished.size(), 1);
         QCOMPARE(outcomes.succeeded.size(), 0);

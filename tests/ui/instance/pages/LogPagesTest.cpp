@@ -10,6 +10,7 @@
 #include <QThreadPool>
 #include <QUrlQuery>
 
+#include "DiskQueuesSettled.h"
 #include "FixtureSettings.h"
 #include "GameInstanceFixture.h"
 #include "InotifyFacts.h"
@@ -143,6 +144,7 @@ private Q_SLOTS:
                             "  <log4j:Message><![CDATA[Low on memory]]></log4j:Message>", "</log4j:Event>"},
                            MessageLevel::StdOut);
         launch->onLogLine("plain output", MessageLevel::StdOut);
+        QVERIFY(diskQueuesSettled());
         auto* view = child<LogView>(&page, "text");
         const QStringList lines = view->toPlainText().split('\n', Qt::SkipEmptyParts);
         QVERIFY2(lines.size() == 2 && lines.first().contains("Low on memory"), qPrintable(view->toPlainText()));
@@ -161,8 +163,10 @@ private Q_SLOTS:
         QVERIFY(!track->isChecked());
         for (int i = 0; i < 10; ++i)
             launch->onLogLine(QString("lost %1").arg(i), MessageLevel::StdOut);
+        QVERIFY(diskQueuesSettled());
         track->click();
         launch->onLogLine("kept", MessageLevel::StdOut);
+        QVERIFY(diskQueuesSettled());
         QCOMPARE(child<LogView>(&page, "text")->toPlainText(), "kept\n");
     }
 
@@ -171,6 +175,7 @@ private Q_SLOTS:
         PagesFixture f;
         LogPage page(f.instance.get(), &f.colors);
         f.instance->startLaunch()->onLogLine("home is /home/alice/game", MessageLevel::StdOut);
+        QVERIFY(diskQueuesSettled());
         child<QPushButton>(&page, "btnCopy")->click();
         const QString copied = QGuiApplication::clipboard()->text();
         QVERIFY2(copied.startsWith("home is /home/********/game\n"), qPrintable(copied));
@@ -203,6 +208,7 @@ private Q_SLOTS:
         LogPage page(f.instance.get(), &f.colors, &net);
         LaunchTask* launch = f.instance->startLaunch();
         launch->onLogLine("token for /home/alice/game", MessageLevel::StdOut);
+        QVERIFY(diskQueuesSettled());
         MessageBoxAnswerer answerer({accept ? QMessageBox::Yes : QMessageBox::No, QMessageBox::Ok});
         child<QPushButton>(&page, "btnPaste")->click();
 
@@ -248,6 +254,7 @@ private Q_SLOTS:
         LogPage page(f.instance.get(), &f.colors);
         LaunchTask* launch = f.instance->startLaunch();
         launch->onLogLine("x", MessageLevel::StdOut);
+        QVERIFY(diskQueuesSettled());
         child<QPushButton>(&page, "btnClear")->click();
         QCOMPARE(launch->getLogModel()->rowCount(), 0);
         QVERIFY(child<LogView>(&page, "text")->toPlainText().isEmpty());
@@ -259,6 +266,7 @@ private Q_SLOTS:
         f.games.globalSettings()->set("ConsoleFontSize", "big");
         LogPage page(f.instance.get(), &f.colors);
         f.instance->startLaunch()->onLogLine("x", MessageLevel::StdOut);
+        QVERIFY(diskQueuesSettled());
         const QTextCharFormat format =
             child<LogView>(&page, "text")->document()->begin().begin().fragment().charFormat();
         QCOMPARE(format.font().pointSize(), 11);

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDir>
+#include <QStringList>
+
+#include "StallLogFlows.h"
+#include "StallPhase.h"
+#include "instances/InstanceList.h"
+#include "launch/LaunchTask.h"
+#include "logs/LogModel.h"
+
+// The stall benchmark's flow over a modded game's start: thousands of lines in full pipe reads, log4j events
+// among plain lines, each line looked over for the player's secrets.
+namespace StallBench {
+// Six lines of a modded start: three plain lines (a warning, a stack frame) and one log4j event over three.
+inline void appendModdedStartLines(int group, QStringList& lines)
+{
+    lines << QString("[12:00:%1] [main/INFO]: Loading mod number %2 for the token holder Alex")
+                 .arg(group % 60, 2, 10, QChar('0'))
+                 .arg(group)
+          << QString("[12:00:%1] [main/WARN]: Mod %2 uses a deprecated registry")
+                 .arg(group % 60, 2, 10, QChar('0'))
+                 .arg(group)
+          << QString("\tat net.game.mods.Loader.load(Loader.java:%1)").arg(group)
+          << QString(R"(<log4j:Event logger="ModLoader" timestamp="1700000%1" level="INFO" thread="main">)")
+                 .arg(group % 1000, 3, 10, QChar('0'))
+          << QString(
+                 "<log4j:Message><![CDATA[Registered %1 blocks for session secret-session-id]]>"
+                 "</log4j:Message>")
+                 .arg(group)
+          << QString("</log4j:Event>");
+}
+
+// A modded start printing 10,000 lines in reads of 600 into a console that follows them: the parse, the level
+// guess and the censoring of every line.
+inline FlowResult moddedStartLogBursts(Phase& phase)
+{
+    constexpr int groups = 1667;
+    constexpr int entriesPerGroup = 4;
+    constexpr int perRead = 600;
+    const QString id = "modded-start-log";
+    const QString folder = phase.launcher().instancesPath() + '/' + id;
+    QDir().mkpath(folder);
+    writeFile(folder + "/instance.cfg", "InstanceType=OneSix\n");
+    BaseInstance* instance = nullptr;
+    if (!waitFor([&] { return (instance = phase.launcher().instances()->getInstanceById(id)) != nullptr; })) {
+        qCWarning(stallBench) << "the instance list never found" << id;
+        return {};
+    }
+    const shared_qobject_ptr<LaunchTask> launch = LaunchTask::create(instance);
+    launch->setCensorFilter({{"secret-session-id", "<SESSION ID>"},
+                             {"0123456789abcdef0123456789abcdef", "<ACCESS TOKEN>"},
+                             {"Alex", "<PLAYER>"}});
+    LogModel* model = launch->getLogModel().get();
+    model->setMaxLines(100000);
+    ConsoleView console(model);
+    QStringList lines;
+    for (int group = 0; group < groups; ++group)
+        appendModdedStartLines(group, lines);
+    StallWindow window;
+    for (qsizetype first = 0; first < lines.size(); first += perRead) {
+        const QStringList read = lines.mid(first, perRead);
+        step([&] { launch->onLogLines(read, MessageLevel::StdOut); });
+        QTest::qWait(10);
+    }
+    if (!waitFor([&] { return console.showsAll(*model) && model->rowCount() == groups * entriesPerGroup; })) {
+        qCWarning(stallBench) << "the console never showed all of the modded start's lines" << model->rowCount();
+        return {};
+    }
+    return window.close();
+}
+}  // namespace StallBench
