@@ -13,9 +13,6 @@
 // changes still queued when the event loop ends are made too.
 class SerialPoolQueue final
 {
-    struct State;
-    struct HeldPlace;
-
 public:
     using Work = std::function<bool()>;
     using Then = std::function<void(bool done)>;
@@ -56,6 +53,8 @@ public:
     static quint64 changesAsked();
 
 private:
+    struct State;
+    struct HeldPlace;
     explicit SerialPoolQueue(std::shared_ptr<State> state) : m_state(std::move(state)) {}
     // Takes the changes on a pool thread until none wait.
     static void drain(const std::shared_ptr<State>& state);
