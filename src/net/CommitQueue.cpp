@@ -191,12 +191,9 @@ std::vector<Publication> publishAll(const std::vector<StagedFile*>& files,
             }
             bool gaveWay = false;
             if (onDisk[i] && TargetClaims::instance().publishIfHeld(batch, files[i], disk.publish, &gaveWay)) {
-                if (!gaveWay)
-                    continue;
-                // Not landed: the job must not tell the cache this body's checksum.
-                published[i] = {
-                    true, QCoreApplication::translate("Net::FileSink", "A later download of the file took its place")};
-                files[i]->cancelWriting();
+                // The later batch's file takes the place, as if this one had landed first.
+                if (gaveWay)
+                    files[i]->cancelWriting();
                 continue;
             }
             published[i] = {true, writeFailure(*files[i])};

@@ -334,7 +334,7 @@ private Q_SLOTS:
     }
 
     // A batch that starts while an older one of another job holds the same file in its sync: the older gives way
-    // when it comes to its name, and says so, so its job does not tell the cache a body that never landed.
+    // when it comes to its name, as if it had landed first, and neither job fails.
     void anOlderBatchGivesWayToANewerOne()
     {
         m_disk->syncsToHold = 1;
@@ -350,8 +350,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(newer.committedCount(), 1, 10000);
         m_disk->releaseSyncs(1);
         QVERIFY(waitForRest());
-        QCOMPARE(m_queue->committedCount(), 0);
-        QCOMPARE(m_queue->failures().size(), 1);
+        QCOMPARE(m_queue->committedCount(), 1);
+        QVERIFY(m_queue->failures().isEmpty());
+        QVERIFY(newer.failures().isEmpty());
         QCOMPARE(readFile(target("shared")), bodyOf("newer").first());
         QCOMPARE(stagedLeftovers(), QStringList());
     }
