@@ -1,6 +1,7 @@
 #include "ExtractZipTask.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 
 #include "archive/ArchiveLogging.h"
 #include "archive/ArchiveReader.h"
@@ -23,6 +24,7 @@ ZipResult extractZip(const QString& input,
                      const QString& target,
                      const QString& subdirectory,
                      bool refuseLinks,
+                     const std::function<void(const QString&)>& unpackingHook,
                      const std::stop_token& stop,
                      PoolReporter& report)
 {
@@ -42,7 +44,11 @@ ZipResult extractZip(const QString& input,
     hooks.refuseLinks = refuseLinks;
     hooks.cancelled = [&stop] { return stop.stop_requested(); };
     hooks.entryRead = [&report] { report.advanceProgress(); };
-    hooks.unpacking = [&report](const QString& relativeName) { report.setStatus("Unpacking: " + relativeName); };
+    hooks.unpacking = [&report, &unpackingHook](const QString& relativeName) {
+        report.setStatus("Unpacking: " + relativeName);
+        if (unpackingHook)
+            unpackingHook(relativeName);
+    };
     const ExtractionOutcome outcome = extractEntries(archive, subdirectory, target, hooks);
     if (!outcome.error.isEmpty())
         return {outcome.error, {}};
@@ -60,8 +66,11 @@ void ExtractZipTask::executeTask()
 {
     m_work.start(
         [input = m_input, target = m_outputDir.absolutePath(), subdirectory = m_subdirectory,
-         refuseLinks = m_refuseLinks](std::stop_token stop, PoolReporter& report) {
-            return extractZip(input, target, subdirectory, refuseLinks, stop, report);
+         refuseLinks = m_refuseLinks, unpackingHook = m_unpackingHook,
+         held = m_writesQueue ? m_writesQueue->hold() : SerialPoolQueue::Hold()](std::stop_token stop,
+                                                                                 PoolReporter& report) mutable {
+            const auto writing = qScopeGuard([&held] { held.letGo(); });
+            return extractZip(input, target, subdirectory, refuseLinks, unpackingHook, stop, report);
         },
         [this](PoolOutcome<ZipResult> outcome) {
             if (m_work.endStoppedOrThrown(outcome))

@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 #include "tasks/PoolWork.h"
+#include "tasks/SerialPoolQueue.h"
 #include "tasks/Task.h"
 
 namespace OvxZip {
@@ -21,6 +23,11 @@ public:
 
     // Packs need no links: with this set, a link entry fails the extraction like an entry leaving the folder.
     void setRefuseLinks(bool refuse) { m_refuseLinks = refuse; }
+    // The queue of the folder the run writes into (a staging folder): a removal asked there after the start
+    // waits until the run has ended, also when the task went before it.
+    void setWritesQueue(SerialPoolQueue queue) { m_writesQueue = std::move(queue); }
+    // Runs on the pool before each entry is written, for a caller that follows the entries one by one.
+    void setUnpackingHook(std::function<void(const QString& relativeName)> hook) { m_unpackingHook = std::move(hook); }
     // What a successful run wrote: files by their paths, folders with a trailing separator.
     QStringList written() const { return m_written; }
 
@@ -36,6 +43,8 @@ private:
     QString m_subdirectory;
     bool m_refuseLinks = false;
     QStringList m_written;
+    std::optional<SerialPoolQueue> m_writesQueue;
+    std::function<void(const QString&)> m_unpackingHook;
     PoolWork m_work{this};
 };
 

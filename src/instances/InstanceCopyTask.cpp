@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <optional>
 #include <utility>
 
@@ -18,6 +19,7 @@
 #include "instances/BaseInstance.h"
 #include "instances/NullInstance.h"
 #include "settings/INISettingsObject.h"
+#include "tasks/SerialPoolQueue.h"
 #include "util/MainThreadCheck.h"
 
 namespace {
@@ -271,7 +273,10 @@ void InstanceCopyTask::executeTask()
         return finished;
     };
     m_work.start(
-        [plan](std::stop_token stop, PoolReporter& report) {
+        // The staging folder's removal waits for a copy whose task went meanwhile.
+        [plan, held = SerialPoolQueue::ofFolder(plan.stagingPath).hold()](std::stop_token stop,
+                                                                          PoolReporter& report) mutable {
+            const auto writing = qScopeGuard([&held] { held.letGo(); });
             FolderCopyEnd end = copyInstanceFolder(plan, stop, report);
             if (end.ok && !end.privilegedLinks && plan.useSymLinks)
                 writeAllowedSymlinks(plan);
@@ -330,9 +335,13 @@ void InstanceCopyTask::privilegedLinksEnded(bool gotResults)
         copyFinished(PoolEnd::Stopped, false, {});
         return;
     }
-    m_work.start([finish = m_finishPrivilegedCopy, linked](
-                     std::stop_token stop, PoolReporter& report) { return finish(linked, stop, report); },
-                 [this](const PoolOutcome<bool>& outcome) { copyFinished(outcome.end, outcome.value, outcome.error); });
+    m_work.start(
+        [finish = m_finishPrivilegedCopy, linked, held = SerialPoolQueue::ofFolder(stagingPath()).hold()](
+            std::stop_token stop, PoolReporter& report) mutable {
+            const auto writing = qScopeGuard([&held] { held.letGo(); });
+            return finish(linked, stop, report);
+        },
+        [this](const PoolOutcome<bool>& outcome) { copyFinished(outcome.end, outcome.value, outcome.error); });
 }
 
 void InstanceCopyTask::copyFinished(PoolEnd end, bool copied, const QString& error)

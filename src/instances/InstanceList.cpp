@@ -1053,7 +1053,8 @@ void InstanceList::destroyStagingPath(const QString& path, QObject* receiver, st
         then(false);
         return;
     }
-    m_diskChanges.run(
+    // On the staging folder's own queue: behind a run still writing into it whose task went meanwhile.
+    SerialPoolQueue::ofFolder(path).run(
         receiver, [path] { return FS::deletePath(path); }, std::move(then));
 }
 

@@ -1,9 +1,12 @@
 #include "CommitQueue.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <mutex>
 
 #include "base/LoggingCategories.h"
 #include "filesystem/FileErrorText.h"
@@ -87,6 +90,74 @@ std::vector<bool> putCommitBatchOnDisk(const std::vector<StagedFile*>& files)
     return StagedBatch::putOnDisk(files, runInPartsOnWorkPool);
 }
 
+bool publishCommitFile(StagedFile* file)
+{
+    return file->publishSynced();
+}
+
+// Which batch may give each target its name: the one started last for it. A batch of a job that went keeps
+// running on the pool, and a new job for the same targets (a retry) may finish first; the older files then
+// give way instead of landing over the newer ones, whose checksums the cache has taken.
+class TargetClaims final
+{
+public:
+    // One spelling per file, as the folders' disk queues key theirs.
+    static QString keyOf(const QString& target) { return QDir::cleanPath(QFileInfo(target).absoluteFilePath()); }
+
+    static TargetClaims& instance()
+    {
+        // Never destroyed: a batch cut off at the end of the process may still be running when statics go.
+        static TargetClaims* const claims = new TargetClaims;
+        return *claims;
+    }
+
+    // On the job's thread, as the batch starts.
+    quint64 claim(const QStringList& targets)
+    {
+        const std::lock_guard lock(m_mutex);
+        const quint64 batch = ++m_lastBatch;
+        for (const QString& target : targets)
+            m_holders.insert(keyOf(target), batch);
+        return batch;
+    }
+
+    // Names the file when `batch` still holds its target's claim; a later batch's file for the same target
+    // waits for a name being given meanwhile, so the later one always lands last.
+    bool publishIfHeld(quint64 batch, StagedFile* file, const std::function<bool(StagedFile*)>& publish, bool* gaveWay)
+    {
+        const QString key = keyOf(file->target());
+        const std::lock_guard naming(m_naming[qHash(key) % m_naming.size()]);
+        {
+            const std::lock_guard lock(m_mutex);
+            *gaveWay = m_holders.value(key) != batch;
+        }
+        return *gaveWay || publish(file);
+    }
+
+    // Once the batch's files are named or dropped.
+    void release(quint64 batch, const QStringList& targets)
+    {
+        const std::lock_guard lock(m_mutex);
+        for (const QString& target : targets)
+            if (const auto it = m_holders.constFind(keyOf(target)); it != m_holders.cend() && it.value() == batch)
+                m_holders.erase(it);
+    }
+
+private:
+    std::mutex m_mutex;
+    QHash<QString, quint64> m_holders;
+    quint64 m_lastBatch = 0;
+    std::array<std::mutex, 64> m_naming;
+};
+
+// The targets a batch holds, let go when its work goes, however it ended.
+struct HeldTargets
+{
+    quint64 batch = 0;
+    QStringList targets;
+    ~HeldTargets() { TargetClaims::instance().release(batch, targets); }
+};
+
 // A file that could not take its name, with the reason, taken before the file is dropped.
 struct Publication
 {
@@ -99,6 +170,8 @@ struct Publication
 // names in order, so the later one wins as it would alone.
 std::vector<Publication> publishAll(const std::vector<StagedFile*>& files,
                                     const std::vector<bool>& onDisk,
+                                    const CommitQueue::Disk& disk,
+                                    quint64 batch,
                                     const std::stop_token& stop)
 {
     std::vector<Publication> published(files.size());
@@ -116,8 +189,13 @@ std::vector<Publication> publishAll(const std::vector<StagedFile*>& files,
                 files[i]->cancelWriting();
                 continue;
             }
-            if (onDisk[i] && files[i]->publishSynced())
+            bool gaveWay = false;
+            if (onDisk[i] && TargetClaims::instance().publishIfHeld(batch, files[i], disk.publish, &gaveWay)) {
+                // The later batch's file takes the place, as if this one had landed first.
+                if (gaveWay)
+                    files[i]->cancelWriting();
                 continue;
+            }
             published[i] = {true, writeFailure(*files[i])};
             files[i]->cancelWriting();
         }
@@ -154,7 +232,8 @@ WrittenBodies writeBodies(std::vector<BodyToWrite>& bodies,
 }
 }  // namespace
 
-CommitQueue::CommitQueue(Task* owner) : m_owner(owner), m_disk{writeCommitBody, putCommitBatchOnDisk}, m_writer(owner)
+CommitQueue::CommitQueue(Task* owner)
+    : m_owner(owner), m_disk{writeCommitBody, putCommitBatchOnDisk, publishCommitFile}, m_writer(owner)
 {}
 
 // A batch's work goes on alone after the queue; what is left unpublished is dropped with the files on the pool.
@@ -338,6 +417,10 @@ void CommitQueue::startBatch(Batch& batch)
 {
     std::vector<std::unique_ptr<StagedFile>> written;
     std::vector<BodyToWrite> bodies;
+    auto held = std::make_shared<HeldTargets>();
+    for (const Entry& entry : batch.entries)
+        held->targets.append(entry.target);
+    held->batch = TargetClaims::instance().claim(held->targets);
     for (Entry& entry : batch.entries) {
         if (entry.file)
             written.push_back(std::move(entry.file));
@@ -348,7 +431,8 @@ void CommitQueue::startBatch(Batch& batch)
     // it; what is left unpublished goes on the pool with the work.
     batch.work.start(
         [written = std::make_shared<std::vector<std::unique_ptr<StagedFile>>>(std::move(written)),
-         bodies = std::move(bodies), buffers = m_buffers, disk = m_disk](std::stop_token stop, PoolReporter&) mutable {
+         bodies = std::move(bodies), buffers = m_buffers, disk = m_disk,
+         held = std::move(held)](std::stop_token stop, PoolReporter&) mutable {
             WrittenBodies own = writeBodies(bodies, disk, *buffers, stop);
             std::vector<Failure> failures = std::move(own.failures);
             std::vector<StagedFile*> files;
@@ -358,7 +442,7 @@ void CommitQueue::startBatch(Batch& batch)
                 files.push_back(file.get());
             // Every file is on disk before any takes its name.
             const std::vector<bool> onDisk = disk.putOnDisk(files);
-            const std::vector<Publication> published = publishAll(files, onDisk, stop);
+            const std::vector<Publication> published = publishAll(files, onDisk, disk, held->batch, stop);
             for (std::size_t i = 0; i < files.size(); ++i)
                 if (published[i].failed)
                     failures.push_back({files[i]->target(), published[i].error});

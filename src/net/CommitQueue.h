@@ -46,6 +46,8 @@ public:
             writeBody;
         // Which of the files are on disk.
         std::function<std::vector<bool>(const std::vector<StagedFile*>& files)> putOnDisk;
+        // Gives a file that is on disk its name.
+        std::function<bool(StagedFile* file)> publish;
     };
     const Disk& disk() const { return m_disk; }
     // Before the first file comes.

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <utility>
 
 #include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
@@ -88,6 +89,21 @@ Unfinished& unfinishedChanges()
 }
 }  // namespace
 
+struct SerialPoolQueue::HeldPlace
+{
+    // Both under the queue's mutex.
+    bool letGo = false;
+    // The queue stopped at the place and goes on when it is let go.
+    bool reached = false;
+};
+
+struct SerialPoolQueue::Hold::Token
+{
+    std::shared_ptr<State> queue;
+    std::shared_ptr<HeldPlace> place;
+    ~Token() { SerialPoolQueue::letGo(queue, place); }
+};
+
 struct SerialPoolQueue::State
 {
     struct Change
@@ -95,6 +111,8 @@ struct SerialPoolQueue::State
         Work work;
         QPointer<QObject> receiver;
         Then then;
+        // Set for a place kept by hold(), which has no work.
+        std::shared_ptr<HeldPlace> place;
     };
     QString name;
     QMutex mutex;
@@ -145,6 +163,44 @@ void SerialPoolQueue::run(QObject* receiver, Work work, Then then)
     drain(m_state);
 }
 
+SerialPoolQueue::Hold SerialPoolQueue::hold()
+{
+    unfinishedChanges().add(m_state.get(), m_state->name);
+    auto place = std::make_shared<HeldPlace>();
+    Hold held;
+    held.m_token = std::make_shared<Hold::Token>();
+    held.m_token->queue = m_state;
+    held.m_token->place = place;
+    QMutexLocker lock(&m_state->mutex);
+    m_state->changes.push_back({{}, {}, {}, std::move(place)});
+    if (m_state->draining)
+        return held;
+    m_state->draining = true;
+    lock.unlock();
+    drain(m_state);
+    return held;
+}
+
+void SerialPoolQueue::Hold::letGo()
+{
+    // The run's copies of the hold may outlive it.
+    if (m_token)
+        SerialPoolQueue::letGo(m_token->queue, m_token->place);
+    m_token.reset();
+}
+
+void SerialPoolQueue::letGo(const std::shared_ptr<State>& state, const std::shared_ptr<HeldPlace>& place)
+{
+    QMutexLocker lock(&state->mutex);
+    if (std::exchange(place->letGo, true))
+        return;
+    if (!std::exchange(place->reached, false))
+        return;
+    lock.unlock();
+    unfinishedChanges().done(state.get());
+    drain(state);
+}
+
 bool SerialPoolQueue::waitForAll(int timeoutMs)
 {
     return unfinishedChanges().waitForAll(timeoutMs);
@@ -171,7 +227,16 @@ void SerialPoolQueue::drain(const std::shared_ptr<State>& state)
             }
             State::Change change = std::move(state->changes.front());
             state->changes.pop_front();
+            // The line waits at a kept place; letting it go goes on from here on a pool thread.
+            if (change.place && !change.place->letGo) {
+                change.place->reached = true;
+                return;
+            }
             lock.unlock();
+            if (change.place) {
+                unfinishedChanges().done(state.get());
+                continue;
+            }
             const bool done = change.work();
             change.work = nullptr;
             // Queued from this one thread in the order the changes ran, so the ends arrive in that order. The

@@ -17,6 +17,21 @@ public:
     using Work = std::function<bool()>;
     using Then = std::function<void(bool done)>;
 
+    // A place in the line kept for writes made outside the queue (a task's own pool run into the folder): the
+    // changes asked after it wait until the place is let go, by letGo() or when its last copy goes, so a
+    // removal of the folder never runs beside a run that still adds files, even one whose task went.
+    class Hold
+    {
+    public:
+        Hold() = default;
+        void letGo();
+
+    private:
+        friend class SerialPoolQueue;
+        struct Token;
+        std::shared_ptr<Token> m_token;
+    };
+
     SerialPoolQueue();
     // `name` says in the log what the queue changes, when the end of the process leaves some of it undone.
     explicit SerialPoolQueue(const QString& name);
@@ -25,6 +40,8 @@ public:
     // for before it).
     static SerialPoolQueue ofFolder(const QString& folder);
     void run(QObject* receiver, Work work, Then then = {});
+    // Keeps the next place in the line; take it on the thread that asks for the changes, before the writes start.
+    Hold hold();
 
     // Waits until every change asked for so far, of every queue, has been made, at most `timeoutMs`; false when
     // some are still waiting or running. For the end of the process.
@@ -37,9 +54,12 @@ public:
 
 private:
     struct State;
+    struct HeldPlace;
     explicit SerialPoolQueue(std::shared_ptr<State> state) : m_state(std::move(state)) {}
     // Takes the changes on a pool thread until none wait.
     static void drain(const std::shared_ptr<State>& state);
+    // Lets the line go past a kept place; again for the same place does nothing.
+    static void letGo(const std::shared_ptr<State>& state, const std::shared_ptr<HeldPlace>& place);
 
     std::shared_ptr<State> m_state;
 };

@@ -2,10 +2,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <atomic>
 #include <optional>
 
+#include "ArchiveFixture.h"
 #include "DiskQueuesSettled.h"
 #include "FailingDurableSync.h"
 #include "FolderSnapshot.h"
@@ -16,11 +19,14 @@
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
 #include "UpdateFaultScope.h"
+#include "archive/ExtractZipTask.h"
 #include "instances/BackoffSeries.h"
 #include "instances/InstanceList.h"
 #include "instances/InstanceStaging.h"
 #include "instances/OldFilesAside.h"
 #include "tasks/DurableWrites.h"
+#include "tasks/PoolWork.h"
+#include "tasks/SerialPoolQueue.h"
 #include "util/MainThreadCheck.h"
 
 namespace {
@@ -370,6 +376,51 @@ private Q_SLOTS:
         QCOMPARE(stagingLeftovers(fixture.instancesPath()), QStringList());
         if (childSucceeds)
             QCOMPARE(fixture.configOnDisk("Landed").value("name").toString(), QString("Landed"));
+    }
+
+    // An extraction into a staging folder whose task goes while it writes, then the folder's removal: the removal
+    // waits until the run has stopped at its next entry, so nothing of it lands after the folder went.
+    void aDroppedExtractionEndsBeforeItsStagingFolderGoes()
+    {
+        InstanceFixture fixture;
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        const QString stagingPath = stagingFolderOf(list);
+        QVERIFY(!stagingPath.isEmpty());
+        const QString zip = fixture.instancesPath() + "/../pack.zip";
+        {
+            const MainThreadCheck::AllowedHere fixtureWork;
+            QVERIFY(ArchiveFixture::write(zip, {ArchiveFixture::file("a.txt", "a"), ArchiveFixture::file("b.txt", "b"),
+                                                ArchiveFixture::file("c.txt", "c")}));
+        }
+        struct Held
+        {
+            std::atomic<int> entries = 0;
+            std::atomic<bool> holding = false;
+            QSemaphore release;
+        };
+        const auto held = std::make_shared<Held>();
+        auto extraction = std::make_unique<OvxZip::ExtractZipTask>(zip, QDir(stagingPath + "/minecraft"));
+        extraction->setWritesQueue(SerialPoolQueue::ofFolder(stagingPath));
+        // Held before the second entry, the first one written.
+        extraction->setUnpackingHook([held](const QString&) {
+            if (++held->entries == 2) {
+                held->holding = true;
+                held->release.tryAcquire(1, 30000);
+            }
+        });
+        extraction->start();
+        QVERIFY(QTest::qWaitFor([&held] { return held->holding.load(); }, 10000));
+        extraction.reset();
+
+        bool removed = false;
+        list.destroyStagingPath(stagingPath, &list, [&removed](bool) { removed = true; });
+        QTest::qWait(200);
+        QVERIFY(!removed);
+        held->release.release();
+        QTRY_VERIFY_WITH_TIMEOUT(removed, 10000);
+        QVERIFY(diskQueuesSettled());
+        QVERIFY(QTest::qWaitFor([] { return PoolHandOff::stoppableRunning().isEmpty(); }, 10000));
+        QVERIFY(!QFileInfo::exists(stagingPath));
     }
 
     // A staged file whose save did not land fails the task, naming it, instead of committing an instance

@@ -33,6 +33,10 @@ struct HeldDisk
     std::atomic<bool> bodyIsHeld = false;
     std::atomic<int> bodiesWritten = 0;
     QSemaphore bodyRelease;
+    std::atomic<int> namesToHold = 0;
+    std::atomic<bool> nameIsHeld = false;
+    std::atomic<int> namesGiven = 0;
+    QSemaphore nameReleases;
 
     QList<QStringList> synced()
     {
@@ -41,6 +45,7 @@ struct HeldDisk
     }
     void releaseSyncs(int count) { syncReleases.release(count); }
     void releaseBody() { bodyRelease.release(); }
+    void releaseNames(int count) { nameReleases.release(count); }
 
     static Net::CommitQueue::Disk over(const std::shared_ptr<HeldDisk>& disk, const Net::CommitQueue::Disk& real)
     {
@@ -64,6 +69,15 @@ struct HeldDisk
                 if (disk->syncsToHold.fetch_sub(1) > 0)
                     disk->syncReleases.tryAcquire(1, 30000);
                 return std::vector<bool>(files.size(), true);
+            },
+            [disk, publish = real.publish](StagedFile* file) {
+                if (disk->namesToHold.fetch_sub(1) > 0) {
+                    disk->nameIsHeld = true;
+                    disk->nameReleases.tryAcquire(1, 30000);
+                }
+                const bool named = publish(file);
+                ++disk->namesGiven;
+                return named;
             }};
     }
 };
@@ -145,6 +159,7 @@ private Q_SLOTS:
         // Nothing stays held past a failed case: the queue's work ends before the queue goes.
         m_disk->releaseSyncs(16);
         m_disk->releaseBody();
+        m_disk->releaseNames(16);
         m_queue.reset();
         m_owner.reset();
         m_dir.reset();
@@ -288,6 +303,57 @@ private Q_SLOTS:
             QVERIFY(isInPlace("again" + QString::number(i)));
         for (int i = 0; i < 8; ++i)
             QVERIFY(!QFileInfo::exists(target("dropped" + QString::number(i))));
+        QCOMPARE(stagedLeftovers(), QStringList());
+    }
+
+    // A job that goes while its batch names a file, and a new job for the same file: the newer body stays,
+    // whichever batch finishes naming first. A job that goes tells the cache nothing, so the newer one's
+    // checksum is the one the cache keeps.
+    void aDroppedBatchNeverNamesOverANewerOne()
+    {
+        m_disk->namesToHold = 1;
+        m_queue->addBody(target("shared"), bodyOf("older"));
+        m_queue->commitRest();
+        QVERIFY(QTest::qWaitFor([this] { return m_disk->nameIsHeld.load(); }, 10000));
+        // The job goes with its queue; the batch's work goes on on the pool.
+        m_queue.reset();
+        m_owner.reset();
+
+        QueueOwner owner;
+        Net::CommitQueue retry(&owner);
+        retry.setDisk(HeldDisk::over(m_disk, retry.disk()));
+        retry.addBody(target("shared"), bodyOf("newer"));
+        retry.commitRest();
+        // Left unordered, the retry lands while the older name is held; ordered, it waits for it.
+        QTest::qWaitFor([&retry] { return retry.committedCount() == 1; }, 1000);
+        m_disk->releaseNames(1);
+        QTRY_COMPARE_WITH_TIMEOUT(retry.committedCount(), 1, 10000);
+        QVERIFY(QTest::qWaitFor([this] { return m_disk->namesGiven == 2; }, 10000));
+        QVERIFY(retry.failures().isEmpty());
+        QCOMPARE(readFile(target("shared")), bodyOf("newer").first());
+    }
+
+    // A batch that starts while an older one of another job holds the same file in its sync: the older gives way
+    // when it comes to its name, as if it had landed first, and neither job fails.
+    void anOlderBatchGivesWayToANewerOne()
+    {
+        m_disk->syncsToHold = 1;
+        m_queue->addBody(target("shared"), bodyOf("older"));
+        m_queue->commitRest();
+        QVERIFY(QTest::qWaitFor([this] { return m_disk->synced().size() == 1; }, 10000));
+
+        QueueOwner owner;
+        Net::CommitQueue newer(&owner);
+        newer.setDisk(HeldDisk::over(m_disk, newer.disk()));
+        newer.addBody(target("shared"), bodyOf("newer"));
+        newer.commitRest();
+        QTRY_COMPARE_WITH_TIMEOUT(newer.committedCount(), 1, 10000);
+        m_disk->releaseSyncs(1);
+        QVERIFY(waitForRest());
+        QCOMPARE(m_queue->committedCount(), 1);
+        QVERIFY(m_queue->failures().isEmpty());
+        QVERIFY(newer.failures().isEmpty());
+        QCOMPARE(readFile(target("shared")), bodyOf("newer").first());
         QCOMPARE(stagedLeftovers(), QStringList());
     }
 

@@ -107,6 +107,57 @@ private Q_SLOTS:
         QVERIFY(diskQueuesSettled());
     }
 
+    // A kept place holds back the changes asked after it, however it is let go, and none asked before it; one
+    // let go before the line reached it holds nothing.
+    void aKeptPlaceHoldsTheChangesAfterIt_data()
+    {
+        QTest::addColumn<QString>("release");
+        QTest::newRow("let go") << "let go";
+        QTest::newRow("last copy gone") << "last copy gone";
+        QTest::newRow("let go before it is reached") << "early";
+    }
+    void aKeptPlaceHoldsTheChangesAfterIt()
+    {
+        QFETCH(QString, release);
+        QObject receiver;
+        auto record = std::make_shared<Record>();
+        QSemaphore firstMayEnd;
+        SerialPoolQueue queue("kept place");
+        queue.run(&receiver, [record, &firstMayEnd] {
+            record->note("before");
+            return firstMayEnd.tryAcquire(1, kWaitMs);
+        });
+        auto held = std::make_unique<SerialPoolQueue::Hold>(queue.hold());
+        // A copy, as a run's work takes one.
+        auto copy = std::make_unique<SerialPoolQueue::Hold>(*held);
+        queue.run(&receiver, [record] {
+            record->note("after");
+            return true;
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(record->ranSoFar(), QStringList{"before"}, kWaitMs);
+        if (release == "early") {
+            held->letGo();
+            firstMayEnd.release();
+            QTRY_COMPARE_WITH_TIMEOUT(record->ranSoFar(), (QStringList{"before", "after"}), kWaitMs);
+            QVERIFY(diskQueuesSettled());
+            return;
+        }
+        firstMayEnd.release();
+        QTest::qWait(100);
+        QCOMPARE(record->ranSoFar(), QStringList{"before"});
+        QVERIFY(!SerialPoolQueue::waitForAll(0));
+        if (release == "let go") {
+            held->letGo();
+        } else {
+            held.reset();
+            QTest::qWait(50);
+            QCOMPARE(record->ranSoFar(), QStringList{"before"});
+            copy.reset();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(record->ranSoFar(), (QStringList{"before", "after"}), kWaitMs);
+        QVERIFY(diskQueuesSettled());
+    }
+
     // The changes asked for are made when their receiver is gone; only their ends are dropped.
     void changesOutliveTheirReceiver()
     {

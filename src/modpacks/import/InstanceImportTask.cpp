@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QUuid>
 #include <optional>
@@ -35,6 +36,7 @@
 #include "net/NetJob.h"
 #include "net/WebAddress.h"
 #include "settings/INIFile.h"
+#include "tasks/SerialPoolQueue.h"
 #include "tasks/TaskStepProgress.h"
 
 namespace {
@@ -372,6 +374,8 @@ Task::Ptr InstanceImportTask::makeExtraction()
     // The game needs no links, and a pack's files are moved about after extraction: a link that stays inside now
     // could lead out later. The launcher's own exports store what a link points at, never the link.
     extraction->setRefuseLinks(true);
+    // The staging folder's removal waits for a run whose import went meanwhile.
+    extraction->setWritesQueue(SerialPoolQueue::ofFolder(stagingPath()));
 
     auto record = std::make_shared<TaskStepProgress>();
     connect(extraction.get(), &Task::finished, this, [this, record] {
@@ -404,7 +408,9 @@ void InstanceImportTask::repairPermissions(FunctionStep& step)
 {
     setAbortable(false);
     m_work.start(
-        [staging = stagingPath(), written = m_extraction->written()](std::stop_token, PoolReporter&) {
+        [staging = stagingPath(), written = m_extraction->written(),
+         held = SerialPoolQueue::ofFolder(stagingPath()).hold()](std::stop_token, PoolReporter&) mutable {
+            const auto writing = qScopeGuard([&held] { held.letGo(); });
             PackFiles::startWritingFiles(written);
             return PackFiles::fixPermissions(staging);
         },
@@ -495,8 +501,11 @@ void InstanceImportTask::writeOrvidexSettings(FunctionStep& step)
     // The pack's icon is installed there too, and the key it got is saved with the rest.
     const IconFolder icons = iconFolder();
     m_work.start(
-        [staging = stagingPath(), name = name(), iconKey = m_iconKey, icons](
-            std::stop_token, PoolReporter&) -> std::optional<IconChoice> {
+        [staging = stagingPath(), name = name(), iconKey = m_iconKey, icons,
+         held = SerialPoolQueue::ofFolder(stagingPath()).hold()](std::stop_token,
+                                                                 PoolReporter&) mutable -> std::optional<IconChoice> {
+            // Let go when the work returns, whichever way.
+            const auto writing = qScopeGuard([&held] { held.letGo(); });
             const QString path = FS::PathCombine(staging, "instance.cfg");
             INIFile config;
             if (!config.loadFile(path))
@@ -542,7 +551,9 @@ void InstanceImportTask::installPlatformIcon(FunctionStep& step)
     }
     const QString key = QString("%1_%2_Icon").arg(m_packKind == PackKind::Flame ? "Flame" : "Modrinth", name());
     m_work.start(
-        [staging = stagingPath(), key, icons](std::stop_token, PoolReporter&) {
+        [staging = stagingPath(), key, icons, held = SerialPoolQueue::ofFolder(stagingPath()).hold()](
+            std::stop_token, PoolReporter&) mutable {
+            const auto writing = qScopeGuard([&held] { held.letGo(); });
             return PackImport::installIcon(icons->path, icons->keys, staging, key);
         },
         [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<std::optional<PackImport::InstalledIcon>> outcome) {

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include "archive/ArchiveReader.h"
 #include "archive/OvxZip.h"
@@ -20,6 +21,7 @@
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "settings/INISettingsObject.h"
+#include "tasks/SerialPoolQueue.h"
 #include "versionfiles/GradleSpecifier.h"
 
 namespace LegacyFTB {
@@ -156,7 +158,9 @@ void PackInstallTask::unzip(FunctionStep& step)
     const QString archive = m_archiveFile;
     const QString target = QDir(stagingPath()).absoluteFilePath("unzip");
     m_work.start(
-        [archive, target](std::stop_token stop, PoolReporter&) -> std::optional<QString> {
+        [archive, target, held = SerialPoolQueue::ofFolder(stagingPath()).hold()](
+            std::stop_token stop, PoolReporter&) mutable -> std::optional<QString> {
+            const auto writing = qScopeGuard([&held] { held.letGo(); });
             if (OvxZip::isEmptyZipFile(archive))
                 return std::nullopt;
             OvxZip::ArchiveReader reader(archive);
@@ -189,7 +193,9 @@ void PackInstallTask::install(FunctionStep& step)
         return;
     // On the pool: the game folder is moved and the pack's own files read and listed there.
     m_work.start(
-        [root = stagingPath(), mcVersion = m_pack.mcVersion](std::stop_token, PoolReporter&) {
+        [root = stagingPath(), mcVersion = m_pack.mcVersion, held = SerialPoolQueue::ofFolder(stagingPath()).hold()](
+            std::stop_token, PoolReporter&) mutable {
+            const auto writing = qScopeGuard([&held] { held.letGo(); });
             Unpacked unpacked;
             const QString unzipped = FS::PathCombine(root, "unzip");
             const QString unpackedGame = FS::PathCombine(unzipped, "minecraft");
@@ -254,7 +260,9 @@ void PackInstallTask::buildInstance(FunctionStep& step)
         unpacked.jarMods ? components->planJarMods(*unpacked.jarMods) : PackProfile::JarModPlan();
     // The jar mods are copied beside the instance and the unpacked archive goes, on the pool.
     m_work.start(
-        [plan, unzipped = FS::PathCombine(root, "unzip")](std::stop_token, PoolReporter&) {
+        [plan, unzipped = FS::PathCombine(root, "unzip"), held = SerialPoolQueue::ofFolder(root).hold()](
+            std::stop_token, PoolReporter&) mutable {
+            const auto writing = qScopeGuard([&held] { held.letGo(); });
             const bool written = plan.valid && PackProfile::writeJarMods(plan);
             FS::deletePath(unzipped);
             return written;

@@ -1,6 +1,7 @@
 #include "SingleZipPackInstallTask.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 #include "archive/ArchiveReader.h"
 #include "archive/OvxZip.h"
@@ -12,6 +13,7 @@
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "net/WebAddress.h"
+#include "tasks/SerialPoolQueue.h"
 
 namespace Technic {
 
@@ -91,7 +93,9 @@ void SingleZipPackInstallTask::extract(FunctionStep& step)
     const QString staging = stagingPath();
     m_work.start(
         // The run's own reader: the run may outlive the task.
-        [archive = m_archivePath, target, staging](std::stop_token, PoolReporter&) {
+        [archive = m_archivePath, target, staging, held = SerialPoolQueue::ofFolder(staging).hold()](
+            std::stop_token, PoolReporter&) mutable {
+            const auto writing = qScopeGuard([&held] { held.letGo(); });
             OvxZip::ArchiveReader reader(archive);
             Extraction extraction;
             extraction.files = OvxZip::extractSubDir(&reader, "", target);

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include "archive/OvxZip.h"
 #include "filesystem/FileIO.h"
@@ -131,7 +132,9 @@ void SolderPackInstallTask::extract(FunctionStep& step)
     const int count = int(m_build.mods.size());
     const QString staging = stagingPath();
     m_work.start(
-        [target, outputPath, count, staging](std::stop_token, PoolReporter&) -> std::optional<Extracted> {
+        [target, outputPath, count, staging, held = SerialPoolQueue::ofFolder(staging).hold()](
+            std::stop_token, PoolReporter&) mutable -> std::optional<Extracted> {
+            const auto writing = qScopeGuard([&held] { held.letGo(); });
             if (!FS::ensureFolderPathExists(target))
                 return std::nullopt;
             Extracted extracted;
