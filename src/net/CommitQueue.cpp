@@ -95,9 +95,10 @@ bool publishCommitFile(StagedFile* file)
     return file->publishSynced();
 }
 
-// Which batch may give each target its name: the one started last for it. A batch of a job that went keeps
-// running on the pool, and a new job for the same targets (a retry) may finish first; the older files then
-// give way instead of landing over the newer ones, whose checksums the cache has taken.
+// Which batch may give each target its name. A batch of a job that went keeps running on the pool, and a new job
+// for the same targets (a retry) may finish first; an older file then gives way instead of landing over the newer
+// one, whose checksum the cache has taken. An older file gives way only to a newer one that took the name: a newer
+// batch that goes or fails before it named its file leaves the older one to land, so the file is there.
 class TargetClaims final
 {
 public:
@@ -117,35 +118,47 @@ public:
         const std::lock_guard lock(m_mutex);
         const quint64 batch = ++m_lastBatch;
         for (const QString& target : targets)
-            m_holders.insert(keyOf(target), batch);
+            ++m_claims[keyOf(target)].batches;
         return batch;
     }
 
-    // Names the file when `batch` still holds its target's claim; a later batch's file for the same target
-    // waits for a name being given meanwhile, so the later one always lands last.
+    // Names the file unless a later batch has named its own for the target; a later batch's file waits for a
+    // name being given meanwhile, so the later one always lands last.
     bool publishIfHeld(quint64 batch, StagedFile* file, const std::function<bool(StagedFile*)>& publish, bool* gaveWay)
     {
         const QString key = keyOf(file->target());
         const std::lock_guard naming(m_naming[qHash(key) % m_naming.size()]);
         {
             const std::lock_guard lock(m_mutex);
-            *gaveWay = m_holders.value(key) != batch;
+            *gaveWay = m_claims.value(key).lastNamedBy > batch;
         }
-        return *gaveWay || publish(file);
+        if (*gaveWay)
+            return true;
+        if (!publish(file))
+            return false;
+        const std::lock_guard lock(m_mutex);
+        if (const auto it = m_claims.find(key); it != m_claims.end())
+            it->lastNamedBy = std::max(it->lastNamedBy, batch);
+        return true;
     }
 
-    // Once the batch's files are named or dropped.
-    void release(quint64 batch, const QStringList& targets)
+    // Once the batch's files are named or dropped. What a target's batches named is kept while any of them runs.
+    void release(const QStringList& targets)
     {
         const std::lock_guard lock(m_mutex);
         for (const QString& target : targets)
-            if (const auto it = m_holders.constFind(keyOf(target)); it != m_holders.cend() && it.value() == batch)
-                m_holders.erase(it);
+            if (const auto it = m_claims.find(keyOf(target)); it != m_claims.end() && --it->batches == 0)
+                m_claims.erase(it);
     }
 
 private:
+    struct Claim
+    {
+        int batches = 0;
+        quint64 lastNamedBy = 0;
+    };
     std::mutex m_mutex;
-    QHash<QString, quint64> m_holders;
+    QHash<QString, Claim> m_claims;
     quint64 m_lastBatch = 0;
     std::array<std::mutex, 64> m_naming;
 };
@@ -155,7 +168,7 @@ struct HeldTargets
 {
     quint64 batch = 0;
     QStringList targets;
-    ~HeldTargets() { TargetClaims::instance().release(batch, targets); }
+    ~HeldTargets() { TargetClaims::instance().release(targets); }
 };
 
 // A file that could not take its name, with the reason, taken before the file is dropped.

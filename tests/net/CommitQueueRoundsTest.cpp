@@ -9,6 +9,7 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "net/CommitQueue.h"
+#include "platform/WorkPool.h"
 #include "tasks/Task.h"
 
 // The job a queue reports to; never started.
@@ -355,6 +356,35 @@ private Q_SLOTS:
         QVERIFY(newer.failures().isEmpty());
         QCOMPARE(readFile(target("shared")), bodyOf("newer").first());
         QCOMPARE(stagedLeftovers(), QStringList());
+    }
+
+    // A newer batch for the same file whose job goes before it named its file leaves the name to the older batch:
+    // the older job's file is on disk when it says so, and the dropped batch names nothing afterwards.
+    void anOlderBatchNamesAFileWhoseNewerBatchWent()
+    {
+        m_disk->syncsToHold = 1;
+        m_queue->addBody(target("shared"), bodyOf("older"));
+        m_queue->commitRest();
+        QVERIFY(QTest::qWaitFor([this] { return m_disk->synced().size() == 1; }, 10000));
+
+        auto newerDisk = std::make_shared<HeldDisk>();
+        newerDisk->syncsToHold = 1;
+        {
+            QueueOwner owner;
+            Net::CommitQueue newer(&owner);
+            newer.setDisk(HeldDisk::over(newerDisk, newer.disk()));
+            newer.addBody(target("shared"), bodyOf("newer"));
+            newer.commitRest();
+            QVERIFY(QTest::qWaitFor([&newerDisk] { return newerDisk->synced().size() == 1; }, 10000));
+        }
+        m_disk->releaseSyncs(1);
+        QVERIFY(waitForRest());
+        QCOMPARE(m_queue->committedCount(), 1);
+        QVERIFY(m_queue->failures().isEmpty());
+        QCOMPARE(readFile(target("shared")), bodyOf("older").first());
+        newerDisk->releaseSyncs(1);
+        QVERIFY(Platform::workPool()->waitForDone(10000));
+        QCOMPARE(readFile(target("shared")), bodyOf("older").first());
     }
 
     // Bodies with the writer count against the memory bound until written, and the queue says when they are,
