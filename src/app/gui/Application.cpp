@@ -90,6 +90,7 @@
 #include "ui/settings/ThemeWizardPage.h"
 #include "ui/themes/ThemeManager.h"
 #include "ui/util/AfterFirstPaint.h"
+#include "ui/util/FileDialogs.h"
 #include "ui/util/GuiUtil.h"
 #include "ui/util/ToolTipFilter.h"
 #include "updater/TavroExternalUpdater.h"
@@ -273,6 +274,7 @@ Application::~Application()
     // The launcher is gone for the player before anything below waits for the pool or the disk.
     for (QWidget* window : topLevelWidgets())
         window->hide();
+    FileDialogs::dropKept();
     if (!BoundedEnd::waitForWork(Platform::workPool(), int(workEnd.remainingTime()), g_lastWritesMs))
         endPastTheBound();
     // Windows use the services below; they go first.

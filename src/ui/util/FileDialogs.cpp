@@ -37,13 +37,6 @@ QFileDialog* takeDialog()
     if (!state.made) {
         state.made = true;
         state.defaults = {dialog->sidebarUrls(), dialog->filter(), dialog->viewMode()};
-        // Destroying a dialog writes its state out; at quit nothing waits on that write any more.
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
-            Kept& state = kept();
-            state.quitting = true;
-            qDeleteAll(state.idle);
-            state.idle.clear();
-        });
     }
     return dialog;
 }
@@ -74,7 +67,9 @@ void reset(QFileDialog& dialog, const QString& caption)
         name->clear();
 }
 
-void setStart(QFileDialog& dialog, const QString& start)
+// A folder picker never proposes a name: a folder that is not there, typed in for the player, would be refused
+// by the dialog at the first click.
+void setStart(QFileDialog& dialog, const QString& start, bool proposeName)
 {
     if (start.isEmpty())
         return;
@@ -85,7 +80,8 @@ void setStart(QFileDialog& dialog, const QString& start)
     }
     if (QFileInfo(info.absolutePath()).isDir())
         dialog.setDirectory(info.absolutePath());
-    dialog.selectFile(info.fileName());
+    if (proposeName)
+        dialog.selectFile(info.fileName());
 }
 
 QStringList run(const FileDialogs::Request& request, QFileDialog::FileMode mode, QFileDialog::AcceptMode accept)
@@ -97,7 +93,7 @@ QStringList run(const FileDialogs::Request& request, QFileDialog::FileMode mode,
     dialog.setAcceptMode(accept);
     if (!request.filter.isEmpty())
         dialog.setNameFilter(request.filter);
-    setStart(dialog, request.start);
+    setStart(dialog, request.start, mode != QFileDialog::Directory);
     if (!lease.exec())
         return {};
     return lease.dialog().selectedFiles();
@@ -162,6 +158,14 @@ QString folder(const Request& request)
     return run(asked, QFileDialog::Directory, QFileDialog::AcceptOpen).value(0);
 }
 
+void dropKept()
+{
+    Kept& state = kept();
+    state.quitting = true;
+    qDeleteAll(state.idle);
+    state.idle.clear();
+}
+
 QUrl openFileUrl(const Request& request, const QUrl& start)
 {
     Lease lease(request.parent, request.caption);
@@ -171,7 +175,7 @@ QUrl openFileUrl(const Request& request, const QUrl& start)
     if (!request.filter.isEmpty())
         dialog.setNameFilter(request.filter);
     if (start.isLocalFile())
-        setStart(dialog, start.toLocalFile());
+        setStart(dialog, start.toLocalFile(), true);
     else if (start.isValid())
         dialog.setDirectoryUrl(start);
     if (!lease.exec())

@@ -10,7 +10,7 @@
 // The one place file dialogs are made. Qt's dialog reads its remembered state when made and writes it back
 // (a locked, synced settings file) when destroyed: made per use, that write lands on the GUI thread right after
 // the player clicks. These dialogs are made once and kept for the process instead, and reset before every use
-// so nothing of one use carries into the next; their state is written once, when the application quits.
+// so nothing of one use carries into the next; their state is written once, at the end of the application.
 namespace FileDialogs {
 struct Request
 {
@@ -39,6 +39,9 @@ QString saveFile(const Request& request);
 QString folder(const Request& request);
 // For pickers whose start is a URL; the chosen file comes back as a URL.
 QUrl openFileUrl(const Request& request, const QUrl& start);
+// Lets the kept dialogs go, each writing its state as it goes; a dialog still lent goes when given back. For the
+// end of the application, once its windows are hidden and nobody waits on those writes.
+void dropKept();
 
 // Lends a kept dialog, reset and shown over the window of `parent`, for callers that set it up themselves (sidebar,
 // filters, mode, folder); it goes back to the kept ones when the lease ends.

@@ -172,6 +172,37 @@ private slots:
         QVERIFY(!QFile::exists(m_qtSettings));
     }
 
+    // A proposed start that is not there: a file picker proposes its name, a folder picker none, which the dialog
+    // would refuse at the first click.
+    void aMissingStartIsProposedOnlyAsAFile_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("save") << Kind::Save << "missing";
+        QTest::newRow("folder") << Kind::Folder << "";
+    }
+    void aMissingStartIsProposedOnlyAsAFile()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, proposed);
+        ModalAnswerer answerer;
+        QString shownName = "<not shown>";
+        answerer.then([&shownName](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog)
+                return false;
+            if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
+                shownName = edit->text();
+            dialog->reject();
+            return true;
+        });
+        QWidget window;
+        window.show();
+        use(kind, &window, m_home.filePath("missing"), {}, {});
+        QCOMPARE(answerer.remaining(), 0);
+        QCOMPARE(shownName, proposed);
+    }
+
     void nothingCarriesIntoTheNextUse_data()
     {
         QTest::addColumn<Kind>("first");
@@ -257,6 +288,23 @@ private slots:
         QCOMPARE(seen.folder, secondFolder);
         QVERIFY2(!seen.selected.join('|').contains("first"), qPrintable(seen.selected.join('|')));
         QVERIFY(!seen.sidebar.contains(QUrl::fromLocalFile(firstFolder + "/side")));
+    }
+
+    // At the end the kept dialogs go, writing their state once. Last: the dialogs are not kept after it.
+    void theKeptDialogsGoAtTheEnd()
+    {
+        ModalAnswerer answerer;
+        const QString picked = folder("end");
+        answerWith(answerer, picked, "last.txt");
+        QWidget window;
+        window.show();
+        QCOMPARE(use(Kind::Open, &window, m_home.path(), {}, {}), QStringList{picked + "/last.txt"});
+        QVERIFY(!QFile::exists(m_qtSettings));
+        {
+            const MainThreadCheck::AllowedHere theEnd;
+            FileDialogs::dropKept();
+        }
+        QVERIFY(QFile::exists(m_qtSettings));
     }
 };
 

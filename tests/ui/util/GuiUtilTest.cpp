@@ -60,6 +60,8 @@ struct FileDialogDriver
                 return;
             if ((*attempts)++ == 0) {
                 *attached = dialog;
+                // Dialogs are kept and shown again for the next picker: this driver's ends with this use.
+                QObject::connect(dialog, &QDialog::finished, timer.get(), &QTimer::stop);
                 startedIn = dialog->directory().absolutePath();
                 sidebar = dialog->sidebarUrls();
                 if (!goTo.isEmpty())
