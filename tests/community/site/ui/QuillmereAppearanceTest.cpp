@@ -14,7 +14,6 @@
 #include "TestRegistry.h"
 #include "community/site/ui/QuillmereAppearance.h"
 #include "community/site/ui/QuillmereWordmark.h"
-#include "platform/WorkPool.h"
 
 namespace {
 const QString feedTemplate =
@@ -164,13 +163,13 @@ private Q_SLOTS:
         }
     }
 
-    // Decoded ahead, the picture is scaled by the paint itself: with every thread of the pool busy (as during the
-    // start-up) the paint does not wait for one.
+    // Decoded ahead, the picture is scaled by the paint itself, small enough that Qt keeps the scale on the
+    // painting thread: with every thread of Qt's pool busy the paint does not wait for one.
     void aWordmarkPaintsWithoutThePool()
     {
         QuillmereWordmark::decodeAhead();
         QuillmereWordmark wordmark(nullptr, 200);
-        QThreadPool* pool = Platform::workPool();
+        QThreadPool* pool = QThreadPool::globalInstance();
         const int threads = pool->maxThreadCount();
         auto busy = std::make_shared<QSemaphore>();
         auto gate = std::make_shared<QSemaphore>();
