@@ -145,7 +145,7 @@ void LaunchTask::finalizeSteps(Ending ending, const QString& error)
     for (int i = m_currentStep; i >= 0; --i)
         m_steps[i]->finalize();
     // Ended while its last lines are parsed: the launch no longer stops nor fails when its instance goes.
-    if (m_readsParsing > 0 && ending != Ending::Aborted)
+    if (m_parseRunning && ending != Ending::Aborted)
         m_launchState = Finished;
     // Whoever hears of the end may read the log: the game's exit line is in it by then.
     afterLog([this, ending, error] {
@@ -283,50 +283,87 @@ void LaunchTask::onOutputEnded()
 {
     if (m_gameOutputDropped)
         return;
-    parseOnQueue([filter = m_censorFilter](LaunchLogParse& parse) { return parse.flush(filter); });
+    queueRead({{}, MessageLevel::Launcher, m_censorFilter, m_logRound, true});
+}
+
+bool LaunchTask::logStopped() const
+{
+    return m_logModel && m_logModel->isOverFlow();
 }
 
 void LaunchTask::showLines(const QStringList& lines, MessageLevel level)
 {
     const bool gameStream = LaunchLogParse::isGameStream(level);
-    if (gameStream && m_gameOutputDropped)
+    if (gameStream && (m_gameOutputDropped || logStopped()))
         return;
     // The launcher's own few lines need no parse: with nothing queued before them they go in at once.
-    if (!gameStream && m_readsParsing == 0) {
+    if (!gameStream && !m_parseRunning) {
         getLogModel()->appendLines(m_parse->parse(lines, level, m_censorFilter));
         return;
     }
-    parseOnQueue(
-        [lines, level, filter = m_censorFilter](LaunchLogParse& parse) { return parse.parse(lines, level, filter); });
+    queueRead({lines, level, m_censorFilter, m_logRound, false});
 }
 
-void LaunchTask::parseOnQueue(std::function<QList<LogModel::entry>(LaunchLogParse&)> parse)
+void LaunchTask::queueRead(PendingRead read)
 {
-    ++m_readsParsing;
-    auto entries = std::make_shared<QList<LogModel::entry>>();
+    if (!m_parseRunning) {
+        startParse({std::move(read)});
+        return;
+    }
+    if (!m_waiting.isEmpty()) {
+        PendingRead& last = m_waiting.last();
+        if (!last.flush && !read.flush && last.level == read.level && last.round == read.round &&
+            last.filter == read.filter) {
+            last.lines += read.lines;
+            return;
+        }
+    }
+    m_waiting.append(std::move(read));
+}
+
+void LaunchTask::startParse(QList<PendingRead> batch)
+{
+    m_parseRunning = true;
+    QList<quint64> rounds;
+    rounds.reserve(batch.size());
+    for (const PendingRead& read : std::as_const(batch))
+        rounds.append(read.round);
+    auto parsed = std::make_shared<QList<QList<LogModel::entry>>>();
     m_parseQueue.run(
         this,
-        [state = m_parse, parse = std::move(parse), entries] {
-            *entries = parse(*state);
+        [state = m_parse, batch = std::move(batch), parsed] {
+            for (const PendingRead& read : batch)
+                parsed->append(read.flush ? state->flush(read.filter)
+                                          : state->parse(read.lines, read.level, read.filter));
             return true;
         },
-        [this, entries, round = m_logRound](bool) { batchParsed(round, std::move(*entries)); });
+        [this, rounds = std::move(rounds), parsed](bool) { batchParsed(rounds, std::move(*parsed)); });
 }
 
-void LaunchTask::batchParsed(quint64 round, QList<LogModel::entry> entries)
+void LaunchTask::batchParsed(const QList<quint64>& rounds, QList<QList<LogModel::entry>> parsed)
 {
-    --m_readsParsing;
-    // The lines of one read reach the log as one change, which its views take in one go.
-    if (round == m_logRound)
-        getLogModel()->appendLines(std::move(entries));
-    if (m_readsParsing == 0 && m_endAfterLog)
+    m_parseRunning = false;
+    // The lines of one batch reach the log as one change, which its views take in one go.
+    QList<LogModel::entry> shown;
+    for (qsizetype i = 0; i < parsed.size(); ++i) {
+        if (rounds.at(i) == m_logRound)
+            shown.append(std::move(parsed[i]));
+    }
+    getLogModel()->appendLines(std::move(shown));
+    // What the game printed while the log filled up would not be shown: it is not worth its parse.
+    if (logStopped())
+        m_waiting.removeIf(
+            [](const PendingRead& read) { return !read.flush && LaunchLogParse::isGameStream(read.level); });
+    if (!m_waiting.isEmpty())
+        startParse(std::exchange(m_waiting, {}));
+    else if (m_endAfterLog)
         std::exchange(m_endAfterLog, {})();
 }
 
 void LaunchTask::afterLog(std::function<void()> end)
 {
-    if (m_readsParsing == 0)
-        end();
-    else
+    if (m_parseRunning)
         m_endAfterLog = std::move(end);
+    else
+        end();
 }

@@ -25,7 +25,9 @@ class LaunchLogParse;
 
 // One launch of a game instance: runs its steps in order, pauses when a step waits for the go, and owns the
 // launch's log, where every line arrives with its private texts replaced. The game's output is parsed off the
-// GUI thread, each read after the one before; the launch's end comes after the last of it is shown.
+// GUI thread, in the order it came: the reads that come while a parse runs wait as one batch behind it, and once
+// the log has stopped on overflow the game's lines are not parsed at all. The launch's end comes after the last
+// of it is shown.
 class LaunchTask : public Task
 {
     Q_OBJECT
@@ -95,10 +97,23 @@ private:
     Recipe::Ptr makeRecipe();
     void stepFailed(const QString& reason);
     void finalizeSteps(Ending ending, const QString& error);
+    // Output waiting for its parse: lines of one stream in a row, or the end of the game's streams.
+    struct PendingRead
+    {
+        QStringList lines;
+        MessageLevel level = MessageLevel::Launcher;
+        QMap<QString, QString> filter;
+        // The round it was shown in: an earlier one's entries are dropped.
+        quint64 round = 0;
+        bool flush = false;
+    };
     // Into the log behind the lines still being parsed.
     void showLines(const QStringList& lines, MessageLevel level);
-    void parseOnQueue(std::function<QList<LogModel::entry>(LaunchLogParse&)> parse);
-    void batchParsed(quint64 round, QList<LogModel::entry> entries);
+    void queueRead(PendingRead read);
+    void startParse(QList<PendingRead> batch);
+    void batchParsed(const QList<quint64>& rounds, QList<QList<LogModel::entry>> parsed);
+    // The log has stopped on overflow: it shows nothing more.
+    bool logStopped() const;
     // Runs `end` once the output before it is shown.
     void afterLog(std::function<void()> end);
     // What is still being parsed is not shown.
@@ -118,7 +133,10 @@ private:
     // Touched by one run of the queue at a time, or here while none is queued.
     std::shared_ptr<LaunchLogParse> m_parse;
     SerialPoolQueue m_parseQueue{QStringLiteral("a launch's output")};
-    int m_readsParsing = 0;
+    // At most one parse is queued; what comes meanwhile waits here, so a flooding game costs one batch, not a
+    // run per read.
+    bool m_parseRunning = false;
+    QList<PendingRead> m_waiting;
     // A batch of an earlier round was dropped by the time it came.
     quint64 m_logRound = 0;
     // Aborted: what the dying game prints is not shown either.

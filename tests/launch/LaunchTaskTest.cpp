@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -97,6 +98,18 @@ QStringList modelLines(LogModel& model)
         lines << QString("%1:%2").arg(model.data(index, LogModel::LevelRole).toInt()).arg(model.data(index).toString());
     }
     return lines;
+}
+
+// How many parses of a launch's output are queued or running now.
+int queuedParses()
+{
+    static const QRegularExpression launchQueue(QStringLiteral("^a launch's output \\((\\d+)\\)$"));
+    int queued = 0;
+    for (const QString& queue : SerialPoolQueue::unfinished()) {
+        if (const QRegularExpressionMatch match = launchQueue.match(queue); match.hasMatch())
+            queued += match.captured(1).toInt();
+    }
+    return queued;
 }
 
 QString log4jEvent(const QString& message)
@@ -422,7 +435,101 @@ private Q_SLOTS:
         QCOMPARE(model->rowCount(), 0);
         QVERIFY(diskQueuesSettled());
         QCOMPARE(modelLines(*model), stored);
-        QCOMPARE(inserted.count(), reads);
+        // The first read alone, then the reads that came during its parse as one batch.
+        QVERIFY(reads > 2);
+        QCOMPARE(inserted.count(), 2);
+    }
+
+    void floodWaitsAsOneBatchBehindTheParse_data()
+    {
+        // Read by read, cycled: o a line of standard output, e of standard error, l the launcher's own, x a log4j
+        // event cut into one read per line.
+        QTest::addColumn<QString>("pattern");
+        // Every how many reads the window takes what the pool handed back; 0: never, the first parse's end waits.
+        QTest::addColumn<int>("handBackEvery");
+        QTest::newRow("first parse held, one stream") << "o" << 0;
+        QTest::newRow("first parse held, streams mixed") << "ooeolx" << 0;
+        QTest::newRow("parses ending during the flood") << "ooeolx" << 40;
+    }
+    void floodWaitsAsOneBatchBehindTheParse()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(int, handBackEvery);
+        const shared_qobject_ptr<LogModel> model = m_launch->getLogModel();
+        model->setMaxLines(20000);
+        QVERIFY(diskQueuesSettled());
+        const quint64 askedBefore = SerialPoolQueue::changesAsked();
+        const qint64 eventTime = QDateTime(QDate(2024, 5, 1), QTime(13, 5, 9)).toMSecsSinceEpoch();
+        const QString eventClock = QDateTime::fromMSecsSinceEpoch(eventTime).toString("HH:mm:ss");
+        QStringList stored;
+        int reads = 0;
+        int mostQueued = 0;
+        const auto read = [&](const QString& line, MessageLevel level) {
+            m_launch->onLogLine(line, level);
+            ++reads;
+            mostQueued = std::max(mostQueued, queuedParses());
+            if (handBackEvery > 0 && reads % handBackEvery == 0)
+                QCoreApplication::processEvents();
+        };
+        for (int i = 0; i < 3000; ++i) {
+            switch (pattern.at(i % pattern.size()).unicode()) {
+                case 'o':
+                    read(QString("[12:00:00] [main/WARN]: out %1").arg(i), MessageLevel::StdOut);
+                    stored << QString("8:[12:00:00] [main/WARN]: out %1").arg(i);
+                    break;
+                case 'e':
+                    read(QString("[12:00:00] [main/ERROR]: err %1").arg(i), MessageLevel::StdErr);
+                    stored << QString("9:[12:00:00] [main/ERROR]: err %1").arg(i);
+                    break;
+                case 'l':
+                    read(QString("launcher %1").arg(i), MessageLevel::Launcher);
+                    stored << QString("3:launcher %1").arg(i);
+                    break;
+                default:
+                    read(
+                        QString(R"(<log4j:Event logger="a" timestamp="%1" level="INFO" thread="main">)").arg(eventTime),
+                        MessageLevel::StdOut);
+                    read(QString("<log4j:Message><![CDATA[event %1]]></log4j:Message>").arg(i), MessageLevel::StdOut);
+                    read("</log4j:Event>", MessageLevel::StdOut);
+                    stored << QString("6:[%1] [main/INFO] [a]: event %2").arg(eventClock).arg(i);
+            }
+        }
+        QVERIFY(diskQueuesSettled());
+        QCOMPARE(modelLines(*model), stored);
+        QVERIFY2(mostQueued <= 2, qPrintable(QString("%1 parses queued at once").arg(mostQueued)));
+        // One run for the first read and one per hand-back at most, however many reads came.
+        const quint64 runs = SerialPoolQueue::changesAsked() - askedBefore;
+        const int handBacks = handBackEvery > 0 ? reads / handBackEvery : 0;
+        QVERIFY2(runs <= quint64(handBacks + 2), qPrintable(QString("%1 runs for %2 reads").arg(runs).arg(reads)));
+    }
+
+    void gameLinesAreNotParsedOnceTheLogStopped_data()
+    {
+        QTest::addColumn<bool>("shownBeforeTheFlood");
+        QTest::newRow("log stopped before the reads") << true;
+        QTest::newRow("log stopped by the parse the reads wait behind") << false;
+    }
+    void gameLinesAreNotParsedOnceTheLogStopped()
+    {
+        QFETCH(bool, shownBeforeTheFlood);
+        const shared_qobject_ptr<LogModel> model = m_launch->getLogModel();
+        model->setMaxLines(3);
+        model->setStopOnOverflow(true);
+        QVERIFY(diskQueuesSettled());
+        const quint64 askedBefore = SerialPoolQueue::changesAsked();
+        m_launch->onLogLines({"a", "b", "c", "d"}, MessageLevel::StdOut);
+        if (shownBeforeTheFlood) {
+            QVERIFY(diskQueuesSettled());
+            QVERIFY(model->isOverFlow());
+        }
+        for (int i = 0; i < 200; ++i)
+            m_launch->onLogLine(QString("flood %1").arg(i), i % 2 ? MessageLevel::StdErr : MessageLevel::StdOut);
+        QVERIFY(diskQueuesSettled());
+        QCOMPARE(SerialPoolQueue::changesAsked() - askedBefore, quint64(1));
+        const QStringList shown = modelLines(*model);
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown.mid(0, 2), QStringList({"0:a", "0:b"}));
+        QVERIFY(shown.last().startsWith("10:Stopped watching the game log"));
     }
 
     void exitLineComesAfterTheLastBurst()
