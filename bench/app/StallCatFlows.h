@@ -42,7 +42,7 @@ inline FlowResult resizeWindowWithLargeCat(Phase& phase)
     writeFile(picture, QByteArray());
     image.save(picture, "PNG");
     CatWindow window(picture);
-    window.resize(800, 600);
+    window.resize(1200, 800);
     window.show();
     QSignalSpy landed(&window.cat(), &CatPainter::updateFrame);
     if (!landed.wait(g_waitMs))
@@ -52,7 +52,7 @@ inline FlowResult resizeWindowWithLargeCat(Phase& phase)
     StallWindow meter;
     for (int i = 0; i < 30; ++i)
         step([&window, i] {
-            window.resize(800 + i * 20, 600 + i * 12);
+            window.resize(1200 + i * 20, 800 + i * 12);
             window.repaint();
         });
     return meter.close();
