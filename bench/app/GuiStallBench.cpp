@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "StallCacheFlows.h"
+#include "StallCatFlows.h"
 #include "StallFieldFlows.h"
 #include "StallFlows.h"
 #include "StallFolderFlows.h"
@@ -107,6 +108,7 @@ QList<FlowRow> allFlows()
         {"switch language", switchLanguage},
         {"type a 40-character Java path", typeJavaPath},
         {"switch the icon theme", switchIconTheme},
+        {"resize a window with a 4096-px cat through 30 sizes", resizeWindowWithLargeCat},
         {"change the instances folder over 1,000 instances", changeInstancesFolder},
         {"open and close Add file's dialog 5 times", openAndCloseAddFileDialog},
         {"close the launcher", closeLauncher},

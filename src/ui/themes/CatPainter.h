@@ -3,14 +3,18 @@
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
+#include <QPixmap>
 #include <functional>
+#include <memory>
+#include <optional>
 
-class QMovie;
 class QPainter;
+class QTimer;
 class SettingsObject;
 
 // Paints the chosen cat picture, still or animated, into the bottom-right corner of a viewport. The picture
-// is read on the pool; nothing is painted until it lands.
+// is read, decoded and scaled on the pool; nothing is painted until it lands, and while a new size is scaled
+// the last scaled form is drawn stretched.
 class CatPainter final : public QObject
 {
     Q_OBJECT
@@ -23,8 +27,8 @@ public:
 
     void paint(QPainter* painter, const QRect& viewport);
 
-    // What the pool hands over: a still picture decoded, or an animated one's file for a movie to play from
-    // memory; neither when the file holds no picture.
+    // What the pool hands over: a still picture decoded, or an animated one's file for frames to be decoded
+    // from memory; neither when the file holds no picture.
     struct Picture
     {
         QImage still;
@@ -33,20 +37,50 @@ public:
     // On the pool.
     static Picture readPicture(const QString& path);
 
+    // The size a picture of `source` takes in `viewport` for the fit "fit", "fill" or anything else (stretch).
+    static QSize drawnSize(const QSize& source, const QSize& viewport, const QString& fit);
+
 signals:
-    // The picture landed or the movie moved on a frame: the viewport is to be painted again.
+    // The picture landed, a new size of it or the next frame: the viewport is to be painted again.
     void updateFrame();
 
 private:
+    // What a frame is scaled for: the viewport's size and the fit at the last paint.
+    struct Ask
+    {
+        QSize viewport;
+        QString fit;
+    };
+    // A frame of an animation decoded and scaled on the pool.
+    struct Frame
+    {
+        QImage image;
+        QSize sourceSize;
+        int delayMs = 0;
+    };
+    class Animation;
+
     void show(Picture picture);
-    QImage scaledFrame(const QImage& frame, const QSize& target, Qt::AspectRatioMode aspect);
+    void scaleTo(const QSize& size);
+    void startScale();
+    void scaled(QImage image);
+    void decodeNextFrame();
+    void decoded(Frame frame);
+    void showNextFrame();
 
     SettingsObject* m_settings = nullptr;
-    QMovie* m_movie = nullptr;
+    // The still picture as read; only the pool scales it, apart from small ones.
     QImage m_image;
-    // The last frame scaled, and what it was scaled from and to.
-    QImage m_scaled;
-    qint64 m_scaledFrom = 0;
-    QSize m_scaledTarget;
-    Qt::AspectRatioMode m_scaledAspect = Qt::IgnoreAspectRatio;
+    // The last scaled form, drawn stretched until the size asked for lands.
+    QPixmap m_shown;
+    // The size the next still scale is for; at most one scale runs at a time.
+    QSize m_wantedSize;
+    bool m_scaling = false;
+
+    // An animation's frames are decoded one ahead of their turn, one at a time.
+    std::shared_ptr<Animation> m_animation;
+    QTimer* m_frameDue = nullptr;
+    std::optional<Frame> m_nextFrame;
+    QSize m_frameSourceSize;
+    Ask m_lastAsk;
 };
