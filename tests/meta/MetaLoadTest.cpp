@@ -52,7 +52,7 @@ private:
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
         PoolTakenAtLine* self = s_active;
-        if (self && QThread::currentThread() == qApp->thread() && !self->m_blocker &&
+        if (self && QThread::currentThread() == QCoreApplication::instance()->thread() && !self->m_blocker &&
             std::all_of(self->m_parts.cbegin(), self->m_parts.cend(),
                         [&message](const QString& part) { return message.contains(part); }))
             self->m_blocker.emplace();
