@@ -16,6 +16,7 @@
 #include "StallFlows.h"
 #include "StallFolderFlows.h"
 #include "StallGameLogFlows.h"
+#include "StallLogCopyFlows.h"
 #include "StallLogFlows.h"
 #include "StallManifestFlows.h"
 #include "StallPackFlows.h"
@@ -99,6 +100,7 @@ QList<FlowRow> allFlows()
         {"check for updates over 300 mods with 300 updates", checkForUpdatesOverManyMods},
         {"download one file of 25 MiB", downloadLargeFile},
         {"open a log page over a 50,000-line log", openLogPageOverLongLog},
+        {"copy a 50,000-line log", copyLongLog},
         {"stream 5,000 lines in bursts", streamLogBursts},
         {"a modded start printing 10,000 lines in bursts of 600", moddedStartLogBursts},
         {"save a download cache of 20,000 entries", saveLargeDownloadCache},

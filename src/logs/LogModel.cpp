@@ -86,6 +86,15 @@ QString LogModel::toPlainText() const
     return out;
 }
 
+QStringList LogModel::lines() const
+{
+    QStringList out;
+    out.reserve(m_numLines);
+    for (int row = 0; row < m_numLines; ++row)
+        out.append(at(row).line);
+    return out;
+}
+
 void LogModel::setMaxLines(int maxLines)
 {
     maxLines = std::max(maxLines, 1);

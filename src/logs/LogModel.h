@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "logs/MessageLevel.h"
 
@@ -24,6 +25,8 @@ public:
     void append(MessageLevel level, QString line);
     void clear();
     QString toPlainText() const;
+    // The shown lines, oldest first; cheap (the strings are shared), so a copy can be joined elsewhere.
+    QStringList lines() const;
 
     void suspend(bool suspend) { m_suspended = suspend; }
     bool suspended() const { return m_suspended; }

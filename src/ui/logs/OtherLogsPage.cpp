@@ -1,6 +1,7 @@
 #include "OtherLogsPage.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDebug>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -26,6 +28,7 @@
 #include "logs/LogFileReader.h"
 #include "logs/LogModel.h"
 #include "platform/WorkPool.h"
+#include "tasks/GuardedPoolRun.h"
 #include "tasks/PoolWork.h"
 #include "tasks/SerialPoolQueue.h"
 #include "ui/framework/BasePageContainer.h"
@@ -552,9 +555,19 @@ void OtherLogsPage::btnPasteClicked()
     GuiUtil::uploadPaste({m_services.settings, m_services.net}, name, m_text->toPlainText(), this);
 }
 
+// The shown text is taken at the click and anonymised on the pool. A click while that runs is ignored: the
+// text being made is already the one shown.
 void OtherLogsPage::btnCopyClicked()
 {
-    GuiUtil::setClipboardText(m_text->toPlainText());
+    if (m_copying)
+        return;
+    m_copying = true;
+    runOnPoolFor(
+        this, [text = m_text->toPlainText()] { return GuiUtil::anonymisedLogText(text); },
+        [this](const QString& text) {
+            m_copying = false;
+            QGuiApplication::clipboard()->setText(text);
+        });
 }
 
 void OtherLogsPage::btnDeleteClicked()

@@ -136,6 +136,7 @@ private:
     QPushButton* m_btnPaste = nullptr;
     QPushButton* m_btnReload = nullptr;
     LogView* m_text = nullptr;
+    bool m_copying = false;
     QLineEdit* m_searchBar = nullptr;
     QPushButton* m_findButton = nullptr;
     QPushButton* m_btnBottom = nullptr;

@@ -244,6 +244,32 @@ void setClipboardText(QString text)
     QGuiApplication::clipboard()->setText(text);
 }
 
+QString joinedLogLines(const QStringList& lines)
+{
+    qsizetype size = 0;
+    for (const QString& line : lines)
+        size += line.size() + 1;
+    QString out;
+    out.reserve(size);
+    for (const QString& line : lines) {
+        out += line;
+        out += u'\n';
+    }
+    return out;
+}
+
+QString anonymisedLogText(const QStringList& lines)
+{
+    return anonymisedLogText(joinedLogLines(lines));
+}
+
+QString anonymisedLogText(QString text)
+{
+    MainThreadCheck::warnIfMain("anonymising a log for the clipboard");
+    anonymizeLog(text);
+    return text;
+}
+
 void startFindingFileDialogPlaces()
 {
     DialogPlaces& places = dialogPlaces();

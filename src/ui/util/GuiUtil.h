@@ -37,6 +37,13 @@ QString truncateLogForMclogs(const QString& text);
 // Puts the anonymised text on the clipboard.
 void setClipboardText(QString text);
 
+// What Copy puts on the clipboard: the lines, each ended by a line feed, or a text as it is, anonymised. Slow
+// for a long log, so never on the GUI thread.
+QString anonymisedLogText(const QStringList& lines);
+QString anonymisedLogText(QString text);
+// The lines as one text, each ended by a line feed, as the upload takes them.
+QString joinedLogLines(const QStringList& lines);
+
 // Finds the user's own folders (desktop, documents, downloads, home) that the file pickers offer, once on the pool;
 // early in the start, so no picker waits for the lookup. GUI thread.
 void startFindingFileDialogPlaces();

@@ -1,9 +1,11 @@
 #include "LogPage.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateTime>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +13,7 @@
 #include "instances/BaseInstance.h"
 #include "launch/LaunchTask.h"
 #include "logs/LogModel.h"
+#include "tasks/GuardedPoolRun.h"
 #include "ui/framework/BasePageContainer.h"
 #include "ui/logs/ConsoleFont.h"
 #include "ui/logs/LogFormatProxyModel.h"
@@ -163,30 +166,44 @@ void LogPage::onInstanceLaunchTaskChanged(LaunchTask* task)
     setInstanceLaunchTaskChanged(task, false);
 }
 
+// Both texts are made on the pool from a copy of the lines taken at the click. A click while one is being made
+// is ignored: that text already holds the log up to the first click, and a second upload would stack its dialogs.
 void LogPage::btnPasteClicked()
 {
-    if (!m_model)
+    if (!m_model || m_uploading)
         return;
     m_model->append(MessageLevel::Launcher,
                     tr("Log upload triggered at: %1").arg(QDateTime::currentDateTime().toString(Qt::RFC2822Date)));
-    const auto url =
-        GuiUtil::uploadPaste({m_instance->globalSettings(), m_net}, tr("Minecraft Log"), m_model->toPlainText(), this);
-    // The model may have gone with a new launch while the upload's dialog ran.
-    if (!m_model)
-        return;
-    if (!url)
-        m_model->append(MessageLevel::Error, tr("Log upload canceled"));
-    else
-        m_model->append(MessageLevel::Launcher, tr("Log uploaded to: %1").arg(*url));
+    m_uploading = true;
+    runOnPoolFor(
+        this, [lines = m_model->lines()] { return GuiUtil::joinedLogLines(lines); },
+        [this](const QString& text) {
+            const auto url =
+                GuiUtil::uploadPaste({m_instance->globalSettings(), m_net}, tr("Minecraft Log"), text, this);
+            m_uploading = false;
+            // The model may have gone with a new launch while the upload's dialog ran.
+            if (!m_model)
+                return;
+            if (!url)
+                m_model->append(MessageLevel::Error, tr("Log upload canceled"));
+            else
+                m_model->append(MessageLevel::Launcher, tr("Log uploaded to: %1").arg(*url));
+        });
 }
 
 void LogPage::btnCopyClicked()
 {
-    if (!m_model)
+    if (!m_model || m_copying)
         return;
     m_model->append(MessageLevel::Launcher,
                     tr("Clipboard copy at: %1").arg(QDateTime::currentDateTime().toString(Qt::RFC2822Date)));
-    GuiUtil::setClipboardText(m_model->toPlainText());
+    m_copying = true;
+    runOnPoolFor(
+        this, [lines = m_model->lines()] { return GuiUtil::anonymisedLogText(lines); },
+        [this](const QString& text) {
+            m_copying = false;
+            QGuiApplication::clipboard()->setText(text);
+        });
 }
 
 void LogPage::btnClearClicked()

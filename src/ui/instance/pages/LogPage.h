@@ -62,6 +62,8 @@ private:
     const Net::Context* m_net;
     LogFormatProxyModel* m_proxy;
     shared_qobject_ptr<LogModel> m_model;
+    bool m_copying = false;
+    bool m_uploading = false;
 
     QCheckBox* m_trackLogCheckbox = nullptr;
     QCheckBox* m_wrapCheckbox = nullptr;

@@ -23,6 +23,7 @@
 #include "TestRegistry.h"
 #include "filesystem/PathUtils.h"
 #include "launch/LaunchTask.h"
+#include "logs/AnonymizeLog.h"
 #include "logs/LogModel.h"
 #include "platform/WorkPool.h"
 #include "settings/SettingsObject.h"
@@ -113,6 +114,53 @@ T* child(QWidget* page, const char* name)
     Q_ASSERT(found);
     return found;
 }
+
+// The text a Copy made on the page's thread gave: its whole text, anonymised.
+QString anonymisedHere(QString text)
+{
+    const MainThreadCheck::AllowedHere expected;
+    anonymizeLog(text);
+    return text;
+}
+
+// A page with Copy over `log`: the game's console over a launch, or the launcher's own log.
+struct CopyingPage
+{
+    CopyingPage(PagesFixture& f, bool console, const QStringList& log)
+    {
+        if (console) {
+            LaunchTask* launch = f.instance->startLaunch();
+            model = launch->getLogModel().get();
+            model->setMaxLines(100000);
+            page = std::make_unique<LogPage>(f.instance.get(), &f.colors);
+        } else {
+            own.setMaxLines(100000);
+            model = &own;
+            OtherLogsPage::Services services;
+            services.colors = &f.colors;
+            services.settings = f.games.globalSettings();
+            services.launcherLog = &own;
+            page = std::make_unique<OtherLogsPage>("launcher-log", "Launcher Log", "Launcher-Log", services);
+        }
+        for (const QString& line : log)
+            model->append(MessageLevel::Info, line);
+    }
+    LogView* view() const { return child<LogView>(page.get(), "text"); }
+    bool showsAll() const { return view()->document()->blockCount() == model->rowCount() + 1; }
+
+    LogModel own;
+    LogModel* model = nullptr;
+    std::unique_ptr<QWidget> page;
+};
+
+QStringList longLog(int lines)
+{
+    QStringList log;
+    for (int i = 0; i < lines; ++i)
+        log << (i % 100 == 0 ? QString("at /home/alice/mods/m%1.jar (Session ID is tok%1)").arg(i)
+                             : QString("[12:00:00] [Render thread/INFO]: line %1 about chunks").arg(i));
+    return log;
+}
 }  // namespace
 
 // The live game log page, the log files page and the launcher's log window.
@@ -176,11 +224,61 @@ private Q_SLOTS:
         LogPage page(f.instance.get(), &f.colors);
         f.instance->startLaunch()->onLogLine("home is /home/alice/game", MessageLevel::StdOut);
         QVERIFY(diskQueuesSettled());
+        QGuiApplication::clipboard()->setText("untouched");
         child<QPushButton>(&page, "btnCopy")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->text() != "untouched", 5000);
         const QString copied = QGuiApplication::clipboard()->text();
         QVERIFY2(copied.startsWith("home is /home/********/game\n"), qPrintable(copied));
         QVERIFY(copied.trimmed().split('\n').last().startsWith("Clipboard copy at: "));
         QVERIFY(!copied.contains("alice"));
+    }
+
+    void copyOfALongLogIsTheWholeAnonymisedTextMadeOffTheGuiThread_data()
+    {
+        QTest::addColumn<bool>("console");
+        QTest::newRow("console") << true;
+        QTest::newRow("launcher log") << false;
+    }
+    void copyOfALongLogIsTheWholeAnonymisedTextMadeOffTheGuiThread()
+    {
+        QFETCH(bool, console);
+        PagesFixture f;
+        CopyingPage copying(f, console, longLog(20000));
+        QVERIFY(diskQueuesSettled());
+        QTRY_VERIFY_WITH_TIMEOUT(copying.showsAll(), 10000);
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setText("untouched");
+        auto* copy = child<QPushButton>(copying.page.get(), "btnCopy");
+        copy->click();
+        copy->click();  // while the first is being made: ignored
+        QCOMPARE(clipboard->text(), "untouched");
+        QTRY_VERIFY_WITH_TIMEOUT(clipboard->text() != "untouched", 10000);
+        const QString whole = console ? copying.model->toPlainText() : copying.view()->toPlainText();
+        QCOMPARE(clipboard->text(), anonymisedHere(whole));
+        QVERIFY(clipboard->text().startsWith("at /home/********/mods/m0.jar (Session ID is <SESSION_TOKEN>)\n"));
+        QCOMPARE(copying.model->toPlainText().count("Clipboard copy at: "), console ? 1 : 0);
+    }
+
+    void aPageClosedWhileItsCopyIsMadeDoesNothing_data()
+    {
+        QTest::addColumn<bool>("console");
+        QTest::newRow("console") << true;
+        QTest::newRow("launcher log") << false;
+    }
+    void aPageClosedWhileItsCopyIsMadeDoesNothing()
+    {
+        QFETCH(bool, console);
+        PagesFixture f;
+        CopyingPage copying(f, console, longLog(2000));
+        QVERIFY(diskQueuesSettled());
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setText("untouched");
+        child<QPushButton>(copying.page.get(), "btnCopy")->click();
+        copying.page.reset();
+        QVERIFY(Platform::workPool()->waitForDone(10000));
+        QVERIFY(diskQueuesSettled());
+        QCoreApplication::processEvents();
+        QCOMPARE(clipboard->text(), "untouched");
     }
 
     void uploadOutcomeIsLogged_data()
@@ -211,9 +309,12 @@ private Q_SLOTS:
         QVERIFY(diskQueuesSettled());
         MessageBoxAnswerer answerer({accept ? QMessageBox::Yes : QMessageBox::No, QMessageBox::Ok});
         child<QPushButton>(&page, "btnPaste")->click();
+        // The text is joined on the pool before the upload asks anything.
+        QVERIFY(answerer.titles().isEmpty());
 
-        const QStringList rows = launch->getLogModel()->toPlainText().split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(rows.last(), lastLine);
+        const auto rowsNow = [launch] { return launch->getLogModel()->toPlainText().split('\n', Qt::SkipEmptyParts); };
+        QTRY_COMPARE_WITH_TIMEOUT(rowsNow().last(), lastLine, 5000);
+        const QStringList rows = rowsNow();
         QVERIFY(rows.at(rows.size() - 2).startsWith("Log upload triggered at: "));
         if (accept) {
             QCOMPARE(server.requests().size(), 1);
