@@ -60,17 +60,9 @@ inline Flow instancePage(const QString& overrideKey, const QString& key, std::fu
 {
     return [overrideKey, key, valueOf](Phase& phase) -> FlowResult {
         const QString id = "settings-" + key;
-        // Through the list's own instance, as the settings page has it: a second object over the same folder
-        // would save its own older map over this one's.
-        const QString folder = phase.launcher().instancesPath() + '/' + id;
-        QDir().mkpath(folder);
-        writeFile(folder + "/instance.cfg", "InstanceType=OneSix\n");
-        InstanceList* list = phase.launcher().instances();
-        BaseInstance* instance = nullptr;
-        if (!waitFor([&] { return (instance = list->getInstanceById(id)) != nullptr; })) {
-            qCWarning(stallBench) << "the instance list never found" << id;
+        BaseInstance* instance = listedInstance(phase, id);
+        if (!instance)
             return {};
-        }
         SettingsObject& settings = *instance->settings();
         if (!overrideKey.isEmpty() && !settings.set(overrideKey, true))
             return {};

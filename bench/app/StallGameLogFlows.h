@@ -39,14 +39,9 @@ inline FlowResult moddedStartLogBursts(Phase& phase)
     constexpr int entriesPerGroup = 4;
     constexpr int perRead = 600;
     const QString id = "modded-start-log";
-    const QString folder = phase.launcher().instancesPath() + '/' + id;
-    QDir().mkpath(folder);
-    writeFile(folder + "/instance.cfg", "InstanceType=OneSix\n");
-    BaseInstance* instance = nullptr;
-    if (!waitFor([&] { return (instance = phase.launcher().instances()->getInstanceById(id)) != nullptr; })) {
-        qCWarning(stallBench) << "the instance list never found" << id;
+    BaseInstance* instance = listedInstance(phase, id);
+    if (!instance)
         return {};
-    }
     const shared_qobject_ptr<LaunchTask> launch = LaunchTask::create(instance);
     launch->setCensorFilter({{"secret-session-id", "<SESSION ID>"},
                              {"0123456789abcdef0123456789abcdef", "<ACCESS TOKEN>"},

@@ -68,14 +68,9 @@ inline FlowResult streamLogBursts(Phase& phase)
     constexpr int bursts = 10;
     constexpr int perBurst = 500;
     const QString id = "streaming-log";
-    const QString folder = phase.launcher().instancesPath() + '/' + id;
-    QDir().mkpath(folder);
-    writeFile(folder + "/instance.cfg", "InstanceType=OneSix\n");
-    BaseInstance* instance = nullptr;
-    if (!waitFor([&] { return (instance = phase.launcher().instances()->getInstanceById(id)) != nullptr; })) {
-        qCWarning(stallBench) << "the instance list never found" << id;
+    BaseInstance* instance = listedInstance(phase, id);
+    if (!instance)
         return {};
-    }
     const shared_qobject_ptr<LaunchTask> launch = LaunchTask::create(instance);
     LogModel* model = launch->getLogModel().get();
     ConsoleView console(model);

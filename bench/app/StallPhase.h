@@ -9,6 +9,7 @@
 #include "GameCreationFixture.h"
 #include "StallDriving.h"
 #include "StallPackHosts.h"
+#include "TestFiles.h"
 #include "app/GlobalSettings.h"
 #include "app/LauncherSettingsObject.h"
 #include "app/SecretStore.h"
@@ -106,6 +107,22 @@ private:
 
 using FlowResult = std::optional<qint64>;
 using Flow = std::function<FlowResult(Phase&)>;
+
+// A plain instance made in the launcher's instances folder and taken from its list once the list found it, as
+// the pages have it: a second object over the same folder would save its own older settings over the list's.
+// Null, with a note, when the list never found it.
+inline BaseInstance* listedInstance(Phase& phase, const QString& id)
+{
+    const QString folder = phase.launcher().instancesPath() + '/' + id;
+    QDir().mkpath(folder);
+    writeFile(folder + "/instance.cfg", "InstanceType=OneSix\n");
+    BaseInstance* instance = nullptr;
+    if (!waitFor([&] { return (instance = phase.launcher().instances()->getInstanceById(id)) != nullptr; })) {
+        qCWarning(stallBench) << "the instance list never found" << id;
+        return nullptr;
+    }
+    return instance;
+}
 
 // The game 1.20.1 as an instance's pack file.
 inline QByteArray gamePackFile()
