@@ -115,17 +115,7 @@ inline FlowResult checkForUpdatesOverManyMods(Phase& phase)
     for (int i = 0; i < mods; ++i) {
         const QString slug = QString("upd%1").arg(i);
         writeFile(QString("%1/%2.jar").arg(folder, slug), "jar");
-        Packwiz::V1::Mod record;
-        record.slug = slug;
-        record.name = slug;
-        record.filename = slug + ".jar";
-        record.provider = ModPlatform::ResourceProvider::MODRINTH;
-        record.projectId = "p-" + slug;
-        record.fileId = "v-" + slug;
-        record.hashFormat = "sha512";
-        record.hash = benchDigest(i, 'a');
-        record.loaders = ModPlatform::Fabric;
-        record.versionNumber = "1.0";
+        const Packwiz::V1::Mod record = modrinthFixtureRecord(slug, benchDigest(i, 'a'));
         if (!writeFixtureModIndex(model->indexDir(), record, platforms))
             return {};
     }

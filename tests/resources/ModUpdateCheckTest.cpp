@@ -37,18 +37,7 @@ QString digest(char fill)
 
 Packwiz::V1::Mod modrinthRecord(const QString& slug, const QString& hash, ModPlatform::ModLoaderTypes loaders)
 {
-    Packwiz::V1::Mod record;
-    record.slug = slug;
-    record.name = slug;
-    record.filename = slug + ".jar";
-    record.provider = ModPlatform::ResourceProvider::MODRINTH;
-    record.projectId = "p-" + slug;
-    record.fileId = "v-" + slug;
-    record.hashFormat = "sha512";
-    record.hash = hash;
-    record.loaders = loaders;
-    record.versionNumber = "1.0";
-    return record;
+    return modrinthFixtureRecord(slug, hash, loaders);
 }
 
 Packwiz::V1::Mod flameRecord(const QString& slug, int projectId, int fileId, const QString& format, const QString& hash)

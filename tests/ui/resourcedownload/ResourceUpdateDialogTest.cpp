@@ -922,18 +922,7 @@ private:
 
     static Packwiz::V1::Mod record(const QString& slug, const QString& hash)
     {
-        Packwiz::V1::Mod mod;
-        mod.slug = slug;
-        mod.name = slug;
-        mod.filename = slug + ".jar";
-        mod.provider = ModPlatform::ResourceProvider::MODRINTH;
-        mod.projectId = "p-" + slug;
-        mod.fileId = "v-" + slug;
-        mod.hashFormat = "sha512";
-        mod.hash = hash;
-        mod.loaders = ModPlatform::Fabric;
-        mod.versionNumber = "1.0";
-        return mod;
+        return modrinthFixtureRecord(slug, hash);
     }
 
     static Packwiz::V1::Mod flameRecord(const QString& slug, int projectId)

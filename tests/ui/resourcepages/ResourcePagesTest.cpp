@@ -405,16 +405,8 @@ private Q_SLOTS:
         writeFabricMod(folder + "/one.jar", "one", {"base"});
         for (const QString id : {"x", "y", "z"}) {
             writeFabricMod(folder + "/" + id + ".jar", id);
-            Packwiz::V1::Mod record;
-            record.slug = id;
-            record.name = id;
-            record.filename = id + ".jar";
-            record.provider = ModPlatform::ResourceProvider::MODRINTH;
-            record.projectId = "p-" + id;
-            record.fileId = "v-" + id;
-            record.hashFormat = "sha512";
-            record.hash = QString(128, 'a');
-            QVERIFY(writeFixtureModIndex(model->indexDir(), record, platforms));
+            QVERIFY(writeFixtureModIndex(model->indexDir(), modrinthFixtureRecord(id, QString(128, 'a'), {}, {}),
+                                         platforms));
         }
         QVERIFY(resourcesParsed(*model));
         ModFolderPage page(instance.get(), model);
