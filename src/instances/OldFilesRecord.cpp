@@ -62,10 +62,18 @@ bool writeRecord(const QString& aside, const Record& record)
     QJsonObject document{{"formatVersion", formatVersion}, {"moves", entries}};
     if (!record.instance.isEmpty())
         document.insert("instance", record.instance);
+    const QString path = FS::PathCombine(aside, recordName);
     try {
-        FS::write(FS::PathCombine(aside, recordName), QJsonDocument(document).toJson(QJsonDocument::Compact));
+        FS::write(path, QJsonDocument(document).toJson(QJsonDocument::Compact));
     } catch (const FS::FileSystemException& e) {
         qCritical() << "Could not record the moves of the update in" << aside << ":" << e.cause();
+        return false;
+    }
+    // The save syncs the record's data, not its name: the moves that follow must never reach the disk before the
+    // record that takes them back, nor the record before the folder that holds it.
+    if (!UpdateFaults::allows(UpdateFaults::Step::RecordOnDisk, path) || !FS::syncFolder(aside) ||
+        !FS::syncFolder(QFileInfo(aside).path())) {
+        qCritical() << "Could not put the record of the update's moves in" << aside << "on disk";
         return false;
     }
     return true;

@@ -14,6 +14,8 @@ enum class Step {
     Place,
     // The record of an update's moves goes.
     DropRecord,
+    // A record just written goes to disk with its name, before anything it names moves.
+    RecordOnDisk,
 };
 // False fails the step as a write the system refused. `from` is the entry that leaves (empty for a record),
 // `to` where it goes (empty for a removal).

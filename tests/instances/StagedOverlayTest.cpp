@@ -309,6 +309,48 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_aside));
     }
 
+    // The record's name goes to disk before anything it names moves: a crash must never find moved entries
+    // without the record that takes them back. A record that cannot go to disk fails the commit untouched.
+    void theRecordIsOnDiskBeforeAnythingMoves_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("on disk") << false;
+        QTest::newRow("refused") << true;
+    }
+    void theRecordIsOnDiskBeforeAnythingMoves()
+    {
+        QFETCH(bool, refused);
+        const auto instanceBefore = folderSnapshot(m_instance);
+        const auto stagedBefore = folderSnapshot(m_staging);
+        QList<UpdateFaults::Step> steps;
+        bool recordWrittenWhenAsked = false;
+        std::optional<UpdateFaultScope> faults(
+            std::in_place, [&](UpdateFaults::Step step, const QString& from, const QString&) {
+                steps << step;
+                if (step != UpdateFaults::Step::RecordOnDisk)
+                    return true;
+                recordWrittenWhenAsked = from == record() && QFileInfo::exists(record());
+                return !refused;
+            });
+
+        const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside);
+        faults.reset();
+
+        QVERIFY(!steps.isEmpty());
+        QCOMPARE(steps.first(), UpdateFaults::Step::RecordOnDisk);
+        QVERIFY(recordWrittenWhenAsked);
+        QCOMPARE(result.placed, !refused);
+        if (!refused) {
+            QVERIFY(steps.contains(UpdateFaults::Step::Place));
+            return;
+        }
+        QVERIFY2(result.problem.startsWith("Could not record the update's changes in"), qPrintable(result.problem));
+        QCOMPARE(steps.count(UpdateFaults::Step::Move) + steps.count(UpdateFaults::Step::Place), 0);
+        QCOMPARE(folderSnapshot(m_instance), instanceBefore);
+        QCOMPARE(folderSnapshot(m_staging), stagedBefore);
+        QVERIFY(!QFileInfo::exists(record()));
+    }
+
     void aCommitReplacesEntriesAndSetsTheOldOnesAside()
     {
         // A link the player made to a file: replaced as a link, what it leads to stays.
@@ -449,6 +491,8 @@ private Q_SLOTS:
         bool undoRefused = false;
         std::optional<UpdateFaultScope> faults(
             std::in_place, [&](UpdateFaults::Step step, const QString&, const QString&) {
+                if (step == UpdateFaults::Step::RecordOnDisk)
+                    return true;
                 if (step == UpdateFaults::Step::DropRecord) {
                     undoing = undoing || recordStays;
                     return !recordStays;
