@@ -380,7 +380,8 @@ std::optional<QStringList> extractSubDirWith(ArchiveReader* reader,
                                              const QString& subdir,
                                              const QString& target,
                                              const std::stop_token& stop,
-                                             bool replaceOtherKinds)
+                                             bool replaceOtherKinds,
+                                             const std::function<void(const QString&)>& unpacking = {})
 {
     qCDebug(archiveLogC) << "Extracting subdir" << subdir << "from" << reader->getZipName() << "to" << target;
     // Archives without regular files are still walked: a link or device in them must fail the extraction.
@@ -392,6 +393,7 @@ std::optional<QStringList> extractSubDirWith(ArchiveReader* reader,
     hooks.replaceOtherKinds = replaceOtherKinds;
     if (stop.stop_possible())
         hooks.cancelled = [stop] { return stop.stop_requested(); };
+    hooks.unpacking = unpacking;
     const ExtractionOutcome outcome = extractEntries(*reader, subdir, target, hooks);
     if (!outcome.error.isEmpty()) {
         qWarning() << outcome.error;
@@ -429,12 +431,13 @@ std::optional<QStringList> extractDir(const QString& archivePath, const QString&
 std::optional<QStringList> extractDir(const QString& archivePath,
                                       const QString& subdir,
                                       const QString& target,
-                                      const std::stop_token& stop)
+                                      const std::stop_token& stop,
+                                      const std::function<void(const QString&)>& unpacking)
 {
     if (isEmptyZipFile(archivePath))
         return QStringList();
     ArchiveReader reader(archivePath);
-    return extractSubDir(&reader, subdir, target, stop);
+    return extractSubDirWith(&reader, subdir, target, stop, false, unpacking);
 }
 
 bool extractFile(const QString& archivePath, const QString& entryName, const QString& destination)

@@ -60,10 +60,12 @@ std::optional<QStringList> extractSubDir(ArchiveReader* reader,
                                          const QString& target,
                                          const std::stop_token& stop = {});
 std::optional<QStringList> extractDir(const QString& archivePath, const QString& target);
+// `unpacking` runs before each entry is written.
 std::optional<QStringList> extractDir(const QString& archivePath,
                                       const QString& subdir,
                                       const QString& target,
-                                      const std::stop_token& stop = {});
+                                      const std::stop_token& stop = {},
+                                      const std::function<void(const QString& relativeName)>& unpacking = {});
 // As extractDir(), for an archive laid over what earlier archives extracted into `target`: its entries replace
 // theirs, a file replacing a folder of its name and a folder a file.
 std::optional<QStringList> extractDirOver(const QString& archivePath, const QString& target);

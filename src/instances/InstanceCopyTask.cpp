@@ -357,14 +357,18 @@ void InstanceCopyTask::copyFinished(PoolEnd end, bool copied, const QString& err
         return;
     }
     // The copied settings file is read on the pool; the copy's own values go on top of it here.
-    m_work.start([path = FS::PathCombine(stagingPath(), settingsFileName)](
-                     std::stop_token, PoolReporter&) { return INISettingsObject::readFile(path); },
-                 [this](PoolOutcome<INISettingsObject::Read> outcome) {
-                     if (outcome.end == PoolEnd::Returned)
-                         settingsRead(std::move(outcome.value));
-                     else
-                         copyFinished(outcome.end, false, outcome.error);
-                 });
+    m_work.start(
+        [path = FS::PathCombine(stagingPath(), settingsFileName),
+         held = SerialPoolQueue::ofFolder(stagingPath()).hold()](std::stop_token, PoolReporter&) mutable {
+            const auto reading = qScopeGuard([&held] { held.letGo(); });
+            return INISettingsObject::readFile(path);
+        },
+        [this](PoolOutcome<INISettingsObject::Read> outcome) {
+            if (outcome.end == PoolEnd::Returned)
+                settingsRead(std::move(outcome.value));
+            else
+                copyFinished(outcome.end, false, outcome.error);
+        });
 }
 
 void InstanceCopyTask::settingsRead(INISettingsObject::Read read)

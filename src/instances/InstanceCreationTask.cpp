@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 #include "tasks/SequentialTask.h"
+#include "tasks/SerialPoolQueue.h"
 
 InstanceCreationTask::InstanceCreationTask(InstanceQuestions* questions) : m_questions(questions) {}
 
@@ -21,14 +23,18 @@ InstanceCreationTask::~InstanceCreationTask()
     // next start).
     if (m_setAside.isEmpty())
         return;
-    // On the pool, and the claim goes with the work: no settling of records takes the files while they move.
-    PoolHandOff::startDetached(Platform::workPool(), [aside = m_oldFilesAside, moved = m_setAside,
-                                                      from = m_setAsideFrom, claim = std::move(m_claim)] {
-        const OldFilesAside::PutBack back = OldFilesAside::putBack(aside, moved, from, OldFilesAside::Undo::Later);
-        // A folder kept for what may be the player's stays.
-        if (OldFilesAside::finishPutBack(aside, back))
-            FS::deletePath(aside);
-    });
+    // On the pool, and the claim goes with the work: no settling of records takes the files while they move. The
+    // staging folder's removal waits for them too.
+    PoolHandOff::startDetached(
+        Platform::workPool(),
+        [aside = m_oldFilesAside, moved = m_setAside, from = m_setAsideFrom, claim = std::move(m_claim),
+         held = SerialPoolQueue::ofFolder(stagingPath()).hold()]() mutable {
+            const auto moving = qScopeGuard([&held] { held.letGo(); });
+            const OldFilesAside::PutBack back = OldFilesAside::putBack(aside, moved, from, OldFilesAside::Undo::Later);
+            // A folder kept for what may be the player's stays.
+            if (OldFilesAside::finishPutBack(aside, back))
+                FS::deletePath(aside);
+        });
 }
 
 QStringList InstanceCreationTask::filesToRemove() const
@@ -249,7 +255,10 @@ void InstanceCreationTask::startSettingAside()
     const QString instances = QFileInfo(keptRoot).path();
     const QString instance = m_overrideInstanceId.isEmpty() ? QString() : instances + '/' + m_overrideInstanceId;
     // On the pool: an update can take out hundreds of files, each a write to the disk's journal.
-    auto takeOut = [files = m_filesToRemove, aside, keptRoot, instances, instance](std::stop_token, PoolReporter&) {
+    // The staging folder's removal waits for the moves, even those of a task that went.
+    auto takeOut = [files = m_filesToRemove, aside, keptRoot, instances, instance,
+                    held = SerialPoolQueue::ofFolder(stagingPath()).hold()](std::stop_token, PoolReporter&) mutable {
+        const auto moving = qScopeGuard([&held] { held.letGo(); });
         SettingAside result;
         result.claim = std::make_shared<UpdateClaim>(aside);
         // An earlier update whose record still names the instance is taken back first: laid over what it left,
@@ -366,7 +375,9 @@ void InstanceCreationTask::putOldFilesBack(std::function<void(const QString& kep
         return;
     }
     m_removal.start(
-        [moved, from, aside](std::stop_token, PoolReporter&) {
+        [moved, from, aside, held = SerialPoolQueue::ofFolder(stagingPath()).hold()](std::stop_token,
+                                                                                     PoolReporter&) mutable {
+            const auto moving = qScopeGuard([&held] { held.letGo(); });
             if (!QFileInfo::exists(aside))
                 return true;
             // The record names more than this task moved when the commit could not undo all of its own moves.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "DroppedStagingRun.h"
 #include "FixtureSettings.h"
 #include "InstanceFixture.h"
 #include "LogCapture.h"
@@ -14,6 +15,7 @@
 #include "UpdateFaultScope.h"
 #include "instances/EntryPrint.h"
 #include "instances/InstanceCreationTask.h"
+#include "instances/InstanceList.h"
 #include "instances/InstanceName.h"
 #include "instances/NullInstance.h"
 #include "instances/PendingGameInstance.h"
@@ -643,6 +645,32 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(finished.count(), 1);
         QVERIFY2(!log.contains("while not running"), qPrintable(log.text()));
+    }
+
+    // A creation dropped while its update sets the old files aside, then its staging folder's removal: the removal
+    // waits until the moves have ended.
+    void aDroppedUpdatesMovesEndBeforeItsStagingFolderGoes()
+    {
+        InstanceFixture fixture;
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        const QString stagingPath = stagingFolderOf(list);
+        QVERIFY(!stagingPath.isEmpty());
+        QTemporaryDir old;
+        QTemporaryDir asideRoot;
+        writeFile(old.path() + "/mods/a.jar", "old a");
+        auto task = std::make_unique<ScriptedCreationTask>(&m_questions);
+        task->setStagingPath(stagingPath);
+        task->setAsidePath(asideRoot.filePath("instances/.old-files/abc"));
+        updateReplacing(*task, old.path(), "mods/a.jar");
+        task->onCreate = [&](ScriptedCreationTask*) { return pendingInstance(fixture, "new"); };
+        HeldPoolRun run;
+        const UpdateFaultScope faults([point = run.point()](UpdateFaults::Step step, const QString&, const QString&) {
+            if (step == UpdateFaults::Step::Move)
+                point();
+            return true;
+        });
+        task->start();
+        removalWaitsForTheDroppedRun(list, std::move(task), run, stagingPath);
     }
 
     void noUpdateStepsSucceedsAtOnce()

@@ -10,6 +10,7 @@
 
 #include "ArchiveFixture.h"
 #include "DiskQueuesSettled.h"
+#include "DroppedStagingRun.h"
 #include "FailingDurableSync.h"
 #include "FolderSnapshot.h"
 #include "HeldDurableSync.h"
@@ -52,16 +53,6 @@ public:
         return true;
     }
 };
-
-// A staging folder made the way a task's start makes it, on the instances folder's queue.
-QString stagingFolderOf(InstanceList& list)
-{
-    std::optional<InstanceList::StagingFolders> made;
-    list.makeStagingFolders(&list, [&made](const InstanceList::StagingFolders& folders) { made = folders; });
-    if (!QTest::qWaitFor([&made] { return made.has_value(); }, 10000))
-        return {};
-    return made->staging;
-}
 
 void makeRegularFile(const QString& path)
 {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QThread>
 
 #include "archive/Hashing.h"
@@ -32,6 +33,7 @@
 #include "net/WebAddress.h"
 #include "settings/INISettingsObject.h"
 #include "tasks/ConcurrentTask.h"
+#include "tasks/SerialPoolQueue.h"
 #include "versionmodel/PackProfile.h"
 
 namespace ATLauncher {
@@ -194,10 +196,17 @@ bool PackInstallTask::endWaitingForWork()
 template <typename Work, typename Done>
 void PackInstallTask::startWork(Work work, Done done)
 {
-    m_work.start(std::move(work), [this, done = std::move(done)](auto outcome) mutable {
-        if (!endWaitingForWork())
-            done(std::move(outcome));
-    });
+    // Every run writes into the staging folder: its removal waits for the run, even one whose task went.
+    m_work.start(
+        [work = std::move(work), held = SerialPoolQueue::ofFolder(stagingPath()).hold()](
+            std::stop_token stop, PoolReporter& reporter) mutable {
+            const auto writing = qScopeGuard([&held] { held.letGo(); });
+            return work(stop, reporter);
+        },
+        [this, done = std::move(done)](auto outcome) mutable {
+            if (!endWaitingForWork())
+                done(std::move(outcome));
+        });
 }
 
 void PackInstallTask::follow(NetJob* job)
@@ -310,8 +319,8 @@ void PackInstallTask::extractConfigs(FunctionStep& step)
     const QString archive = m_configsArchivePath;
     const QString target = gameFolder();
     startWork(
-        [archive, target](std::stop_token stop, PoolReporter&) {
-            std::optional<QStringList> files = OvxZip::extractDir(archive, QString(), target, stop);
+        [archive, target, hook = m_unpackingHook](std::stop_token stop, PoolReporter&) {
+            std::optional<QStringList> files = OvxZip::extractDir(archive, QString(), target, stop, hook);
             // Written while the mods download; synced with the mods' own files.
             if (files)
                 PackFiles::startWritingFiles(*files);

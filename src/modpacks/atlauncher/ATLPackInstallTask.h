@@ -57,6 +57,9 @@ public:
     QString safePackName() const { return m_safePackName; }
     QString versionName() const { return m_versionName; }
     bool canAbort() const override { return true; }
+    // Runs on the pool before each entry of the config archive is written, for a caller that follows the entries
+    // one by one.
+    void setUnpackingHook(std::function<void(const QString& relativeName)> hook) { m_unpackingHook = std::move(hook); }
 
 public Q_SLOTS:
     // Only while a config or mod download has reported progress.
@@ -141,6 +144,7 @@ private:
     NetJob::Ptr m_plannedDownloads;
     ModPlacement m_placement;
     QString m_configsArchivePath;
+    std::function<void(const QString&)> m_unpackingHook;
     // Downloaded archives not there yet; the archive placement starts once none is left.
     QSet<QString> m_archivesPending;
     enum class ArchiveStage : quint8 { Waiting, Running, Done };

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -38,6 +39,7 @@
 #include "resources/ResourceUtils.h"
 #include "settings/INISettingsObject.h"
 #include "settings/SettingsObject.h"
+#include "tasks/SerialPoolQueue.h"
 #include "util/Json.h"
 #include "versionmodel/PackProfile.h"
 #include "worlds/World.h"
@@ -259,11 +261,18 @@ bool FlameCreationTask::abort()
 template <typename Work, typename Done>
 void FlameCreationTask::runStepOnPool(PoolWork& pool, FunctionStep& step, Work work, Done done)
 {
-    pool.start(std::move(work), [this, step = QPointer<FunctionStep>(&step), done = std::move(done)](auto outcome) {
-        if (endOnceWritersStopped() || !step || !step->isRunning())
-            return;
-        done(*step, std::move(outcome));
-    });
+    // Every step reads or writes the staging folder: its removal waits for the run, even one whose task went.
+    pool.start(
+        [work = std::move(work), held = SerialPoolQueue::ofFolder(stagingPath()).hold()](
+            std::stop_token stop, PoolReporter& reporter) mutable {
+            const auto inUse = qScopeGuard([&held] { held.letGo(); });
+            return work(stop, reporter);
+        },
+        [this, step = QPointer<FunctionStep>(&step), done = std::move(done)](auto outcome) {
+            if (endOnceWritersStopped() || !step || !step->isRunning())
+                return;
+            done(*step, std::move(outcome));
+        });
 }
 
 template <typename Result>

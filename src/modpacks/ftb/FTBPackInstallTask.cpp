@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -17,6 +18,7 @@
 #include "net/WebAddress.h"
 #include "platform/WorkPool.h"
 #include "settings/INISettingsObject.h"
+#include "tasks/SerialPoolQueue.h"
 #include "versionmodel/PackProfile.h"
 
 namespace FTB {
@@ -80,7 +82,9 @@ void PackInstallTask::executeTask()
         m_reading,
         [this, reply = response] {
             setStatus(tr("Reading the manifest..."));
-            return [body = std::exchange(*reply, QByteArray()), root = gameFolder()](std::stop_token, PoolReporter&) {
+            return [body = std::exchange(*reply, QByteArray()), root = gameFolder(),
+                    held = SerialPoolQueue::ofFolder(stagingPath()).hold()](std::stop_token, PoolReporter&) mutable {
+                const auto reading = qScopeGuard([&held] { held.letGo(); });
                 return readManifest(body, root);
             };
         },
@@ -341,7 +345,9 @@ void PackInstallTask::copyBlockedMods(FunctionStep& step)
     setAbortable(false);
     setProgress(0, m_blockedMods.size());
     // On the pool: each copy is a whole jar.
-    auto copy = [mods = m_blockedMods, root = gameFolder()](std::stop_token, PoolReporter& reporter) {
+    auto copy = [mods = m_blockedMods, root = gameFolder(), held = SerialPoolQueue::ofFolder(stagingPath()).hold()](
+                    std::stop_token, PoolReporter& reporter) mutable {
+        const auto writing = qScopeGuard([&held] { held.letGo(); });
         return BlockedModCopy::copySupplied(mods, root, reporter);
     };
     m_copying.start(std::move(copy),

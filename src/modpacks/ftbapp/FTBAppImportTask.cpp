@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QScopeGuard>
 #include <utility>
 
 #include "filesystem/FileCopy.h"
@@ -9,6 +10,7 @@
 #include "minecraft/MinecraftInstance.h"
 #include "modpacks/ModpackLogging.h"
 #include "settings/INISettingsObject.h"
+#include "tasks/SerialPoolQueue.h"
 #include "versionmodel/PackProfile.h"
 
 namespace {
@@ -56,10 +58,12 @@ void PackInstallTask::executeTask()
     const QString source = m_pack.path;
     const QString destination = FS::PathCombine(stagingPath(), "minecraft");
     m_work.start(
-        [source, destination, staging = stagingPath()](std::stop_token, PoolReporter&) {
+        [source, destination, staging = stagingPath(), runner = m_copyRunner,
+         held = SerialPoolQueue::ofFolder(stagingPath()).hold()](std::stop_token, PoolReporter&) mutable {
+            const auto writing = qScopeGuard([&held] { held.letGo(); });
             // Side by side: an FTB App instance is thousands of small files.
             FS::copy copy(source, destination);
-            copy.copyFilesInParts(runInPartsOnWorkPool);
+            copy.copyFilesInParts(runner);
             copy.keepInsideSource();
             const bool copied = copy();
             return CopyOutcome{copied, linkedFolders(source), copy.leftOutPaths(),

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QVariant>
+#include <utility>
 
+#include "filesystem/FileCopy.h"
 #include "instances/InstanceTask.h"
 #include "modpacks/PackServices.h"
 #include "modpacks/ftbapp/FTBAppInstance.h"
@@ -22,6 +24,8 @@ public:
     ~PackInstallTask() override;
 
     const Modpack& pack() const { return m_pack; }
+    // Runs the copy's parts side by side; the work pool's runner unless set.
+    void setCopyRunner(FS::copy::PartRunner runner) { m_copyRunner = std::move(runner); }
 
 protected:
     void executeTask() override;
@@ -32,7 +36,9 @@ private:
 
     PackServices m_services;
     Modpack m_pack;
-    // The copy writes into the staging folder only; a task that goes leaves it to end alone there.
+    FS::copy::PartRunner m_copyRunner = runInPartsOnWorkPool;
+    // The copy writes into the staging folder only; a task that goes leaves it to end alone there, holding the
+    // folder's queue so that its removal comes after.
     PoolWork m_work{this};
 };
 

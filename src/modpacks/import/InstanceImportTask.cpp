@@ -282,7 +282,9 @@ void InstanceImportTask::recognise(FunctionStep& step)
     qCDebug(modpackLogC) << "Attempting to determine instance type";
     // The walk reads entry names only, on the pool: a large archive never holds up the window.
     m_work.start(
-        [archivePath = m_archivePath, staging = stagingPath()](std::stop_token stop, PoolReporter&) {
+        [archivePath = m_archivePath, staging = stagingPath(), held = SerialPoolQueue::ofFolder(stagingPath()).hold()](
+            std::stop_token stop, PoolReporter&) mutable {
+            const auto writing = qScopeGuard([&held] { held.letGo(); });
             Recognition result;
             bool visited = false;
             // A settings file marks an exported instance only at the top or directly below one top folder, and
@@ -473,7 +475,9 @@ void InstanceImportTask::processOrvidex(FunctionStep& step)
 {
     // The archive's folders and settings file are looked at on the pool; only the question is asked here.
     m_work.start(
-        [staging = stagingPath()](std::stop_token, PoolReporter&) -> std::optional<QStringList> {
+        [staging = stagingPath(), held = SerialPoolQueue::ofFolder(stagingPath()).hold()](
+            std::stop_token, PoolReporter&) mutable -> std::optional<QStringList> {
+            const auto reading = qScopeGuard([&held] { held.letGo(); });
             // The settings reader would refuse it too, but quietly, and the instance would start without them.
             if (QFileInfo(FS::PathCombine(staging, "instance.cfg")).size() > INIFile::maxFileSize)
                 return std::nullopt;

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMultiHash>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <iterator>
@@ -34,6 +35,7 @@
 #include "settings/INISettingsObject.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Recipe.h"
+#include "tasks/SerialPoolQueue.h"
 #include "util/Json.h"
 #include "versionmodel/PackProfile.h"
 
@@ -175,15 +177,20 @@ void ModrinthCreationTask::inNextTurn(FunctionStep& step, void (ModrinthCreation
 
 void ModrinthCreationTask::readNewIndex(FunctionStep& step)
 {
-    // On the pool: an index of thousands of files would hold the event loop.
-    m_reading.start([path = FS::PathCombine(stagingPath(), "modrinth.index.json")](
-                        std::stop_token, PoolReporter&) { return readIndex(path, true); },
-                    [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<IndexRead> outcome) {
-                        if (!step || step->endStoppedOrThrown(outcome))
-                            return;
-                        m_newIndex = std::move(outcome.value);
-                        step->succeed();
-                    });
+    // On the pool: an index of thousands of files would hold the event loop. The staging folder's removal waits
+    // for the read, even one whose task went.
+    m_reading.start(
+        [path = FS::PathCombine(stagingPath(), "modrinth.index.json"),
+         held = SerialPoolQueue::ofFolder(stagingPath()).hold()](std::stop_token, PoolReporter&) mutable {
+            const auto reading = qScopeGuard([&held] { held.letGo(); });
+            return readIndex(path, true);
+        },
+        [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<IndexRead> outcome) {
+            if (!step || step->endStoppedOrThrown(outcome))
+                return;
+            m_newIndex = std::move(outcome.value);
+            step->succeed();
+        });
 }
 
 void ModrinthCreationTask::askToUpdate(FunctionStep& step)
@@ -397,7 +404,9 @@ void ModrinthCreationTask::startPlacingPackFiles(FunctionStep& step)
     // each destination a walk through the links on its way.
     m_reading.start(
         [staging = stagingPath(), rootPath = m_rootPath, listCode = !m_trustedSource, relatives = std::move(relatives),
-         home = thread()](std::stop_token, PoolReporter&) {
+         home = thread(),
+         held = SerialPoolQueue::ofFolder(stagingPath()).hold()](std::stop_token, PoolReporter&) mutable {
+            const auto writing = qScopeGuard([&held] { held.letGo(); });
             Placed placed;
             placed.failure = placePackFiles(staging, rootPath);
             if (!placed.failure.isEmpty())

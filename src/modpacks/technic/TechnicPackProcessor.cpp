@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScopeGuard>
 
 #include <map>
 
@@ -14,6 +15,7 @@
 #include "settings/INISettingsObject.h"
 #include "tasks/FunctionStep.h"
 #include "tasks/GuardedPoolRun.h"
+#include "tasks/SerialPoolQueue.h"
 #include "util/Json.h"
 #include "util/StringUtils.h"
 #include "versionmodel/PackProfile.h"
@@ -175,7 +177,11 @@ void TechnicPackProcessor::runAsStep(FunctionStep& step,
                                      bool isSolder)
 {
     runOnPoolFor(
-        &step, [stagingPath] { return readFiles(stagingPath); },
+        &step,
+        [stagingPath, held = SerialPoolQueue::ofFolder(stagingPath).hold()]() mutable {
+            const auto reading = qScopeGuard([&held] { held.letGo(); });
+            return readFiles(stagingPath);
+        },
         [&step, &net, &metadata, globalSettings, instName, instIcon, stagingPath, minecraftVersion,
          isSolder](const BinFiles& files) {
             if (!step.isRunning())

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "ArchiveFixture.h"
+#include "DroppedStagingRun.h"
 #include "FixtureSettings.h"
 #include "GameCreationFixture.h"
 #include "ImmutableFolder.h"
@@ -857,6 +858,37 @@ private Q_SLOTS:
         QCOMPARE(atTheEnd, 0);
         QVERIFY(Platform::workPool()->waitForDone(10000));
         QCOMPARE(unpackedFiles(), 0);
+    }
+
+    // A task dropped while it unpacks the configs, then its staging folder's removal: the removal waits until the
+    // unpacking has stopped at its next entry and taken back what it wrote, so nothing of it is left behind.
+    void aDroppedExtractionEndsBeforeItsStagingFolderGoes()
+    {
+        const QByteArray configs =
+            atlZip({ArchiveFixture::file("config/a.cfg", "a"), ArchiveFixture::file("config/b.cfg", "b"),
+                    ArchiveFixture::file("config/c.cfg", "c")});
+        m_host->route("GET", QString(versionsPath) + "Configs.zip", Response::ok(configs));
+        QJsonObject manifest = baseManifest();
+        manifest.insert("noConfigs", false);
+        manifest.insert("configs",
+                        QJsonObject{{"filesize", 1}, {"sha1", atlDigest(configs, QCryptographicHash::Sha1)}});
+        serveManifest(manifest);
+        InstanceList& list = *m_launcher->instances();
+        const QString stagingPath = stagingFolderOf(list);
+        QVERIFY(!stagingPath.isEmpty());
+        PackServices services;
+        services.net = m_launcher->services().net();
+        services.metadata = m_launcher->services().metadata();
+        auto task = std::make_unique<PackInstallTask>(services, new AtlFakeQuestions, &m_blocked, "Sky Factory 4!",
+                                                      "4.2.4", InstallMode::Install);
+        task->setName(InstanceName("Sky Factory 4", "4.2.4"));
+        task->setGlobalSettings(m_launcher->globalSettings());
+        task->setStagingPath(stagingPath);
+        // Held before the second entry, the first one written.
+        HeldPoolRun run(2);
+        task->setUnpackingHook([point = run.point()](const QString&) { point(); });
+        task->start();
+        removalWaitsForTheDroppedRun(list, std::move(task), run, stagingPath);
     }
 
     // An update over an earlier install's folder: its old mods go, kept files stay, the update text shows. An old

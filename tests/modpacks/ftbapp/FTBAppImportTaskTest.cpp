@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "DroppedStagingRun.h"
 #include "FixtureSettings.h"
 #include "GameCreationFixture.h"
 #include "TestFiles.h"
@@ -12,6 +13,7 @@
 #include "instances/InstanceStaging.h"
 #include "modpacks/ftbapp/FTBAppImportTask.h"
 #include "settings/INIFile.h"
+#include "tasks/PoolWork.h"
 
 namespace {
 // Every file below `root`, hidden ones included, as sorted relative paths.
@@ -237,6 +239,32 @@ private Q_SLOTS:
         QCOMPARE(task.failReason(), QString("Instance folder copy failed."));
         QVERIFY(!QFileInfo::exists(staging.filePath("instance.cfg")));
         QVERIFY(m_launcher->instances()->count() == 0);
+    }
+
+    // A task dropped while it copies, then its staging folder's removal: the removal waits until the copy has
+    // ended, so nothing of it lands after the folder went.
+    void aDroppedCopyEndsBeforeItsStagingFolderGoes()
+    {
+        for (const char* file : {"instance.json", "mods/a.jar", "config/deep/b.toml"})
+            writeFile(m_source->filePath(file), "bytes");
+        InstanceList& list = *m_launcher->instances();
+        const QString stagingPath = stagingFolderOf(list);
+        QVERIFY(!stagingPath.isEmpty());
+        PackServices services;
+        services.net = m_launcher->services().net();
+        services.metadata = m_launcher->services().metadata();
+        auto task = std::make_unique<FTBImportAPP::PackInstallTask>(services, pack());
+        task->setStagingPath(stagingPath);
+        task->setGlobalSettings(m_launcher->globalSettings());
+        task->setName(InstanceName("Sky", QString()));
+        HeldPoolRun run;
+        // Held once the walk has made the game folder's folders, before a file is copied.
+        task->setCopyRunner([point = run.point()](qsizetype count, const std::function<void(qsizetype)>& part) {
+            point();
+            runInPartsOnWorkPool(count, part);
+        });
+        task->start();
+        removalWaitsForTheDroppedRun(list, std::move(task), run, stagingPath);
     }
 };
 
