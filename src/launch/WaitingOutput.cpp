@@ -65,11 +65,24 @@ void WaitingOutput::pass(const Read& read)
 {
     if (isGameRead(read))
         follow(read.lines, stream(read.level));
+    else if (read.flush)
+        streamsEnded();
+}
+
+void WaitingOutput::streamsEnded()
+{
+    // The parse writes out what its streams hold and starts afresh.
+    for (Stream* each : {&m_out, &m_err}) {
+        each->inEvent = false;
+        each->eventLength = 0;
+    }
 }
 
 void WaitingOutput::add(Read read, const Limits& limits)
 {
     if (!isGameRead(read)) {
+        if (read.flush)
+            streamsEnded();
         append(std::move(read));
         return;
     }
@@ -179,6 +192,11 @@ void WaitingOutput::dropOldest(const Limits& limits)
                 const bool whole = cut.seen < cut.waiting || !from.inEvent;
                 cut.dropping = !cut.kept && (piecesOver > 0 || bytesOver > 0) && whole;
                 cut.kept = !cut.dropping;
+                if (cut.kept) {
+                    kept.lines += read.lines.sliced(j);
+                    kept.starts += read.starts.sliced(j);
+                    break;
+                }
             }
             if (!cut.started || !cut.dropping) {
                 kept.lines.append(line);

@@ -69,6 +69,7 @@ private:
     static bool isGameRead(const Read& read);
     Stream& stream(MessageLevel level) { return level == MessageLevel::StdErr ? m_err : m_out; }
     QList<bool> follow(const QStringList& lines, Stream& stream);
+    void streamsEnded();
     // Keeps the pieces of `read` that fit the limits and puts a note for the others behind them.
     void addUpToTheLimits(Read read, const Limits& limits);
     // Drops the oldest pieces down to three quarters of the limits, so that it is not done at every read.
