@@ -1,5 +1,5 @@
 // The game's output as it waits for its parse, a line per input line. Its first character tells the rest: e a
-// line of standard error, # one the parse takes at once (what waited is taken first), ! the end of the streams,
+// line of standard error, # one taken at once for a parse that waits for nothing, ! the end of the streams,
 // anything else a line of standard output. However the lines look, what waits stays within its limits but for
 // the events still going on, and every line is either handed out or counted in a note.
 #include "FuzzSupport.h"
@@ -31,15 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } else {
             ++sent;
         }
-        if (how == u'#') {
+        if (how == u'#')
             take();
-            waiting.pass(read);
-            handedOut += read.lines.size();
-            continue;
-        }
         waiting.add(read, limits);
         FUZZ_CHECK(waiting.pieces() <= limits.pieces + 2, QString::number(waiting.pieces()));
         FUZZ_CHECK(waiting.bytes() <= limits.bytes + slack, QString::number(waiting.bytes()));
+        if (how == u'#')
+            take();
     }
     take();
     FUZZ_CHECK(handedOut == sent, QString("%1 of %2").arg(handedOut).arg(sent));

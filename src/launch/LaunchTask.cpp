@@ -307,12 +307,10 @@ void LaunchTask::showLines(const QStringList& lines, MessageLevel level)
 
 void LaunchTask::queueRead(PendingRead read)
 {
-    if (!m_parseRunning) {
-        m_waiting.pass(read);
-        startParse({std::move(read)});
-        return;
-    }
+    // Also a read parsed at once goes through the waiting output, which tells where its events end.
     m_waiting.add(std::move(read), waitingLimits());
+    if (!m_parseRunning && !m_waiting.isEmpty())
+        startParse(m_waiting.take());
 }
 
 WaitingOutput::Limits LaunchTask::waitingLimits()

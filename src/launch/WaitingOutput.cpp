@@ -61,14 +61,6 @@ QList<bool> WaitingOutput::follow(const QStringList& lines, Stream& stream)
     return starts;
 }
 
-void WaitingOutput::pass(const Read& read)
-{
-    if (isGameRead(read))
-        follow(read.lines, stream(read.level));
-    else if (read.flush)
-        streamsEnded();
-}
-
 void WaitingOutput::streamsEnded()
 {
     // The parse writes out what its streams hold and starts afresh.

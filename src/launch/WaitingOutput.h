@@ -10,7 +10,7 @@
 // A launch's output that waits, in the order it came, while the parse before it runs. What the game prints is
 // bounded here: past the limits whole lines and whole log4j events are dropped, never part of an event, and a
 // note in the log tells how many lines went. To know where an event ends it follows each of the game's streams
-// from its first line, so every read of the launch passes through it, also one that goes to a parse at once.
+// from its first line, so every read of the launch passes through it, also one that is taken for a parse at once.
 class WaitingOutput final
 {
 public:
@@ -38,8 +38,6 @@ public:
         bool keepOldest = false;
     };
 
-    // Follows a read that is parsed without waiting.
-    void pass(const Read& read);
     // Puts `read` behind the others, merged with the last one where it continues it, and keeps the limits.
     void add(Read read, const Limits& limits);
     // Everything waiting, in order; the notes are the launcher's lines by now.

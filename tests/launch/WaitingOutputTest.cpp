@@ -87,36 +87,43 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<int>("count");
-        // Reads the parse that runs meanwhile took before the flood began to wait.
+        // Reads the parse that runs meanwhile took before the flood began to wait, and reads each taken at once
+        // after the batch went.
         QTest::addColumn<int>("passed");
+        QTest::addColumn<int>("after");
         QTest::addColumn<qsizetype>("pieces");
         QTest::addColumn<qsizetype>("bytes");
         QTest::addColumn<bool>("keepOldest");
         QTest::addColumn<qsizetype>("hugeLength");
         const qsizetype mib = 1 << 20;
-        QTest::newRow("plain lines") << "o" << 3000 << 1 << qsizetype(100) << mib << false << qsizetype(0);
+        QTest::newRow("plain lines") << "o" << 3000 << 1 << 0 << qsizetype(100) << mib << false << qsizetype(0);
         QTest::newRow("plain lines of both streams")
-            << "oeo" << 3000 << 1 << qsizetype(100) << mib << false << qsizetype(0);
-        QTest::newRow("events cut into reads") << "x" << 600 << 1 << qsizetype(50) << mib << false << qsizetype(0);
+            << "oeo" << 3000 << 1 << 0 << qsizetype(100) << mib << false << qsizetype(0);
+        QTest::newRow("events cut into reads") << "x" << 600 << 1 << 0 << qsizetype(50) << mib << false << qsizetype(0);
         QTest::newRow("events begun before the wait")
-            << "xxX" << 600 << 2 << qsizetype(50) << mib << false << qsizetype(0);
+            << "xxX" << 600 << 2 << 0 << qsizetype(50) << mib << false << qsizetype(0);
         QTest::newRow("events and lines of both streams")
-            << "xeXo" << 800 << 1 << qsizetype(60) << mib << false << qsizetype(0);
+            << "xeXo" << 800 << 1 << 0 << qsizetype(60) << mib << false << qsizetype(0);
         QTest::newRow("bounded by bytes")
-            << "xoe" << 4000 << 1 << qsizetype(100000) << qsizetype(64 << 10) << false << qsizetype(0);
-        QTest::newRow("one huge line") << "ohoooo" << 60 << 1 << qsizetype(1000) << mib << false << mib;
+            << "xoe" << 4000 << 1 << 0 << qsizetype(100000) << qsizetype(64 << 10) << false << qsizetype(0);
+        QTest::newRow("one huge line") << "ohoooo" << 60 << 1 << 0 << qsizetype(1000) << mib << false << mib;
         QTest::newRow("log keeping its first rows, lines")
-            << "oeo" << 3000 << 1 << qsizetype(100) << mib << true << qsizetype(0);
+            << "oeo" << 3000 << 1 << 0 << qsizetype(100) << mib << true << qsizetype(0);
         QTest::newRow("log keeping its first rows, events")
-            << "xXo" << 600 << 1 << qsizetype(50) << mib << true << qsizetype(0);
+            << "xXo" << 600 << 1 << 0 << qsizetype(50) << mib << true << qsizetype(0);
+        QTest::newRow("events whose last ends after the batch went")
+            << "x" << 600 << 1 << 2 << qsizetype(50) << mib << false << qsizetype(0);
+        QTest::newRow("log keeping its first rows, the end of an event dropped after the batch went")
+            << "x" << 600 << 1 << 2 << qsizetype(50) << mib << true << qsizetype(0);
         QTest::newRow("log keeping its first rows, one huge line")
-            << "ooho" << 60 << 1 << qsizetype(1000) << mib << true << mib;
+            << "ooho" << 60 << 1 << 0 << qsizetype(1000) << mib << true << mib;
     }
     void floodIsBoundedAndKeepsEventsWhole()
     {
         QFETCH(QString, pattern);
         QFETCH(int, count);
         QFETCH(int, passed);
+        QFETCH(int, after);
         QFETCH(qsizetype, pieces);
         QFETCH(qsizetype, bytes);
         QFETCH(bool, keepOldest);
@@ -125,24 +132,32 @@ private Q_SLOTS:
         const WaitingOutput::Limits limits{pieces, bytes, keepOldest};
 
         WaitingOutput waiting;
-        for (int i = 0; i < passed; ++i)
-            waiting.pass(reads.at(i));
+        QList<Read> first;
+        for (int i = 0; i < passed; ++i) {
+            waiting.add(reads.at(i), limits);
+            first += waiting.take();
+        }
         // No more than a few lines of an event still going on past the limits.
         const qsizetype slack = 1024;
-        for (qsizetype i = passed; i < reads.size(); ++i) {
+        const qsizetype waited = reads.size() - after;
+        for (qsizetype i = passed; i < waited; ++i) {
             waiting.add(reads.at(i), limits);
             QVERIFY2(waiting.pieces() <= pieces,
                      qPrintable(QString("%1 pieces at read %2").arg(waiting.pieces()).arg(i)));
             QVERIFY2(waiting.bytes() <= bytes + slack,
                      qPrintable(QString("%1 bytes at read %2").arg(waiting.bytes()).arg(i)));
         }
-        const QList<Read> taken = waiting.take();
+        QList<Read> taken = waiting.take();
         QVERIFY(waiting.isEmpty());
+        for (qsizetype i = waited; i < reads.size(); ++i) {
+            waiting.add(reads.at(i), limits);
+            taken += waiting.take();
+        }
 
         // A line of the next batch, which an event cut before it would swallow.
         const QList<Read> later{{{"out later"}, MessageLevel::StdOut}};
         const QStringList all = parsed(reads + later);
-        const QStringList shown = parsed(reads.first(passed) + taken + later);
+        const QStringList shown = parsed(first + taken + later);
         QStringList kept;
         qsizetype dropped = 0;
         int notes = 0;
@@ -158,7 +173,7 @@ private Q_SLOTS:
         // Every line is either parsed or told of; no event is cut, so nothing is shown that the whole flood
         // would not show.
         QVERIFY(notes > 0);
-        QCOMPARE(lineCount(reads.first(passed)) + lineCount(taken), lineCount(reads) - dropped);
+        QCOMPARE(lineCount(first) + lineCount(taken), lineCount(reads) - dropped);
         QVERIFY2(isSubsequence(kept, all), qPrintable(kept.join('\n').left(2000)));
         QCOMPARE(kept.last(), all.last());
         QVERIFY(kept.size() > 1);
