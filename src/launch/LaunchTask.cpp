@@ -315,7 +315,7 @@ void LaunchTask::queueRead(PendingRead read)
 
 WaitingOutput::Limits LaunchTask::waitingLimits()
 {
-    // About a log's worth of lines of a modded game's length.
+    // Room for a full log of usual lines: about 90,000 of 160 characters.
     constexpr qsizetype waitingBytes = qsizetype(32) << 20;
     const LogModel& log = *getLogModel();
     // A log that stops on overflow shows nothing past its room.
