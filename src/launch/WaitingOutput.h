@@ -49,8 +49,6 @@ public:
     qsizetype pieces() const { return m_out.waitingStarts + m_err.waitingStarts; }
     qsizetype bytes() const { return m_bytes; }
 
-    static QString droppedNote(qsizetype lines);
-
 private:
     struct Stream
     {
@@ -64,6 +62,7 @@ private:
         qsizetype noteAt = -1;
     };
 
+    static QString droppedNote(qsizetype lines);
     static bool isGameRead(const Read& read);
     Stream& stream(MessageLevel level) { return level == MessageLevel::StdErr ? m_err : m_out; }
     QList<bool> follow(const QStringList& lines, Stream& stream);
