@@ -1,5 +1,6 @@
 #include "LaunchTask.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "instances/BaseInstance.h"
@@ -306,19 +307,22 @@ void LaunchTask::showLines(const QStringList& lines, MessageLevel level)
 
 void LaunchTask::queueRead(PendingRead read)
 {
-    if (!m_parseRunning) {
-        startParse({std::move(read)});
-        return;
-    }
-    if (!m_waiting.isEmpty()) {
-        PendingRead& last = m_waiting.last();
-        if (!last.flush && !read.flush && last.level == read.level && last.round == read.round &&
-            last.filter == read.filter) {
-            last.lines += read.lines;
-            return;
-        }
-    }
-    m_waiting.append(std::move(read));
+    // Also a read parsed at once goes through the waiting output, which tells where its events end.
+    m_waiting.add(std::move(read), waitingLimits());
+    if (!m_parseRunning && !m_waiting.isEmpty())
+        startParse(m_waiting.take());
+}
+
+WaitingOutput::Limits LaunchTask::waitingLimits()
+{
+    // Room for a full log of usual lines: about 90,000 of 160 characters.
+    constexpr qsizetype waitingBytes = qsizetype(32) << 20;
+    const LogModel& log = *getLogModel();
+    // A log that stops on overflow shows nothing past its room.
+    if (log.stopsOnOverflow())
+        return {std::max(log.getMaxLines() - log.rowCount(), 0), waitingBytes, true};
+    // One row is left for the note of what was dropped.
+    return {std::max(log.getMaxLines() - 1, 1), waitingBytes, false};
 }
 
 void LaunchTask::startParse(QList<PendingRead> batch)
@@ -352,10 +356,9 @@ void LaunchTask::batchParsed(const QList<quint64>& rounds, QList<QList<LogModel:
     getLogModel()->appendLines(std::move(shown));
     // What the game printed while the log filled up would not be shown: it is not worth its parse.
     if (logStopped())
-        m_waiting.removeIf(
-            [](const PendingRead& read) { return !read.flush && LaunchLogParse::isGameStream(read.level); });
+        m_waiting.dropGameOutput();
     if (!m_waiting.isEmpty())
-        startParse(std::exchange(m_waiting, {}));
+        startParse(m_waiting.take());
     else if (m_endAfterLog)
         std::exchange(m_endAfterLog, {})();
 }

@@ -12,6 +12,7 @@
 
 #include "launch/ExpandVariables.h"
 #include "launch/LaunchStep.h"
+#include "launch/WaitingOutput.h"
 #include "logs/LogModel.h"
 #include "logs/MessageLevel.h"
 #include "tasks/Recipe.h"
@@ -25,9 +26,9 @@ class LaunchLogParse;
 
 // One launch of a game instance: runs its steps in order, pauses when a step waits for the go, and owns the
 // launch's log, where every line arrives with its private texts replaced. The game's output is parsed off the
-// GUI thread, in the order it came: the reads that come while a parse runs wait as one batch behind it, and once
-// the log has stopped on overflow the game's lines are not parsed at all. The launch's end comes after the last
-// of it is shown.
+// GUI thread, in the order it came: the reads that come while a parse runs wait as one bounded batch behind it,
+// and once the log has stopped on overflow the game's lines are not parsed at all. The launch's end comes after the
+// last of it is shown.
 class LaunchTask : public Task
 {
     Q_OBJECT
@@ -98,18 +99,12 @@ private:
     void stepFailed(const QString& reason);
     void finalizeSteps(Ending ending, const QString& error);
     // Output waiting for its parse: lines of one stream in a row, or the end of the game's streams.
-    struct PendingRead
-    {
-        QStringList lines;
-        MessageLevel level = MessageLevel::Launcher;
-        QMap<QString, QString> filter;
-        // The round it was shown in: an earlier one's entries are dropped.
-        quint64 round = 0;
-        bool flush = false;
-    };
+    using PendingRead = WaitingOutput::Read;
     // Into the log behind the lines still being parsed.
     void showLines(const QStringList& lines, MessageLevel level);
     void queueRead(PendingRead read);
+    // What may wait for the parse: no more than the log shows, and never much memory.
+    WaitingOutput::Limits waitingLimits();
     void startParse(QList<PendingRead> batch);
     void batchParsed(const QList<quint64>& rounds, QList<QList<LogModel::entry>> parsed);
     // The log has stopped on overflow: it shows nothing more.
@@ -134,9 +129,9 @@ private:
     std::shared_ptr<LaunchLogParse> m_parse;
     SerialPoolQueue m_parseQueue{QStringLiteral("a launch's output")};
     // At most one parse is queued; what comes meanwhile waits here, so a flooding game costs one batch, not a
-    // run per read.
+    // run per read, and a bounded one.
     bool m_parseRunning = false;
-    QList<PendingRead> m_waiting;
+    WaitingOutput m_waiting;
     // A batch of an earlier round was dropped by the time it came.
     quint64 m_logRound = 0;
     // Aborted: what the dying game prints is not shown either.

@@ -36,6 +36,7 @@ public:
     int getMaxLines() const { return m_maxLines; }
 
     void setStopOnOverflow(bool stop) { m_stopOnOverflow = stop; }
+    bool stopsOnOverflow() const { return m_stopOnOverflow; }
     void setOverflowMessage(const QString& message) { m_overflowMessage = message; }
     bool isOverFlow() const { return m_numLines >= m_maxLines && m_stopOnOverflow; }
 

@@ -126,26 +126,31 @@ bool ask(Open open, QObject* receiver, DesktopServices::Failed failed)
         !open.lookForOpener)
         return QDesktopServices::openUrl(open.url);
 
-    const QPointer<QObject> guard(receiver);
+    QPointer<QObject> guard(receiver);
     const bool guarded = receiver != nullptr;
-    Platform::workPool()->start([open = std::move(open), guard, guarded, failed = std::move(failed)] {
-        const Outcome outcome = start(open);
-        if (outcome == Outcome::Started)
-            return;
-        // The application outlives the work pool's jobs.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [url = open.url, guard, guarded, failed, outcome] {
-                // Qt's own services are the only way left without an opener: a desktop portal, its browser
-                // look-up, or a handler of this process.
-                if (outcome == Outcome::LeftToQt && QDesktopServices::openUrl(url))
-                    return;
-                qWarning() << "Nothing could open" << url.toString();
-                if (failed && (!guarded || guard))
-                    failed();
-            },
-            Qt::QueuedConnection);
-    });
+    Platform::workPool()->start(
+        [open = std::move(open), guard = std::move(guard), guarded, failed = std::move(failed)]() mutable {
+            const Outcome outcome = start(open);
+            // What the caller handed in goes back to its thread whatever came of the start: its captures are
+            // neither copied nor let go here. The application outlives the work pool's jobs.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [url = open.url, guard = std::move(guard), guarded, failed = std::move(failed), outcome]() mutable {
+                    // Taken out at once: Qt may free the call object on the pool thread once it ran.
+                    const QPointer<QObject> receiver = std::move(guard);
+                    const DesktopServices::Failed tell = std::move(failed);
+                    if (outcome == Outcome::Started)
+                        return;
+                    // Qt's own services are the only way left without an opener: a desktop portal, its browser
+                    // look-up, or a handler of this process.
+                    if (outcome == Outcome::LeftToQt && QDesktopServices::openUrl(url))
+                        return;
+                    qWarning() << "Nothing could open" << url.toString();
+                    if (tell && (!guarded || receiver))
+                        tell();
+                },
+                Qt::QueuedConnection);
+        });
     return true;
 }
 }  // namespace

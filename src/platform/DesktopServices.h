@@ -12,7 +12,7 @@ class QObject;
 // The opens only ask: their look at the disk and the start of the opener run on the work pool, so the
 // window never waits for either. They answer whether the open was asked;
 // a start that fails later is told to `failed` on the main thread unless `receiver` went first, and only
-// logged without one.
+// logged without one. `failed` is let go on the main thread too, so it may hold what belongs there.
 namespace DesktopServices {
 using Failed = std::function<void()>;
 

@@ -532,6 +532,47 @@ private Q_SLOTS:
         QVERIFY(shown.last().startsWith("10:Stopped watching the game log"));
     }
 
+    void floodPastTheLogWaitsBoundedWithANote_data()
+    {
+        // Read by read, cycled: o a line of standard output, x a log4j event cut into one read per line.
+        QTest::addColumn<QString>("pattern");
+        QTest::newRow("plain lines") << "o";
+        QTest::newRow("log4j events") << "x";
+        QTest::newRow("lines and events") << "oxo";
+    }
+    void floodPastTheLogWaitsBoundedWithANote()
+    {
+        QFETCH(QString, pattern);
+        const shared_qobject_ptr<LogModel> model = m_launch->getLogModel();
+        model->setMaxLines(100);
+        model->setStopOnOverflow(false);
+        QVERIFY(diskQueuesSettled());
+        QStringList sent;
+        // The window takes nothing back meanwhile: everything after the first read waits behind its parse.
+        for (int i = 0; i < 3000; ++i) {
+            if (pattern.at(i % pattern.size()) == 'o') {
+                m_launch->onLogLine(QString("out %1").arg(i), MessageLevel::StdOut);
+                sent << QString("out %1").arg(i);
+                continue;
+            }
+            m_launch->onLogLine(R"(<log4j:Event logger="a" timestamp="1" level="INFO" thread="main">)",
+                                MessageLevel::StdOut);
+            m_launch->onLogLine(QString("<log4j:Message><![CDATA[event %1]]></log4j:Message>").arg(i),
+                                MessageLevel::StdOut);
+            m_launch->onLogLine("</log4j:Event>", MessageLevel::StdOut);
+            sent << QString("[main/INFO] [a]: event %1").arg(i);
+        }
+        QVERIFY(diskQueuesSettled());
+        const QStringList shown = modelLines(*model);
+        const qsizetype note = shown.indexOf(QRegularExpression("8:Dropped \\d+ line.*"));
+        QVERIFY2(note >= 0, qPrintable(shown.join('\n')));
+        // After the note the newest lines follow whole and in order, up to the last one sent.
+        const QStringList after = shown.mid(note + 1);
+        QVERIFY(!after.isEmpty());
+        for (qsizetype i = 0; i < after.size(); ++i)
+            QVERIFY2(after.at(i).endsWith(sent.at(sent.size() - after.size() + i)), qPrintable(after.at(i)));
+    }
+
     void exitLineComesAfterTheLastBurst()
     {
         m_launch->appendStep(makeShared<ShellStep>(m_launch.get(), "seq 1 5000; exit 2"));

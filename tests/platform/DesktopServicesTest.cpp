@@ -1,10 +1,13 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QThreadPool>
 #include <memory>
+#include <utility>
 
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -31,6 +34,31 @@ struct FailureCount
     {
         return [this] { ++told; };
     }
+};
+
+// Notes the thread that lets go of each live copy of it.
+class LetGoWitness
+{
+public:
+    struct Threads
+    {
+        QMutex mutex;
+        QList<QThread*> seen;
+    };
+    explicit LetGoWitness(std::shared_ptr<Threads> threads) : m_threads(std::move(threads)) {}
+    LetGoWitness(const LetGoWitness&) = default;
+    LetGoWitness(LetGoWitness&& other) noexcept : m_threads(std::exchange(other.m_threads, {})) {}
+    LetGoWitness& operator=(const LetGoWitness&) = delete;
+    ~LetGoWitness()
+    {
+        if (!m_threads)
+            return;
+        const QMutexLocker lock(&m_threads->mutex);
+        m_threads->seen << QThread::currentThread();
+    }
+
+private:
+    std::shared_ptr<Threads> m_threads;
 };
 }  // namespace
 
@@ -152,6 +180,31 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(failures.told, told);
         QCOMPARE(readFile(m_opened), QByteArray("<missing>"));
+    }
+
+    void callersAnswerIsLetGoOnItsThread_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::newRow("opener started") << "";
+        QTest::newRow("opener that cannot start") << "no-such-opener";
+    }
+    void callersAnswerIsLetGoOnItsThread()
+    {
+        QFETCH(QString, opener);
+        if (!opener.isEmpty())
+            qputenv("QUILL_DESKTOP_OPENER", m_dir.filePath(opener).toUtf8());
+        const auto threads = std::make_shared<LetGoWitness::Threads>();
+        QObject receiver;
+        {
+            const LetGoWitness witness(threads);
+            QVERIFY(DesktopServices::openPath(m_dir.path(), false, &receiver, [witness] {}));
+        }
+        // Whatever the caller's answer holds may belong to its thread: no copy of it goes on the pool's.
+        QTRY_COMPARE_WITH_TIMEOUT(threads.use_count(), 1, 10000);
+        const QMutexLocker lock(&threads->mutex);
+        QVERIFY(!threads->seen.isEmpty());
+        for (QThread* thread : std::as_const(threads->seen))
+            QCOMPARE(thread, QThread::currentThread());
     }
 
     void withoutOpenerOrDesktopTheProcessHandlerTakesItAtOnce()
