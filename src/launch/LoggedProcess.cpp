@@ -2,7 +2,6 @@
 
 #include <QDebug>
 #include <QPointer>
-#include <utility>
 
 #include "launch/StreamLines.h"
 

@@ -45,10 +45,8 @@ public:
         m_waiting.append(std::move(item));
     }
 
-    // Nothing given is being worked on, nor waiting: what the work shares is this thread's.
-    bool idle() const { return !m_running; }
-
-    // Runs `end` here once everything given has landed, what is given meanwhile included; at once when idle.
+    // Runs `end` here once everything given has landed, what is given meanwhile included; at once when nothing
+    // is being worked on, when what the work shares is this thread's.
     void afterLanded(std::function<void()> end)
     {
         if (m_running)
