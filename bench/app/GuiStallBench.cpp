@@ -103,6 +103,7 @@ QList<FlowRow> allFlows()
         {"copy a 50,000-line log", copyLongLog},
         {"stream 5,000 lines in bursts", streamLogBursts},
         {"a modded start printing 10,000 lines in bursts of 600", moddedStartLogBursts},
+        {"the same through its process, closing after launch", moddedStartThroughItsProcess},
         {"save a download cache of 20,000 entries", saveLargeDownloadCache},
         {"repaint a window while 400 files hash", [](Phase& phase) { return paintWhileHashing(phase, false); }},
         {"the same with the hashing on Qt's pool (baseline)",

@@ -7,7 +7,9 @@
 #include "StallPhase.h"
 #include "instances/InstanceList.h"
 #include "launch/LaunchTask.h"
+#include "launch/LoggedProcess.h"
 #include "logs/LogModel.h"
+#include "minecraft/launch/SignInWatch.h"
 
 // The stall benchmark's flow over a modded game's start: thousands of lines in full pipe reads, log4j events
 // among plain lines, each line looked over for the player's secrets.
@@ -60,6 +62,62 @@ inline FlowResult moddedStartLogBursts(Phase& phase)
     }
     if (!waitFor([&] { return console.showsAll(*model) && model->rowCount() == groups * entriesPerGroup; })) {
         qCWarning(stallBench) << "the console never showed all of the modded start's lines" << model->rowCount();
+        return {};
+    }
+    return window.close();
+}
+
+// The same start coming through the game's own process, a child that echoes each burst written to it, with the
+// launcher set to close once the game names its player (near the end): every read turned into lines, and every
+// line censored for the launcher log until that line.
+inline FlowResult moddedStartThroughItsProcess(Phase& phase)
+{
+    constexpr int groups = 1667;
+    constexpr int perRead = 600;
+    BaseInstance* instance = listedInstance(phase, "modded-start-process");
+    if (!instance)
+        return {};
+    const shared_qobject_ptr<LaunchTask> launch = LaunchTask::create(instance);
+    launch->setCensorFilter({{"secret-session-id", "<SESSION ID>"},
+                             {"0123456789abcdef0123456789abcdef", "<ACCESS TOKEN>"},
+                             {"Alex", "<PLAYER>"}});
+    LogModel* model = launch->getLogModel().get();
+    model->setMaxLines(100000);
+    ConsoleView console(model);
+    QStringList lines;
+    for (int group = 0; group < groups; ++group) {
+        appendModdedStartLines(group, lines);
+        if (group == groups * 9 / 10)
+            lines << "[12:00:00] [main/INFO]: Setting user: Alex";
+    }
+    LoggedProcess process(QStringConverter::Utf8);
+    QObject::connect(&process, &LoggedProcess::log, launch.get(), &LaunchTask::onLogLines);
+    SignInWatch watch;
+    QObject::connect(&process, &LoggedProcess::log, &watch,
+                     [&](const QStringList& read) { watch.look(read, launch->censorFilter()); });
+    int closed = 0;
+    QObject::connect(&watch, &SignInWatch::signedIn, [&closed] { ++closed; });
+    process.start("cat", {}, QIODevice::ReadWrite);
+    if (!waitFor([&] { return process.state() == LoggedProcess::Running; })) {
+        qCWarning(stallBench) << "the echoing child never ran";
+        return {};
+    }
+    StallWindow window;
+    for (qsizetype first = 0; first < lines.size(); first += perRead) {
+        const QByteArray read = (lines.mid(first, perRead).join('\n') + '\n').toUtf8();
+        step([&] { process.write(read); });
+        QTest::qWait(10);
+    }
+    step([&] { process.closeWriteChannel(); });
+    // Four entries a group, the player's line and the child's exit line.
+    const int entries = groups * 4 + 2;
+    if (!waitFor([&] {
+            return process.state() == LoggedProcess::Finished && console.showsAll(*model) &&
+                   model->rowCount() == entries;
+        }) ||
+        closed != 1) {
+        qCWarning(stallBench) << "the start through its process never showed all of its lines" << model->rowCount()
+                              << closed;
         return {};
     }
     return window.close();

@@ -48,6 +48,7 @@ public:
     void prependStep(shared_qobject_ptr<LaunchStep> step);
     const QList<shared_qobject_ptr<LaunchStep>>& steps() const { return m_steps; }
     void setCensorFilter(QMap<QString, QString> filter);
+    const QMap<QString, QString>& censorFilter() const { return m_censorFilter; }
     QString censorPrivateInfo(QString text) const;
 
     shared_qobject_ptr<LogModel> getLogModel();

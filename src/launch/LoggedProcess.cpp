@@ -1,7 +1,9 @@
 #include "LoggedProcess.h"
 
 #include <QDebug>
-#include <utility>
+#include <QPointer>
+
+#include "launch/StreamLines.h"
 
 namespace {
 void warnWrongStateChange(LoggedProcess::State from, LoggedProcess::State to)
@@ -12,8 +14,45 @@ void warnWrongStateChange(LoggedProcess::State from, LoggedProcess::State to)
 }
 }  // namespace
 
+struct LoggedProcess::Streams
+{
+    explicit Streams(QStringConverter::Encoding encoding) : out(encoding), err(encoding) {}
+
+    QList<Lines> linesOf(const QList<Read>& reads)
+    {
+        QList<Lines> lines;
+        lines.reserve(reads.size());
+        for (const Read& read : reads)
+            lines.append({(read.level == MessageLevel::StdOut ? out : err).take(read.bytes), read.level});
+        return lines;
+    }
+
+    StreamLines out;
+    StreamLines err;
+};
+
 LoggedProcess::LoggedProcess(QStringConverter::Encoding encoding, QObject* parent)
-    : QProcess(parent), m_stderrDecoder(encoding), m_stdoutDecoder(encoding)
+    : QProcess(parent)
+    , m_streams(std::make_shared<Streams>(encoding))
+    , m_reads(
+          this,
+          QStringLiteral("a process's output"),
+          [streams = m_streams](const QList<Read>& reads) { return streams->linesOf(reads); },
+          [this](const QList<Lines>& split) {
+              const QPointer<LoggedProcess> self(this);
+              for (const Lines& lines : split) {
+                  emit log(lines.lines, lines.level);
+                  if (!self)
+                      return;
+              }
+          },
+          // Reads of one stream in a row split as one: a character or line cut between them comes out whole.
+          [](Read& last, Read& next) {
+              if (last.level != next.level)
+                  return false;
+              last.bytes += next.bytes;
+              return true;
+          })
 {
     connect(this, &QProcess::readyReadStandardOutput, this, &LoggedProcess::on_stdOut);
     connect(this, &QProcess::readyReadStandardError, this, &LoggedProcess::on_stdErr);
@@ -32,36 +71,31 @@ LoggedProcess::~LoggedProcess()
         setProcessState(QProcess::NotRunning);
 }
 
-QStringList LoggedProcess::reprocess(const QByteArray& data, QStringDecoder& decoder, QString& leftover)
-{
-    QString text = decoder.isValid() ? decoder.decode(data) : QString();
-    text.prepend(leftover);
-    text.remove(u'\r');
-    QStringList lines = text.split(u'\n');
-    leftover = lines.takeLast();
-    return lines;
-}
-
 void LoggedProcess::on_stdOut()
 {
-    emit log(reprocess(readAllStandardOutput(), m_stdoutDecoder, m_stdoutLeftover), MessageLevel::StdOut);
+    m_reads.add({readAllStandardOutput(), MessageLevel::StdOut});
 }
 
 void LoggedProcess::on_stdErr()
 {
-    emit log(reprocess(readAllStandardError(), m_stderrDecoder, m_stderrLeftover), MessageLevel::StdErr);
+    m_reads.add({readAllStandardError(), MessageLevel::StdErr});
 }
 
 // The last words of a dying game often lack a line feed, and they are the ones worth reading.
 void LoggedProcess::flushLeftovers()
 {
-    if (!m_stdoutLeftover.isEmpty())
-        emit log({std::exchange(m_stdoutLeftover, QString())}, MessageLevel::StdOut);
-    if (!m_stderrLeftover.isEmpty())
-        emit log({std::exchange(m_stderrLeftover, QString())}, MessageLevel::StdErr);
+    if (QString rest = m_streams->out.takeLeftover(); !rest.isEmpty())
+        emit log({rest}, MessageLevel::StdOut);
+    if (QString rest = m_streams->err.takeLeftover(); !rest.isEmpty())
+        emit log({rest}, MessageLevel::StdErr);
 }
 
 void LoggedProcess::on_exit(int exit_code, QProcess::ExitStatus status)
+{
+    m_reads.afterLanded([this, exit_code, status] { ended(exit_code, status); });
+}
+
+void LoggedProcess::ended(int exit_code, QProcess::ExitStatus status)
 {
     m_exitCode = exit_code;
     flushLeftovers();
@@ -108,6 +142,9 @@ void LoggedProcess::on_stateChange(QProcess::ProcessState state)
 
 void LoggedProcess::kill()
 {
+    // The child is gone and its end waits only for its last lines: that end is its own, not a kill's.
+    if (QProcess::state() == QProcess::NotRunning)
+        return;
     m_aborting = true;
     QProcess::kill();
 }

@@ -1,15 +1,20 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringConverter>
-#include <QStringDecoder>
 #include <QStringList>
+#include <memory>
 
 #include "logs/MessageLevel.h"
+#include "tasks/SerialBatches.h"
 
 // A child process of the launch whose output arrives as whole lines with a level, together with lines of its
-// own about how the process started and ended, and whose life is reduced to one state value.
+// own about how the process started and ended, and whose life is reduced to one state value. The output is
+// decoded and split off the GUI thread, in the order it was read, the streams interleaved as they came; the
+// process's end is told after its last lines.
 class LoggedProcess final : public QProcess
 {
     Q_OBJECT
@@ -51,14 +56,27 @@ private Q_SLOTS:
     void on_stateChange(QProcess::ProcessState state);
 
 private:
-    QStringList reprocess(const QByteArray& data, QStringDecoder& decoder, QString& leftover);
+    // What was read of one stream, one read or several in a row.
+    struct Read
+    {
+        QByteArray bytes;
+        MessageLevel level = MessageLevel::StdOut;
+    };
+    struct Lines
+    {
+        QStringList lines;
+        MessageLevel level = MessageLevel::StdOut;
+    };
+    struct Streams;
+
+    void ended(int exit_code, QProcess::ExitStatus status);
     void flushLeftovers();
     void changeState(State state);
 
-    QStringDecoder m_stderrDecoder;
-    QStringDecoder m_stdoutDecoder;
-    QString m_stdoutLeftover;
-    QString m_stderrLeftover;
+    // Touched by one run of the queue at a time, or here while none is queued.
+    std::shared_ptr<Streams> m_streams;
+    // One split runs at a time; the reads that come meanwhile wait as one batch.
+    SerialBatches<Read, QList<Lines>> m_reads;
     State m_state = NotRunning;
     int m_exitCode = 0;
     bool m_aborting = false;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "launch/LoggedProcess.h"
 
 namespace {
@@ -111,6 +112,77 @@ private Q_SLOTS:
         QVERIFY(child.waitForEnd());
         QCOMPARE(child.at(MessageLevel::StdOut), stdoutLines);
         QCOMPARE(child.at(MessageLevel::StdErr), stderrLines);
+    }
+
+    // With the pool held, every read of the child waits for its split: none is split on this thread, and once
+    // the pool goes on they come out in the order they were read, the process's end after them.
+    void readsWaitingForTheirSplitKeepTheirOrder_data()
+    {
+        QTest::addColumn<QString>("script");
+        // How many times the child waits for the test to have seen its next read.
+        QTest::addColumn<int>("handshakes");
+        QTest::addColumn<QStringList>("sequence");
+        QTest::newRow("characters cut between reads")
+            << R"(printf 'a\303'; read x; printf '\251\n\360\237'; read x; printf '\230'; read x; printf '\200\n')" << 3
+            << QStringList{"1:a\u00e9", "1:\U0001F600", "3:Process exited with code 0."};
+        QTest::newRow("line feed cut from its carriage return")
+            << R"(printf 'one\r'; read x; printf '\ntwo\r\n')" << 1
+            << QStringList{"1:one", "1:two", "3:Process exited with code 0."};
+        QTest::newRow("line longer than a read")
+            << R"(head -c 200000 /dev/zero | tr '\0' x; printf '\nshort\n')" << 0
+            << QStringList{"1:" + QString(200000, u'x'), "1:short", "3:Process exited with code 0."};
+        QStringList alternating;
+        for (int i = 1; i <= 20; ++i)
+            alternating << QString("1:out %1 whole").arg(i) << QString("2:err %1").arg(i);
+        QTest::newRow("streams alternating, lines cut between reads")
+            << R"(for i in $(seq 20); do printf "out $i"; read x; printf ' whole\n'; read x; printf "err $i\n" >&2; read x; done)"
+            << 60 << alternating + QStringList{"3:Process exited with code 0."};
+        QTest::newRow("last words of both streams before the end")
+            << R"(printf 'out\nrest'; read x; printf 'err\nlast' >&2; exit 4)" << 1
+            << QStringList{"1:out", "2:err", "1:rest", "2:last", "3:Process exited with code 4."};
+    }
+    void readsWaitingForTheirSplitKeepTheirOrder()
+    {
+        QFETCH(QString, script);
+        QFETCH(int, handshakes);
+        QFETCH(QStringList, sequence);
+        RecordedProcess child(script);
+        int reads = 0;
+        QObject::connect(&child.process, &QProcess::readyReadStandardOutput, [&reads] { ++reads; });
+        QObject::connect(&child.process, &QProcess::readyReadStandardError, [&reads] { ++reads; });
+        ThreadPoolBlocker blocker;
+        QVERIFY(blocker.isBlocking());
+        child.process.start();
+        for (int seen = 1; seen <= handshakes; ++seen) {
+            QVERIFY(QTest::qWaitFor([&] { return reads >= seen; }, waitMs));
+            child.process.write("go\n");
+        }
+        QProcess& plain = child.process;
+        QVERIFY(QTest::qWaitFor([&] { return plain.state() == QProcess::NotRunning; }, waitMs));
+        QVERIFY(reads >= handshakes);
+        QCOMPARE(child.sequence(), QStringList{});
+        QCOMPARE(child.process.state(), LoggedProcess::Running);
+        blocker.release();
+        QVERIFY(child.waitForEnd());
+        QCOMPARE(child.sequence(), sequence);
+        QCOMPARE(child.process.state(), LoggedProcess::Finished);
+    }
+
+    // Killed while its last lines wait for their split, the child's end is still its own.
+    void killAfterTheEndDoesNotMakeItAnAbort()
+    {
+        RecordedProcess child(R"(printf 'bye\n'; exit 0)");
+        ThreadPoolBlocker blocker;
+        QVERIFY(blocker.isBlocking());
+        child.process.start();
+        QProcess& plain = child.process;
+        QVERIFY(QTest::qWaitFor([&] { return plain.state() == QProcess::NotRunning; }, waitMs));
+        QCOMPARE(child.process.state(), LoggedProcess::Running);
+        child.process.kill();
+        blocker.release();
+        QVERIFY(child.waitForEnd());
+        QCOMPARE(child.process.state(), LoggedProcess::Finished);
+        QCOMPARE(child.sequence(), QStringList({"1:bye", "3:Process exited with code 0."}));
     }
 
     void readWithoutLineFeedEmitsNoLine()

@@ -1,12 +1,12 @@
 #include "LauncherPartLaunch.h"
 
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include "filesystem/PathUtils.h"
 #include "launch/LaunchHost.h"
 #include "launch/LaunchTask.h"
 #include "minecraft/MinecraftInstance.h"
+#include "minecraft/launch/SignInWatch.h"
 #include "tasks/GuardedPoolRun.h"
 #include "util/Commandline.h"
 #include "util/MainThreadCheck.h"
@@ -32,25 +32,20 @@ LauncherPartLaunch::LauncherPartLaunch(LaunchTask* parent, MinecraftInstance* in
     : LaunchStep(parent), m_process(outputEncodingOf(instance)), m_instance(instance)
 {
     if (instance->settings()->get("CloseAfterLaunch").toBool()) {
-        static const QRegularExpression s_settingUser(".*Setting user.+", QRegularExpression::CaseInsensitiveOption);
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = connect(&m_process, &LoggedProcess::log, this,
-                              [parent, connection](const QStringList& lines, MessageLevel) {
-                                  // The launcher log is uploaded too: it gets the console's censoring.
-                                  QStringList censored;
-                                  censored.reserve(lines.size());
-                                  for (const QString& line : lines)
-                                      censored << parent->censorPrivateInfo(line);
-                                  qDebug() << censored;
-                                  // The game names its player once its window is up: the launcher can go.
-                                  for (const QString& line : lines) {
-                                      if (s_settingUser.match(line).hasMatch()) {
-                                          parent->host().closeLauncherWindows();
-                                          QObject::disconnect(*connection);
-                                          return;
-                                      }
-                                  }
-                              });
+        m_signInWatch = new SignInWatch(this);
+        // The step is deleted later than its launch: what lands between must not reach the launch.
+        const QPointer<LaunchTask> launch(parent);
+        // The launcher log is uploaded too: it gets the console's censoring.
+        connect(&m_process, &LoggedProcess::log, m_signInWatch,
+                [watch = m_signInWatch, launch](const QStringList& lines) {
+                    if (launch)
+                        watch->look(lines, launch->censorFilter());
+                });
+        // The game names its player once its window is up: the launcher can go.
+        connect(m_signInWatch, &SignInWatch::signedIn, this, [launch] {
+            if (launch)
+                launch->host().closeLauncherWindows();
+        });
     }
     connect(&m_process, &LoggedProcess::log, this, &LauncherPartLaunch::logLines);
     connect(&m_process, &LoggedProcess::outputEnded, this, &LauncherPartLaunch::outputEnded);
@@ -169,18 +164,29 @@ void LauncherPartLaunch::on_state(LoggedProcess::State state)
             emit readyForLaunch();
             return;
         case LoggedProcess::Finished:
-            if (m_instance->settings()->get("CloseAfterLaunch").toBool())
-                m_parent->host().showMainWindow();
-            gameEnded(m_process.exitCode() == 0);
-            return;
         case LoggedProcess::Crashed:
         case LoggedProcess::Aborted:
-            gameEnded(false);
+            // The windows closed at the game's last lines are shown again after that close, not before it.
+            if (m_signInWatch)
+                m_signInWatch->afterLooked([this, state] { processEnded(state); });
+            else
+                processEnded(state);
             return;
         case LoggedProcess::NotRunning:
         case LoggedProcess::Starting:
             return;
     }
+}
+
+void LauncherPartLaunch::processEnded(LoggedProcess::State state)
+{
+    if (state != LoggedProcess::Finished) {
+        gameEnded(false);
+        return;
+    }
+    if (m_instance->settings()->get("CloseAfterLaunch").toBool())
+        m_parent->host().showMainWindow();
+    gameEnded(m_process.exitCode() == 0);
 }
 
 void LauncherPartLaunch::gameEnded(bool succeeded)

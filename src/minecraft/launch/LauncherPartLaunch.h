@@ -10,6 +10,7 @@
 #include "launch/MinecraftTarget.h"
 
 class MinecraftInstance;
+class SignInWatch;
 
 // Starts the game's Java process through the launcher's entry jar, hands it the launch script, waits for the
 // go ("launch") or the abort ("abort") and watches the game to its end.
@@ -56,9 +57,12 @@ private:
                const QStringList& wrapper,
                const QStringList& args);
     void failWith(const QString& untranslated, const QString& translated);
+    void processEnded(LoggedProcess::State state);
     void gameEnded(bool succeeded);
 
     LoggedProcess m_process;
+    // With CloseAfterLaunch: looks for the game's sign-in, at which the launcher's windows close.
+    SignInWatch* m_signInWatch = nullptr;
     AuthSession::Ptr m_session;
     QString m_launchScript;
     MinecraftTarget::Ptr m_targetToJoin;

@@ -1,7 +1,9 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <functional>
+#include <optional>
 
 #include "FakeGameJar.h"
 #include "GameInstanceFixture.h"
@@ -32,12 +34,21 @@ public:
         const MainThreadCheck::AllowedHere allowed;
         return jarPath(jarFile);
     }
-    void closeLauncherWindows() const override { ++closed; }
-    void showMainWindow() const override { ++shown; }
+    void closeLauncherWindows() const override
+    {
+        ++closed;
+        windowCalls << "close";
+    }
+    void showMainWindow() const override
+    {
+        ++shown;
+        windowCalls << "show";
+    }
 
     QStringList missingJars;
     mutable int closed = 0;
     mutable int shown = 0;
+    mutable QStringList windowCalls;
 };
 
 // A game version whose only library is the fake game, kept in the instance's own library folder.
@@ -57,6 +68,18 @@ QString writeRecorder(const QString& path, const QString& then)
     writeFile(path, QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n%1\n").arg(then).toUtf8());
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
+}
+
+// The process has exited: reaped, or waiting to be.
+bool hasEnded(qint64 pid)
+{
+    const MainThreadCheck::AllowedHere allowed;
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype nameEnd = text.lastIndexOf(')');
+    return nameEnd < 0 || text.mid(nameEnd + 2, 1) == "Z";
 }
 
 QStringList recordedArguments(const QString& program)
@@ -302,6 +325,34 @@ private Q_SLOTS:
         // The game's output that reaches the launcher log on the way is censored like the console.
         QVERIFY2(launcherLog.contains("Setting user: <PLAYER>", QtDebugMsg), qPrintable(launcherLog.text()));
         QVERIFY2(!launcherLog.contains(": Alex"), qPrintable(launcherLog.text()));
+    }
+
+    // The game names its player and ends at once: its end waits for the look at its last lines, so the windows
+    // are shown again after they closed, not before.
+    void closeAfterLaunchShowsTheWindowsAfterClosingThem()
+    {
+        Launch launch(m_java, m_game.path(), "--say-user Alex");
+        launch.fixture.globalSettings()->set("CloseAfterLaunch", true);
+        std::optional<ThreadPoolBlocker> blocker;
+        bool heldToTheEnd = false;
+        QTimer gameGone;
+        launch.run([&](LaunchTask* task) {
+            // What the game prints, and its end, wait for the pool until the game is gone.
+            blocker.emplace();
+            heldToTheEnd = blocker->isBlocking();
+            QObject::connect(&gameGone, &QTimer::timeout, [&, pid = task->pid()] {
+                if (!hasEnded(pid))
+                    return;
+                gameGone.stop();
+                blocker->release();
+            });
+            gameGone.start(5);
+            task->proceed();
+        });
+        QVERIFY(heldToTheEnd);
+        QVERIFY2(launch.task->wasSuccessful(), qPrintable(launch.task->failReason() + '\n' + launch.log.join('\n')));
+        QVERIFY(launch.log.contains("setting USER: Alex"));
+        QCOMPARE(launch.host.windowCalls, QStringList({"close", "show"}));
     }
 
 private:
