@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStyle>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -52,8 +53,19 @@ FastFileIconProvider::FastFileIconProvider()
 QIcon FastFileIconProvider::icon(const QFileInfo& info) const
 {
     // isSymLink covers symbolic links, aliases and shortcuts alike.
-    const bool link = info.isSymLink();
-    if (info.isDir())
+    return icon(info.isDir(), info.isSymLink());
+}
+
+QIcon FastFileIconProvider::icon(bool folder, bool link) const
+{
+    if (folder)
         return link ? m_folderLink : m_folder;
     return link ? m_fileLink : m_file;
+}
+
+std::function<QIcon(bool, bool)> FastFileIconProvider::byKind()
+{
+    return [icons = std::make_shared<const FastFileIconProvider>()](bool folder, bool link) {
+        return icons->icon(folder, link);
+    };
 }

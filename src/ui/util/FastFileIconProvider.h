@@ -2,6 +2,7 @@
 
 #include <QFileIconProvider>
 #include <QIcon>
+#include <functional>
 
 // Standard style icons only: asking the system for every file's own icon makes large folders slow. The style
 // reads its icons from image files, so the four are made once for the style and icon theme in use; a folder
@@ -13,6 +14,10 @@ public:
 
     QIcon icon(const QFileInfo& info) const override;
     using QFileIconProvider::icon;
+    // From the entry's kind alone, with no look at the disk.
+    QIcon icon(bool folder, bool link) const;
+    // The same from a provider of its own, for a model that knows its entries' kinds.
+    static std::function<QIcon(bool folder, bool link)> byKind();
 
 private:
     QIcon m_file;
