@@ -286,10 +286,25 @@ inline FlowResult renameScreenshot(Phase& phase)
     return window.close();
 }
 
+// The row named `name` below `parent` in `view`, once it is there.
+inline QModelIndex shownRow(QTreeView* view, const QModelIndex& parent, const QString& name)
+{
+    QModelIndex found;
+    waitFor([&] {
+        const QAbstractItemModel* model = view->model();
+        for (int row = 0; row < model->rowCount(parent) && !found.isValid(); ++row) {
+            if (model->index(row, 0, parent).data().toString() == name)
+                found = model->index(row, 0, parent);
+        }
+        return found.isValid();
+    });
+    return found;
+}
+
 // An export dialog made by `make(instance)` on an instance with 500 mods whose resource pages were never opened, its
-// file tree `tree` shown, then closed; 3 times.
+// file tree `tree` shown and opened along `toMods` down to the mods, then closed; 3 times.
 template <typename Make>
-FlowResult openAndCloseExportDialog(Phase& phase, const char* tree, Make make)
+FlowResult openAndCloseExportDialog(Phase& phase, const char* tree, const QStringList& toMods, Make make)
 {
     constexpr int mods = 500;
     auto instance = phase.launcher().games().open("export");
@@ -303,7 +318,17 @@ FlowResult openAndCloseExportDialog(Phase& phase, const char* tree, Make make)
             dialog->show();
         });
         auto* files = dialog->findChild<QTreeView*>(tree);
-        if (!files || !waitFor([files] { return files->model()->rowCount(files->rootIndex()) > 0; }))
+        if (!files)
+            return {};
+        // The proxy sorts as rows arrive: only a persistent index stays on its row.
+        QPersistentModelIndex folder = files->rootIndex();
+        for (const QString& name : toMods) {
+            folder = shownRow(files, folder, name);
+            if (!folder.isValid())
+                return {};
+            step([&] { files->expand(folder); });
+        }
+        if (!waitFor([files, folder] { return files->model()->rowCount(folder) >= mods; }))
             return {};
         step([&] { dialog.reset(); });
     }
@@ -313,7 +338,7 @@ FlowResult openAndCloseExportDialog(Phase& phase, const char* tree, Make make)
 inline FlowResult openAndCloseExportPack(Phase& phase)
 {
     const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
-    return openAndCloseExportDialog(phase, "files", [&](MinecraftInstance* instance) {
+    return openAndCloseExportDialog(phase, "files", {"mods"}, [&](MinecraftInstance* instance) {
         return std::make_unique<ExportPackDialog>(instance, nullptr,
                                                   platforms.find(ModPlatform::ResourceProvider::MODRINTH),
                                                   *phase.launcher().services().net());
@@ -322,7 +347,7 @@ inline FlowResult openAndCloseExportPack(Phase& phase)
 
 inline FlowResult openAndCloseExportInstance(Phase& phase)
 {
-    return openAndCloseExportDialog(phase, "treeView", [](MinecraftInstance* instance) {
+    return openAndCloseExportDialog(phase, "treeView", {"minecraft", "mods"}, [](MinecraftInstance* instance) {
         return std::make_unique<ExportInstanceDialog>(instance, nullptr);
     });
 }
