@@ -50,12 +50,6 @@ FastFileIconProvider::FastFileIconProvider()
     m_folderLink = icons.folderLink;
 }
 
-QIcon FastFileIconProvider::icon(const QFileInfo& info) const
-{
-    // isSymLink covers symbolic links, aliases and shortcuts alike.
-    return icon(info.isDir(), info.isSymLink());
-}
-
 QIcon FastFileIconProvider::icon(bool folder, bool link) const
 {
     if (folder)
