@@ -89,6 +89,7 @@ QList<FlowRow> allFlows()
         {"select all 500 screenshots", selectAllScreenshots},
         {"rename a screenshot in a folder of 500", renameScreenshot},
         {"open + close Export modpack on 500 mods (3 times)", openAndCloseExportPack},
+        {"open + close Export instance on 500 mods (3 times)", openAndCloseExportInstance},
         {"load 300 skins + add 5", loadAndAddSkins},
         {"edit servers", editServers},
         {"show a 1 MB server list + its change", showLargeServerList},

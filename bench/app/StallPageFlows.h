@@ -32,6 +32,7 @@
 #include "settings/INISettingsObject.h"
 #include "skins/SkinList.h"
 #include "ui/dialogs/BlockedModsDialog.h"
+#include "ui/dialogs/ExportInstanceDialog.h"
 #include "ui/dialogs/ExportPackDialog.h"
 #include "ui/framework/ModListView.h"
 #include "ui/instance/pages/ScreenshotsPage.h"
@@ -285,30 +286,70 @@ inline FlowResult renameScreenshot(Phase& phase)
     return window.close();
 }
 
-// "Export modpack" opened on an instance with 500 mods whose resource pages were never opened, its file tree shown,
-// then closed.
-inline FlowResult openAndCloseExportPack(Phase& phase)
+// The row named `name` below `parent` in `view`, once it is there.
+inline QModelIndex shownRow(QTreeView* view, const QModelIndex& parent, const QString& name)
+{
+    QModelIndex found;
+    waitFor([&] {
+        const QAbstractItemModel* model = view->model();
+        for (int row = 0; row < model->rowCount(parent) && !found.isValid(); ++row) {
+            if (model->index(row, 0, parent).data().toString() == name)
+                found = model->index(row, 0, parent);
+        }
+        return found.isValid();
+    });
+    return found;
+}
+
+// An export dialog made by `make(instance)` on an instance with 500 mods whose resource pages were never opened, its
+// file tree `tree` shown and opened along `toMods` down to the mods, then closed; 3 times.
+template <typename Make>
+FlowResult openAndCloseExportDialog(Phase& phase, const char* tree, const QStringList& toMods, Make make)
 {
     constexpr int mods = 500;
     auto instance = phase.launcher().games().open("export");
     for (int i = 0; i < mods; ++i)
         writeFile(QString("%1/mods/mod%2.jar").arg(instance->gameRoot()).arg(i), "jar");
-    const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
     StallWindow window;
     for (int round = 0; round < 3; ++round) {
-        std::unique_ptr<ExportPackDialog> dialog;
+        std::unique_ptr<QDialog> dialog;
         step([&] {
-            dialog = std::make_unique<ExportPackDialog>(instance.get(), nullptr,
-                                                        platforms.find(ModPlatform::ResourceProvider::MODRINTH),
-                                                        *phase.launcher().services().net());
+            dialog = make(instance.get());
             dialog->show();
         });
-        auto* files = dialog->findChild<QTreeView*>("files");
-        if (!files || !waitFor([files] { return files->model()->rowCount(files->rootIndex()) > 0; }))
+        auto* files = dialog->findChild<QTreeView*>(tree);
+        if (!files)
+            return {};
+        // The proxy sorts as rows arrive: only a persistent index stays on its row.
+        QPersistentModelIndex folder = files->rootIndex();
+        for (const QString& name : toMods) {
+            folder = shownRow(files, folder, name);
+            if (!folder.isValid())
+                return {};
+            step([&] { files->expand(folder); });
+        }
+        if (!waitFor([files, folder] { return files->model()->rowCount(folder) >= mods; }))
             return {};
         step([&] { dialog.reset(); });
     }
     return window.close();
+}
+
+inline FlowResult openAndCloseExportPack(Phase& phase)
+{
+    const ModPlatform::PlatformRegistry platforms = ModPlatform::PlatformRegistry::builtIn();
+    return openAndCloseExportDialog(phase, "files", {"mods"}, [&](MinecraftInstance* instance) {
+        return std::make_unique<ExportPackDialog>(instance, nullptr,
+                                                  platforms.find(ModPlatform::ResourceProvider::MODRINTH),
+                                                  *phase.launcher().services().net());
+    });
+}
+
+inline FlowResult openAndCloseExportInstance(Phase& phase)
+{
+    return openAndCloseExportDialog(phase, "treeView", {"minecraft", "mods"}, [](MinecraftInstance* instance) {
+        return std::make_unique<ExportInstanceDialog>(instance, nullptr);
+    });
 }
 
 // The skins dialog's list over 300 skins, then 5 more saved into its folder one after another.

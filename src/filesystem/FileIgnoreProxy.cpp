@@ -3,10 +3,10 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QFileSystemModel>
 #include <QStack>
 
 #include "filesystem/FileIO.h"
+#include "filesystem/FileTreeModel.h"
 #include "filesystem/PathUtils.h"
 #include "util/Exception.h"
 #include "util/MainThreadCheck.h"
@@ -55,10 +55,10 @@ QString FileIgnoreProxy::relPath(const QString& path) const
 
 QString FileIgnoreProxy::relPathOfIndex(const QModelIndex& proxyIndex) const
 {
-    const auto* fsm = qobject_cast<const QFileSystemModel*>(sourceModel());
-    if (!fsm)
+    const auto* tree = qobject_cast<const FileTreeModel*>(sourceModel());
+    if (!tree)
         return {};
-    return relPath(fsm->filePath(mapToSource(proxyIndex)));
+    return relPath(tree->filePath(mapToSource(proxyIndex)));
 }
 
 QVariant FileIgnoreProxy::data(const QModelIndex& index, int role) const
@@ -97,7 +97,7 @@ Qt::ItemFlags FileIgnoreProxy::flags(const QModelIndex& index) const
 
 bool FileIgnoreProxy::setFilterState(const QModelIndex& index, Qt::CheckState state)
 {
-    if (!qobject_cast<QFileSystemModel*>(sourceModel()))
+    if (!qobject_cast<FileTreeModel*>(sourceModel()))
         return false;
     const QString path = relPathOfIndex(index);
     switch (state) {
@@ -125,18 +125,18 @@ bool FileIgnoreProxy::setFilterState(const QModelIndex& index, Qt::CheckState st
 // everything below it are left unblocked, so checking a folder exports all of it.
 void FileIgnoreProxy::unblockBelowCover(const QString& cover, const QString& path)
 {
-    auto* fsm = qobject_cast<QFileSystemModel*>(sourceModel());
+    auto* tree = qobject_cast<FileTreeModel*>(sourceModel());
     m_blocked.remove(cover);
     QStack<QModelIndex> pending;
-    pending.push(fsm->index(FS::PathCombine(m_root, cover)));
+    pending.push(tree->index(FS::PathCombine(m_root, cover)));
     while (!pending.isEmpty()) {
         const QModelIndex parent = pending.pop();
-        for (int row = 0; row < fsm->rowCount(parent); row++) {
-            const QString childPath = relPath(fsm->filePath(fsm->index(row, 0, parent)));
+        for (int row = 0; row < tree->rowCount(parent); row++) {
+            const QString childPath = relPath(tree->filePath(tree->index(row, 0, parent)));
             if (childPath == path)
                 continue;
             if (path.startsWith(childPath + '/'))
-                pending.push(fsm->index(row, 0, parent));
+                pending.push(tree->index(row, 0, parent));
             else
                 m_blocked.insert(childPath);
         }
@@ -231,27 +231,21 @@ QByteArray FileIgnoreProxy::blockedPathsFile() const
 
 bool FileIgnoreProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {
-    const auto* fsm = qobject_cast<const QFileSystemModel*>(sourceModel());
-    if (!fsm)
+    const auto* tree = qobject_cast<const FileTreeModel*>(sourceModel());
+    if (!tree)
         return true;
-    return !ignoreFile(fsm->fileInfo(fsm->index(sourceRow, 0, sourceParent)));
-}
-
-bool FileIgnoreProxy::filterAcceptsColumn(int sourceColumn, const QModelIndex&) const
-{
-    // The type and date columns of the file-system model; the view shows name and size.
-    return sourceColumn != 2 && sourceColumn != 3;
+    return !ignoreFile(QFileInfo(tree->filePath(tree->index(sourceRow, 0, sourceParent))));
 }
 
 bool FileIgnoreProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
-    const auto* fsm = qobject_cast<const QFileSystemModel*>(sourceModel());
-    if (!fsm)
+    const auto* tree = qobject_cast<const FileTreeModel*>(sourceModel());
+    if (!tree)
         return QSortFilterProxyModel::lessThan(left, right);
 
     const bool ascending = sortOrder() == Qt::AscendingOrder;
-    const bool leftIsDir = fsm->isDir(left);
-    const bool rightIsDir = fsm->isDir(right);
+    const bool leftIsDir = tree->isDir(left);
+    const bool rightIsDir = tree->isDir(right);
     // Folders stay first in both directions.
     if (!leftIsDir && rightIsDir)
         return !ascending;
@@ -259,14 +253,14 @@ bool FileIgnoreProxy::lessThan(const QModelIndex& left, const QModelIndex& right
         return ascending;
 
     const auto byName = [&] {
-        return StringUtils::naturalCompare(fsm->fileName(left), fsm->fileName(right), Qt::CaseInsensitive);
+        return StringUtils::naturalCompare(tree->fileName(left), tree->fileName(right), Qt::CaseInsensitive);
     };
     switch (left.column()) {
         case 0:
             return byName() < 0;
         case 1: {
-            const qint64 leftSize = fsm->size(left);
-            const qint64 rightSize = fsm->size(right);
+            const qint64 leftSize = tree->size(left);
+            const qint64 rightSize = tree->size(right);
             if (leftSize != rightSize && !(leftIsDir && rightIsDir))
                 return leftSize < rightSize;
             // Equal sizes and folders keep their names ascending whatever the order.

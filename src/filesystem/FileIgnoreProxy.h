@@ -9,7 +9,7 @@
 
 #include "filesystem/SeparatorPrefixTree.h"
 
-// Sits between a file-system model and the export tree view: check boxes become a set of blocked paths
+// Sits between a file tree model and the export tree view: check boxes become a set of blocked paths
 // below the exported folder, files that are never exported are hidden, and folders sort before files.
 class FileIgnoreProxy final : public QSortFilterProxyModel
 {
@@ -23,7 +23,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     QString relPath(const QString& path) const;
-    // False only when the source is not a file-system model.
+    // False only when the source is not a file tree model.
     bool setFilterState(const QModelIndex& index, Qt::CheckState state);
     // True when something strictly below the row is blocked.
     bool shouldExpand(const QModelIndex& index) const;
@@ -62,7 +62,6 @@ Q_SIGNALS:
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
-    bool filterAcceptsColumn(int sourceColumn, const QModelIndex& sourceParent) const override;
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:

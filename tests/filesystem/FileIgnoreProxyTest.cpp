@@ -1,5 +1,4 @@
 #include <QFile>
-#include <QFileSystemModel>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -12,6 +11,7 @@
 #include "TestRegistry.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileIgnoreProxy.h"
+#include "filesystem/FileTreeModel.h"
 
 namespace {
 bool makeExportFile(const QString& path)
@@ -27,7 +27,7 @@ class FileIgnoreProxyTest : public QObject
     Q_OBJECT
 private:
     std::unique_ptr<QTemporaryDir> m_tmp;
-    std::unique_ptr<QFileSystemModel> m_files;
+    std::unique_ptr<FileTreeModel> m_files;
     std::unique_ptr<FileIgnoreProxy> m_proxy;
 
     QString abs(const QString& relative) const { return m_tmp->filePath(relative); }
@@ -37,7 +37,7 @@ private:
     {
         return m_proxy->setData(at(relative), int(to), Qt::CheckStateRole);
     }
-    // The file-system model loads folders in the background; wait until this one is listed.
+    // The tree model lists folders on the pool; wait until this one is listed.
     bool loadFolder(const QString& relative, int entries)
     {
         const QModelIndex folder = m_files->index(abs(relative));
@@ -71,10 +71,9 @@ private Q_SLOTS:
                                  "a1", "a2", "a10", "Thumbs.db", "thumbs.DB"})
             QVERIFY(makeExportFile(abs(file)));
 
-        m_files = std::make_unique<QFileSystemModel>();
+        m_files = std::make_unique<FileTreeModel>(m_tmp->path());
         m_proxy = std::make_unique<FileIgnoreProxy>(m_tmp->path());
         m_proxy->ignoredNames() = {".DS_Store", "thumbs.db", "Thumbs.db"};
-        m_files->setRootPath(m_tmp->path());
         m_proxy->setSourceModel(m_files.get());
         QVERIFY(loadFolder("", 7));
         QVERIFY(loadFolder("config", 3));

@@ -1,6 +1,5 @@
 #include "ExportInstanceDialog.h"
 
-#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -9,17 +8,17 @@
 #include "archive/ExportToZipTask.h"
 #include "filesystem/FileCopy.h"
 #include "filesystem/FileIgnoreProxy.h"
+#include "filesystem/FileTreeModel.h"
 #include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"
 #include "instances/InstanceExportFiles.h"
 #include "tasks/DurableWrites.h"
-#include "tasks/ReleaseAfterWatches.h"
 #include "ui/dialogs/IgnoreListRead.h"
 #include "ui/dialogs/UnreadIgnoreListQuestion.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
-#include "ui/util/FastIconFileSystemModel.h"
+#include "ui/util/FastFileIconProvider.h"
 #include "ui/util/FileDialogs.h"
 #include "ui_ExportInstanceDialog.h"
 #include "util/MainThreadCheck.h"
@@ -32,8 +31,8 @@ ExportInstanceDialog::ExportInstanceDialog(BaseInstance* instance, IconList* ico
     , m_icons(icons)
 {
     ui->setupUi(this);
-    m_model = std::make_shared<FastIconFileSystemModel>();
-    QFileSystemModel* model = m_model.get();
+    auto* model = new FileTreeModel(m_root, this);
+    model->setIcons(FastFileIconProvider::byKind());
 
     const QString root = m_root;
     m_ignoreProxy = new FileIgnoreProxy(root, this);
@@ -50,13 +49,11 @@ ExportInstanceDialog::ExportInstanceDialog(BaseInstance* instance, IconList* ico
     readIgnoreList(m_ignoreProxy, ignoreFileName());
 
     ui->treeView->setModel(m_ignoreProxy);
+    // The root's listing starts now, not at the view's first layout.
+    model->fetchMore(QModelIndex());
     ui->treeView->sortByColumn(0, Qt::AscendingOrder);
 
     connect(m_ignoreProxy, &QAbstractItemModel::rowsInserted, this, &ExportInstanceDialog::rowsInserted);
-
-    model->setFilter(QDir::AllEntries | QDir::Drives | QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    model->setRootPath(root);
-    ui->treeView->setRootIndex(m_ignoreProxy->mapFromSource(model->index(root)));
 
     QHeaderView* header = ui->treeView->header();
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -72,16 +69,7 @@ ExportInstanceDialog::ExportInstanceDialog(BaseInstance* instance, IconList* ico
     });
 }
 
-ExportInstanceDialog::~ExportInstanceDialog()
-{
-    // Closing a folder watch whose removal the kernel has not settled waits for it: the model drops its
-    // watches now and goes once the removal has settled. The view and the proxy go first, so nothing follows
-    // the model meanwhile; handing them empty models instead takes the window longer.
-    delete ui->treeView;
-    delete m_ignoreProxy;
-    m_model->setRootPath(QString());
-    releaseAfterWatchesSettle({std::move(m_model)});
-}
+ExportInstanceDialog::~ExportInstanceDialog() = default;
 
 QString ExportInstanceDialog::ignoreFileName() const
 {

@@ -7,7 +7,6 @@
 
 class BaseInstance;
 class FileIgnoreProxy;
-class FastIconFileSystemModel;
 class IconList;
 class Task;
 
@@ -49,8 +48,6 @@ private:
     // The archive being written, stopped when the instance goes.
     QPointer<Task> m_export;
     IconList* m_icons;
-    // Not a child: it goes after its folder watches settled, once the dialog went.
-    std::shared_ptr<FastIconFileSystemModel> m_model;
     FileIgnoreProxy* m_ignoreProxy = nullptr;
     // An export asked for while the list of the files left out before was still being read: it starts once
     // the list landed, so it leaves them out too.

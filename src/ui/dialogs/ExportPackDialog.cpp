@@ -1,6 +1,5 @@
 #include "ExportPackDialog.h"
 
-#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -8,17 +7,17 @@
 #include <utility>
 
 #include "filesystem/FileIgnoreProxy.h"
+#include "filesystem/FileTreeModel.h"
 #include "filesystem/PathUtils.h"
 #include "minecraft/MinecraftInstance.h"
 #include "net/FailureText.h"
 #include "settings/SettingsObject.h"
 #include "tasks/DurableWrites.h"
-#include "tasks/ReleaseAfterWatches.h"
 #include "ui/dialogs/IgnoreListRead.h"
 #include "ui/dialogs/UnreadIgnoreListQuestion.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
-#include "ui/util/FastIconFileSystemModel.h"
+#include "ui/util/FastFileIconProvider.h"
 #include "ui/util/FileDialogs.h"
 #include "ui_ExportPackDialog.h"
 
@@ -71,8 +70,8 @@ ExportPackDialog::ExportPackDialog(MinecraftInstance* instance,
     connect(m_ui->version, &QLineEdit::textEdited, this, &ExportPackDialog::validate);
     validate();
 
-    m_model = std::make_shared<FastIconFileSystemModel>();
-    QFileSystemModel* model = m_model.get();
+    auto* model = new FileTreeModel(instance->gameRoot(), this);
+    model->setIcons(FastFileIconProvider::byKind());
     const QString root = instance->instanceRoot();
     m_proxy = new FileIgnoreProxy(root, this);
     const QString prefix = QDir(root).relativeFilePath(instance->gameRoot());
@@ -90,9 +89,8 @@ ExportPackDialog::ExportPackDialog(MinecraftInstance* instance,
         m_proxy->ignoredPaths().insert(QDir(root).relativeFilePath(index));
 
     m_ui->files->setModel(m_proxy);
-    model->setFilter(QDir::AllEntries | QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    model->setRootPath(instance->gameRoot());
-    m_ui->files->setRootIndex(m_proxy->mapFromSource(model->index(instance->gameRoot())));
+    // The root's listing starts now, not at the view's first layout.
+    model->fetchMore(QModelIndex());
     m_ui->files->sortByColumn(0, Qt::AscendingOrder);
     QHeaderView* header = m_ui->files->header();
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -102,16 +100,7 @@ ExportPackDialog::ExportPackDialog(MinecraftInstance* instance,
     m_ui->buttonBox->button(QDialogButtonBox::Ok)->setText(tr("OK"));
 }
 
-ExportPackDialog::~ExportPackDialog()
-{
-    // Closing a folder watch whose removal the kernel has not settled waits for it: the model drops its
-    // watches now and goes once the removal has settled. The view and the proxy go first, so nothing follows
-    // the model meanwhile; handing them empty models instead takes the window longer.
-    delete m_ui->files;
-    delete m_proxy;
-    m_model->setRootPath(QString());
-    releaseAfterWatchesSettle({std::move(m_model)});
-}
+ExportPackDialog::~ExportPackDialog() = default;
 
 ModPlatform::PlatformRegistry::Entry ExportPackDialog::exporter(const ModPlatform::PlatformRegistry& platforms,
                                                                 ModPlatform::ResourceProvider provider)

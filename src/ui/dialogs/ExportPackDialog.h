@@ -10,7 +10,6 @@
 
 class FileIgnoreProxy;
 class MinecraftInstance;
-class FastIconFileSystemModel;
 class Ui_ExportPackDialog;
 namespace Net {
 class Context;
@@ -55,8 +54,6 @@ private:
 
     PresentInstance<MinecraftInstance> m_instance;
     std::unique_ptr<Ui_ExportPackDialog> m_ui;
-    // Not a child: it goes after its folder watches settled, once the dialog went.
-    std::shared_ptr<FastIconFileSystemModel> m_model;
     FileIgnoreProxy* m_proxy;
     // An export asked for while the list of the files left out before was still being read: it starts once
     // the list landed, so it leaves them out too.

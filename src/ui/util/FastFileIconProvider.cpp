@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStyle>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -49,11 +50,16 @@ FastFileIconProvider::FastFileIconProvider()
     m_folderLink = icons.folderLink;
 }
 
-QIcon FastFileIconProvider::icon(const QFileInfo& info) const
+QIcon FastFileIconProvider::icon(bool folder, bool link) const
 {
-    // isSymLink covers symbolic links, aliases and shortcuts alike.
-    const bool link = info.isSymLink();
-    if (info.isDir())
+    if (folder)
         return link ? m_folderLink : m_folder;
     return link ? m_fileLink : m_file;
+}
+
+std::function<QIcon(bool, bool)> FastFileIconProvider::byKind()
+{
+    return [icons = std::make_shared<const FastFileIconProvider>()](bool folder, bool link) {
+        return icons->icon(folder, link);
+    };
 }

@@ -1,7 +1,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileSystemModel>
 #include <QImage>
 #include <QProcess>
 #include <QTest>
@@ -9,6 +8,7 @@
 #include <QTreeView>
 #include <thread>
 
+#include "FileTreeListing.h"
 #include "InotifyFacts.h"
 #include "InstanceFixture.h"
 #include "LogCapture.h"
@@ -104,8 +104,9 @@ private:
     static void uncheck(ExportInstanceDialog& dialog, const QString& path)
     {
         FileIgnoreProxy* proxy = dialog.ignoreProxy();
-        auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
-        const QModelIndex index = proxy->mapFromSource(files->index(path));
+        auto* files = qobject_cast<FileTreeModel*>(proxy->sourceModel());
+        QVERIFY(files);
+        const QModelIndex index = proxy->mapFromSource(listedIndex(*files, path));
         QVERIFY(index.isValid());
         QVERIFY(proxy->setData(index, Qt::Unchecked, Qt::CheckStateRole));
     }
@@ -183,23 +184,24 @@ private Q_SLOTS:
         QCOMPARE(readExportText(QDir(m_root).filePath(".packignore")), QString("minecraft/saves"));
     }
 
-    // A watch descriptor closed before the kernel has settled its watches' removal holds the closing thread:
-    // a dialog that goes drops its folders' watches at once and closes their descriptors once that settled.
-    void aDialogThatGoesDropsItsWatchesAtOnceAndClosesThemLater()
+    // The tree is listed on the pool and not followed: opening it adds no folder watch, whose adding and closing
+    // would hold the window's thread.
+    void openingListsTheTreeWithoutWatchingIt()
     {
-        // Dialogs of the tests before go first.
+        // What the tests before let go is closed first.
         QTRY_COMPARE_WITH_TIMEOUT(releasesAfterWatchesPending(), 0, 5000);
         const int watchesBefore = inotifyWatches();
         const int descriptorsBefore = inotifyDescriptors();
         auto dialog = std::make_unique<ExportInstanceDialog>(m_instance.get(), m_icons.get());
+        dialog->show();
         QVERIFY(listLanded(*dialog));
-        QTRY_VERIFY_WITH_TIMEOUT(inotifyWatches() > watchesBefore, 5000);
-        dialog.reset();
+        auto* files = qobject_cast<FileTreeModel*>(dialog->ignoreProxy()->sourceModel());
+        QVERIFY(files);
+        QVERIFY(listedIndex(*files, QDir(m_root).filePath("minecraft/saves/w")).isValid());
+        auto* tree = dialog->findChild<QTreeView*>("treeView");
+        QTRY_VERIFY_WITH_TIMEOUT(tree->model()->rowCount(tree->rootIndex()) > 0, 5000);
         QCOMPARE(inotifyWatches(), watchesBefore);
-        QCOMPARE(releasesAfterWatchesPending(), 1);
-        QVERIFY(inotifyDescriptors() > descriptorsBefore);
-        QTRY_COMPARE_WITH_TIMEOUT(inotifyDescriptors(), descriptorsBefore, 5000);
-        QCOMPARE(releasesAfterWatchesPending(), 0);
+        QCOMPARE(inotifyDescriptors(), descriptorsBefore);
     }
 
     void cancelKeepsTheUncheckedPathsForNextTime()
@@ -219,11 +221,12 @@ private Q_SLOTS:
         ExportInstanceDialog again(m_instance.get(), m_icons.get());
         QVERIFY(listLanded(again));
         FileIgnoreProxy* proxy = again.ignoreProxy();
-        auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
+        auto* files = qobject_cast<FileTreeModel*>(proxy->sourceModel());
+        QVERIFY(files);
         auto* tree = again.findChild<QTreeView*>("treeView");
         QTRY_VERIFY_WITH_TIMEOUT(
             tree->isExpanded(proxy->mapFromSource(files->index(QDir(m_root).filePath("minecraft")))), 5000);
-        const QModelIndex saves = proxy->mapFromSource(files->index(QDir(m_root).filePath("minecraft/saves")));
+        const QModelIndex saves = proxy->mapFromSource(listedIndex(*files, QDir(m_root).filePath("minecraft/saves")));
         QCOMPARE(saves.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     }
 

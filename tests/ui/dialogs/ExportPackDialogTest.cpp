@@ -1,15 +1,16 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTreeView>
 
 #include "FakePlatform.h"
+#include "FileTreeListing.h"
 #include "FolderSnapshot.h"
 #include "GameInstanceFixture.h"
 #include "InotifyFacts.h"
@@ -140,9 +141,10 @@ private Q_SLOTS:
         {
             auto dialog = fixture.dialog(ModPlatform::ResourceProvider::MODRINTH, output);
             auto* proxy = dialog->findChild<FileIgnoreProxy*>();
-            auto* model = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
+            auto* model = qobject_cast<FileTreeModel*>(proxy->sourceModel());
+            QVERIFY(model);
             const QModelIndex secret =
-                proxy->mapFromSource(model->index(fixture.instance->gameRoot() + "/config/s.txt"));
+                proxy->mapFromSource(listedIndex(*model, fixture.instance->gameRoot() + "/config/s.txt"));
             QVERIFY(secret.isValid());
             QVERIFY(proxy->setData(secret, Qt::Unchecked, Qt::CheckStateRole));
             dialog->findChild<QLineEdit*>("name")->setText("Named");
@@ -245,24 +247,26 @@ private Q_SLOTS:
         QVERIFY(!names.contains("overrides/mods/.index/notes.txt"));
     }
 
-    // A watch descriptor closed before the kernel has settled its watches' removal holds the closing thread:
-    // a dialog that goes drops its folders' watches at once and closes their descriptors once that settled.
-    void aDialogThatGoesDropsItsWatchesAtOnceAndClosesThemLater()
+    // The tree is listed on the pool and not followed: opening it adds no folder watch, whose adding and closing
+    // would hold the window's thread.
+    void openingListsTheTreeWithoutWatchingIt()
     {
-        // Dialogs of the tests before go first.
-        QTRY_COMPARE_WITH_TIMEOUT(releasesAfterWatchesPending(), 0, 5000);
         DialogFixture fixture;
+        // What the tests before let go is closed first.
+        QTRY_COMPARE_WITH_TIMEOUT(releasesAfterWatchesPending(), 0, 5000);
         const int watchesBefore = inotifyWatches();
         const int descriptorsBefore = inotifyDescriptors();
         auto dialog = fixture.dialog(ModPlatform::ResourceProvider::MODRINTH, QString());
         QVERIFY(dialog);
-        QTRY_VERIFY_WITH_TIMEOUT(inotifyWatches() > watchesBefore, 5000);
-        dialog.reset();
+        dialog->show();
+        auto* proxy = dialog->findChild<FileIgnoreProxy*>();
+        auto* model = qobject_cast<FileTreeModel*>(proxy->sourceModel());
+        QVERIFY(model);
+        QVERIFY(listedIndex(*model, fixture.instance->gameRoot() + "/config/s.txt").isValid());
+        auto* files = dialog->findChild<QTreeView*>("files");
+        QTRY_VERIFY_WITH_TIMEOUT(files->model()->rowCount(files->rootIndex()) > 0, 5000);
         QCOMPARE(inotifyWatches(), watchesBefore);
-        QCOMPARE(releasesAfterWatchesPending(), 1);
-        QVERIFY(inotifyDescriptors() > descriptorsBefore);
-        QTRY_COMPARE_WITH_TIMEOUT(inotifyDescriptors(), descriptorsBefore, 5000);
-        QCOMPARE(releasesAfterWatchesPending(), 0);
+        QCOMPARE(inotifyDescriptors(), descriptorsBefore);
     }
 
     void failedExportKeepsTheDialogOpen()

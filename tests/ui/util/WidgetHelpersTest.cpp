@@ -4,7 +4,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyleFactory>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
 
@@ -15,7 +14,6 @@
 #include "ui/util/HintOverrideProxyStyle.h"
 #include "ui/util/KonamiCode.h"
 #include "ui/util/ToolTipFilter.h"
-#include "util/MainThreadCheck.h"
 
 namespace {
 void feedKeys(KonamiCode& code, const QList<int>& keys)
@@ -69,42 +67,34 @@ private Q_SLOTS:
 
     void fileIconsAreTheStylesAndMadeOnce_data()
     {
-        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<bool>("link");
         QTest::addColumn<int>("kind");
-        QTest::newRow("file") << "file.txt" << int(QStyle::SP_FileIcon);
-        QTest::newRow("folder") << "folder" << int(QStyle::SP_DirIcon);
-        QTest::newRow("link to a file") << "file-link" << int(QStyle::SP_FileLinkIcon);
-        QTest::newRow("link to a folder") << "folder-link" << int(QStyle::SP_DirLinkIcon);
+        QTest::newRow("file") << false << false << int(QStyle::SP_FileIcon);
+        QTest::newRow("folder") << true << false << int(QStyle::SP_DirIcon);
+        QTest::newRow("link to a file") << false << true << int(QStyle::SP_FileLinkIcon);
+        QTest::newRow("link to a folder") << true << true << int(QStyle::SP_DirLinkIcon);
     }
 
-    // A folder model asks for an icon per entry: the style's icon for the entry's kind, never read again for
-    // another entry or another model while the style and the icon theme stay.
+    // A file tree asks for an icon per entry: the style's icon for the entry's kind, never read again for
+    // another entry or another tree while the style and the icon theme stay.
     void fileIconsAreTheStylesAndMadeOnce()
     {
-        QFETCH(QString, entry);
+        QFETCH(bool, folder);
+        QFETCH(bool, link);
         QFETCH(int, kind);
-        QTemporaryDir dir;
-        {
-            const MainThreadCheck::AllowedHere allowed;
-            QFile file(dir.filePath("file.txt"));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QVERIFY(QDir(dir.path()).mkdir("folder"));
-            QVERIFY(QFile::link(dir.filePath("file.txt"), dir.filePath("file-link")));
-            QVERIFY(QFile::link(dir.filePath("folder"), dir.filePath("folder-link")));
-        }
-        const QFileInfo info(dir.filePath(entry));
         const QImage expected = QApplication::style()->standardIcon(QStyle::StandardPixmap(kind)).pixmap(16).toImage();
         const FastFileIconProvider first;
         const FastFileIconProvider second;
-        const QIcon icon = first.icon(info);
+        const QIcon icon = first.icon(folder, link);
         QCOMPARE(icon.pixmap(16).toImage(), expected);
-        QCOMPARE(first.icon(info).cacheKey(), icon.cacheKey());
-        QCOMPARE(second.icon(info).cacheKey(), icon.cacheKey());
+        QCOMPARE(first.icon(folder, link).cacheKey(), icon.cacheKey());
+        QCOMPARE(second.icon(folder, link).cacheKey(), icon.cacheKey());
 
         const QString theme = QIcon::themeName();
         QIcon::setThemeName(theme + "-switched");
         const FastFileIconProvider switched;
-        const qint64 afterSwitch = switched.icon(info).cacheKey();
+        const qint64 afterSwitch = switched.icon(folder, link).cacheKey();
         QIcon::setThemeName(theme);
         QVERIFY(afterSwitch != icon.cacheKey());
     }
