@@ -54,11 +54,13 @@ public:
     Lease& operator=(const Lease&) = delete;
 
     QFileDialog& dialog() { return *m_dialog; }
-    // Runs the dialog, modal; false when it was cancelled or the widget that asked went meanwhile.
+    // Runs the dialog, modal; false when it was cancelled or the widget that asked went meanwhile (then without
+    // showing it, when it went before).
     bool exec();
 
 private:
     QPointer<QFileDialog> m_dialog;
     QMetaObject::Connection m_askerGoes;
+    bool m_askerGone = false;
 };
 }  // namespace FileDialogs
