@@ -28,7 +28,9 @@ struct Request
 
     QWidget* parent;  // the dialog is modal over this widget's window
     QString caption;
-    QString start;   // a folder to start in, or a file to propose (its folder is opened, its name selected)
+    // A folder to start in, or a file to propose (its folder is opened, its name selected); looked at on the pool
+    // before the dialog opens.
+    QString start;
     QString filter;  // name filters, ";;" between them; empty shows every file
     QFileDialog::Options options;
 };
