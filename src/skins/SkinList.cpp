@@ -73,6 +73,7 @@ QHash<QString, SkinList::EntryState> SkinList::stateOf(const QFileInfoList& entr
 
 SkinList::EntryState SkinList::entryState(const QString& path)
 {
+    MainThreadCheck::warnIfMain("looking at a skin library file");
     // Straight from the system: a QFileInfo time costs a time zone conversion per file.
     const auto facts = Platform::fileFacts(path);
     if (!facts)
@@ -339,10 +340,27 @@ void SkinList::save()
                              if (--m_indexWritesInFlight == 0)
                                  m_indexInFlight.reset();
                              if (landed)
-                                 m_knownState.insert(skinsIndexName, entryState(path));
+                                 learnIndexState(path);
                              else
                                  qCritical() << "Failed to write skin index file" << path;
                          });
+}
+
+void SkinList::learnIndexState(const QString& path)
+{
+    // Looked at on the pool, in line with the list's own copies and removals, so the answers come in order.
+    auto state = std::make_shared<EntryState>();
+    m_diskChanges.run(
+        this,
+        [path, state] {
+            *state = entryState(path);
+            return true;
+        },
+        [this, path, state](bool) {
+            // The list may have moved to another folder meanwhile.
+            if (path == m_folder.absoluteFilePath(skinsIndexName))
+                m_knownState.insert(skinsIndexName, *state);
+        });
 }
 
 QString SkinList::getUniqueFile(const QString& folder, const QString& fileName)

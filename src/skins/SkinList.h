@@ -123,6 +123,9 @@ private:
     // Reads the folder on the pool; with `onlyIfChanged`, the rest only when its entries differ from the known.
     void scan(bool onlyIfChanged);
     void scanned(Scan scan, const QString& folder, quint64 generation);
+    // Takes the state of the index the list wrote at `path` as known, once it was looked at on the pool: the
+    // folder's report of that write then brings no rebuild.
+    void learnIndexState(const QString& path);
     // `skins` in place of the shown rows.
     void showRows(QList<SkinModel> skins);
     // On the pool: `indexInFlight` stands for the index file while a write of it is on its way; `known`, when

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <optional>
 
+#include "DiskQueuesSettled.h"
 #include "LogCapture.h"
 #include "ScopedEnvironment.h"
 #include "SkinImages.h"
@@ -46,11 +47,12 @@ MinecraftAccount::Ptr accountWithSkin(const QString& name = "Quillfeather")
 }
 
 // The list writes its index on the pool: what a check reads is there once every write has ended and the
-// list was told.
+// list was told, and has looked at what it wrote.
 void settled()
 {
     QVERIFY(DurableWrites::waitForAll(10000));
     QCoreApplication::sendPostedEvents();
+    QVERIFY(diskQueuesSettled());
 }
 
 // The list reads its folder on the pool: true once its first rows came.
@@ -224,6 +226,21 @@ private slots:
         QTest::qWait(500);
         QVERIFY2(rebuilds.count() <= 1, qPrintable(QString::number(rebuilds.count())));
         QCOMPARE(inodeOf(folder.file("index.json")), written);
+    }
+
+    // The list learns the state of the index it wrote on the pool, not on the GUI thread once the write landed.
+    void theWrittenIndexIsLookedAtOffTheGuiThread()
+    {
+        Folder folder;
+        folder.skin("a.png");
+        SkinList list(nullptr, folder.path, accountWithoutSkin());
+        QVERIFY(loaded(list));
+        settled();
+        LogCapture log;
+        list.save();
+        settled();
+        QVERIFY2(!log.contains(MainThreadCheck::warning), qPrintable(log.text()));
+        QCOMPARE(indexNames(folder.path), QStringList{"a"});
     }
 
     void indexEditedByAnotherProgramIsReadAgain()

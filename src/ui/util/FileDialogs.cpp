@@ -1,9 +1,15 @@
 #include "ui/util/FileDialogs.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTimer>
 #include <QWindow>
+
+#include "tasks/GuardedPoolRun.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 // What a dialog holds when made (Qt restores part of it from its settings); every use starts from it.
@@ -12,7 +18,14 @@ struct Defaults
     QList<QUrl> sidebar;
     QDir::Filters filter;
     QFileDialog::ViewMode viewMode = QFileDialog::Detail;
+    QStringList history;
+    // The labels that no mode changes.
+    QString lookInLabel;
+    QString fileTypeLabel;
 };
+
+// How long a use waits for the pool to look at its start before it opens as if the start were missing.
+constexpr int startLookMs = 1000;
 
 struct Kept
 {
@@ -36,7 +49,12 @@ QFileDialog* takeDialog()
     auto* dialog = new QFileDialog;
     if (!state.made) {
         state.made = true;
-        state.defaults = {dialog->sidebarUrls(), dialog->filter(), dialog->viewMode()};
+        state.defaults = {dialog->sidebarUrls(),
+                          dialog->filter(),
+                          dialog->viewMode(),
+                          dialog->history(),
+                          dialog->labelText(QFileDialog::LookIn),
+                          dialog->labelText(QFileDialog::FileType)};
     }
     return dialog;
 }
@@ -53,11 +71,25 @@ void reset(QFileDialog& dialog, const QString& caption)
 {
     const Defaults& defaults = kept().defaults;
     dialog.setWindowTitle(caption);
+    // A cleared label is the dialog's own again: the modes set below bring back the name's and the buttons', and
+    // a language change the others'.
+    for (const auto label : {QFileDialog::FileName, QFileDialog::Accept, QFileDialog::Reject})
+        dialog.setLabelText(label, {});
+    if (dialog.labelText(QFileDialog::LookIn) != defaults.lookInLabel ||
+        dialog.labelText(QFileDialog::FileType) != defaults.fileTypeLabel) {
+        dialog.setLabelText(QFileDialog::LookIn, {});
+        dialog.setLabelText(QFileDialog::FileType, {});
+        QEvent relabel(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(&dialog, &relabel);
+    }
     dialog.setOptions({});
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (!dialog.mimeTypeFilters().isEmpty())
+        dialog.setMimeTypeFilters({});
     // An empty list would keep the previous use's filter on the folder view.
     dialog.setNameFilter(QFileDialog::tr("All Files (*)"));
+    dialog.setHistory(defaults.history);
     dialog.setDefaultSuffix({});
     dialog.setSidebarUrls(defaults.sidebar);
     dialog.setFilter(defaults.filter);
@@ -67,18 +99,53 @@ void reset(QFileDialog& dialog, const QString& caption)
         name->clear();
 }
 
+// What the disk says of a start.
+struct StartFacts
+{
+    bool isFolder = false;
+    bool inFolder = false;
+};
+
+// On the pool.
+StartFacts lookAtStart(const QString& start)
+{
+    MainThreadCheck::warnIfMain("looking at a file dialog's start");
+    const QFileInfo info(start);
+    if (info.isDir())
+        return {true, true};
+    return {false, QFileInfo(info.absolutePath()).isDir()};
+}
+
+// Looks at the start on the pool before the dialog opens. The wait turns the event loop but takes no input, so
+// nothing asks for a second dialog meanwhile; a disk that does not answer in time leaves the start missing.
+StartFacts factsOf(const QString& start)
+{
+    QEventLoop wait;
+    StartFacts facts;
+    runOnPoolFor(
+        &wait, [start] { return lookAtStart(start); },
+        [&wait, &facts](StartFacts found) {
+            facts = found;
+            wait.quit();
+        });
+    QTimer::singleShot(startLookMs, &wait, &QEventLoop::quit);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    return facts;
+}
+
 // A folder picker never proposes a name: a folder that is not there, typed in for the player, would be refused
 // by the dialog at the first click.
 void setStart(QFileDialog& dialog, const QString& start, bool proposeName)
 {
     if (start.isEmpty())
         return;
+    const StartFacts facts = factsOf(start);
     const QFileInfo info(start);
-    if (info.isDir()) {
+    if (facts.isFolder) {
         dialog.setDirectory(info.absoluteFilePath());
         return;
     }
-    if (QFileInfo(info.absolutePath()).isDir())
+    if (facts.inFolder)
         dialog.setDirectory(info.absolutePath());
     if (proposeName)
         dialog.selectFile(info.fileName());
@@ -114,7 +181,11 @@ Lease::Lease(QWidget* parent, const QString& caption) : m_dialog(takeDialog())
         m_dialog->windowHandle()->setTransientParent(over);
     m_dialog->move(window->geometry().center() - m_dialog->rect().center());
     QFileDialog* dialog = m_dialog;
-    m_askerGoes = QObject::connect(parent, &QObject::destroyed, dialog, [dialog] { dialog->reject(); });
+    // It may go before the dialog opens, while the start is looked at.
+    m_askerGoes = QObject::connect(parent, &QObject::destroyed, dialog, [this, dialog] {
+        m_askerGone = true;
+        dialog->reject();
+    });
 }
 
 Lease::~Lease()
@@ -129,7 +200,7 @@ Lease::~Lease()
 
 bool Lease::exec()
 {
-    if (!m_dialog)
+    if (!m_dialog || m_askerGone)
         return false;
     const bool accepted = m_dialog->exec() == QDialog::Accepted;
     return accepted && m_dialog;

@@ -28,7 +28,9 @@ struct Request
 
     QWidget* parent;  // the dialog is modal over this widget's window
     QString caption;
-    QString start;   // a folder to start in, or a file to propose (its folder is opened, its name selected)
+    // A folder to start in, or a file to propose (its folder is opened, its name selected); looked at on the pool
+    // before the dialog opens.
+    QString start;
     QString filter;  // name filters, ";;" between them; empty shows every file
     QFileDialog::Options options;
 };
@@ -54,11 +56,13 @@ public:
     Lease& operator=(const Lease&) = delete;
 
     QFileDialog& dialog() { return *m_dialog; }
-    // Runs the dialog, modal; false when it was cancelled or the widget that asked went meanwhile.
+    // Runs the dialog, modal; false when it was cancelled or the widget that asked went meanwhile (then without
+    // showing it, when it went before).
     bool exec();
 
 private:
     QPointer<QFileDialog> m_dialog;
     QMetaObject::Connection m_askerGoes;
+    bool m_askerGone = false;
 };
 }  // namespace FileDialogs

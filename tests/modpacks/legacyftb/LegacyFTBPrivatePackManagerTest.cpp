@@ -3,12 +3,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "DiskQueuesSettled.h"
 #include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "filesystem/StagedFile.h"
 #include "modpacks/legacyftb/LegacyFTBPrivatePackManager.h"
 #include "tasks/DurableWrites.h"
+#include "tasks/SerialPoolQueue.h"
 
 namespace {
 QStringList sortedCodes(const LegacyFTB::PrivatePackManager& store)
@@ -21,7 +23,7 @@ QStringList sortedCodes(const LegacyFTB::PrivatePackManager& store)
 // The file once the writes asked for have landed.
 QByteArray landed(const QString& path)
 {
-    if (!DurableWrites::waitForAll(10000))
+    if (!DurableWrites::waitForAll(10000) || !diskQueuesSettled())
         return "<still being written>";
     return readFile(path);
 }
@@ -82,7 +84,7 @@ private Q_SLOTS:
             store.save();
         }
         QVERIFY(log.contains("Failed to read third party FTB pack codes from", QtWarningMsg));
-        QVERIFY(DurableWrites::waitForAll(10000));
+        QVERIFY(diskQueuesSettled());
         QVERIFY(!QFile::exists(codeFile()));
     }
 
@@ -96,7 +98,7 @@ private Q_SLOTS:
         store.remove("old");
         QCOMPARE(landed(codeFile()), QByteArray("abc"));
         // A code already there still rewrites the file.
-        QVERIFY(DurableWrites::waitForAll(10000));
+        QVERIFY(diskQueuesSettled());
         writeFile(codeFile(), "edited elsewhere");
         QVERIFY(store.add("abc"));
         QCOMPARE(landed(codeFile()), QByteArray("abc"));
@@ -126,11 +128,10 @@ private Q_SLOTS:
         if (fails)
             DurableWrites::setFileSync([](StagedFile&) { return false; });
         QVERIFY(store->add("abc"));
-        const bool ended = DurableWrites::waitForAll(10000);
+        // The store is told how the write ended.
+        const bool ended = diskQueuesSettled();
         DurableWrites::setFileSync({});
         QVERIFY(ended);
-        // The writer tells the store how it ended.
-        QCoreApplication::processEvents();
         QCOMPARE(sortedFileLines(codeFile()), fails ? QStringList{"old"} : (QStringList{"abc", "old"}));
         if (!fails)
             writeFile(codeFile(), "edited elsewhere");
@@ -158,7 +159,7 @@ private Q_SLOTS:
         QVERIFY(loadAndWait(store));
         QVERIFY(!store.add(code));
         QVERIFY(store.codes().isEmpty());
-        QVERIFY(DurableWrites::waitForAll(10000));
+        QVERIFY(diskQueuesSettled());
         QVERIFY(!QFile::exists(codeFile()));
     }
 
@@ -182,16 +183,51 @@ private Q_SLOTS:
         LegacyFTB::PrivatePackManager store(codeFile());
         bool loaded = false;
         store.load([&loaded] { loaded = true; });
-        // Nothing is written before the file was read: it would lose the codes still unread.
+        // Nothing is written before the file was read: it would lose the codes still unread. The read is made
+        // but not yet taken in, as the event loop has not turned.
         if (!added.isEmpty())
             QVERIFY(store.add(added));
         if (!removed.isEmpty())
             store.remove(removed);
-        QVERIFY(DurableWrites::waitForAll(10000));
+        QVERIFY(SerialPoolQueue::waitForAll(10000));
         QCOMPARE(readFile(codeFile()), QByteArray("old\nother"));
         QVERIFY(QTest::qWaitFor([&loaded] { return loaded; }, 5000));
         QCOMPARE(sortedCodes(store), codes);
         QCOMPARE(sortedFileLines(codeFile()), codes);
+    }
+
+    // A store that goes before its read was taken in still writes the changes made meanwhile, over the file.
+    void aChangeWhileLoadingOutlivesTheStore_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("added") << QByteArray("old\nother") << "new" << QString() << QStringList{"new", "old", "other"};
+        QTest::newRow("removed") << QByteArray("old\nother") << QString() << "old" << QStringList{"other"};
+        QTest::newRow("added, then removed") << QByteArray("old\nother") << "old"
+                                             << "old" << QStringList{"other"};
+        QTest::newRow("added to no file") << QByteArray() << "new" << QString() << QStringList{"new"};
+    }
+    void aChangeWhileLoadingOutlivesTheStore()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, added);
+        QFETCH(QString, removed);
+        QFETCH(QStringList, codes);
+        if (!content.isNull())
+            writeFile(codeFile(), content);
+        bool loaded = false;
+        {
+            LegacyFTB::PrivatePackManager store(codeFile());
+            store.load([&loaded] { loaded = true; });
+            if (!added.isEmpty())
+                QVERIFY(store.add(added));
+            if (!removed.isEmpty())
+                store.remove(removed);
+        }
+        QCOMPARE(sortedFileLines(codeFile()), codes);
+        QVERIFY(!loaded);
     }
 
     void anUnchangedStoreLeavesTheFileAlone()

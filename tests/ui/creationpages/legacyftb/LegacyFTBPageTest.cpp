@@ -15,6 +15,7 @@
 #include "ArchiveFixture.h"
 #include "BrowserCatcher.h"
 #include "CountingRetryPrompt.h"
+#include "DiskQueuesSettled.h"
 #include "FakeLegacyFtbServer.h"
 #include "GameCreationFixture.h"
 #include "InstanceFixture.h"
@@ -25,6 +26,7 @@
 #include "SkinImages.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
 #include "instances/InstanceStaging.h"
@@ -62,7 +64,7 @@ void answerLegacyFtbInput(const QString& text)
 // The codes file once the writes asked for have landed: it is written on the pool.
 QByteArray landed(const QString& path)
 {
-    if (!DurableWrites::waitForAll(10000))
+    if (!DurableWrites::waitForAll(10000) || !diskQueuesSettled())
         return "<still being written>";
     return readFile(path);
 }
@@ -334,6 +336,28 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(m_fixture->net->server()->requests().size(), 2);
         QVERIFY(!QFile::exists(codeFile()));
+    }
+
+    // The player adds a code while the codes file is still being read and closes the dialog: the code is written
+    // over the file's once it was read.
+    void aCodeAddedWhileReadingOutlivesThePage()
+    {
+        writeFile(codeFile(), "old");
+        serveLists({});
+        for (const QString code : {"old", "abc"})
+            m_ftb->serve("static/" + code + ".xml",
+                         FakeLegacyFtbServer::packList({{{"name", code}, {"version", "1"}}}));
+        // The read waits for a pool thread.
+        ThreadPoolBlocker pool;
+        QVERIFY(pool.isBlocking());
+        m_fixture->dialog->container()->selectPage("legacy_ftb");
+        widget<QTabWidget>("tabWidget")->setCurrentIndex(2);
+        answerLegacyFtbInput("abc");
+        widget<QPushButton>("addPackBtn")->click();
+        m_fixture->dialog.reset();
+        QCOMPARE(readFile(codeFile()), QByteArray("old"));
+        pool.release();
+        QCOMPARE(legacyFtbSortedLines(codeFile()), (QStringList{"abc", "old"}));
     }
 
     // The codes file is read on the pool when the page first opens; each code in it is asked for.
