@@ -10,7 +10,6 @@
 #include <QUrlQuery>
 #include <stdexcept>
 
-#include "logs/AnonymizeLog.h"
 #include "net/FailureText.h"
 
 const std::array<PasteUpload::PasteTypeInfo, 4> PasteUpload::PasteTypes{{
@@ -64,12 +63,11 @@ private:
     PasteUpload* m_upload;
 };
 
-PasteUpload::PasteUpload(const QString& log, QString baseUrl, PasteType pasteType)
-    : m_text(log), m_baseUrl(std::move(baseUrl)), m_pasteType(pasteType)
+PasteUpload::PasteUpload(CleanLogText log, QString baseUrl, PasteType pasteType)
+    : m_text(log.text()), m_baseUrl(std::move(baseUrl)), m_pasteType(pasteType)
 {
     if (int(pasteType) < 0 || int(pasteType) >= int(PasteTypes.size()))
         throw std::out_of_range("Unknown paste type");
-    anonymizeLog(m_text);
     const PasteTypeInfo& info = PasteTypes[pasteType];
     if (m_baseUrl.isEmpty())
         m_baseUrl = info.defaultBase;

@@ -5,11 +5,11 @@
 
 #include "net/ByteArraySink.h"
 #include "net/NetRequest.h"
+#include "sharing/LogForUpload.h"
 
 class QHttpMultiPart;
 
-// Uploads one log text to a paste service and yields the address of the new paste. The text is
-// anonymised before anything is sent.
+// Uploads one log text, masked beforehand, to a paste service and yields the address of the new paste.
 class PasteUpload final : public Net::NetRequest
 {
     Q_OBJECT
@@ -30,7 +30,7 @@ public:
     static const QString MultiFilePasteApiUrl;
 
     // Throws std::out_of_range for a type outside 0 to 3. An empty base takes the type's default.
-    PasteUpload(const QString& log, QString baseUrl, PasteType pasteType);
+    PasteUpload(CleanLogText log, QString baseUrl, PasteType pasteType);
     ~PasteUpload() override;
 
     QString pasteLink() const { return m_pasteLink; }

@@ -5,6 +5,7 @@
 #include <optional>
 
 class QWidget;
+struct LogForUpload;
 class SettingsObject;
 namespace Net {
 class Context;
@@ -24,15 +25,12 @@ struct PasteServices
 // `net`, or where none was handed in, a context of built-in answers on a private network manager.
 const Net::Context& netOrPrivate(const Net::Context* net);
 
-// The link of the new paste; none when the user declined, the upload failed or was aborted, or the
-// service answered with an empty link.
+// Uploads `log`, made on the pool, after the user confirmed; the link of the new paste. None when the user
+// declined, the upload failed or was aborted, or the service answered with an empty link.
 std::optional<QString> uploadPaste(const PasteServices& services,
                                    const QString& name,
-                                   const QString& text,
+                                   const LogForUpload& log,
                                    QWidget* parentWidget);
-
-// Keeps the head and the tail of a log too long for the log-sharing service, with a banner between.
-QString truncateLogForMclogs(const QString& text);
 
 // Puts the anonymised text on the clipboard.
 void setClipboardText(QString text);

@@ -13,6 +13,7 @@
 #include "instances/BaseInstance.h"
 #include "launch/LaunchTask.h"
 #include "logs/LogModel.h"
+#include "sharing/LogForUpload.h"
 #include "tasks/GuardedPoolRun.h"
 #include "ui/framework/BasePageContainer.h"
 #include "ui/logs/ConsoleFont.h"
@@ -176,10 +177,10 @@ void LogPage::btnPasteClicked()
                     tr("Log upload triggered at: %1").arg(QDateTime::currentDateTime().toString(Qt::RFC2822Date)));
     m_uploading = true;
     runOnPoolFor(
-        this, [lines = m_model->lines()] { return GuiUtil::joinedLogLines(lines); },
-        [this](const QString& text) {
+        this, [lines = m_model->lines()] { return LogForUpload::of(GuiUtil::joinedLogLines(lines)); },
+        [this](const LogForUpload& log) {
             const auto url =
-                GuiUtil::uploadPaste({m_instance->globalSettings(), m_net}, tr("Minecraft Log"), text, this);
+                GuiUtil::uploadPaste({m_instance->globalSettings(), m_net}, tr("Minecraft Log"), log, this);
             m_uploading = false;
             // The model may have gone with a new launch while the upload's dialog ran.
             if (!m_model)
