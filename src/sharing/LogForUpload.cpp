@@ -1,42 +1,13 @@
 #include "LogForUpload.h"
 
-#include <QStringList>
-
-#include "logs/AnonymizeLog.h"
-#include "sharing/PasteUpload.h"
-
-CleanLogText::CleanLogText(QString text) : m_text(std::move(text))
-{
-    anonymizeLog(m_text);
-}
-
-CleanLogText CleanLogText::headAndTail() const
-{
-    return {truncateLogForMclogs(m_text), AlreadyMasked()};
-}
-
-LogForUpload LogForUpload::of(const QString& log)
+LogForUpload LogForUpload::of(const QString& log, PasteUpload::PasteType type)
 {
     LogForUpload made;
-    made.whole = CleanLogText(log);
+    const CleanLogText masked(log);
+    made.whole = PasteUpload::Body(type, masked);
     made.lines = log.count('\n');
     // Cut after masking, so a session id that reaches over the cut is masked whole.
     if (made.lines > LogShareMaxLines)
-        made.shortened = made.whole.headAndTail();
+        made.shortened = PasteUpload::Body(type, masked.headAndTail());
     return made;
-}
-
-QString truncateLogForMclogs(const QString& text)
-{
-    const QStringList pieces = text.split('\n');
-    if (pieces.size() <= LogForUpload::LogShareMaxLines)
-        return text;
-    const QString service = PasteUpload::PasteTypes[PasteUpload::LogShare].name;
-    const QString hyphens(60, '-');
-    const QString omitted = "----- Middle portion omitted to fit " + service + " size limits ----";
-    const QString banner = QString(10, '\n') + hyphens + '\n' +
-                           "----------------------- Log truncated ----------------------\n" + hyphens + '\n' + omitted +
-                           '\n' + hyphens + '\n' + QString(10, '\n');
-    return pieces.mid(0, LogForUpload::LogShareHeadLines).join('\n') + banner +
-           pieces.mid(pieces.size() - (LogForUpload::LogShareTailLines + 1)).join('\n');
 }

@@ -113,13 +113,14 @@ private Q_SLOTS:
         QFETCH(QString, whole);
         QFETCH(std::optional<QString>, shortened);
         // As the pages make it: off the GUI thread.
-        const LogForUpload made = std::async(std::launch::async, [&] { return LogForUpload::of(log); }).get();
+        const LogForUpload made =
+            std::async(std::launch::async, [&] { return LogForUpload::of(log, PasteUpload::LogShare); }).get();
         QCOMPARE(made.lines, lines);
-        QCOMPARE(made.whole.text(), whole);
+        QCOMPARE(made.whole.log().text(), whole);
         QCOMPARE(made.shortened.has_value(), shortened.has_value());
         if (shortened) {
-            QCOMPARE(made.shortened->text().count('\n'), shortened->count('\n'));
-            QCOMPARE(made.shortened->text(), *shortened);
+            QCOMPARE(made.shortened->log().text().count('\n'), shortened->count('\n'));
+            QCOMPARE(made.shortened->log().text(), *shortened);
         }
     }
 };

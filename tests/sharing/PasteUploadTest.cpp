@@ -95,7 +95,7 @@ private Q_SLOTS:
         expected.replace("@", QUrl(base()).host());
 
         m_server->route("POST", path, Response::withStatus(status, reply));
-        PasteUpload paste(CleanLogText("log text"), base(), PasteUpload::PasteType(type));
+        PasteUpload paste({PasteUpload::PasteType(type), CleanLogText("log text")}, base());
         QVERIFY(finishPaste(paste, *m_network));
         QCOMPARE(m_server->requestCount(path), 1);
         QCOMPARE(paste.wasSuccessful(), succeeds);
@@ -119,7 +119,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, contentType);
         m_server->route("POST", path, Response::ok("{}"));
         const QString log = "at /home/bob/.minecraft/x";
-        PasteUpload paste(CleanLogText(log), base(), PasteUpload::PasteType(type));
+        PasteUpload paste({PasteUpload::PasteType(type), CleanLogText(log)}, base());
         QVERIFY(finishPaste(paste, *m_network));
 
         QCOMPARE(m_server->requests().size(), 1);
@@ -146,31 +146,31 @@ private Q_SLOTS:
     {
         // A trailing slash of the base is kept, so the endpoint follows a doubled slash.
         m_server->route("POST", "/documents", Response::ok(R"({"key":"k"})"));
-        PasteUpload paste(CleanLogText("x"), base() + "/", PasteUpload::Hastebin);
+        PasteUpload paste({PasteUpload::Hastebin, CleanLogText("x")}, base() + "/");
         QVERIFY(finishPaste(paste, *m_network));
         QCOMPARE(paste.url().toString(), base() + "//documents");
         QVERIFY2(paste.wasSuccessful(), qPrintable(paste.failReason()));
         QCOMPARE(paste.pasteLink(), base() + "//k");
 
         const auto& multi = PasteUpload::PasteTypes[PasteUpload::MultiFilePaste];
-        QCOMPARE(PasteUpload(CleanLogText("x"), {}, PasteUpload::MultiFilePaste).url(),
+        QCOMPARE(PasteUpload({PasteUpload::MultiFilePaste, CleanLogText("x")}, {}).url(),
                  QUrl(PasteUpload::MultiFilePasteApiUrl));
-        QCOMPARE(PasteUpload(CleanLogText("x"), multi.defaultBase + "/", PasteUpload::MultiFilePaste).url(),
+        QCOMPARE(PasteUpload({PasteUpload::MultiFilePaste, CleanLogText("x")}, multi.defaultBase + "/").url(),
                  QUrl(multi.defaultBase + "//api/v1/pastes"));
         const auto& share = PasteUpload::PasteTypes[PasteUpload::LogShare];
-        QCOMPARE(PasteUpload(CleanLogText("x"), {}, PasteUpload::LogShare).url(), QUrl(share.defaultBase + "/1/log"));
+        QCOMPARE(PasteUpload({PasteUpload::LogShare, CleanLogText("x")}, {}).url(), QUrl(share.defaultBase + "/1/log"));
     }
 
     void unknownTypesAreRefused()
     {
-        QVERIFY_THROWS_EXCEPTION(std::out_of_range, PasteUpload(CleanLogText("x"), {}, PasteUpload::PasteType(4)));
-        QVERIFY_THROWS_EXCEPTION(std::out_of_range, PasteUpload(CleanLogText("x"), {}, PasteUpload::PasteType(-1)));
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, PasteUpload({PasteUpload::PasteType(4), CleanLogText("x")}, {}));
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, PasteUpload({PasteUpload::PasteType(-1), CleanLogText("x")}, {}));
     }
 
     void serverErrorsFail()
     {
         m_server->route("POST", "/1/log", Response::withStatus(500, "down"));
-        PasteUpload paste(CleanLogText("x"), base(), PasteUpload::LogShare);
+        PasteUpload paste({PasteUpload::LogShare, CleanLogText("x")}, base());
         QVERIFY(finishPaste(paste, *m_network));
         QVERIFY(!paste.wasSuccessful());
         QVERIFY(paste.pasteLink().isEmpty());

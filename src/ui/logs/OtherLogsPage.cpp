@@ -28,7 +28,6 @@
 #include "logs/LogFileReader.h"
 #include "logs/LogModel.h"
 #include "platform/WorkPool.h"
-#include "sharing/LogForUpload.h"
 #include "tasks/GuardedPoolRun.h"
 #include "tasks/PoolWork.h"
 #include "tasks/SerialPoolQueue.h"
@@ -575,12 +574,10 @@ void OtherLogsPage::btnPasteClicked()
     if (m_uploading)
         return;
     m_uploading = true;
-    runOnPoolFor(
-        this, [shown = shownText()] { return LogForUpload::of(shown.joined()); },
-        [this, name = m_currentFile.isEmpty() ? displayName() : m_currentFile](const LogForUpload& log) {
-            GuiUtil::uploadPaste({m_services.settings, m_services.net}, name, log, this);
-            m_uploading = false;
-        });
+    GuiUtil::startLogUpload(
+        this, {m_services.settings, m_services.net}, m_currentFile.isEmpty() ? displayName() : m_currentFile,
+        [shown = shownText()] { return shown.joined(); },
+        [this](const std::optional<QString>&) { m_uploading = false; });
 }
 
 void OtherLogsPage::btnCopyClicked()

@@ -19,6 +19,7 @@
 #include "settings/SettingsObject.h"
 #include "sharing/LogForUpload.h"
 #include "sharing/PasteUpload.h"
+#include "tasks/GuardedPoolRun.h"
 #include "tasks/PoolWork.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
@@ -124,6 +125,14 @@ const Net::Context& netOrPrivate(const Net::Context* net)
     return privateContext;
 }
 
+std::optional<PasteUpload::PasteType> chosenPasteType(const PasteServices& services)
+{
+    const int type = services.settings ? services.settings->get("PastebinType").toInt() : int(PasteUpload::LogShare);
+    if (type < 0 || type >= int(PasteUpload::PasteTypes.size()))
+        return std::nullopt;
+    return PasteUpload::PasteType(type);
+}
+
 std::optional<QString> uploadPaste(const PasteServices& services,
                                    const QString& name,
                                    const LogForUpload& log,
@@ -131,18 +140,12 @@ std::optional<QString> uploadPaste(const PasteServices& services,
 {
     ProgressDialog dialog(parentWidget);
 
-    const SettingsObject* settings = services.settings;
-    const int type = settings ? settings->get("PastebinType").toInt() : int(PasteUpload::LogShare);
-    QString baseUrl = settings ? settings->get("PastebinCustomAPIBase").toString() : QString();
-    if (type < 0 || type >= int(PasteUpload::PasteTypes.size())) {
-        showPasteBox(parentWidget, guiTr("Failed to upload logs!"),
-                     guiTr("The chosen paste service is unknown. Choose one in the settings."), QMessageBox::Critical);
-        return std::nullopt;
-    }
+    const PasteUpload::PasteType type = log.whole.type();
+    QString baseUrl = services.settings ? services.settings->get("PastebinCustomAPIBase").toString() : QString();
     if (baseUrl.isEmpty())
         baseUrl = PasteUpload::PasteTypes[type].defaultBase;
 
-    const CleanLogText* uploaded = &log.whole;
+    const PasteUpload::Body* uploaded = &log.whole;
     if (const QUrl url(baseUrl); url.isValid()) {
         auto* confirm = CustomMessageBox::selectable(
             parentWidget, guiTr("Confirm Upload"),
@@ -180,8 +183,7 @@ std::optional<QString> uploadPaste(const PasteServices& services,
     }
 
     auto job = makeShared<NetJob>("Log Upload", netOrPrivate(services.net));
-    shared_qobject_ptr<PasteUpload> paste(
-        new PasteUpload(*uploaded, baseUrl, static_cast<PasteUpload::PasteType>(type)));
+    shared_qobject_ptr<PasteUpload> paste(new PasteUpload(*uploaded, baseUrl));
     job->addNetAction(paste);
 
     QObject::connect(
@@ -217,6 +219,26 @@ std::optional<QString> uploadPaste(const PasteServices& services,
     done->exec();
     done->deleteLater();
     return link;
+}
+
+void startLogUpload(QWidget* page,
+                    const PasteServices& services,
+                    const QString& name,
+                    std::function<QString()> makeLog,
+                    std::function<void(const std::optional<QString>& link)> done)
+{
+    const std::optional<PasteUpload::PasteType> type = chosenPasteType(services);
+    if (!type) {
+        showPasteBox(page, guiTr("Failed to upload logs!"),
+                     guiTr("The chosen paste service is unknown. Choose one in the settings."), QMessageBox::Critical);
+        done(std::nullopt);
+        return;
+    }
+    runOnPoolFor(
+        page, [makeLog = std::move(makeLog), type = *type] { return LogForUpload::of(makeLog(), type); },
+        [page, services, name, done = std::move(done)](const LogForUpload& log) {
+            done(uploadPaste(services, name, log, page));
+        });
 }
 
 void setClipboardText(QString text)

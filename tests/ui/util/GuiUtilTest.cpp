@@ -28,9 +28,9 @@ using Response = LoopbackHttpServer::Response;
 
 namespace {
 // As the pages make it: off the GUI thread.
-LogForUpload madeOffTheGuiThread(const QString& log)
+LogForUpload madeOffTheGuiThread(const QString& log, PasteUpload::PasteType type)
 {
-    return std::async(std::launch::async, [&log] { return LogForUpload::of(log); }).get();
+    return std::async(std::launch::async, [&log, type] { return LogForUpload::of(log, type); }).get();
 }
 
 // `lines` lines, each ended by a line feed; the first and the last name the player's home folder.
@@ -144,6 +144,11 @@ private:
         m_settings->set("PastebinType", type);
         m_settings->set("PastebinCustomAPIBase", base);
     }
+    // For the service the settings choose.
+    LogForUpload logFor(const QString& log) const
+    {
+        return madeOffTheGuiThread(log, *GuiUtil::chosenPasteType(paste()));
+    }
     QString serverBase() const { return m_server->url("").toString(QUrl::StripTrailingSlash); }
 
 private Q_SLOTS:
@@ -184,7 +189,7 @@ private Q_SLOTS:
         m_server->route("POST", "/1/log", Response::ok("{\"success\":true,\"url\":\"https://logs.example/abc\"}"));
         MessageBoxAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok});
 
-        const auto link = GuiUtil::uploadPaste(paste(), "latest.log", LogForUpload::of("user /home/bob/x"), nullptr);
+        const auto link = GuiUtil::uploadPaste(paste(), "latest.log", logFor("user /home/bob/x"), nullptr);
         QCOMPARE(link, std::optional<QString>("https://logs.example/abc"));
         QCOMPARE(answerer.titles(), (QStringList{"Confirm Upload", "Upload finished"}));
         QVERIFY(answerer.texts().first().contains("\"latest.log\" to 127.0.0.1."));
@@ -212,10 +217,10 @@ private Q_SLOTS:
                                         "<SESSION_TOKEN>)\nnew refresh token: \"<TOKEN>\"\n\"device_code\" :  "
                                         "\"<DEVICE_CODE>\"\n");
         const QString longLog = logNamingHome(25001);
-        const LogForUpload made = madeOffTheGuiThread(longLog);
-        QTest::newRow("long, to a custom address") << false << 0 << longLog << made.whole.text();
-        QTest::newRow("long, shortened") << true << int(QMessageBox::Yes) << longLog << made.shortened->text();
-        QTest::newRow("long, kept whole") << true << int(QMessageBox::No) << longLog << made.whole.text();
+        const LogForUpload made = madeOffTheGuiThread(longLog, PasteUpload::LogShare);
+        QTest::newRow("long, to a custom address") << false << 0 << longLog << made.whole.log().text();
+        QTest::newRow("long, shortened") << true << int(QMessageBox::Yes) << longLog << made.shortened->log().text();
+        QTest::newRow("long, kept whole") << true << int(QMessageBox::No) << longLog << made.whole.log().text();
     }
     void theBodyIsTheMaskedLog()
     {
@@ -230,8 +235,7 @@ private Q_SLOTS:
             answers.insert(1, QMessageBox::StandardButton(truncationAnswer));
         MessageBoxAnswerer answerer(answers);
 
-        QCOMPARE(GuiUtil::uploadPaste(paste(), "latest.log", madeOffTheGuiThread(log), nullptr),
-                 std::optional<QString>("u"));
+        QCOMPARE(GuiUtil::uploadPaste(paste(), "latest.log", logFor(log), nullptr), std::optional<QString>("u"));
         QCOMPARE(answerer.titles().contains("Confirm Truncation"), truncationAnswer != 0);
         QCOMPARE(m_server->requests().size(), 1);
         const QString sent = QUrlQuery(QString::fromUtf8(m_server->requests().first().body))
@@ -246,7 +250,7 @@ private Q_SLOTS:
     {
         usePasteService(PasteUpload::LogShare, serverBase());
         MessageBoxAnswerer answerer({QMessageBox::No});
-        QCOMPARE(GuiUtil::uploadPaste(paste(), "latest.log", LogForUpload::of("x"), nullptr), std::nullopt);
+        QCOMPARE(GuiUtil::uploadPaste(paste(), "latest.log", logFor("x"), nullptr), std::nullopt);
         QCOMPARE(answerer.titles(), QStringList{"Confirm Upload"});
         QVERIFY(m_server->requests().isEmpty());
     }
@@ -256,7 +260,7 @@ private Q_SLOTS:
         usePasteService(PasteUpload::FileHost, serverBase());
         m_server->route("POST", "/", Response::ok(""));
         MessageBoxAnswerer answerer({QMessageBox::Yes});
-        QCOMPARE(GuiUtil::uploadPaste(paste(), "latest.log", LogForUpload::of("x"), nullptr), std::nullopt);
+        QCOMPARE(GuiUtil::uploadPaste(paste(), "latest.log", logFor("x"), nullptr), std::nullopt);
         QTRY_COMPARE_WITH_TIMEOUT(answerer.titles().size(), 2, 5000);
         QCOMPARE(answerer.titles().last(), "Failed to upload logs!");
         QCOMPARE(answerer.texts().last(), "The upload link is empty");
@@ -267,7 +271,7 @@ private Q_SLOTS:
         usePasteService(PasteUpload::Hastebin, serverBase());
         m_server->route("POST", "/documents", Response::ok("not json"));
         MessageBoxAnswerer answerer({QMessageBox::Yes});
-        QCOMPARE(GuiUtil::uploadPaste(paste(), "latest.log", LogForUpload::of("x"), nullptr), std::nullopt);
+        QCOMPARE(GuiUtil::uploadPaste(paste(), "latest.log", logFor("x"), nullptr), std::nullopt);
         QTRY_COMPARE_WITH_TIMEOUT(answerer.titles(), (QStringList{"Confirm Upload", "Failed to upload logs!"}), 5000);
         QVERIFY2(answerer.texts().last().startsWith("Failed to parse response from hastebin server"),
                  qPrintable(answerer.texts().last()));
@@ -288,8 +292,7 @@ private Q_SLOTS:
         m_server->route("POST", "/1/log", Response::withStatus(500, "down"));
         usePasteService(PasteUpload::LogShare, QString());
         MessageBoxAnswerer answerer({QMessageBox::Yes, QMessageBox::Cancel});
-        const auto link =
-            GuiUtil::uploadPaste(paste(), "latest.log", LogForUpload::of(QString(lineFeeds, '\n')), nullptr);
+        const auto link = GuiUtil::uploadPaste(paste(), "latest.log", logFor(QString(lineFeeds, '\n')), nullptr);
         QCOMPARE(link, std::nullopt);
         if (asked) {
             QCOMPARE(answerer.titles(), (QStringList{"Confirm Upload", "Confirm Truncation"}));
@@ -309,7 +312,7 @@ private Q_SLOTS:
         usePasteService(PasteUpload::LogShare, serverBase());
         m_server->route("POST", "/1/log", Response::ok(R"({"success":true,"url":"u"})"));
         MessageBoxAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok});
-        QCOMPARE(GuiUtil::uploadPaste(paste(), "latest.log", LogForUpload::of(QString(25001, '\n')), nullptr),
+        QCOMPARE(GuiUtil::uploadPaste(paste(), "latest.log", logFor(QString(25001, '\n')), nullptr),
                  std::optional<QString>("u"));
         QCOMPARE(answerer.titles(), (QStringList{"Confirm Upload", "Upload finished"}));
         QCOMPARE(m_server->requests().size(), 1);

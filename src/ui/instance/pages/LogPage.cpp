@@ -13,7 +13,6 @@
 #include "instances/BaseInstance.h"
 #include "launch/LaunchTask.h"
 #include "logs/LogModel.h"
-#include "sharing/LogForUpload.h"
 #include "tasks/GuardedPoolRun.h"
 #include "ui/framework/BasePageContainer.h"
 #include "ui/logs/ConsoleFont.h"
@@ -176,11 +175,10 @@ void LogPage::btnPasteClicked()
     m_model->append(MessageLevel::Launcher,
                     tr("Log upload triggered at: %1").arg(QDateTime::currentDateTime().toString(Qt::RFC2822Date)));
     m_uploading = true;
-    runOnPoolFor(
-        this, [lines = m_model->lines()] { return LogForUpload::of(GuiUtil::joinedLogLines(lines)); },
-        [this](const LogForUpload& log) {
-            const auto url =
-                GuiUtil::uploadPaste({m_instance->globalSettings(), m_net}, tr("Minecraft Log"), log, this);
+    GuiUtil::startLogUpload(
+        this, {m_instance->globalSettings(), m_net}, tr("Minecraft Log"),
+        [lines = m_model->lines()] { return GuiUtil::joinedLogLines(lines); },
+        [this](const std::optional<QString>& url) {
             m_uploading = false;
             // The model may have gone with a new launch while the upload's dialog ran.
             if (!m_model)
