@@ -1,19 +1,28 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
+#include <future>
 #include <stdexcept>
 
 #include "LoopbackHttpServer.h"
 #include "TestRegistry.h"
 #include "net/NetContext.h"
 #include "sharing/PasteUpload.h"
+#include "util/MainThreadCheck.h"
 
 using Response = LoopbackHttpServer::Response;
 
 namespace {
+QStringList g_reported;
+void recordReport(const char* work)
+{
+    g_reported.append(QString::fromLatin1(work));
+}
+
 bool finishPaste(PasteUpload& paste, QNetworkAccessManager& network)
 {
     QSignalSpy finished(&paste, &Task::finished);
@@ -165,6 +174,33 @@ private Q_SLOTS:
     {
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, PasteUpload({PasteUpload::PasteType(4), CleanLogText("x")}, {}));
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, PasteUpload({PasteUpload::PasteType(-1), CleanLogText("x")}, {}));
+    }
+
+    // Encoding a long log holds the window: the check names it on the GUI thread, and only there.
+    void aLongBodyIsEncodedOffTheGuiThread_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("onGuiThread");
+        QTest::addColumn<QStringList>("reported");
+        QTest::newRow("short, GUI thread") << 64 * 1024 << true << QStringList();
+        QTest::newRow("long, GUI thread")
+            << 64 * 1024 + 1 << true << QStringList{"encoding a long log for a paste service"};
+        QTest::newRow("long, pool") << 1024 * 1024 << false << QStringList();
+    }
+    void aLongBodyIsEncodedOffTheGuiThread()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, onGuiThread);
+        QFETCH(QStringList, reported);
+        const auto offTheGuiThread = [](auto work) { return std::async(std::launch::async, work).get(); };
+        const CleanLogText log = offTheGuiThread([size] { return CleanLogText(QString(size, 'x')); });
+        g_reported.clear();
+        const MainThreadCheck::Reporter before = MainThreadCheck::setReporter(recordReport);
+        const auto restore = qScopeGuard([before] { MainThreadCheck::setReporter(before); });
+        const auto encode = [&log] { return PasteUpload::Body(PasteUpload::Hastebin, log); };
+        const PasteUpload::Body body = onGuiThread ? encode() : offTheGuiThread(encode);
+        QCOMPARE(body.bytes().size(), size);
+        QCOMPARE(g_reported, reported);
     }
 
     void serverErrorsFail()
