@@ -24,7 +24,7 @@ const QString PasteUpload::MultiFilePasteApiUrl = "https://api.paste.gg/v1/paste
 
 namespace {
 // Encoding takes some milliseconds per hundred kilobytes; a longer log is encoded off the GUI thread.
-constexpr qsizetype LongLog = 64 * 1024;
+constexpr qsizetype g_longLog = 64 * 1024;
 }  // namespace
 
 // Collects the reply and turns it into the paste link.
@@ -73,7 +73,7 @@ PasteUpload::Body::Body(PasteType type, CleanLogText log) : m_type(type), m_log(
 {
     if (int(type) < 0 || int(type) >= int(PasteTypes.size()))
         throw std::out_of_range("Unknown paste type");
-    if (m_log.text().size() > LongLog)
+    if (m_log.text().size() > g_longLog)
         MainThreadCheck::warnIfMain("encoding a long log for a paste service");
     switch (type) {
         case FileHost:

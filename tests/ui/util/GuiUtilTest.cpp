@@ -19,6 +19,7 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "filesystem/FileIO.h"
+#include "platform/WorkPool.h"
 #include "settings/INISettingsObject.h"
 #include "sharing/LogForUpload.h"
 #include "sharing/PasteUpload.h"
@@ -244,6 +245,42 @@ private Q_SLOTS:
         QCOMPARE(sent, body);
         QVERIFY(!sent.contains("alice"));
         QCOMPARE(sent.contains("Log truncated"), truncationAnswer == QMessageBox::Yes);
+    }
+
+    // A page's Upload: refused at the click for a service the launcher does not know; dropped, with nothing asked
+    // or sent, when the page went while its log was made.
+    void aPageUploadEndsWithoutAsking_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("pageGoes");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<bool>("done");
+        QTest::newRow("unknown service") << 7 << false << QStringList{"Failed to upload logs!"} << true;
+        QTest::newRow("page gone") << int(PasteUpload::LogShare) << true << QStringList() << false;
+    }
+    void aPageUploadEndsWithoutAsking()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, pageGoes);
+        QFETCH(QStringList, titles);
+        QFETCH(bool, done);
+        usePasteService(type, serverBase());
+        MessageBoxAnswerer answerer({QMessageBox::Ok});
+        auto page = std::make_unique<QWidget>();
+        std::optional<std::optional<QString>> outcome;
+        GuiUtil::startLogUpload(
+            page.get(), paste(), "latest.log", [] { return QString("at /home/alice/x\n"); },
+            [&outcome](const std::optional<QString>& link) { outcome = link; });
+        if (pageGoes)
+            page.reset();
+        QVERIFY(Platform::workPool()->waitForDone(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.titles(), titles, 5000);
+        QTest::qWait(50);
+        QCOMPARE(answerer.titles(), titles);
+        QCOMPARE(outcome.has_value(), done);
+        if (outcome)
+            QCOMPARE(*outcome, std::nullopt);
+        QVERIFY(m_server->requests().isEmpty());
     }
 
     void decliningSendsNothing()
