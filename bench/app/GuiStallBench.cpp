@@ -102,6 +102,7 @@ QList<FlowRow> allFlows()
         {"download one file of 25 MiB", downloadLargeFile},
         {"open a log page over a 50,000-line log", openLogPageOverLongLog},
         {"copy a 50,000-line log", copyLongLog},
+        {"upload a 50,000-line log", uploadLongLog},
         {"stream 5,000 lines in bursts", streamLogBursts},
         {"a modded start printing 10,000 lines in bursts of 600", moddedStartLogBursts},
         {"the same through its process, closing after launch", moddedStartThroughItsProcess},

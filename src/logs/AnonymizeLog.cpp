@@ -4,7 +4,12 @@
 #include <QRegularExpression>
 #include <array>
 
+#include "util/MainThreadCheck.h"
+
 namespace {
+// Masking takes some milliseconds per hundred kilobytes; a log longer than this is masked off the GUI thread.
+constexpr qsizetype g_longLog = 64 * 1024;
+
 struct RegReplace
 {
     RegReplace(const QString& pattern, QString replacement)
@@ -115,6 +120,8 @@ void maskUnixHomes(QString& log)
 
 void anonymizeLog(QString& log)
 {
+    if (log.size() > g_longLog)
+        MainThreadCheck::warnIfMain("anonymising a long log");
     applyRules(log, windowsHomeRules());
     maskUnixHomes(log);
     applyRules(log, secretRules());

@@ -10,8 +10,8 @@
 #include <QUrlQuery>
 #include <stdexcept>
 
-#include "logs/AnonymizeLog.h"
 #include "net/FailureText.h"
+#include "util/MainThreadCheck.h"
 
 const std::array<PasteUpload::PasteTypeInfo, 4> PasteUpload::PasteTypes{{
     {"0x0.st", "https://0x0.st", ""},
@@ -21,6 +21,11 @@ const std::array<PasteUpload::PasteTypeInfo, 4> PasteUpload::PasteTypes{{
 }};
 
 const QString PasteUpload::MultiFilePasteApiUrl = "https://api.paste.gg/v1/pastes";
+
+namespace {
+// Encoding takes some milliseconds per hundred kilobytes; a longer log is encoded off the GUI thread.
+constexpr qsizetype g_longLog = 64 * 1024;
+}  // namespace
 
 // Collects the reply and turns it into the paste link.
 class PasteUpload::Sink final : public Net::ByteArraySink
@@ -64,16 +69,43 @@ private:
     PasteUpload* m_upload;
 };
 
-PasteUpload::PasteUpload(const QString& log, QString baseUrl, PasteType pasteType)
-    : m_text(log), m_baseUrl(std::move(baseUrl)), m_pasteType(pasteType)
+PasteUpload::Body::Body(PasteType type, CleanLogText log) : m_type(type), m_log(std::move(log))
 {
-    if (int(pasteType) < 0 || int(pasteType) >= int(PasteTypes.size()))
+    if (int(type) < 0 || int(type) >= int(PasteTypes.size()))
         throw std::out_of_range("Unknown paste type");
-    anonymizeLog(m_text);
-    const PasteTypeInfo& info = PasteTypes[pasteType];
+    if (m_log.text().size() > g_longLog)
+        MainThreadCheck::warnIfMain("encoding a long log for a paste service");
+    switch (type) {
+        case FileHost:
+        case Hastebin:
+            m_bytes = m_log.text().toUtf8();
+            break;
+        case MultiFilePaste: {
+            const QJsonObject content{{"format", "text"}, {"value", m_log.text()}};
+            const QJsonObject file{{"name", "log.txt"}, {"content", content}};
+            const QJsonObject paste{
+                {"expires", QDateTime::currentDateTimeUtc().addDays(100).toString(Qt::ISODate)},
+                {"files", QJsonArray{file}},
+            };
+            m_bytes = QJsonDocument(paste).toJson(QJsonDocument::Indented);
+            break;
+        }
+        case LogShare: {
+            QUrlQuery query;
+            query.addQueryItem("content", m_log.text());
+            m_bytes = query.toString().toUtf8();
+            break;
+        }
+    }
+}
+
+PasteUpload::PasteUpload(Body body, QString baseUrl)
+    : m_body(std::move(body)), m_baseUrl(std::move(baseUrl)), m_pasteType(m_body.type())
+{
+    const PasteTypeInfo& info = PasteTypes[m_pasteType];
     if (m_baseUrl.isEmpty())
         m_baseUrl = info.defaultBase;
-    if (pasteType == MultiFilePaste && m_baseUrl == info.defaultBase)
+    if (m_pasteType == MultiFilePaste && m_baseUrl == info.defaultBase)
         setUrl(QUrl(MultiFilePasteApiUrl));
     else
         setUrl(QUrl(m_baseUrl + info.endpointPath));
@@ -96,30 +128,20 @@ QNetworkReply* PasteUpload::getReply(QNetworkRequest& request)
             filePart.setHeader(QNetworkRequest::ContentTypeHeader, "text/plain");
             filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
                                R"(form-data; name="file"; filename="log.txt")");
-            filePart.setBody(m_text.toUtf8());
+            filePart.setBody(m_body.bytes());
             multiPart->append(filePart);
             QNetworkReply* reply = network()->post(request, multiPart);
             multiPart->setParent(reply);
             return reply;
         }
         case Hastebin:
-            return network()->post(request, m_text.toUtf8());
-        case MultiFilePaste: {
+            return network()->post(request, m_body.bytes());
+        case MultiFilePaste:
             request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-            const QJsonObject content{{"format", "text"}, {"value", m_text}};
-            const QJsonObject file{{"name", "log.txt"}, {"content", content}};
-            const QJsonObject paste{
-                {"expires", QDateTime::currentDateTimeUtc().addDays(100).toString(Qt::ISODate)},
-                {"files", QJsonArray{file}},
-            };
-            return network()->post(request, QJsonDocument(paste).toJson(QJsonDocument::Indented));
-        }
-        case LogShare: {
+            return network()->post(request, m_body.bytes());
+        case LogShare:
             request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-            QUrlQuery query;
-            query.addQueryItem("content", m_text);
-            return network()->post(request, query.toString().toUtf8());
-        }
+            return network()->post(request, m_body.bytes());
     }
     return nullptr;
 }

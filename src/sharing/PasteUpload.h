@@ -5,11 +5,11 @@
 
 #include "net/ByteArraySink.h"
 #include "net/NetRequest.h"
+#include "sharing/CleanLogText.h"
 
 class QHttpMultiPart;
 
-// Uploads one log text to a paste service and yields the address of the new paste. The text is
-// anonymised before anything is sent.
+// Uploads one masked log to a paste service and yields the address of the new paste.
 class PasteUpload final : public Net::NetRequest
 {
     Q_OBJECT
@@ -29,8 +29,27 @@ public:
     // Where pastes of the multi-file service are created when its default base is used.
     static const QString MultiFilePasteApiUrl;
 
-    // Throws std::out_of_range for a type outside 0 to 3. An empty base takes the type's default.
-    PasteUpload(const QString& log, QString baseUrl, PasteType pasteType);
+    // A masked log as the service of one type takes it. Encoding a long log takes a while, so it is made off the
+    // GUI thread.
+    class Body
+    {
+    public:
+        Body() = default;
+        // Throws std::out_of_range for a type outside 0 to 3.
+        Body(PasteType type, CleanLogText log);
+
+        PasteType type() const { return m_type; }
+        const CleanLogText& log() const { return m_log; }
+        const QByteArray& bytes() const { return m_bytes; }
+
+    private:
+        PasteType m_type = LogShare;
+        CleanLogText m_log;
+        QByteArray m_bytes;
+    };
+
+    // An empty base takes the body's type's default.
+    PasteUpload(Body body, QString baseUrl);
     ~PasteUpload() override;
 
     QString pasteLink() const { return m_pasteLink; }
@@ -42,7 +61,7 @@ private:
     class Sink;
     Task::State readReply(const QByteArray& body, QString& failReason);
 
-    QString m_text;
+    Body m_body;
     QString m_baseUrl;
     PasteType m_pasteType;
     QString m_pasteLink;

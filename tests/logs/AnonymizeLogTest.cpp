@@ -1,7 +1,18 @@
+#include <QScopeGuard>
 #include <QTest>
+#include <future>
 
 #include "TestRegistry.h"
 #include "logs/AnonymizeLog.h"
+#include "util/MainThreadCheck.h"
+
+namespace {
+QStringList g_reported;
+void recordReport(const char* work)
+{
+    g_reported.append(QString::fromLatin1(work));
+}
+}  // namespace
 
 class AnonymizeLogTest : public QObject
 {
@@ -78,6 +89,35 @@ private Q_SLOTS:
         QFETCH(QString, masked);
         anonymizeLog(log);
         QCOMPARE(log, masked);
+    }
+
+    // Masking a long log holds the window: the check names it on the GUI thread, and only there.
+    void aLongLogIsMaskedOffTheGuiThread_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("onGuiThread");
+        QTest::addColumn<QStringList>("reported");
+        QTest::newRow("short, GUI thread") << 64 * 1024 << true << QStringList();
+        QTest::newRow("long, GUI thread") << 64 * 1024 + 1 << true << QStringList{"anonymising a long log"};
+        QTest::newRow("long, pool") << 1024 * 1024 << false << QStringList();
+    }
+    void aLongLogIsMaskedOffTheGuiThread()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, onGuiThread);
+        QFETCH(QStringList, reported);
+        g_reported.clear();
+        const MainThreadCheck::Reporter before = MainThreadCheck::setReporter(recordReport);
+        const auto restore = qScopeGuard([before] { MainThreadCheck::setReporter(before); });
+        QString log(size, 'x');
+        log.replace(0, 12, "/home/alice/");
+        const auto mask = [&log] { anonymizeLog(log); };
+        if (onGuiThread)
+            mask();
+        else
+            std::async(std::launch::async, mask).get();
+        QVERIFY(log.startsWith("/home/********/"));
+        QCOMPARE(g_reported, reported);
     }
 };
 

@@ -1,19 +1,28 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
+#include <future>
 #include <stdexcept>
 
 #include "LoopbackHttpServer.h"
 #include "TestRegistry.h"
 #include "net/NetContext.h"
 #include "sharing/PasteUpload.h"
+#include "util/MainThreadCheck.h"
 
 using Response = LoopbackHttpServer::Response;
 
 namespace {
+QStringList g_reported;
+void recordReport(const char* work)
+{
+    g_reported.append(QString::fromLatin1(work));
+}
+
 bool finishPaste(PasteUpload& paste, QNetworkAccessManager& network)
 {
     QSignalSpy finished(&paste, &Task::finished);
@@ -95,7 +104,7 @@ private Q_SLOTS:
         expected.replace("@", QUrl(base()).host());
 
         m_server->route("POST", path, Response::withStatus(status, reply));
-        PasteUpload paste("log text", base(), PasteUpload::PasteType(type));
+        PasteUpload paste({PasteUpload::PasteType(type), CleanLogText("log text")}, base());
         QVERIFY(finishPaste(paste, *m_network));
         QCOMPARE(m_server->requestCount(path), 1);
         QCOMPARE(paste.wasSuccessful(), succeeds);
@@ -119,7 +128,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, contentType);
         m_server->route("POST", path, Response::ok("{}"));
         const QString log = "at /home/bob/.minecraft/x";
-        PasteUpload paste(log, base(), PasteUpload::PasteType(type));
+        PasteUpload paste({PasteUpload::PasteType(type), CleanLogText(log)}, base());
         QVERIFY(finishPaste(paste, *m_network));
 
         QCOMPARE(m_server->requests().size(), 1);
@@ -146,30 +155,58 @@ private Q_SLOTS:
     {
         // A trailing slash of the base is kept, so the endpoint follows a doubled slash.
         m_server->route("POST", "/documents", Response::ok(R"({"key":"k"})"));
-        PasteUpload paste("x", base() + "/", PasteUpload::Hastebin);
+        PasteUpload paste({PasteUpload::Hastebin, CleanLogText("x")}, base() + "/");
         QVERIFY(finishPaste(paste, *m_network));
         QCOMPARE(paste.url().toString(), base() + "//documents");
         QVERIFY2(paste.wasSuccessful(), qPrintable(paste.failReason()));
         QCOMPARE(paste.pasteLink(), base() + "//k");
 
         const auto& multi = PasteUpload::PasteTypes[PasteUpload::MultiFilePaste];
-        QCOMPARE(PasteUpload("x", {}, PasteUpload::MultiFilePaste).url(), QUrl(PasteUpload::MultiFilePasteApiUrl));
-        QCOMPARE(PasteUpload("x", multi.defaultBase + "/", PasteUpload::MultiFilePaste).url(),
+        QCOMPARE(PasteUpload({PasteUpload::MultiFilePaste, CleanLogText("x")}, {}).url(),
+                 QUrl(PasteUpload::MultiFilePasteApiUrl));
+        QCOMPARE(PasteUpload({PasteUpload::MultiFilePaste, CleanLogText("x")}, multi.defaultBase + "/").url(),
                  QUrl(multi.defaultBase + "//api/v1/pastes"));
         const auto& share = PasteUpload::PasteTypes[PasteUpload::LogShare];
-        QCOMPARE(PasteUpload("x", {}, PasteUpload::LogShare).url(), QUrl(share.defaultBase + "/1/log"));
+        QCOMPARE(PasteUpload({PasteUpload::LogShare, CleanLogText("x")}, {}).url(), QUrl(share.defaultBase + "/1/log"));
     }
 
     void unknownTypesAreRefused()
     {
-        QVERIFY_THROWS_EXCEPTION(std::out_of_range, PasteUpload("x", {}, PasteUpload::PasteType(4)));
-        QVERIFY_THROWS_EXCEPTION(std::out_of_range, PasteUpload("x", {}, PasteUpload::PasteType(-1)));
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, PasteUpload({PasteUpload::PasteType(4), CleanLogText("x")}, {}));
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, PasteUpload({PasteUpload::PasteType(-1), CleanLogText("x")}, {}));
+    }
+
+    // Encoding a long log holds the window: the check names it on the GUI thread, and only there.
+    void aLongBodyIsEncodedOffTheGuiThread_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("onGuiThread");
+        QTest::addColumn<QStringList>("reported");
+        QTest::newRow("short, GUI thread") << 64 * 1024 << true << QStringList();
+        QTest::newRow("long, GUI thread")
+            << 64 * 1024 + 1 << true << QStringList{"encoding a long log for a paste service"};
+        QTest::newRow("long, pool") << 1024 * 1024 << false << QStringList();
+    }
+    void aLongBodyIsEncodedOffTheGuiThread()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, onGuiThread);
+        QFETCH(QStringList, reported);
+        const auto offTheGuiThread = [](auto work) { return std::async(std::launch::async, work).get(); };
+        const CleanLogText log = offTheGuiThread([size] { return CleanLogText(QString(size, 'x')); });
+        g_reported.clear();
+        const MainThreadCheck::Reporter before = MainThreadCheck::setReporter(recordReport);
+        const auto restore = qScopeGuard([before] { MainThreadCheck::setReporter(before); });
+        const auto encode = [&log] { return PasteUpload::Body(PasteUpload::Hastebin, log); };
+        const PasteUpload::Body body = onGuiThread ? encode() : offTheGuiThread(encode);
+        QCOMPARE(body.bytes().size(), size);
+        QCOMPARE(g_reported, reported);
     }
 
     void serverErrorsFail()
     {
         m_server->route("POST", "/1/log", Response::withStatus(500, "down"));
-        PasteUpload paste("x", base(), PasteUpload::LogShare);
+        PasteUpload paste({PasteUpload::LogShare, CleanLogText("x")}, base());
         QVERIFY(finishPaste(paste, *m_network));
         QVERIFY(!paste.wasSuccessful());
         QVERIFY(paste.pasteLink().isEmpty());

@@ -549,21 +549,44 @@ void OtherLogsPage::btnReloadClicked()
         m_container->refreshContainer();
 }
 
-void OtherLogsPage::btnPasteClicked()
+// The lines of the shown log, or the short message shown in their stead. The lines are the model's: the view may
+// still be filling, or hold a few lines the model already dropped.
+struct OtherLogsPage::ShownText
 {
-    const QString name = m_currentFile.isEmpty() ? displayName() : m_currentFile;
-    GuiUtil::uploadPaste({m_services.settings, m_services.net}, name, m_text->toPlainText(), this);
+    QStringList lines;
+    QString message;
+
+    QString joined() const { return lines.isEmpty() ? message : GuiUtil::joinedLogLines(lines); }
+};
+
+OtherLogsPage::ShownText OtherLogsPage::shownText() const
+{
+    if (m_text->model() && m_model && m_model->rowCount() > 0)
+        return {m_model->lines(), {}};
+    return {{}, m_text->toPlainText()};
 }
 
-// The shown text is taken at the click and anonymised on the pool. A click while that runs is ignored: the
-// text being made is already the one shown.
+// The shown text is taken at the click and made ready on the pool, for the clipboard or the upload. A click while
+// that runs is ignored: the text being made is already the one shown, and a second upload would stack its
+// dialogs.
+void OtherLogsPage::btnPasteClicked()
+{
+    if (m_uploading)
+        return;
+    m_uploading = true;
+    GuiUtil::startLogUpload(
+        this, {m_services.settings, m_services.net}, m_currentFile.isEmpty() ? displayName() : m_currentFile,
+        [shown = shownText()] { return shown.joined(); },
+        [this](const std::optional<QString>&) { m_uploading = false; });
+}
+
 void OtherLogsPage::btnCopyClicked()
 {
     if (m_copying)
         return;
     m_copying = true;
     runOnPoolFor(
-        this, [text = m_text->toPlainText()] { return GuiUtil::anonymisedLogText(text); },
+        this, [shown = shownText()] { return GuiUtil::anonymisedLogText(shown.joined()); },
         [this](const QString& text) {
             m_copying = false;
             QGuiApplication::clipboard()->setText(text);

@@ -93,6 +93,9 @@ private:
     // Shows a file read on the pool; `model` becomes the page's.
     void showRead(LogModel* model, const LogFileReader::Result& result, const QString& path);
     void showMessage(const QString& text);
+    // What the view shows, taken at a click to be joined on the pool.
+    struct ShownText;
+    ShownText shownText() const;
     bool isLiveLogFile(const QString& entry) const;
     // What a read of a chosen file that went since the listing does.
     enum class ChosenFileGone { ClearQuietly, Report };
@@ -137,6 +140,7 @@ private:
     QPushButton* m_btnReload = nullptr;
     LogView* m_text = nullptr;
     bool m_copying = false;
+    bool m_uploading = false;
     QLineEdit* m_searchBar = nullptr;
     QPushButton* m_findButton = nullptr;
     QPushButton* m_btnBottom = nullptr;

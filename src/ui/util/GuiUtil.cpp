@@ -17,7 +17,9 @@
 #include "net/NetJob.h"
 #include "platform/WorkPool.h"
 #include "settings/SettingsObject.h"
+#include "sharing/LogForUpload.h"
 #include "sharing/PasteUpload.h"
+#include "tasks/GuardedPoolRun.h"
 #include "tasks/PoolWork.h"
 #include "ui/framework/CustomMessageBox.h"
 #include "ui/framework/ProgressDialog.h"
@@ -25,10 +27,6 @@
 #include "util/MainThreadCheck.h"
 
 namespace {
-constexpr int g_mclogsMaxLines = 25000;
-constexpr int g_mclogsHeadLines = 10000;
-constexpr int g_mclogsTailLines = 14900;
-
 // Built-in answers over a network manager of its own, for pages that were handed no context.
 class PrivateNetContext final : public Net::Context
 {
@@ -119,21 +117,6 @@ QStringList BrowseForFileInternal(const QString& context,
 }  // namespace
 
 namespace GuiUtil {
-QString truncateLogForMclogs(const QString& text)
-{
-    const QStringList pieces = text.split('\n');
-    if (pieces.size() <= g_mclogsMaxLines)
-        return text;
-    const QString service = PasteUpload::PasteTypes[PasteUpload::LogShare].name;
-    const QString hyphens(60, '-');
-    const QString omitted = "----- Middle portion omitted to fit " + service + " size limits ----";
-    const QString banner = QString(10, '\n') + hyphens + '\n' +
-                           "----------------------- Log truncated ----------------------\n" + hyphens + '\n' + omitted +
-                           '\n' + hyphens + '\n' + QString(10, '\n');
-    return pieces.mid(0, g_mclogsHeadLines).join('\n') + banner +
-           pieces.mid(pieces.size() - (g_mclogsTailLines + 1)).join('\n');
-}
-
 const Net::Context& netOrPrivate(const Net::Context* net)
 {
     if (net)
@@ -142,25 +125,27 @@ const Net::Context& netOrPrivate(const Net::Context* net)
     return privateContext;
 }
 
+std::optional<PasteUpload::PasteType> chosenPasteType(const PasteServices& services)
+{
+    const int type = services.settings ? services.settings->get("PastebinType").toInt() : int(PasteUpload::LogShare);
+    if (type < 0 || type >= int(PasteUpload::PasteTypes.size()))
+        return std::nullopt;
+    return PasteUpload::PasteType(type);
+}
+
 std::optional<QString> uploadPaste(const PasteServices& services,
                                    const QString& name,
-                                   const QString& text,
+                                   const LogForUpload& log,
                                    QWidget* parentWidget)
 {
     ProgressDialog dialog(parentWidget);
 
-    const SettingsObject* settings = services.settings;
-    const int type = settings ? settings->get("PastebinType").toInt() : int(PasteUpload::LogShare);
-    QString baseUrl = settings ? settings->get("PastebinCustomAPIBase").toString() : QString();
-    if (type < 0 || type >= int(PasteUpload::PasteTypes.size())) {
-        showPasteBox(parentWidget, guiTr("Failed to upload logs!"),
-                     guiTr("The chosen paste service is unknown. Choose one in the settings."), QMessageBox::Critical);
-        return std::nullopt;
-    }
+    const PasteUpload::PasteType type = log.whole.type();
+    QString baseUrl = services.settings ? services.settings->get("PastebinCustomAPIBase").toString() : QString();
     if (baseUrl.isEmpty())
         baseUrl = PasteUpload::PasteTypes[type].defaultBase;
 
-    QString uploaded = text;
+    const PasteUpload::Body* uploaded = &log.whole;
     if (const QUrl url(baseUrl); url.isValid()) {
         auto* confirm = CustomMessageBox::selectable(
             parentWidget, guiTr("Confirm Upload"),
@@ -174,8 +159,7 @@ std::optional<QString> uploadPaste(const PasteServices& services,
             return std::nullopt;
 
         const auto& logShare = PasteUpload::PasteTypes[PasteUpload::LogShare];
-        const qsizetype lines = text.count('\n');
-        if (baseUrl == logShare.defaultBase && lines > g_mclogsMaxLines) {
+        if (baseUrl == logShare.defaultBase && log.shortened) {
             auto* truncate = CustomMessageBox::selectable(
                 parentWidget, guiTr("Confirm Truncation"),
                 QCoreApplication::translate(
@@ -183,10 +167,10 @@ std::optional<QString> uploadPaste(const PasteServices& services,
                     "The log has %1 lines, exceeding %5' limit of %2.\nThe launcher can keep the first %3 and last %4 "
                     "lines, trimming the middle.\n\nIf you choose 'No', %5 will only keep the first %2 lines, cutting "
                     "off potentially useful info like crashes at the end.\n\nProceed with truncation?")
-                    .arg(lines)
-                    .arg(g_mclogsMaxLines)
-                    .arg(g_mclogsHeadLines)
-                    .arg(g_mclogsTailLines)
+                    .arg(log.lines)
+                    .arg(LogForUpload::LogShareMaxLines)
+                    .arg(LogForUpload::LogShareHeadLines)
+                    .arg(LogForUpload::LogShareTailLines)
                     .arg(logShare.name),
                 QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
             const int choice = truncate->exec();
@@ -194,13 +178,12 @@ std::optional<QString> uploadPaste(const PasteServices& services,
             if (choice == QMessageBox::Cancel)
                 return std::nullopt;
             if (choice == QMessageBox::Yes)
-                uploaded = truncateLogForMclogs(text);
+                uploaded = &*log.shortened;
         }
     }
 
     auto job = makeShared<NetJob>("Log Upload", netOrPrivate(services.net));
-    shared_qobject_ptr<PasteUpload> paste(
-        new PasteUpload(uploaded, baseUrl, static_cast<PasteUpload::PasteType>(type)));
+    shared_qobject_ptr<PasteUpload> paste(new PasteUpload(*uploaded, baseUrl));
     job->addNetAction(paste);
 
     QObject::connect(
@@ -236,6 +219,26 @@ std::optional<QString> uploadPaste(const PasteServices& services,
     done->exec();
     done->deleteLater();
     return link;
+}
+
+void startLogUpload(QWidget* page,
+                    const PasteServices& services,
+                    const QString& name,
+                    std::function<QString()> makeLog,
+                    std::function<void(const std::optional<QString>& link)> done)
+{
+    const std::optional<PasteUpload::PasteType> type = chosenPasteType(services);
+    if (!type) {
+        showPasteBox(page, guiTr("Failed to upload logs!"),
+                     guiTr("The chosen paste service is unknown. Choose one in the settings."), QMessageBox::Critical);
+        done(std::nullopt);
+        return;
+    }
+    runOnPoolFor(
+        page, [makeLog = std::move(makeLog), type = *type] { return LogForUpload::of(makeLog(), type); },
+        [page, services, name, done = std::move(done)](const LogForUpload& log) {
+            done(uploadPaste(services, name, log, page));
+        });
 }
 
 void setClipboardText(QString text)

@@ -2,9 +2,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
+#include "sharing/PasteUpload.h"
+
 class QWidget;
+struct LogForUpload;
 class SettingsObject;
 namespace Net {
 class Context;
@@ -24,15 +28,23 @@ struct PasteServices
 // `net`, or where none was handed in, a context of built-in answers on a private network manager.
 const Net::Context& netOrPrivate(const Net::Context* net);
 
-// The link of the new paste; none when the user declined, the upload failed or was aborted, or the
-// service answered with an empty link.
+// The paste service the settings choose; none for one the launcher does not know.
+std::optional<PasteUpload::PasteType> chosenPasteType(const PasteServices& services);
+
+// Uploads `log`, made on the pool, to its service after the user confirmed; the link of the new paste. None when
+// the user declined, the upload failed or was aborted, or the service answered with an empty link.
 std::optional<QString> uploadPaste(const PasteServices& services,
                                    const QString& name,
-                                   const QString& text,
+                                   const LogForUpload& log,
                                    QWidget* parentWidget);
 
-// Keeps the head and the tail of a log too long for the log-sharing service, with a banner between.
-QString truncateLogForMclogs(const QString& text);
+// A page's Upload: takes the chosen service now, runs `makeLog` and makes the log ready for that service on the
+// pool, then uploads it as uploadPaste does over `page` and hands `done` the link, unless the page went by then.
+void startLogUpload(QWidget* page,
+                    const PasteServices& services,
+                    const QString& name,
+                    std::function<QString()> makeLog,
+                    std::function<void(const std::optional<QString>& link)> done);
 
 // Puts the anonymised text on the clipboard.
 void setClipboardText(QString text);

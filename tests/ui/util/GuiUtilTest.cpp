@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
+#include <future>
 #include <memory>
 
 #include "FixtureSettings.h"
@@ -18,19 +19,30 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "filesystem/FileIO.h"
+#include "platform/WorkPool.h"
 #include "settings/INISettingsObject.h"
+#include "sharing/LogForUpload.h"
 #include "sharing/PasteUpload.h"
 #include "ui/util/GuiUtil.h"
 
 using Response = LoopbackHttpServer::Response;
 
 namespace {
-QString numberedLines(int pieces)
+// As the pages make it: off the GUI thread.
+LogForUpload madeOffTheGuiThread(const QString& log, PasteUpload::PasteType type)
 {
-    QStringList lines;
-    for (int i = 0; i < pieces; i++)
-        lines.append(QString::number(i));
-    return lines.join('\n');
+    return std::async(std::launch::async, [&log, type] { return LogForUpload::of(log, type); }).get();
+}
+
+// `lines` lines, each ended by a line feed; the first and the last name the player's home folder.
+QString logNamingHome(int lines)
+{
+    QStringList log;
+    for (int i = 0; i < lines; ++i)
+        log << QString("[12:00:00] line %1").arg(i);
+    log.first() = "at /home/alice/first";
+    log.last() = "at /home/alice/last";
+    return log.join('\n') + '\n';
 }
 
 // Works the file dialog that the picker opens: notes where it started, moves to a folder, then picks a
@@ -133,6 +145,11 @@ private:
         m_settings->set("PastebinType", type);
         m_settings->set("PastebinCustomAPIBase", base);
     }
+    // For the service the settings choose.
+    LogForUpload logFor(const QString& log) const
+    {
+        return madeOffTheGuiThread(log, *GuiUtil::chosenPasteType(paste()));
+    }
     QString serverBase() const { return m_server->url("").toString(QUrl::StripTrailingSlash); }
 
 private Q_SLOTS:
@@ -167,31 +184,13 @@ private Q_SLOTS:
         m_tmp.reset();
     }
 
-    void truncationKeepsHeadAndTail()
-    {
-        const QString whole = numberedLines(25000);
-        QCOMPARE(GuiUtil::truncateLogForMclogs(whole), whole);
-
-        const QString log = numberedLines(25001) + '\n';  // the final line feed leaves an empty last piece
-        const QString shortened = GuiUtil::truncateLogForMclogs(log);
-        const QString service = PasteUpload::PasteTypes[PasteUpload::LogShare].name;
-        const QString hyphens(60, '-');
-        const QString banner = QString(10, '\n') + hyphens +
-                               "\n----------------------- Log truncated ----------------------\n" + hyphens +
-                               "\n----- Middle portion omitted to fit " + service + " size limits ----\n" + hyphens +
-                               '\n' + QString(10, '\n');
-        const QStringList pieces = log.split('\n');
-        QCOMPARE(shortened, pieces.mid(0, 10000).join('\n') + banner + pieces.mid(pieces.size() - 14901).join('\n'));
-        QVERIFY(shortened.endsWith("25000\n"));
-    }
-
     void uploadSendsTheAnonymisedTextAndCopiesTheLink()
     {
         usePasteService(PasteUpload::LogShare, serverBase());
         m_server->route("POST", "/1/log", Response::ok("{\"success\":true,\"url\":\"https://logs.example/abc\"}"));
         MessageBoxAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok});
 
-        const auto link = GuiUtil::uploadPaste(paste(), "latest.log", "user /home/bob/x", nullptr);
+        const auto link = GuiUtil::uploadPaste(paste(), "latest.log", logFor("user /home/bob/x"), nullptr);
         QCOMPARE(link, std::optional<QString>("https://logs.example/abc"));
         QCOMPARE(answerer.titles(), (QStringList{"Confirm Upload", "Upload finished"}));
         QVERIFY(answerer.texts().first().contains("\"latest.log\" to 127.0.0.1."));
@@ -202,11 +201,93 @@ private Q_SLOTS:
         QCOMPARE(sent.queryItemValue("content", QUrl::FullyDecoded), "user /home/********/x");
     }
 
+    // What is sent is the log masked: whole, or for the log-sharing service's own address when the player agrees,
+    // its head and tail.
+    void theBodyIsTheMaskedLog_data()
+    {
+        QTest::addColumn<bool>("ownAddress");
+        QTest::addColumn<int>("truncationAnswer");  // 0: not asked
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("secrets") << false << 0
+                                 << QString(
+                                        "C:\\Users\\bob\\x\nat /home/alice/.minecraft (Session ID is token:abc)\n"
+                                        "new refresh token: \"r1\"\n\"device_code\" :  \"d1\"\n")
+                                 << QString(
+                                        "C:\\Users\\********\\x\nat /home/********/.minecraft (Session ID is "
+                                        "<SESSION_TOKEN>)\nnew refresh token: \"<TOKEN>\"\n\"device_code\" :  "
+                                        "\"<DEVICE_CODE>\"\n");
+        const QString longLog = logNamingHome(25001);
+        const LogForUpload made = madeOffTheGuiThread(longLog, PasteUpload::LogShare);
+        QTest::newRow("long, to a custom address") << false << 0 << longLog << made.whole.log().text();
+        QTest::newRow("long, shortened") << true << int(QMessageBox::Yes) << longLog << made.shortened->log().text();
+        QTest::newRow("long, kept whole") << true << int(QMessageBox::No) << longLog << made.whole.log().text();
+    }
+    void theBodyIsTheMaskedLog()
+    {
+        QFETCH(bool, ownAddress);
+        QFETCH(int, truncationAnswer);
+        QFETCH(QString, log);
+        QFETCH(QString, body);
+        usePasteService(PasteUpload::LogShare, ownAddress ? QString() : serverBase());
+        m_server->route("POST", "/1/log", Response::ok(R"({"success":true,"url":"u"})"));
+        QList<QMessageBox::StandardButton> answers{QMessageBox::Yes, QMessageBox::Ok};
+        if (truncationAnswer)
+            answers.insert(1, QMessageBox::StandardButton(truncationAnswer));
+        MessageBoxAnswerer answerer(answers);
+
+        QCOMPARE(GuiUtil::uploadPaste(paste(), "latest.log", logFor(log), nullptr), std::optional<QString>("u"));
+        QCOMPARE(answerer.titles().contains("Confirm Truncation"), truncationAnswer != 0);
+        QCOMPARE(m_server->requests().size(), 1);
+        const QString sent = QUrlQuery(QString::fromUtf8(m_server->requests().first().body))
+                                 .queryItemValue("content", QUrl::FullyDecoded);
+        QCOMPARE(sent.size(), body.size());
+        QCOMPARE(sent, body);
+        QVERIFY(!sent.contains("alice"));
+        QCOMPARE(sent.contains("Log truncated"), truncationAnswer == QMessageBox::Yes);
+    }
+
+    // A page's Upload: refused at the click for a service the launcher does not know; dropped, with nothing asked
+    // or sent, when the page went while its log was made.
+    void aPageUploadEndsWithoutAsking_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("pageGoes");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<bool>("done");
+        QTest::newRow("unknown service") << 7 << false << QStringList{"Failed to upload logs!"} << true;
+        QTest::newRow("page gone") << int(PasteUpload::LogShare) << true << QStringList() << false;
+    }
+    void aPageUploadEndsWithoutAsking()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, pageGoes);
+        QFETCH(QStringList, titles);
+        QFETCH(bool, done);
+        usePasteService(type, serverBase());
+        MessageBoxAnswerer answerer({QMessageBox::Ok});
+        auto page = std::make_unique<QWidget>();
+        std::optional<std::optional<QString>> outcome;
+        GuiUtil::startLogUpload(
+            page.get(), paste(), "latest.log", [] { return QString("at /home/alice/x\n"); },
+            [&outcome](const std::optional<QString>& link) { outcome = link; });
+        if (pageGoes)
+            page.reset();
+        QVERIFY(Platform::workPool()->waitForDone(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.titles(), titles, 5000);
+        QTest::qWait(50);
+        QCOMPARE(answerer.titles(), titles);
+        QCOMPARE(outcome.has_value(), done);
+        if (outcome)
+            QCOMPARE(*outcome, std::nullopt);
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
     void decliningSendsNothing()
     {
         usePasteService(PasteUpload::LogShare, serverBase());
         MessageBoxAnswerer answerer({QMessageBox::No});
-        QCOMPARE(GuiUtil::uploadPaste(paste(), "latest.log", "x", nullptr), std::nullopt);
+        QCOMPARE(GuiUtil::uploadPaste(paste(), "latest.log", logFor("x"), nullptr), std::nullopt);
         QCOMPARE(answerer.titles(), QStringList{"Confirm Upload"});
         QVERIFY(m_server->requests().isEmpty());
     }
@@ -216,7 +297,7 @@ private Q_SLOTS:
         usePasteService(PasteUpload::FileHost, serverBase());
         m_server->route("POST", "/", Response::ok(""));
         MessageBoxAnswerer answerer({QMessageBox::Yes});
-        QCOMPARE(GuiUtil::uploadPaste(paste(), "latest.log", "x", nullptr), std::nullopt);
+        QCOMPARE(GuiUtil::uploadPaste(paste(), "latest.log", logFor("x"), nullptr), std::nullopt);
         QTRY_COMPARE_WITH_TIMEOUT(answerer.titles().size(), 2, 5000);
         QCOMPARE(answerer.titles().last(), "Failed to upload logs!");
         QCOMPARE(answerer.texts().last(), "The upload link is empty");
@@ -227,7 +308,7 @@ private Q_SLOTS:
         usePasteService(PasteUpload::Hastebin, serverBase());
         m_server->route("POST", "/documents", Response::ok("not json"));
         MessageBoxAnswerer answerer({QMessageBox::Yes});
-        QCOMPARE(GuiUtil::uploadPaste(paste(), "latest.log", "x", nullptr), std::nullopt);
+        QCOMPARE(GuiUtil::uploadPaste(paste(), "latest.log", logFor("x"), nullptr), std::nullopt);
         QTRY_COMPARE_WITH_TIMEOUT(answerer.titles(), (QStringList{"Confirm Upload", "Failed to upload logs!"}), 5000);
         QVERIFY2(answerer.texts().last().startsWith("Failed to parse response from hastebin server"),
                  qPrintable(answerer.texts().last()));
@@ -248,7 +329,7 @@ private Q_SLOTS:
         m_server->route("POST", "/1/log", Response::withStatus(500, "down"));
         usePasteService(PasteUpload::LogShare, QString());
         MessageBoxAnswerer answerer({QMessageBox::Yes, QMessageBox::Cancel});
-        const auto link = GuiUtil::uploadPaste(paste(), "latest.log", QString(lineFeeds, '\n'), nullptr);
+        const auto link = GuiUtil::uploadPaste(paste(), "latest.log", logFor(QString(lineFeeds, '\n')), nullptr);
         QCOMPARE(link, std::nullopt);
         if (asked) {
             QCOMPARE(answerer.titles(), (QStringList{"Confirm Upload", "Confirm Truncation"}));
@@ -268,7 +349,7 @@ private Q_SLOTS:
         usePasteService(PasteUpload::LogShare, serverBase());
         m_server->route("POST", "/1/log", Response::ok(R"({"success":true,"url":"u"})"));
         MessageBoxAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok});
-        QCOMPARE(GuiUtil::uploadPaste(paste(), "latest.log", QString(25001, '\n'), nullptr),
+        QCOMPARE(GuiUtil::uploadPaste(paste(), "latest.log", logFor(QString(25001, '\n')), nullptr),
                  std::optional<QString>("u"));
         QCOMPARE(answerer.titles(), (QStringList{"Confirm Upload", "Upload finished"}));
         QCOMPARE(m_server->requests().size(), 1);

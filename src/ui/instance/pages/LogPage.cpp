@@ -175,11 +175,10 @@ void LogPage::btnPasteClicked()
     m_model->append(MessageLevel::Launcher,
                     tr("Log upload triggered at: %1").arg(QDateTime::currentDateTime().toString(Qt::RFC2822Date)));
     m_uploading = true;
-    runOnPoolFor(
-        this, [lines = m_model->lines()] { return GuiUtil::joinedLogLines(lines); },
-        [this](const QString& text) {
-            const auto url =
-                GuiUtil::uploadPaste({m_instance->globalSettings(), m_net}, tr("Minecraft Log"), text, this);
+    GuiUtil::startLogUpload(
+        this, {m_instance->globalSettings(), m_net}, tr("Minecraft Log"),
+        [lines = m_model->lines()] { return GuiUtil::joinedLogLines(lines); },
+        [this](const std::optional<QString>& url) {
             m_uploading = false;
             // The model may have gone with a new launch while the upload's dialog ran.
             if (!m_model)

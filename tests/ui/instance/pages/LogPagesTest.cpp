@@ -142,8 +142,11 @@ struct CopyingPage
             services.launcherLog = &own;
             page = std::make_unique<OtherLogsPage>("launcher-log", "Launcher Log", "Launcher-Log", services);
         }
+        // As one burst, as a game's output comes: the view shows it over several turns.
+        QList<LogModel::entry> entries;
         for (const QString& line : log)
-            model->append(MessageLevel::Info, line);
+            entries.append({MessageLevel::Info, line});
+        model->appendLines(entries);
     }
     LogView* view() const { return child<LogView>(page.get(), "text"); }
     bool showsAll() const { return view()->document()->blockCount() == model->rowCount() + 1; }
@@ -279,6 +282,47 @@ private Q_SLOTS:
         QVERIFY(diskQueuesSettled());
         QCoreApplication::processEvents();
         QCOMPARE(clipboard->text(), "untouched");
+    }
+
+    // Upload sends the whole log as taken at the click, masked on the pool; also while the view still fills.
+    void anUploadSendsTheWholeMaskedLog_data()
+    {
+        QTest::addColumn<bool>("console");
+        QTest::addColumn<bool>("shownFirst");
+        QTest::newRow("console") << true << true;
+        QTest::newRow("launcher log") << false << true;
+        QTest::newRow("launcher log, still filling") << false << false;
+    }
+    void anUploadSendsTheWholeMaskedLog()
+    {
+        QFETCH(bool, console);
+        QFETCH(bool, shownFirst);
+        PagesFixture f;
+        LoopbackHttpServer server;
+        QVERIFY(server.start());
+        server.route("POST", "/1/log", Response::ok("{\"success\":true,\"url\":\"https://logs.example/abc\"}"));
+        SettingsObject* global = f.games.globalSettings();
+        global->set("PastebinType", int(PasteUpload::LogShare));
+        global->set("PastebinCustomAPIBase", server.url("").toString(QUrl::StripTrailingSlash));
+        CopyingPage uploading(f, console, longLog(20000));
+        if (shownFirst) {
+            QVERIFY(diskQueuesSettled());
+            QTRY_VERIFY_WITH_TIMEOUT(uploading.showsAll(), 10000);
+        }
+        QCOMPARE(uploading.showsAll(), shownFirst);
+        MessageBoxAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok});
+        auto* upload = child<QPushButton>(uploading.page.get(), "btnPaste");
+        upload->click();
+        const QString whole = uploading.model->toPlainText();
+        upload->click();  // while the first is being made: ignored
+        QVERIFY(answerer.titles().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(answerer.titles().contains("Upload finished"), 20000);
+        QCOMPARE(server.requests().size(), 1);
+        const QString sent =
+            QUrlQuery(QString::fromUtf8(server.requests().first().body)).queryItemValue("content", QUrl::FullyDecoded);
+        QCOMPARE(sent, anonymisedHere(whole));
+        QVERIFY(sent.startsWith("at /home/********/mods/m0.jar (Session ID is <SESSION_TOKEN>)\n"));
+        QCOMPARE(answerer.titles(), (QStringList{"Confirm Upload", "Upload finished"}));
     }
 
     void uploadOutcomeIsLogged_data()
