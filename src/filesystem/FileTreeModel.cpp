@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "tasks/GuardedPoolRun.h"
 #include "util/MainThreadCheck.h"
 
 struct FileTreeModel::Node
@@ -34,8 +33,11 @@ QList<FileTreeModel::Entry> FileTreeModel::listFolder(const QString& folder)
     return entries;
 }
 
-FileTreeModel::FileTreeModel(const QString& root, QObject* parent)
-    : QAbstractItemModel(parent), m_rootPath(QDir::cleanPath(root)), m_root(std::make_unique<Node>())
+FileTreeModel::FileTreeModel(const QString& root, ListOffThread listOffThread, QObject* parent)
+    : QAbstractItemModel(parent)
+    , m_rootPath(QDir::cleanPath(root))
+    , m_listOffThread(std::move(listOffThread))
+    , m_root(std::make_unique<Node>())
 {
     m_root->entry.folder = true;
 }
@@ -151,7 +153,7 @@ void FileTreeModel::fetchMore(const QModelIndex& parent)
     Node* folder = nodeOf(parent);
     folder->listing = Node::Listing::Asked;
     // Nodes stay as long as the model: a listing that lands finds its folder.
-    runOnPoolFor(
+    m_listOffThread(
         this, [path = pathOf(folder)] { return listFolder(path); },
         [this, folder](const QList<Entry>& entries) { land(folder, entries); });
 }

@@ -31,8 +31,12 @@ public:
     static QList<Entry> listFolder(const QString& folder);
 
     using IconOf = std::function<QIcon(bool folder, bool link)>;
+    // Runs `list` off the window's thread and gives its entries to `landed` on the model's thread, never once
+    // `model` went. The owner gives it: running work on the pool is the task layer's, above this one.
+    using ListOffThread = std::function<
+        void(QObject* model, std::function<QList<Entry>()> list, std::function<void(const QList<Entry>&)> landed)>;
 
-    explicit FileTreeModel(const QString& root, QObject* parent = nullptr);
+    FileTreeModel(const QString& root, ListOffThread listOffThread, QObject* parent = nullptr);
     ~FileTreeModel() override;
 
     QString rootPath() const { return m_rootPath; }
@@ -70,6 +74,7 @@ private:
     void land(Node* folder, const QList<Entry>& entries);
 
     const QString m_rootPath;
+    const ListOffThread m_listOffThread;
     std::unique_ptr<Node> m_root;
     IconOf m_icons;
 };

@@ -12,6 +12,7 @@
 #include "filesystem/FileIO.h"
 #include "filesystem/FileIgnoreProxy.h"
 #include "filesystem/FileTreeModel.h"
+#include "ui/dialogs/FileTreeOnPool.h"
 
 namespace {
 bool makeExportFile(const QString& path)
@@ -71,7 +72,7 @@ private Q_SLOTS:
                                  "a1", "a2", "a10", "Thumbs.db", "thumbs.DB"})
             QVERIFY(makeExportFile(abs(file)));
 
-        m_files = std::make_unique<FileTreeModel>(m_tmp->path());
+        m_files = std::make_unique<FileTreeModel>(m_tmp->path(), fileTreeListingOnPool());
         m_proxy = std::make_unique<FileIgnoreProxy>(m_tmp->path());
         m_proxy->ignoredNames() = {".DS_Store", "thumbs.db", "Thumbs.db"};
         m_proxy->setSourceModel(m_files.get());

@@ -10,6 +10,7 @@
 #include "TestRegistry.h"
 #include "filesystem/FileTreeModel.h"
 #include "platform/WorkPool.h"
+#include "ui/dialogs/FileTreeOnPool.h"
 #include "util/MainThreadCheck.h"
 
 namespace {
@@ -109,7 +110,7 @@ private Q_SLOTS:
     // Nothing is read until the view opens a folder, and then on the pool: the window's thread lists nothing.
     void foldersAreListedOnThePoolOnceOpened()
     {
-        FileTreeModel model(m_tmp->path());
+        FileTreeModel model(m_tmp->path(), fileTreeListingOnPool());
         g_mainThreadDiskWork = 0;
         const MainThreadCheck::Reporter before = MainThreadCheck::setReporter(countMainThreadDiskWork);
         QCOMPARE(model.rowCount(), 0);
@@ -155,7 +156,7 @@ private Q_SLOTS:
     void pathsOutsideTheListedTreeHaveNoIndex()
     {
         QFETCH(QString, path);
-        FileTreeModel model(m_tmp->path());
+        FileTreeModel model(m_tmp->path(), fileTreeListingOnPool());
         model.fetchMore(QModelIndex());
         QVERIFY(QTest::qWaitFor([&] { return model.isListed(QModelIndex()); }, 5000));
         QVERIFY(!model.index(QDir(m_tmp->path()).filePath(path)).isValid());
@@ -164,7 +165,7 @@ private Q_SLOTS:
 
     void aListingThatLandsAfterTheModelWentIsDropped()
     {
-        auto model = std::make_unique<FileTreeModel>(m_tmp->path());
+        auto model = std::make_unique<FileTreeModel>(m_tmp->path(), fileTreeListingOnPool());
         model->fetchMore(QModelIndex());
         model.reset();
         QVERIFY(Platform::workPool()->waitForDone(5000));

@@ -14,6 +14,7 @@
 #include "instances/IconList.h"
 #include "instances/InstanceExportFiles.h"
 #include "tasks/DurableWrites.h"
+#include "ui/dialogs/FileTreeOnPool.h"
 #include "ui/dialogs/IgnoreListRead.h"
 #include "ui/dialogs/UnreadIgnoreListQuestion.h"
 #include "ui/framework/CustomMessageBox.h"
@@ -31,7 +32,7 @@ ExportInstanceDialog::ExportInstanceDialog(BaseInstance* instance, IconList* ico
     , m_icons(icons)
 {
     ui->setupUi(this);
-    auto* model = new FileTreeModel(m_root, this);
+    auto* model = new FileTreeModel(m_root, fileTreeListingOnPool(), this);
     model->setIcons(FastFileIconProvider::byKind());
 
     const QString root = m_root;

@@ -13,6 +13,7 @@
 #include "net/FailureText.h"
 #include "settings/SettingsObject.h"
 #include "tasks/DurableWrites.h"
+#include "ui/dialogs/FileTreeOnPool.h"
 #include "ui/dialogs/IgnoreListRead.h"
 #include "ui/dialogs/UnreadIgnoreListQuestion.h"
 #include "ui/framework/CustomMessageBox.h"
@@ -70,7 +71,7 @@ ExportPackDialog::ExportPackDialog(MinecraftInstance* instance,
     connect(m_ui->version, &QLineEdit::textEdited, this, &ExportPackDialog::validate);
     validate();
 
-    auto* model = new FileTreeModel(instance->gameRoot(), this);
+    auto* model = new FileTreeModel(instance->gameRoot(), fileTreeListingOnPool(), this);
     model->setIcons(FastFileIconProvider::byKind());
     const QString root = instance->instanceRoot();
     m_proxy = new FileIgnoreProxy(root, this);
