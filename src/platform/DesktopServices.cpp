@@ -128,11 +128,11 @@ bool ask(Open open, QObject* receiver, DesktopServices::Failed failed)
 
     const QPointer<QObject> guard(receiver);
     const bool guarded = receiver != nullptr;
-    Platform::workPool()->start([open = std::move(open), guard, guarded, failed = std::move(failed)] {
+    Platform::programStartPool()->start([open = std::move(open), guard, guarded, failed = std::move(failed)] {
         const Outcome outcome = start(open);
         if (outcome == Outcome::Started)
             return;
-        // The application outlives the work pool's jobs.
+        // The application outlives the pool's jobs.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [url = open.url, guard, guarded, failed, outcome] {
