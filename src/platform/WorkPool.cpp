@@ -8,7 +8,7 @@
 
 namespace Platform {
 namespace {
-// Enough for a woken GUI thread to take a shared core at once, while the work keeps about a third of a core
+// Enough for a woken GUI thread to take a shared core at once, while the work keeps about a quarter of a core
 // beside a busy one.
 constexpr int g_workThreadNicenessStep = 5;
 }  // namespace
