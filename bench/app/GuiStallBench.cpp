@@ -24,6 +24,7 @@
 #include "StallPaintFlows.h"
 #include "StallUpdateFlows.h"
 #include "StallVersionFlows.h"
+#include "app/PoolThreadsAhead.h"
 #include "platform/LocalTimeZone.h"
 #include "support/Median.h"
 #include "support/SyncingWriter.h"
@@ -236,6 +237,7 @@ int main(int argc, char** argv)
 {
     // As the launcher's start does.
     Platform::pinLocalTimeZone();
+    PoolThreadsAhead::makeAllForWindows();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Removed mods go to the trash: the bench's own, not the user's.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/WorkPool.h"
+
 namespace PoolThreadsAhead {
 void make(QThreadPool* pool, int count)
 {
@@ -14,5 +16,13 @@ void make(QThreadPool* pool, int count)
     for (int i = 0; i < made; ++i)
         pool->start([gate] { gate->acquire(); });
     gate->release(made);
+}
+
+void makeAllForWindows()
+{
+    // The work pool keeps its threads once made.
+    make(Platform::workPool(), Platform::workPool()->maxThreadCount());
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
+    make(QThreadPool::globalInstance(), QThreadPool::globalInstance()->maxThreadCount());
 }
 }  // namespace PoolThreadsAhead

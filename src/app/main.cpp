@@ -1,5 +1,3 @@
-#include <QThreadPool>
-
 #include "app/FontWarmUp.h"
 #include "app/PoolThreadsAhead.h"
 #include "app/StartupOptions.h"
@@ -8,7 +6,6 @@
 #include "platform/LocalTimeZone.h"
 #include "platform/ProcessFacts.h"
 #include "platform/TerminationSignals.h"
-#include "platform/WorkPool.h"
 #include "tasks/Retirement.h"
 
 int main(int argc, char* argv[])
@@ -21,14 +18,8 @@ int main(int argc, char* argv[])
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     if (!StartupOptions::fromArguments(arguments).launchesWithoutMainWindow()) {
-        // About as many pool runs as the start-up has going at once before the window's first frame; made
-        // while no other thread loads a library.
-        constexpr int startupPoolRuns = 8;
-        PoolThreadsAhead::make(Platform::workPool(), startupPoolRuns);
-        // Qt's painter waits on the painting thread for the parts of a large fill or scale it hands its own pool:
-        // that pool's threads are made now and kept, so that a paint never waits for one to be made.
-        QThreadPool::globalInstance()->setExpiryTimeout(-1);
-        PoolThreadsAhead::make(QThreadPool::globalInstance(), QThreadPool::globalInstance()->maxThreadCount());
+        // Made while no other thread loads a library.
+        PoolThreadsAhead::makeAllForWindows();
         FontWarmUp::start();
     }
     // The site pages' web engine comes later, as a plugin; its views need the windows' shared GL context.

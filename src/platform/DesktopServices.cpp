@@ -128,11 +128,11 @@ bool ask(Open open, QObject* receiver, DesktopServices::Failed failed)
 
     QPointer<QObject> guard(receiver);
     const bool guarded = receiver != nullptr;
-    Platform::workPool()->start(
+    Platform::programStartPool()->start(
         [open = std::move(open), guard = std::move(guard), guarded, failed = std::move(failed)]() mutable {
             const Outcome outcome = start(open);
             // What the caller handed in goes back to its thread whatever came of the start: its captures are
-            // neither copied nor let go here. The application outlives the work pool's jobs.
+            // neither copied nor let go here. The application outlives the pool's jobs.
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [url = open.url, guard = std::move(guard), guarded, failed = std::move(failed), outcome]() mutable {

@@ -9,7 +9,7 @@
 class QObject;
 
 // Opening files, folders and web addresses with the desktop's handlers, and starting programs detached.
-// The opens only ask: their look at the disk and the start of the opener run on the work pool, so the
+// The opens only ask: their look at the disk and the start of the opener run on a pool thread, so the
 // window never waits for either. They answer whether the open was asked;
 // a start that fails later is told to `failed` on the main thread unless `receiver` went first, and only
 // logged without one. `failed` is let go on the main thread too, so it may hold what belongs there.

@@ -4,7 +4,15 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include "platform/ThreadPriority.h"
+
 namespace Platform {
+namespace {
+// Enough for a woken GUI thread to take a shared core at once, while the work keeps about a quarter of a core
+// beside a busy one.
+constexpr int g_workThreadNicenessStep = 5;
+}  // namespace
+
 QThreadPool* workPool()
 {
     static QThreadPool* const pool = [] {
@@ -12,11 +20,34 @@ QThreadPool* workPool()
         auto* made = new QThreadPool;
         made->setObjectName("Launcher work");
         made->setMaxThreadCount(QThread::idealThreadCount());
+        // Kept once made: a thread is made on the thread that starts work, often the GUI thread, and making
+        // one waits for the lock on the process's memory map that every busy thread's new pages take too.
+        made->setExpiryTimeout(-1);
         // As Qt does for its own pool, the application object waits for the runs as it goes, before the fonts,
         // images and settings they may use go with it. The launcher's own end waits first, with a bound.
         qAddPostRoutine([] { workPool()->waitForDone(); });
         return made;
     }();
     return pool;
+}
+
+QThreadPool* programStartPool()
+{
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool;
+        made->setObjectName("Program starts");
+        made->setMaxThreadCount(1);
+        qAddPostRoutine([] { programStartPool()->waitForDone(); });
+        return made;
+    }();
+    return pool;
+}
+
+void lowerThisWorkThread()
+{
+    // A run whose waiter took it back runs on the waiting thread, which stays as it is.
+    thread_local const bool lowered =
+        workPool()->contains(QThread::currentThread()) && setThisThreadNicerThanMain(g_workThreadNicenessStep);
+    Q_UNUSED(lowered);
 }
 }  // namespace Platform

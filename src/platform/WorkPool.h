@@ -7,4 +7,16 @@ namespace Platform {
 // to Qt: its painter splits large fills and smooth scales across that pool and waits for the parts on the
 // painting thread, so a window sharing it with queued disk work would wait behind all of that work.
 QThreadPool* workPool();
+
+// Work threads run nicer than the main thread: with work on every core, the GUI thread and the painter's
+// helpers it waits on would otherwise get a core only for their share of each slice, and a frame would wait
+// for the work. Every run on the work pool calls this first; it sets a work thread once and leaves any other
+// thread as it is. A process a work thread
+// starts inherits the niceness, so programs are started on programStartPool().
+void lowerThisWorkThread();
+
+// One thread of the process's own niceness, made by the GUI thread, for starting programs off it: a program
+// keeps the niceness of the thread that started it, and a player's browser or file manager would otherwise
+// run as nicely as the launcher's hashing.
+QThreadPool* programStartPool();
 }  // namespace Platform

@@ -213,14 +213,21 @@ namespace {
 class DetachedRun final : public QRunnable
 {
 public:
-    explicit DetachedRun(std::function<void()> job) : m_job(std::move(job)) { ThreadHandOff::send(this); }
+    DetachedRun(QThreadPool* pool, std::function<void()> job)
+        : m_onWorkPool(pool == Platform::workPool()), m_job(std::move(job))
+    {
+        ThreadHandOff::send(this);
+    }
     void run() override
     {
         ThreadHandOff::receive(this);
+        if (m_onWorkPool)
+            Platform::lowerThisWorkThread();
         m_job();
     }
 
 private:
+    const bool m_onWorkPool;
     std::function<void()> m_job;
 };
 
@@ -229,7 +236,8 @@ private:
 class HandOffRun final : public QRunnable
 {
 public:
-    HandOffRun(QThreadPool* pool, QObject* receiver, PoolHandOff::Job job) : m_receiver(receiver), m_job(std::move(job))
+    HandOffRun(QThreadPool* pool, QObject* receiver, PoolHandOff::Job job)
+        : m_onWorkPool(pool == Platform::workPool()), m_receiver(receiver), m_job(std::move(job))
     {
         m_promise.setThreadPool(pool);
         m_promise.setRunnable(this);
@@ -240,6 +248,8 @@ public:
     void run() override
     {
         ThreadHandOff::receive(this);
+        if (m_onWorkPool)
+            Platform::lowerThisWorkThread();
         std::function<void()> then = m_job();
         // What the job captured goes on this thread, before its result is handed over.
         m_job = nullptr;
@@ -248,6 +258,7 @@ public:
     }
 
 private:
+    const bool m_onWorkPool;
     QObject* const m_receiver;
     PoolHandOff::Job m_job;
     QFutureInterface<void> m_promise;
@@ -361,7 +372,7 @@ void runInPartsOnWorkPool(qsizetype count, const std::function<void(qsizetype)>&
 namespace PoolHandOff {
 void startDetached(QThreadPool* pool, std::function<void()> job)
 {
-    pool->start(new DetachedRun(std::move(job)));
+    pool->start(new DetachedRun(pool, std::move(job)));
 }
 
 void startStoppable(QThreadPool* pool, const QString& name, std::function<void(std::stop_token)> job)

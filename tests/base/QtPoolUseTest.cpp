@@ -15,7 +15,7 @@ namespace {
 QStringList usesOfQtsPool(const QString& root)
 {
     static const QRegularExpression use(R"(QThreadPool::globalInstance\s*\(|QtConcurrent::run\s*\()");
-    static const QStringList allowed{"app/main.cpp", "platform/WorkPool.cpp"};
+    static const QStringList allowed{"app/PoolThreadsAhead.cpp", "platform/WorkPool.cpp"};
     const MainThreadCheck::AllowedHere scope;
     QStringList found;
     QDirIterator files(root, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);

@@ -82,7 +82,7 @@ private Q_SLOTS:
     {
         QDesktopServices::unsetUrlHandler("file");
         qunsetenv("QUILL_DESKTOP_OPENER");
-        Platform::workPool()->waitForDone(10000);
+        Platform::programStartPool()->waitForDone(10000);
         QFile::remove(m_opened);
     }
 
@@ -131,7 +131,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, address);
         QVERIFY(!DesktopServices::openUrl(QUrl(address)));
-        Platform::workPool()->waitForDone(10000);
+        Platform::programStartPool()->waitForDone(10000);
         QCOMPARE(readFile(m_opened), QByteArray("<missing>"));
     }
 
@@ -176,7 +176,7 @@ private Q_SLOTS:
             if (receiverGoes)
                 receiver.reset();
         }
-        Platform::workPool()->waitForDone(10000);
+        Platform::programStartPool()->waitForDone(10000);
         QCoreApplication::processEvents();
         QCOMPARE(failures.told, told);
         QCOMPARE(readFile(m_opened), QByteArray("<missing>"));
