@@ -26,6 +26,7 @@
 #include "StallVersionFlows.h"
 #include "app/PoolThreadsAhead.h"
 #include "platform/LocalTimeZone.h"
+#include "platform/WorkPool.h"
 #include "support/Median.h"
 #include "support/SyncingWriter.h"
 
@@ -238,6 +239,8 @@ int main(int argc, char** argv)
     // As the launcher's start does.
     Platform::pinLocalTimeZone();
     PoolThreadsAhead::makeAllForWindows();
+    // As the launcher does once its window is up.
+    Platform::lowerWorkFromNowOn();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Removed mods go to the trash: the bench's own, not the user's.

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <QThreadPool>
+#include <atomic>
 
 #include "platform/ThreadPriority.h"
 
@@ -11,6 +12,7 @@ namespace {
 // Enough for a woken GUI thread to take a shared core at once, while the work keeps about a quarter of a core
 // beside a busy one.
 constexpr int g_workThreadNicenessStep = 5;
+std::atomic<bool> g_lowering = false;
 }  // namespace
 
 QThreadPool* workPool()
@@ -43,11 +45,17 @@ QThreadPool* programStartPool()
     return pool;
 }
 
+void lowerWorkFromNowOn()
+{
+    g_lowering.store(true, std::memory_order_relaxed);
+}
+
 void lowerThisWorkThread()
 {
+    thread_local bool lowered = false;
+    if (lowered || !g_lowering.load(std::memory_order_relaxed))
+        return;
     // A run whose waiter took it back runs on the waiting thread, which stays as it is.
-    thread_local const bool lowered =
-        workPool()->contains(QThread::currentThread()) && setThisThreadNicerThanMain(g_workThreadNicenessStep);
-    Q_UNUSED(lowered);
+    lowered = !workPool()->contains(QThread::currentThread()) || setThisThreadNicerThanMain(g_workThreadNicenessStep);
 }
 }  // namespace Platform

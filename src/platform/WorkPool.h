@@ -8,11 +8,13 @@ namespace Platform {
 // painting thread, so a window sharing it with queued disk work would wait behind all of that work.
 QThreadPool* workPool();
 
-// Work threads run nicer than the main thread: with work on every core, the GUI thread and the painter's
-// helpers it waits on would otherwise get a core only for their share of each slice, and a frame would wait
-// for the work. Every run on the work pool calls this first; it sets a work thread once and leaves any other
-// thread as it is. A process a work thread
-// starts inherits the niceness, so programs are started on programStartPool().
+// Once the window is up, work threads run nicer than the main thread: with work on every core, the GUI thread and
+// the painter's helpers it waits on would otherwise get a core only for their share of each slice, and a frame
+// would wait for the work. The start-up's own work, which the first window waits for, keeps the process's
+// niceness. Every run on the work pool calls lowerThisWorkThread() first; it sets a work thread once lowering
+// began and leaves any other thread as it is. A process a work thread starts inherits the niceness, so programs
+// are started on programStartPool().
+void lowerWorkFromNowOn();
 void lowerThisWorkThread();
 
 // One thread of the process's own niceness, made by the GUI thread, for starting programs off it: a program

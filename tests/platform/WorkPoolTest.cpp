@@ -90,6 +90,20 @@ private slots:
         QVERIFY(Platform::workPool()->waitForDone(10000));
     }
 
+    // Before the window is up, the start-up's work runs at the process's own niceness: the window waits for it.
+    void workKeepsTheProcessNicenessUntilLoweringBegins()
+    {
+        const int main = Platform::thisThreadNiceness();
+        for (const Start start : {Start::Detached, Start::HandedBack}) {
+            const int runs = std::min(4, Platform::workPool()->maxThreadCount());
+            const QList<int> niceness = nicenessOfRuns(Platform::workPool(), runs, start);
+            QCOMPARE(niceness.size(), runs);
+            for (const int each : niceness)
+                QCOMPARE(each, main);
+        }
+        QVERIFY(Platform::workPool()->waitForDone(10000));
+    }
+
     void workRunsNicerThanTheMainThread_data()
     {
         QTest::addColumn<QThreadPool*>("pool");
@@ -106,6 +120,7 @@ private slots:
         QFETCH(QThreadPool*, pool);
         QFETCH(Start, start);
         QFETCH(bool, nicer);
+        Platform::lowerWorkFromNowOn();
         const int main = Platform::thisThreadNiceness();
         // Twice over the same threads: a thread is set once, to the same niceness however often it runs work.
         for (int round = 0; round < 2; ++round) {

@@ -833,7 +833,10 @@ MainWindow* Application::showMainWindow(bool minimized)
         window->show();
     FirstExposeNote::watch(window->windowHandle(), QStringLiteral("<> Main window exposed."));
     // Before the player opens the first file picker.
-    AfterFirstPaint::run(window, [] { GuiUtil::startFindingFileDialogPlaces(); });
+    AfterFirstPaint::run(window, [] {
+        GuiUtil::startFindingFileDialogPlaces();
+        Platform::lowerWorkFromNowOn();
+    });
     m_lifetime->trackWindow(window, true);
     window->checkInstancePathForProblems();
     return window;
