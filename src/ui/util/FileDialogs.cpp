@@ -2,14 +2,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QTimer>
 #include <QWindow>
-
-#include "tasks/GuardedPoolRun.h"
-#include "util/MainThreadCheck.h"
 
 namespace {
 // What a dialog holds when made (Qt restores part of it from its settings); every use starts from it.
@@ -23,9 +18,6 @@ struct Defaults
     QString lookInLabel;
     QString fileTypeLabel;
 };
-
-// How long a use waits for the pool to look at its start before it opens as if the start were missing.
-constexpr int startLookMs = 1000;
 
 struct Kept
 {
@@ -99,53 +91,18 @@ void reset(QFileDialog& dialog, const QString& caption)
         name->clear();
 }
 
-// What the disk says of a start.
-struct StartFacts
-{
-    bool isFolder = false;
-    bool inFolder = false;
-};
-
-// On the pool.
-StartFacts lookAtStart(const QString& start)
-{
-    MainThreadCheck::warnIfMain("looking at a file dialog's start");
-    const QFileInfo info(start);
-    if (info.isDir())
-        return {true, true};
-    return {false, QFileInfo(info.absolutePath()).isDir()};
-}
-
-// Looks at the start on the pool before the dialog opens. The wait turns the event loop but takes no input, so
-// nothing asks for a second dialog meanwhile; a disk that does not answer in time leaves the start missing.
-StartFacts factsOf(const QString& start)
-{
-    QEventLoop wait;
-    StartFacts facts;
-    runOnPoolFor(
-        &wait, [start] { return lookAtStart(start); },
-        [&wait, &facts](StartFacts found) {
-            facts = found;
-            wait.quit();
-        });
-    QTimer::singleShot(startLookMs, &wait, &QEventLoop::quit);
-    wait.exec(QEventLoop::ExcludeUserInputEvents);
-    return facts;
-}
-
 // A folder picker never proposes a name: a folder that is not there, typed in for the player, would be refused
 // by the dialog at the first click.
 void setStart(QFileDialog& dialog, const QString& start, bool proposeName)
 {
     if (start.isEmpty())
         return;
-    const StartFacts facts = factsOf(start);
     const QFileInfo info(start);
-    if (facts.isFolder) {
+    if (info.isDir()) {
         dialog.setDirectory(info.absoluteFilePath());
         return;
     }
-    if (facts.inFolder)
+    if (QFileInfo(info.absolutePath()).isDir())
         dialog.setDirectory(info.absolutePath());
     if (proposeName)
         dialog.selectFile(info.fileName());
@@ -181,11 +138,7 @@ Lease::Lease(QWidget* parent, const QString& caption) : m_dialog(takeDialog())
         m_dialog->windowHandle()->setTransientParent(over);
     m_dialog->move(window->geometry().center() - m_dialog->rect().center());
     QFileDialog* dialog = m_dialog;
-    // It may go before the dialog opens, while the start is looked at.
-    m_askerGoes = QObject::connect(parent, &QObject::destroyed, dialog, [this, dialog] {
-        m_askerGone = true;
-        dialog->reject();
-    });
+    m_askerGoes = QObject::connect(parent, &QObject::destroyed, dialog, [dialog] { dialog->reject(); });
 }
 
 Lease::~Lease()
@@ -200,7 +153,7 @@ Lease::~Lease()
 
 bool Lease::exec()
 {
-    if (!m_dialog || m_askerGone)
+    if (!m_dialog)
         return false;
     const bool accepted = m_dialog->exec() == QDialog::Accepted;
     return accepted && m_dialog;

@@ -28,9 +28,7 @@ struct Request
 
     QWidget* parent;  // the dialog is modal over this widget's window
     QString caption;
-    // A folder to start in, or a file to propose (its folder is opened, its name selected); looked at on the pool
-    // before the dialog opens.
-    QString start;
+    QString start;   // a folder to start in, or a file to propose (its folder is opened, its name selected)
     QString filter;  // name filters, ";;" between them; empty shows every file
     QFileDialog::Options options;
 };
@@ -56,13 +54,11 @@ public:
     Lease& operator=(const Lease&) = delete;
 
     QFileDialog& dialog() { return *m_dialog; }
-    // Runs the dialog, modal; false when it was cancelled or the widget that asked went meanwhile (then without
-    // showing it, when it went before).
+    // Runs the dialog, modal; false when it was cancelled or the widget that asked went meanwhile.
     bool exec();
 
 private:
     QPointer<QFileDialog> m_dialog;
     QMetaObject::Connection m_askerGoes;
-    bool m_askerGone = false;
 };
 }  // namespace FileDialogs

@@ -10,12 +10,10 @@
 #include <functional>
 #include <optional>
 
-#include "MainThreadCalls.h"
 #include "ScopedEnvironment.h"
 #include "SettingsPagesFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
-#include "ThreadPoolBlocker.h"
 #include "ui/util/FileDialogs.h"
 #include "util/MainThreadCheck.h"
 
@@ -359,35 +357,32 @@ private slots:
 
     // The start is looked at on the pool before the dialog opens: its folder opens, and a file picker proposes
     // the start's name when it is not a folder.
-    void theStartIsLookedAtOffTheGuiThread_data()
+    // A start that is a folder opens there; a file's folder opens with its name proposed; a missing folder leaves
+    // the dialog where it is, a picker proposing the name all the same.
+    void theStartOpensItsFolderAndProposesItsName_data()
     {
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("opened");
         QTest::addColumn<QString>("proposed");
-        // The dialog looks at what it opens and proposes itself.
-        QTest::addColumn<bool>("dialogLooks");
-        QTest::newRow("save, a folder") << Kind::Save << QString("dest") << QString("dest") << QString() << true;
+        QTest::newRow("save, a folder") << Kind::Save << QString("dest") << QString("dest") << QString();
         QTest::newRow("save, a file there")
-            << Kind::Save << QString("dest/old.zip") << QString("dest") << QString("old.zip") << true;
+            << Kind::Save << QString("dest/old.zip") << QString("dest") << QString("old.zip");
         QTest::newRow("save, a new file")
-            << Kind::Save << QString("dest/new.zip") << QString("dest") << QString("new.zip") << true;
+            << Kind::Save << QString("dest/new.zip") << QString("dest") << QString("new.zip");
         QTest::newRow("open, in a missing folder")
-            << Kind::Open << QString("gone/deeper/a.txt") << QString() << QString("a.txt") << false;
-        QTest::newRow("folder, a folder") << Kind::Folder << QString("dest") << QString("dest") << QString() << true;
-        QTest::newRow("folder, a missing one")
-            << Kind::Folder << QString("dest/gone") << QString("dest") << QString() << false;
+            << Kind::Open << QString("gone/deeper/a.txt") << QString() << QString("a.txt");
+        QTest::newRow("folder, a folder") << Kind::Folder << QString("dest") << QString("dest") << QString();
+        QTest::newRow("folder, a missing one") << Kind::Folder << QString("dest/gone") << QString("dest") << QString();
     }
-    void theStartIsLookedAtOffTheGuiThread()
+    void theStartOpensItsFolderAndProposesItsName()
     {
         QFETCH(Kind, kind);
         QFETCH(QString, start);
         QFETCH(QString, opened);
         QFETCH(QString, proposed);
-        QFETCH(bool, dialogLooks);
         const QString dest = folder("dest");
         writeFixtureFile(dest + "/old.zip", "zip");
-        const QString startPath = m_home.filePath(start);
         QWidget window;
         window.show();
         ModalAnswerer answerer;
@@ -403,54 +398,11 @@ private slots:
             dialog->reject();
             return true;
         });
-        std::optional<MainThreadCalls> calls(std::in_place);
-        use(kind, &window, startPath, {}, {});
-        const QStringList looked = calls->looked();
-        calls.reset();
+        use(kind, &window, m_home.filePath(start), {}, {});
         QCOMPARE(answerer.remaining(), 0);
         if (!opened.isNull())
             QCOMPARE(shownFolder, m_home.filePath(opened));
         QCOMPARE(shownName, proposed);
-        if (!dialogLooks)
-            QVERIFY2(!looked.contains(startPath), qPrintable(looked.filter(m_home.path()).join("\n")));
-    }
-
-    // A start the pool does not look at in time opens as a missing one; an asker that goes meanwhile gets no
-    // dialog.
-    void aStartNotLookedAtInTime_data()
-    {
-        QTest::addColumn<bool>("askerGoes");
-        QTest::newRow("asker stays") << false;
-        QTest::newRow("asker goes") << true;
-    }
-    void aStartNotLookedAtInTime()
-    {
-        QFETCH(bool, askerGoes);
-        const QString start = folder("slow") + "/name.txt";
-        auto window = std::make_unique<QWidget>();
-        window->show();
-        ModalAnswerer answerer;
-        QString shownName = "<not shown>";
-        answerer.then([&shownName](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            if (!dialog)
-                return false;
-            if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
-                shownName = edit->text();
-            dialog->reject();
-            return true;
-        });
-        QObject goer;
-        if (askerGoes)
-            QTimer::singleShot(0, &goer, [&window] { window.reset(); });
-        leftOpen = false;
-        ThreadPoolBlocker pool;
-        QVERIFY(pool.isBlocking());
-        QVERIFY(use(Kind::Save, window.get(), start, {}, {}).value(0).isEmpty());
-        pool.release();
-        QVERIFY(!leftOpen);
-        QCOMPARE(answerer.remaining(), askerGoes ? 1 : 0);
-        QCOMPARE(shownName, askerGoes ? QString("<not shown>") : QString("name.txt"));
     }
 
     // At the end the kept dialogs go, writing their state once. Last: the dialogs are not kept after it.
