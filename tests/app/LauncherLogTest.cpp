@@ -136,6 +136,16 @@ public:
     }
     ~UnreadStderrPipe() { restore(); }
 
+    // Fills the pipe, so the next write into it waits for a reader.
+    void fill()
+    {
+        const int flags = fcntl(STDERR_FILENO, F_GETFL);
+        fcntl(STDERR_FILENO, F_SETFL, flags | O_NONBLOCK);
+        const QByteArray filler(4096, 'f');
+        while (::write(STDERR_FILENO, filler.constData(), size_t(filler.size())) > 0) {
+        }
+        fcntl(STDERR_FILENO, F_SETFL, flags);
+    }
     void read()
     {
         std::lock_guard lock(m_mutex);
@@ -625,19 +635,22 @@ private Q_SLOTS:
     {
         QFETCH(bool, closeFirst);
         QFETCH(bool, stuck);
-        constexpr int lineCount = 3000;
+        // Less than wakes the writer before the end.
+        constexpr int lineCount = 400;
         QTemporaryDir data;
         qint64 endMs = 0;
         QByteArray toStderr;
         {
             UnreadStderrPipe pipe(std::chrono::seconds(10));
-            if (!stuck)
+            if (stuck)
+                pipe.fill();
+            else
                 pipe.read();
             {
                 InstalledLauncherLog log(data.path());
+                const auto start = Clock::now();
                 for (int i = 0; i < lineCount; ++i)
                     qInfo().noquote() << QString("line %1 ").arg(i) << QString(100, 'e');
-                const auto start = Clock::now();
                 if (closeFirst)
                     LauncherLog::closeFile();
                 else
