@@ -565,7 +565,8 @@ private Q_SLOTS:
         QTest::newRow("warnings") << int(QtWarningMsg) << QString();
         QTest::newRow("critical lines") << int(QtCriticalMsg) << QString();
         QTest::newRow("start-up milestones") << int(QtInfoMsg) << QString("<> ");
-        QTest::newRow("debug lines") << int(QtDebugMsg) << QString();
+        // Written a little later, in one go; the tests' rules silence debug lines.
+        QTest::newRow("information lines") << int(QtInfoMsg) << QString();
     }
     void aStuckStandardErrorNeverHoldsTheCaller()
     {
@@ -592,11 +593,8 @@ private Q_SLOTS:
                     case QtCriticalMsg:
                         qCritical().noquote() << text;
                         break;
-                    case QtInfoMsg:
-                        qInfo().noquote() << text;
-                        break;
                     default:
-                        qDebug().noquote() << text;
+                        qInfo().noquote() << text;
                         break;
                 }
                 longestCall = std::max(longestCall, msSince(before));
