@@ -16,6 +16,7 @@
 #include "StallFlows.h"
 #include "StallFolderFlows.h"
 #include "StallGameLogFlows.h"
+#include "StallLauncherLogFlows.h"
 #include "StallLogCopyFlows.h"
 #include "StallLogFlows.h"
 #include "StallManifestFlows.h"
@@ -108,6 +109,10 @@ QList<FlowRow> allFlows()
         {"stream 5,000 lines in bursts", streamLogBursts},
         {"a modded start printing 10,000 lines in bursts of 600", moddedStartLogBursts},
         {"the same through its process, closing after launch", moddedStartThroughItsProcess},
+        {"log 2,000 warnings on the main thread (standard error to a file)",
+         [](Phase& phase) { return logWarningsOnTheMainThread(phase, false); }},
+        {"the same with standard error to a pipe read slowly",
+         [](Phase& phase) { return logWarningsOnTheMainThread(phase, true); }},
         {"save a download cache of 20,000 entries", saveLargeDownloadCache},
         {"repaint a window while 400 files hash", [](Phase& phase) { return paintWhileHashing(phase, false); }},
         {"the same with the hashing on Qt's pool (baseline)",

@@ -11,13 +11,12 @@
 #include <QThread>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include "app/LogLineFormat.h"
+#include "app/LogWriter.h"
 #include "base/BuildConfig.h"
 #include "base/Installed.h"
 #include "filesystem/FileIO.h"
@@ -28,113 +27,71 @@
 
 namespace {
 constexpr int launcherLogGenerations = 5;
-
-// Debug and information lines wait this long at most before they are written: start-up logs thousands of
-// them, and two writes each (file and standard error) cost more than all the rest of logging. A warning or
-// worse, and a start-up milestone, is written at once, together with everything before it.
-constexpr std::chrono::milliseconds outputDelay(15);
-constexpr qsizetype outputBufferLimit = 64 * 1024;
+// How long the end of the log, and a fatal line, wait for the writer before they write themselves.
+constexpr std::chrono::milliseconds endBound(3000);
+constexpr std::chrono::milliseconds crashBound(1000);
 }  // namespace
 
 // What the message handler writes to while an installation lives.
 class LauncherLog::Output final
 {
 public:
-    Output(QFile* logFile, LogModel* logModel) : file(logFile), model(logModel) {}
+    Output(QFile* logFile, LogModel* logModel) : model(logModel), writer(logFile) {}
     Q_DISABLE_COPY_MOVE(Output)
 
+    // Serialises whole messages: the formatting, the hand-over to the model and the queueing for the writer.
     std::mutex mutex;
-    QFile* const file;
     LogModel* const model;
     // Lines waiting for the model, in the order the handler saw them.
     QList<std::pair<MessageLevel, QString>> pending;
     bool drainPosted = false;
     std::atomic<bool> ansi = false;
     LogLineFormat format;
+    LogWriter writer;
 
-    // Output not yet written, and the thread that writes it when nothing else does first.
-    QByteArray fileOutput;
-    QByteArray errorOutput;
-    bool writeScheduled = false;
-    // A thread is writing the output, without the mutex.
-    bool writing = false;
-    std::condition_variable written;
-    bool stopWriter = false;
-    std::condition_variable writeWanted;
-    std::thread writer;
-
-    ~Output() { stopWriterThread(); }
-
-    // With the mutex held through `lock`. Writes what is waiting, and what comes meanwhile, with the mutex let
-    // go for each write: a thread that logs while another writes (the GUI thread beside a pool thread that lost
-    // its CPU, or a full pipe) appends its lines and leaves them to that writer instead of waiting for it. The
-    // file first: whoever sees a line on standard error finds it in the file.
-    void writeOutput(std::unique_lock<std::mutex>& lock)
+    // With the mutex held. Queues one message for the file and standard error, after the note of the lines
+    // dropped before it once there is room again.
+    void queue(QtMsgType type,
+               const QMessageLogContext& context,
+               const QString& message,
+               const QString& line,
+               bool ownFormat)
     {
-        writeScheduled = false;
-        if (writing)
+        const QByteArray toFile = (line + '\n').toUtf8();
+        // One conversion serves both outputs: local 8-bit text is UTF-8 on this platform.
+        const QByteArray toError =
+            ansi && ownFormat ? (format.format(LogLineFormat::Style::Ansi, type, context, message) + '\n').toUtf8()
+                              : toFile;
+        noteDropped(2 * (toFile.size() + toError.size()) + 1024, ownFormat);
+        // Start-up milestones ("<> ...") go out at once as well: they are what a reader, or a launcher that
+        // waits on this one, watches for.
+        const bool urgent = (type != QtDebugMsg && type != QtInfoMsg) || message.startsWith(QLatin1StringView("<> "));
+        writer.append(toFile, toError,
+                      type == QtFatalMsg ? LogWriter::When::Always
+                      : urgent           ? LogWriter::When::Now
+                                         : LogWriter::When::Soon);
+    }
+
+    // With the mutex held. `room` is what must fit beside the note; 0 notes any count.
+    void noteDropped(qsizetype room, bool ownFormat)
+    {
+        const qsizetype dropped = writer.takeDropped(room);
+        if (dropped == 0)
             return;
-        writing = true;
-        while (!fileOutput.isEmpty() || !errorOutput.isEmpty()) {
-            const QByteArray toFile = std::exchange(fileOutput, {});
-            const QByteArray toError = std::exchange(errorOutput, {});
-            lock.unlock();
-            if (!toFile.isEmpty() && file && file->isOpen())
-                file->write(toFile);
-            if (!toError.isEmpty()) {
-                std::fwrite(toError.constData(), 1, size_t(toError.size()), stderr);
-                std::fflush(stderr);
-            }
-            lock.lock();
-        }
-        writing = false;
-        written.notify_all();
-    }
-
-    // With the mutex held through `lock`: returns once everything logged so far is written, by whichever thread.
-    void writeAll(std::unique_lock<std::mutex>& lock)
-    {
-        writeOutput(lock);
-        written.wait(lock, [this] { return !writing && fileOutput.isEmpty() && errorOutput.isEmpty(); });
-    }
-
-    // With the mutex held.
-    void scheduleWrite()
-    {
-        if (writeScheduled)
-            return;
-        writeScheduled = true;
-        if (!writer.joinable())
-            writer = std::thread([this] { runWriter(); });
-        writeWanted.notify_one();
-    }
-
-    void runWriter()
-    {
-        std::unique_lock lock(mutex);
-        while (!stopWriter) {
-            writeWanted.wait(lock, [this] { return writeScheduled || stopWriter; });
-            if (stopWriter)
-                break;
-            writeWanted.wait_for(lock, outputDelay, [this] { return stopWriter; });
-            writeOutput(lock);
-        }
-    }
-
-    // Without the mutex held; writes what is left.
-    void stopWriterThread()
-    {
-        {
-            std::unique_lock lock(mutex);
-            writeAll(lock);
-            stopWriter = true;
-        }
-        writeWanted.notify_all();
-        if (writer.joinable())
-            writer.join();
-        std::unique_lock lock(mutex);
-        stopWriter = false;
-        writeAll(lock);
+        const QString note =
+            QString(
+                "%1 lines were not written to this log or to standard error: they came faster than they could be "
+                "written")
+                .arg(dropped);
+        const QMessageLogContext context(__FILE__, __LINE__, Q_FUNC_INFO, nullptr);
+        const QString line = ownFormat ? format.format(LogLineFormat::Style::Plain, QtWarningMsg, context, note)
+                                       : qFormatLogMessage(QtWarningMsg, context, note);
+        const QByteArray toFile = (line + '\n').toUtf8();
+        writer.append(toFile,
+                      ansi && ownFormat
+                          ? (format.format(LogLineFormat::Style::Ansi, QtWarningMsg, context, note) + '\n').toUtf8()
+                          : toFile,
+                      LogWriter::When::Always);
     }
 };
 
@@ -187,7 +144,6 @@ void appDebugOutput(QtMsgType type, const QMessageLogContext& context, const QSt
     bool drainHere = false;
     {
         std::unique_lock lock(state.mutex);
-        const bool ansi = state.ansi;
         const bool ownFormat = !environmentSetsPattern();
         const QString line = ownFormat ? state.format.format(LogLineFormat::Style::Plain, type, context, message)
                                        : qFormatLogMessage(type, context, message);
@@ -202,26 +158,10 @@ void appDebugOutput(QtMsgType type, const QMessageLogContext& context, const QSt
             }
         }
 
-        // One conversion serves both outputs: local 8-bit text is UTF-8 on this platform.
-        const QByteArray bytes = (line + '\n').toUtf8();
-        if (state.file && state.file->isOpen())
-            state.fileOutput += bytes;
-        if (ansi && ownFormat)
-            state.errorOutput +=
-                (state.format.format(LogLineFormat::Style::Ansi, type, context, message) + '\n').toUtf8();
-        else
-            state.errorOutput += bytes;
-
-        // Start-up milestones ("<> ...") go out at once as well: they are what a reader, or a launcher that
-        // waits on this one, watches for.
-        const bool urgent = (type != QtDebugMsg && type != QtInfoMsg) || message.startsWith(QLatin1StringView("<> "));
-        // A fatal line is out before the process ends.
+        state.queue(type, context, message, line, ownFormat);
+        // A fatal line is out before the process ends, even when the writer is stuck.
         if (type == QtFatalMsg)
-            state.writeAll(lock);
-        else if (urgent || state.fileOutput.size() + state.errorOutput.size() > outputBufferLimit)
-            state.writeOutput(lock);
-        else
-            state.scheduleWrite();
+            state.writer.writeOutForCrash(crashBound);
     }
     if (drainHere)
         drainLauncherLogLines();
@@ -309,7 +249,13 @@ Installation::Installation(QFile* file, LogModel* model)
 Installation::~Installation()
 {
     qInstallMessageHandler(m_previousHandler);
-    m_output->stopWriterThread();
+    {
+        std::lock_guard lock(m_output->mutex);
+        m_output->noteDropped(0, !environmentSetsPattern());
+    }
+    // A writer stuck past the bound keeps its output (the process ends soon after): the file is done with.
+    if (!m_output->writer.stop(endBound))
+        (void)m_output.release();
     m_scope.reset();
 }
 
@@ -323,12 +269,11 @@ void closeFile()
     Output* output = Installed<Output>::get();
     if (!output)
         return;
-    std::unique_lock lock(output->mutex);
-    output->writeAll(lock);
-    if (output->file) {
-        output->file->flush();
-        output->file->close();
+    {
+        std::lock_guard lock(output->mutex);
+        output->noteDropped(0, !environmentSetsPattern());
     }
+    output->writer.closeFile(endBound);
 }
 
 void applyLoggingRules(const QString& dataPath, bool searchStandardLocations)

@@ -10,7 +10,8 @@ class QFile;
 class LogModel;
 
 // The launcher's own log: rotated files in the "logs" folder of the data folder, and one message handler
-// that writes every message to the current file, to standard error and to the launcher log model.
+// that hands every message to the launcher log model and to a writer thread that writes the current file and
+// standard error (app/LogWriter), so the thread that logs never waits for a disk or a pipe.
 namespace LauncherLog {
 // Message pattern of the log file and the log model.
 QString defaultLogFormat();
@@ -54,7 +55,8 @@ private:
     QtMessageHandler m_previousHandler = nullptr;
 };
 
-// Flushes and closes the installed log's file; later messages still reach standard error and the model.
+// Writes out what is queued (waiting a bounded time for the writer, then writing the file's part itself) and
+// closes the installed log's file; later messages still reach standard error and the model.
 void closeFile();
 
 // Looks for "qtlogging.ini" in the data folder, then (when the data folder is the default one) in the

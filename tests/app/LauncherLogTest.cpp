@@ -1,6 +1,9 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
@@ -9,10 +12,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <functional>
+#include <mutex>
+#include <numeric>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -73,10 +83,13 @@ std::unique_ptr<QFile> openAtStartUp(const QString& dataPath)
 class InstalledLauncherLog
 {
 public:
-    explicit InstalledLauncherLog(const QString& data) : file(openAtStartUp(data)), installation(file.get(), &model) {}
+    explicit InstalledLauncherLog(const QString& data) : file(openAtStartUp(data))
+    {
+        installation.emplace(file.get(), &model);
+    }
     std::unique_ptr<QFile> file;
     LogModel model;
-    LauncherLog::Installation installation;
+    std::optional<LauncherLog::Installation> installation;
 };
 
 // A subclass rather than QThread::create, whose body the thread sanitizer leaves unchecked.
@@ -95,6 +108,104 @@ void rotateAtStartUp(const QString& dataPath)
 {
     MainThreadCheck::AllowedHere startUp;
     LauncherLog::rotate(dataPath);
+}
+
+// Standard error into a pipe that nobody reads until read() is called, or until the test has plainly hung on
+// it (then the caller sees how long it was held); the pipe's bytes are kept.
+class UnreadStderrPipe
+{
+public:
+    explicit UnreadStderrPipe(std::chrono::milliseconds giveUp)
+    {
+        int ends[2];
+        QVERIFY(::pipe(ends) == 0);
+        m_readEnd = ends[0];
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        dup2(ends[1], STDERR_FILENO);
+        ::close(ends[1]);
+        m_reader = std::thread([this, giveUp] {
+            {
+                std::unique_lock lock(m_mutex);
+                m_readWanted.wait_for(lock, giveUp, [this] { return m_read; });
+            }
+            char buffer[65536];
+            for (ssize_t got; (got = ::read(m_readEnd, buffer, sizeof buffer)) > 0;)
+                m_bytes.append(buffer, got);
+        });
+    }
+    ~UnreadStderrPipe() { restore(); }
+
+    // Fills the pipe, so the next write into it waits for a reader.
+    void fill()
+    {
+        const int flags = fcntl(STDERR_FILENO, F_GETFL);
+        fcntl(STDERR_FILENO, F_SETFL, flags | O_NONBLOCK);
+        const QByteArray filler(4096, 'f');
+        while (::write(STDERR_FILENO, filler.constData(), size_t(filler.size())) > 0) {
+        }
+        fcntl(STDERR_FILENO, F_SETFL, flags);
+    }
+    void read()
+    {
+        std::lock_guard lock(m_mutex);
+        m_read = true;
+        m_readWanted.notify_one();
+    }
+    // Puts standard error back and returns all that reached the pipe.
+    QByteArray restore()
+    {
+        if (m_saved < 0)
+            return m_bytes;
+        read();
+        std::fflush(stderr);
+        dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+        m_reader.join();
+        ::close(m_readEnd);
+        return m_bytes;
+    }
+
+private:
+    int m_readEnd = -1;
+    int m_saved = -1;
+    std::mutex m_mutex;
+    std::condition_variable m_readWanted;
+    bool m_read = false;
+    QByteArray m_bytes;
+    std::thread m_reader;
+};
+
+using Clock = std::chrono::steady_clock;
+
+qint64 msSince(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+const QRegularExpression g_wholeLine(
+    R"(^\s*\d+\.\d{3} (Debug|Info|Warning|Critical|Fatal): (\[[a-z.]+\] )?.+ \(.*:\d+\)$)");
+
+// The number in "line <n> " of each line that has one, in file order.
+QList<int> numberedLines(const QByteArray& text)
+{
+    static const QRegularExpression numbered(R"(line (\d+) )");
+    QList<int> numbers;
+    for (const QString& line : QString::fromUtf8(text).split('\n', Qt::SkipEmptyParts))
+        if (const auto match = numbered.match(line); match.hasMatch())
+            numbers << match.captured(1).toInt();
+    return numbers;
+}
+
+// The counts of the notes of dropped lines added up, or -1 without a note.
+int droppedNoted(const QByteArray& text)
+{
+    static const QRegularExpression note(R"(Warning: (\d+) lines were not written to this log)");
+    int dropped = -1;
+    for (auto matches = note.globalMatch(QString::fromUtf8(text)); matches.hasNext();)
+        dropped = std::max(dropped, 0) + matches.next().captured(1).toInt();
+    return dropped;
 }
 }  // namespace
 
@@ -258,7 +369,7 @@ private Q_SLOTS:
         {
             StderrCapture capture(errPath);
             InstalledLauncherLog log(data.path());
-            log.installation.setAnsiColorConsole(true);
+            log.installation->setAnsiColorConsole(true);
             qWarning() << "coloured";
             QCOMPARE(log.model.rowCount(), 1);
             QVERIFY(!log.model.data(log.model.index(0)).toString().contains('\033'));
@@ -307,8 +418,9 @@ private Q_SLOTS:
         QVERIFY(rows[3].contains("last"));
     }
 
-    // Debug and information lines are written shortly after, in one go; a warning or a start-up milestone takes
-    // every line before it out at once, so the file and standard error never hold one without what led to it.
+    // Debug and information lines are written shortly after, in one go; a warning or a start-up milestone wakes
+    // the writer at once and takes every line before it out with it, so the file and standard error never hold
+    // one without what led to it.
     void linesReachTheFileSoonAndWarningsAtOnce()
     {
         QTemporaryDir data;
@@ -323,15 +435,15 @@ private Q_SLOTS:
 
         qInfo() << "before the warning";
         qWarning() << "the warning";
+        QTRY_VERIFY_WITH_TIMEOUT(readFixtureFile(errPath).contains("the warning"), 2000);
         const QByteArray written = readFixtureFile(logPath);
         QVERIFY(written.contains("before the warning"));
         QVERIFY(written.indexOf("before the warning") < written.indexOf("Warning: the warning"));
-        QVERIFY(readFixtureFile(errPath).contains("the warning"));
 
         qInfo() << "before the milestone";
         qInfo().noquote() << "<> Milestone.";
+        QTRY_VERIFY_WITH_TIMEOUT(readFixtureFile(errPath).contains("<> Milestone."), 2000);
         QVERIFY(readFixtureFile(logPath).contains("before the milestone"));
-        QVERIFY(readFixtureFile(errPath).contains("<> Milestone."));
 
         qInfo() << "last words";
         LauncherLog::closeFile();
@@ -393,6 +505,210 @@ private Q_SLOTS:
         const QByteArray written = readFixtureFile(generationPath(data.path(), 0));
         QVERIFY(written.indexOf("wwww") < written.indexOf("beside the writer"));
         QVERIFY(written.indexOf("beside the writer") < written.indexOf("a warning beside the writer"));
+    }
+
+    // Lines from many threads at once reach the file whole and in one order, the same on standard error and in
+    // the model, each thread's lines in the order it logged them.
+    void linesFromManyThreadsArriveWholeAndInOrder()
+    {
+        // Within what the model keeps.
+        constexpr int threads = 8;
+        constexpr int perThread = 120;
+        QTemporaryDir data;
+        const QString errPath = data.filePath("stderr.txt");
+        QStringList rows;
+        {
+            StderrCapture capture(errPath);
+            InstalledLauncherLog log(data.path());
+            std::vector<std::thread> loggers;
+            for (int t = 0; t < threads; ++t)
+                loggers.emplace_back([t] {
+                    for (int i = 0; i < perThread; ++i) {
+                        const QString padding(i % 300, QChar('a' + t));
+                        if (i % 7 == 0)
+                            qWarning().noquote() << QString("thread %1 line %2 ").arg(t).arg(i) << padding;
+                        else
+                            qInfo().noquote() << QString("thread %1 line %2 ").arg(t).arg(i) << padding;
+                    }
+                });
+            for (std::thread& logger : loggers)
+                logger.join();
+            QTRY_COMPARE_WITH_TIMEOUT(log.model.rowCount(), threads * perThread, 10000);
+            rows = rowsOf(log.model);
+            LauncherLog::closeFile();
+        }
+        const QByteArray fileText = readFixtureFile(generationPath(data.path(), 0));
+        const QStringList lines = QString::fromUtf8(fileText).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), threads * perThread);
+        QCOMPARE(lines, rows);
+        QCOMPARE(readFixtureFile(errPath), fileText);
+        static const QRegularExpression origin(R"(thread (\d) line (\d+) +(\w*) \()");
+        QList<int> next(threads, 0);
+        for (const QString& line : lines) {
+            QVERIFY2(g_wholeLine.match(line).hasMatch(), qPrintable(line));
+            const auto match = origin.match(line);
+            QVERIFY2(match.hasMatch(), qPrintable(line));
+            const int thread = match.captured(1).toInt();
+            QCOMPARE(match.captured(2).toInt(), next[thread]);
+            QCOMPARE(match.captured(3).size(), next[thread] % 300);
+            ++next[thread];
+        }
+    }
+
+    // A standard error that nobody drains never holds up the GUI thread that logs: lines past what the queue
+    // holds are dropped, their count is noted in the log, and the rest arrive whole and in order, the same on
+    // both outputs once the pipe is read.
+    void aStuckStandardErrorNeverHoldsTheCaller_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("warnings") << int(QtWarningMsg) << QString();
+        QTest::newRow("critical lines") << int(QtCriticalMsg) << QString();
+        QTest::newRow("start-up milestones") << int(QtInfoMsg) << QString("<> ");
+        // Written a little later, in one go; the tests' rules silence debug lines.
+        QTest::newRow("information lines") << int(QtInfoMsg) << QString();
+    }
+    void aStuckStandardErrorNeverHoldsTheCaller()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, prefix);
+        // Four times what the queue holds, in both outputs together.
+        constexpr int lineCount = 2048;
+        const QString padding(8 * 1024, 'p');
+        QTemporaryDir data;
+        qint64 longestCall = 0;
+        qint64 allCalls = 0;
+        QByteArray toStderr;
+        {
+            UnreadStderrPipe pipe(std::chrono::seconds(6));
+            InstalledLauncherLog log(data.path());
+            const auto start = Clock::now();
+            for (int i = 0; i < lineCount; ++i) {
+                const auto before = Clock::now();
+                const QString text = QString("%1line %2 ").arg(prefix).arg(i) + padding;
+                switch (type) {
+                    case QtWarningMsg:
+                        qWarning().noquote() << text;
+                        break;
+                    case QtCriticalMsg:
+                        qCritical().noquote() << text;
+                        break;
+                    default:
+                        qInfo().noquote() << text;
+                        break;
+                }
+                longestCall = std::max(longestCall, msSince(before));
+            }
+            allCalls = msSince(start);
+            pipe.read();
+            LauncherLog::closeFile();
+            toStderr = pipe.restore();
+        }
+        QVERIFY2(longestCall < 500, qPrintable(QString("one line held the caller %1 ms").arg(longestCall)));
+        QVERIFY2(allCalls < 4000, qPrintable(QString("the lines held the caller %1 ms").arg(allCalls)));
+        const QByteArray fileText = readFixtureFile(generationPath(data.path(), 0));
+        const QList<int> written = numberedLines(fileText);
+        const int dropped = droppedNoted(fileText);
+        QVERIFY2(dropped > 0, "no note of the dropped lines");
+        QCOMPARE(written.size() + dropped, lineCount);
+        QVERIFY(written.size() >= 100);
+        QCOMPARE(written.first(), 0);
+        QVERIFY(std::is_sorted(written.cbegin(), written.cend()));
+        for (const QString& line : QString::fromUtf8(fileText).split('\n', Qt::SkipEmptyParts))
+            QVERIFY2(g_wholeLine.match(line).hasMatch(), qPrintable(line.left(200)));
+        QCOMPARE(toStderr, fileText);
+    }
+
+    // At the end every line logged reaches the file, within a bound even while standard error is stuck.
+    void theEndWritesEverything_data()
+    {
+        QTest::addColumn<bool>("closeFirst");
+        QTest::addColumn<bool>("stuck");
+        QTest::newRow("file closed") << true << false;
+        QTest::newRow("installation ends") << false << false;
+        QTest::newRow("file closed, standard error stuck") << true << true;
+        QTest::newRow("installation ends, standard error stuck") << false << true;
+    }
+    void theEndWritesEverything()
+    {
+        QFETCH(bool, closeFirst);
+        QFETCH(bool, stuck);
+        // Less than wakes the writer before the end.
+        constexpr int lineCount = 400;
+        QTemporaryDir data;
+        qint64 endMs = 0;
+        QByteArray toStderr;
+        {
+            UnreadStderrPipe pipe(std::chrono::seconds(10));
+            if (stuck)
+                pipe.fill();
+            else
+                pipe.read();
+            {
+                InstalledLauncherLog log(data.path());
+                const auto start = Clock::now();
+                for (int i = 0; i < lineCount; ++i)
+                    qInfo().noquote() << QString("line %1 ").arg(i) << QString(100, 'e');
+                if (closeFirst)
+                    LauncherLog::closeFile();
+                else
+                    log.installation.reset();
+                endMs = msSince(start);
+            }
+            toStderr = pipe.restore();
+        }
+        QVERIFY2(endMs < 6000, qPrintable(QString("the end took %1 ms").arg(endMs)));
+        QList<int> expected(lineCount);
+        std::iota(expected.begin(), expected.end(), 0);
+        const QByteArray fileText = readFixtureFile(generationPath(data.path(), 0));
+        QCOMPARE(numberedLines(fileText), expected);
+        QCOMPARE(droppedNoted(fileText), -1);
+        if (!stuck)
+            QCOMPARE(toStderr, fileText);
+    }
+
+    // A fatal line reaches standard error before the process ends, even where the writer thread is gone (a
+    // forked child keeps only the thread that forked).
+    void aFatalLineReachesStandardError()
+    {
+        QTemporaryDir data;
+        StderrCapture capture(data.filePath("stderr.txt"));
+        InstalledLauncherLog log(data.path());
+        int ends[2];
+        QCOMPARE(::pipe(ends), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            std::signal(SIGABRT, SIG_DFL);
+            ::dup2(ends[1], STDERR_FILENO);
+            ::close(ends[0]);
+            qFatal("the last words");
+            ::_exit(0);
+        }
+        ::close(ends[1]);
+        QByteArray got;
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            pollfd end{ends[0], POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&end, 1, int(left.count())) <= 0)
+                break;
+            char buffer[4096];
+            const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            got.append(buffer, n);
+        }
+        ::close(ends[0]);
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+        QVERIFY2(got.contains("Fatal: the last words"), got.constData());
+        QVERIFY(WIFSIGNALED(status));
     }
 
     void loggingRulesFromDataFolder()
