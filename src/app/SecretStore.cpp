@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "archive/LibCrypto.h"
+#include "platform/FileFacts.h"
 #include "platform/PrivateFile.h"
 #include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
@@ -68,12 +69,31 @@ std::optional<QByteArray> readSecretKey(const QString& path)
     return read.data;
 }
 
+// Makes the folder and what is missing above it, each new name on disk in its parent: the key's own name
+// is only as lasting as the folders that lead to it.
+bool makeFolderOnDisk(const QString& folder)
+{
+    QStringList made;
+    for (QString look = folder; !QFileInfo(look).isDir(); look = QFileInfo(look).absolutePath()) {
+        if (QFileInfo(look).absolutePath() == look)
+            break;
+        made.prepend(QFileInfo(look).absolutePath());
+    }
+    if (!QDir().mkpath(folder))
+        return false;
+    for (const QString& parent : made)
+        if (!Platform::syncFolder(parent))
+            return false;
+    return true;
+}
+
 QByteArray createSecretKey(const QString& path)
 {
     // A folder made and a file written and synced: never for the window to wait on.
     MainThreadCheck::warnIfMain("making the secret key file");
     const QString folder = QFileInfo(path).absolutePath();
-    QDir().mkpath(folder);
+    if (!makeFolderOnDisk(folder))
+        return {};
     Platform::restrictFolderToUser(folder);
     const LibCrypto::Functions* crypto = LibCrypto::functions();
     QByteArray key(secretKeySize, '\0');

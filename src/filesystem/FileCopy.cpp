@@ -40,6 +40,12 @@ copy& copy::keepInsideSource()
     return *this;
 }
 
+copy& copy::syncCopies(CopiedFilesSync sync)
+{
+    m_syncCopies = sync ? std::move(sync) : [](const QStringList& copied) { return syncFilesThatExist(copied); };
+    return *this;
+}
+
 bool copy::operator()(const QString& offset, bool dryRun)
 {
     MainThreadCheck::warnIfMain("a copy");
@@ -65,6 +71,7 @@ bool copy::operator()(const QString& offset, bool dryRun)
     QSet<QString> preparedFolders;
     std::atomic<qint64> copied = 0;
     QMutex failures;
+    QStringList copiedFiles;
     const auto copyOne = [&](const TreeEntry& entry) {
         if (!dryRun) {
             if (const std::optional<QString> error = copyFile(entry)) {
@@ -80,6 +87,10 @@ bool copy::operator()(const QString& offset, bool dryRun)
             }
         }
         ++copied;
+        if (m_syncCopies && !dryRun) {
+            const QMutexLocker lock(&failures);
+            copiedFiles.append(entry.target);
+        }
         emit fileCopied(entry.relative);
     };
     if (!m_runParts || dryRun) {
@@ -108,7 +119,13 @@ bool copy::operator()(const QString& offset, bool dryRun)
         });
     }
     m_copied = copied;
-    return m_failedPaths.isEmpty();
+    if (!m_failedPaths.isEmpty())
+        return false;
+    if (m_syncCopies && !dryRun && !m_syncCopies(copiedFiles)) {
+        qWarning() << "Could not put the copy of" << src << "on disk";
+        return false;
+    }
+    return true;
 }
 
 void copy::prepareFolder(const QString& srcRoot,

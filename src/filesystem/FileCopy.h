@@ -20,6 +20,8 @@ class copy final : public QObject, public TreeOperation<copy>
 public:
     // Runs `part(i)` for every i in [0, count), side by side, and returns when all have run.
     using PartRunner = std::function<void(qsizetype count, const std::function<void(qsizetype)>& part)>;
+    // Puts the copied files, and the folders that name them, on disk; false when one could not be.
+    using CopiedFilesSync = std::function<bool(const QStringList& copiedFiles)>;
 
     copy(const QString& src, const QString& dst, QObject* parent = nullptr);
 
@@ -32,6 +34,10 @@ public:
     // (or nowhere) is left out and named by leftOutPaths(). For trees from outside, whose links may lead to
     // any of the player's files.
     copy& keepInsideSource();
+    // Puts what was copied on disk before the copy answers, for copies that something relies on next (a name
+    // given to them, or the source removed): a copy left in the page cache by a crash is a tree of empty files.
+    // A failed sync fails the copy. `sync` replaces the plain one, so a test can see when it runs.
+    copy& syncCopies(CopiedFilesSync sync = {});
 
     qint64 copiedCount() const { return m_copied; }
     QStringList failedPaths() const { return m_failedPaths; }
@@ -57,6 +63,7 @@ private:
 
     bool m_overwrite = false;
     bool m_keepInside = false;
+    CopiedFilesSync m_syncCopies;
     PartRunner m_runParts;
     QDir m_src;
     QDir m_dst;

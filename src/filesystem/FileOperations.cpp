@@ -52,10 +52,12 @@ void copyFolderAttributes(const QString& srcRoot, const QString& dstRoot, const 
     }
 }
 
-bool moveByCopy(const QString& src, const QString& dst)
+bool moveByCopy(const QString& src, const QString& dst, const copy::CopiedFilesSync& sync)
 {
     MainThreadCheck::warnIfMain("a move by copy");
     FS::copy copier(src, dst);
+    // The source is the only whole one until the copy is on disk.
+    copier.syncCopies(sync);
     if (!copier(false)) {
         qDebug() << "Copy of" << src << "to" << dst << "failed!";
         return false;

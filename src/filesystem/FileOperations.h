@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "filesystem/FileCopy.h"
 #include "filesystem/StagedBatch.h"
 
 // Moving, replacing, deleting and recycling files and folders. Nothing here throws: each operation reports
@@ -12,7 +13,8 @@ namespace FS {
 bool copyFileAttributes(const QString& src, const QString& dst);
 void copyFolderAttributes(const QString& srcRoot, const QString& dstRoot, const QString& relative);
 
-bool moveByCopy(const QString& src, const QString& dst);
+// Copies src to dst, puts the copy on disk (through `sync` when given) and only then removes src.
+bool moveByCopy(const QString& src, const QString& dst, const copy::CopiedFilesSync& sync = {});
 bool move(const QString& src, const QString& dst);
 // Removes recursively; symbolic links are removed themselves, never followed.
 bool deletePath(const QString& path);

@@ -11,6 +11,7 @@
 
 #include "filesystem/Clone.h"
 #include "filesystem/ConfinedPath.h"
+#include "filesystem/FileCopy.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/FileSystemException.h"
@@ -52,6 +53,7 @@ struct CopyPlan
     bool useHardLinks;
     bool copySavesSeparately;
     bool linkRecursively;
+    FS::copy::CopiedFilesSync copiedFilesSync;
 };
 
 // The copy's game folder sits where the source's does, relative to its instance folder.
@@ -105,8 +107,13 @@ bool cloneFolder(const CopyPlan& plan, const FS::PathMatcher& filter, PoolReport
     if (!folderClone(true))
         return false;
     report.setProgress(0, folderClone.clonedCount());
-    QObject::connect(&folderClone, &FS::clone::fileCloned, [&report] { report.advanceProgress(); });
-    return folderClone();
+    QStringList cloned;
+    QObject::connect(&folderClone, &FS::clone::fileCloned, [&report, &cloned](const QString&, const QString& dst) {
+        cloned.append(dst);
+        report.advanceProgress();
+    });
+    // A clone's extents are named in its file's metadata, which must be on disk before the list shows the copy.
+    return folderClone() && FS::syncFilesThatExist(cloned);
 }
 
 bool copyFolder(const CopyPlan& plan, const FS::PathMatcher& filter, PoolReporter& report)
@@ -116,6 +123,8 @@ bool copyFolder(const CopyPlan& plan, const FS::PathMatcher& filter, PoolReporte
     folderCopy(true);
     report.setProgress(0, folderCopy.copiedCount());
     QObject::connect(&folderCopy, &FS::copy::fileCopied, [&report] { report.advanceProgress(); });
+    // The list shows the copy as whole once it is committed.
+    folderCopy.syncCopies(plan.copiedFilesSync);
     return folderCopy();
 }
 
@@ -130,6 +139,7 @@ bool copySaves(const CopyPlan& plan, const std::stop_token& stop, PoolReporter& 
                        FS::PathCombine(newGameRoot(plan.sourceRoot, plan.sourceGameRoot, plan.stagingPath), "saves"));
     savesCopy.setMatcher([stop](const QString&) { return stop.stop_requested(); });
     QObject::connect(&savesCopy, &FS::copy::fileCopied, [&report] { report.advanceProgress(); });
+    savesCopy.syncCopies(plan.copiedFilesSync);
     return savesCopy();
 }
 
@@ -197,8 +207,8 @@ bool copySettingsFile(const CopyPlan& plan)
     if (!QFileInfo(source).isFile())
         return true;
     const QString target = FS::PathCombine(plan.stagingPath, settingsFileName);
-    if (!QFile::copy(source, target)) {
-        qWarning() << "Could not copy the settings file" << source << "to" << target;
+    if (QString error; !FS::copyFileOver(source, target, &error)) {
+        qWarning() << "Could not copy the settings file" << source << "to" << target << ":" << error;
         return false;
     }
     QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
@@ -264,8 +274,8 @@ void InstanceCopyTask::executeTask()
     m_sourceRoot = m_origInstance->instanceRoot();
     m_sourceGameRoot = m_origInstance->gameRoot();
 
-    const CopyPlan plan{m_sourceRoot,  m_sourceGameRoot, stagingPath(),         m_pathFilter,     m_useClone,
-                        m_useSymLinks, m_useHardLinks,   m_copySavesSeparately, m_linkRecursively};
+    const CopyPlan plan{m_sourceRoot,  m_sourceGameRoot, stagingPath(),         m_pathFilter,      m_useClone,
+                        m_useSymLinks, m_useHardLinks,   m_copySavesSeparately, m_linkRecursively, m_copiedFilesSync};
     m_finishPrivilegedCopy = [plan](bool linked, const std::stop_token& stop, PoolReporter& report) {
         const bool finished = finishPrivilegedCopy(plan, linked, stop, report);
         if (finished && plan.useSymLinks)

@@ -28,6 +28,9 @@ public:
 
     // How a privileged link run starts the link helper; by default the helper program beside the launcher.
     void setLinkHelperRunner(FS::LinkHelperRunner runner);
+    // Replaces the plain sync of copied files, so a test can see what reaches the disk before the task ends;
+    // before start.
+    void setCopiedFilesSync(FS::copy::CopiedFilesSync sync) { m_copiedFilesSync = std::move(sync); }
 
 public Q_SLOTS:
     bool abort() override;
@@ -58,6 +61,7 @@ private:
     QString m_sourceGameRoot;
 
     FS::LinkHelperRunner m_linkHelperRunner;
+    FS::copy::CopiedFilesSync m_copiedFilesSync;
     // Set while the link helper runs.
     std::unique_ptr<FS::create_link> m_privilegedLink;
     bool m_privilegedStopRequested = false;

@@ -1,7 +1,9 @@
 #include "PrivateFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
+#include "platform/FileFacts.h"
 #include "platform/MoveWithoutReplacing.h"
 
 #include <fcntl.h>
@@ -45,7 +47,8 @@ PublishResult publishPrivateFile(const QString& path, const QByteArray& data)
         ::unlink(temporary.constData());
     switch (moved) {
         case MoveResult::Moved:
-            return PublishResult::Created;
+            // Whatever is sealed under the file is saved next, maybe in another folder: the name comes first.
+            return syncFolder(QFileInfo(path).absolutePath()) ? PublishResult::Created : PublishResult::Failed;
         case MoveResult::TargetExists:
             return PublishResult::AlreadyExists;
         case MoveResult::Failed:

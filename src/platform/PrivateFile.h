@@ -20,7 +20,9 @@ PrivateFileRead readPrivateFile(const QString& path, qsizetype size);
 
 enum class PublishResult { Created, AlreadyExists, Failed };
 // Writes the data in full to a 0600 file beside the path and only then links it in, so nobody ever finds
-// it half-written; an existing file is never replaced.
+// it half-written; an existing file is never replaced. Created once the data and the name are on disk;
+// Failed when they could not be put there (the file may stand then, to be read as any other).
+// Renames made in the folder before are on disk with it.
 PublishResult publishPrivateFile(const QString& path, const QByteArray& data);
 
 // Closes a folder to group and others.

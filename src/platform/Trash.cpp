@@ -124,7 +124,9 @@ bool moveToTrash(const QString& path, QString* pathInTrash, QString* error)
         if (fd < 0)
             return fail(error, QObject::tr("The trash folder %1 cannot be written.").arg(trash));
         const QByteArray text = trashInfoText(recordedPath);
-        const bool written = ::write(fd, text.constData(), text.size()) == text.size();
+        // The record is on disk before the item moves: an item whose record came back empty after a crash is
+        // skipped by trash views and could never be restored.
+        const bool written = ::write(fd, text.constData(), text.size()) == text.size() && ::fdatasync(fd) == 0;
         ::close(fd);
         const QFileInfo taken(target);
         if (written && (taken.exists() || taken.isSymLink())) {

@@ -62,6 +62,8 @@ bool copyFolderInto(const QString& source, const QString& target)
     // The folder comes from outside: a link in it may lead to any of the player's files.
     FS::copy copy(source, staging);
     copy.keepInsideSource();
+    // On disk before the name says it is there.
+    copy.syncCopies();
     if (!copy() || !QDir().rename(staging, target)) {
         FS::deletePath(staging);
         return false;

@@ -20,7 +20,9 @@ void store(const QImage& image, const QString& path)
     if (QFileInfo::exists(path))
         return;
     const QString temporary = SkinImportFile::temporaryPath(QFileInfo(path).absolutePath());
-    if (image.save(temporary, "PNG") && Platform::moveWithoutReplacing(temporary, path) == Platform::MoveResult::Moved)
+    // The name alone says the cape is stored, so its data is on disk first.
+    if (image.save(temporary, "PNG") && FS::syncFiles({temporary}) &&
+        Platform::moveWithoutReplacing(temporary, path) == Platform::MoveResult::Moved)
         return;
     QFile::remove(temporary);
 }

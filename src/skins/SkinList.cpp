@@ -13,6 +13,7 @@
 #include <QtDebug>
 #include <algorithm>
 
+#include "filesystem/FileCopy.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/JsonFile.h"
@@ -402,7 +403,12 @@ QString SkinList::copySkinInto(const QString& folder, const QString& path)
     if (source.suffix() != "png" || !SkinModel(source.absoluteFilePath()).isValid())
         return tr("Skin images must be 64x64 or 64x32 pixel PNG files.");
     const QString target = getUniqueFile(folder, source.fileName());
-    if (target.isEmpty() || !QFile::copy(source.absoluteFilePath(), target))
+    if (target.isEmpty())
+        return tr("Unable to copy file");
+    // Never over a file that took the name meanwhile; on disk before the skins list names it.
+    FS::copy copy(source.absoluteFilePath(), target);
+    copy.syncCopies();
+    if (!copy())
         return tr("Unable to copy file");
     return {};
 }

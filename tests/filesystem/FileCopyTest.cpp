@@ -107,6 +107,49 @@ private Q_SLOTS:
         }
     }
 
+    // What something relies on next is on disk first: the sync gets every file copied, whichever way they were
+    // copied, and a sync that fails fails the copy.
+    void syncCopiesPutsEveryCopiedFileOnDisk_data()
+    {
+        QTest::addColumn<bool>("inParts");
+        QTest::addColumn<bool>("syncs");
+        QTest::newRow("one by one") << false << true;
+        QTest::newRow("in parts") << true << true;
+        QTest::newRow("sync failed") << false << false;
+    }
+    void syncCopiesPutsEveryCopiedFileOnDisk()
+    {
+        QFETCH(bool, inParts);
+        QFETCH(bool, syncs);
+        QStringList expected;
+        for (int i = 0; i < 70; ++i) {
+            const QString file = QString("saves/%1/r%2.mca").arg(i % 3).arg(i);
+            writeFile(m_src + '/' + file, QByteArray::number(i));
+            expected << m_dst + '/' + file;
+        }
+        FS::copy copier(m_src, m_dst);
+        if (inParts)
+            copier.copyFilesInParts([](qsizetype count, const std::function<void(qsizetype)>& part) {
+                for (qsizetype i = 0; i < count; ++i)
+                    part(i);
+            });
+        QStringList synced;
+        qsizetype copiedAtSync = -1;
+        QSignalSpy copied(&copier, &FS::copy::fileCopied);
+        copier.syncCopies([&](const QStringList& files) {
+            synced = files;
+            copiedAtSync = copied.size();
+            return syncs;
+        });
+        if (!syncs)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not put the copy of"));
+        QCOMPARE(copier(), syncs);
+        QCOMPARE(copiedAtSync, expected.size());
+        synced.sort();
+        expected.sort();
+        QCOMPARE(synced, expected);
+    }
+
     void singleFileCopiesToTheDestinationPath()
     {
         writeFile(m_src + "/pack.zip", "zip");

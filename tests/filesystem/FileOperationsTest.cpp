@@ -193,6 +193,38 @@ private Q_SLOTS:
         QCOMPARE(readFile(m_dir.filePath("dst/a.txt")), QByteArray("old"));
     }
 
+    // Until its copy is on disk the source is the only whole one: it goes after the sync, and stays when the
+    // sync fails.
+    void moveByCopyRemovesTheSourceOnlyOnceTheCopyIsOnDisk_data()
+    {
+        QTest::addColumn<bool>("syncs");
+        QTest::newRow("synced") << true;
+        QTest::newRow("sync failed") << false;
+    }
+    void moveByCopyRemovesTheSourceOnlyOnceTheCopyIsOnDisk()
+    {
+        QFETCH(bool, syncs);
+        const QString source = m_dir.filePath("src");
+        const QString target = m_dir.filePath("dst");
+        writeFile(source + "/a.txt", "a");
+        writeFile(source + "/sub/b.txt", "b");
+        QStringList synced;
+        bool sourceWholeAtSync = false;
+        const auto sync = [&](const QStringList& copied) {
+            synced = copied;
+            sourceWholeAtSync = readFile(source + "/a.txt") == "a" && readFile(source + "/sub/b.txt") == "b";
+            return syncs;
+        };
+        if (!syncs)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not put the copy of"));
+        QCOMPARE(FS::moveByCopy(source, target, sync), syncs);
+        synced.sort();
+        QCOMPARE(synced, (QStringList{target + "/a.txt", target + "/sub/b.txt"}));
+        QVERIFY(sourceWholeAtSync);
+        QCOMPARE(QFileInfo::exists(source), !syncs);
+        QCOMPARE(readFile(target + "/sub/b.txt"), QByteArray("b"));
+    }
+
     void overrideFolder()
     {
         writeFile(m_dir.filePath("target/keep.txt"), "keep");

@@ -2,6 +2,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -82,9 +83,14 @@ private:
     QString m_sourceRoot;
 
     // Runs the copy through the list's staging, as the main window does; returns the task's failure text.
-    QString runCopy(const InstanceCopyPrefs& prefs, const QString& name, const QString& group = {})
+    QString runCopy(const InstanceCopyPrefs& prefs,
+                    const QString& name,
+                    const QString& group = {},
+                    const FS::copy::CopiedFilesSync& sync = {})
     {
         auto* task = new InstanceCopyTask(m_source.get(), prefs);
+        if (sync)
+            task->setCopiedFilesSync(sync);
         task->setTypedName(name);
         task->setGroup(group);
         task->setIconKey("diamond");
@@ -226,6 +232,46 @@ private Q_SLOTS:
         // The source is untouched.
         QCOMPARE(m_fixture->configOnDisk("Src").value("uuid").toString(), QString("source-uuid"));
         QCOMPARE(readCopyTestFile(m_sourceRoot + "/.minecraft/saves/World/level.dat"), QByteArray("world"));
+    }
+
+    // The list shows a committed copy as whole: every file copied (not linked) is on disk by then, and a copy
+    // that cannot be put there fails without becoming an instance.
+    void copiedFilesAreOnDiskBeforeTheCopyIsCommitted_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<bool>("syncs");
+        QTest::addColumn<QStringList>("synced");
+        const QStringList everyFile{"a.jar",   "allowed_symlinks.txt", "instance.cfg", "level.dat",
+                                    "old.jar", "options.txt",          "ovx-pack.json"};
+        QTest::newRow("copied") << false << true << everyFile;
+        QTest::newRow("linked, worlds copied apart") << true << true << QStringList{"level.dat"};
+        QTest::newRow("sync failed") << false << false << everyFile;
+    }
+    void copiedFilesAreOnDiskBeforeTheCopyIsCommitted()
+    {
+        QFETCH(bool, linked);
+        QFETCH(bool, syncs);
+        QFETCH(QStringList, synced);
+        InstanceCopyPrefs prefs;
+        prefs.enableUseSymLinks(linked);
+        prefs.enableLinkRecursively(linked);
+        prefs.enableDontLinkSaves(linked);
+        auto seen = std::make_shared<QStringList>();
+        auto seenLock = std::make_shared<QMutex>();
+        const auto sync = [seen, seenLock, syncs](const QStringList& files) {
+            const QMutexLocker lock(seenLock.get());
+            for (const QString& file : files)
+                seen->append(QFileInfo(file).fileName());
+            return syncs;
+        };
+        if (!syncs)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not put the copy of"));
+        const QString failure = runCopy(prefs, "Copy", {}, sync);
+        QCOMPARE(failure, syncs ? QString() : QString("Instance folder copy failed."));
+        const QMutexLocker lock(seenLock.get());
+        seen->sort();
+        QCOMPARE(*seen, synced);
+        QCOMPARE(QFileInfo::exists(instancePath("Copy")), syncs);
     }
 
     void uncheckedModsLeaveOutOnlyTheModsFolders()

@@ -34,6 +34,12 @@ QStringList legacyFtbPackPathParts(const Modpack& pack, const QString& version)
 // "pack.json" is a version file of a few hundred KiB.
 constexpr qint64 legacyFtbMaxPackJsonBytes = qint64(16) << 20;
 
+struct Extraction
+{
+    QStringList written;
+    std::optional<QString> error;
+};
+
 // The Forge version named by the first library of "pack.json" whose name starts with "net.minecraftforge".
 std::optional<QString> legacyFtbForgeVersion(const QByteArray& packJson, const QString& mcVersion)
 {
@@ -102,6 +108,7 @@ void PackInstallTask::executeTask()
     m_recipe = makeShared<Recipe>();
     m_recipe->addTask(download);
     m_recipe->addStep([this](FunctionStep& step) { unzip(step); });
+    m_recipe->addStep([this](FunctionStep& step) { syncExtracted(step); });
     m_recipe->addStep([this](FunctionStep& step) { install(step); });
     m_recipe->addStep([this](FunctionStep& step) { buildInstance(step); });
     connect(m_recipe.get(), &Task::succeeded, this, &PackInstallTask::emitSucceeded);
@@ -158,31 +165,40 @@ void PackInstallTask::unzip(FunctionStep& step)
     const QString archive = m_archiveFile;
     const QString target = QDir(stagingPath()).absoluteFilePath("unzip");
     m_work.start(
-        [archive, target, held = SerialPoolQueue::ofFolder(stagingPath()).hold()](
-            std::stop_token stop, PoolReporter&) mutable -> std::optional<QString> {
+        [archive, target, held = SerialPoolQueue::ofFolder(stagingPath()).hold()](std::stop_token stop,
+                                                                                  PoolReporter&) mutable -> Extraction {
             const auto writing = qScopeGuard([&held] { held.letGo(); });
             if (OvxZip::isEmptyZipFile(archive))
-                return std::nullopt;
+                return {};
             OvxZip::ArchiveReader reader(archive);
             OvxZip::ExtractionHooks hooks;
             hooks.cancelled = [&stop] { return stop.stop_requested(); };
             // The game folder is moved up beside the instance's settings afterwards, where a link would reach them.
             hooks.refuseLinks = true;
-            const OvxZip::ExtractionOutcome outcome = OvxZip::extractEntries(reader, QString(), target, hooks);
-            if (outcome.error.isEmpty())
-                return std::nullopt;
-            return outcome.error;
+            OvxZip::ExtractionOutcome outcome = OvxZip::extractEntries(reader, QString(), target, hooks);
+            if (!outcome.error.isEmpty())
+                return {{}, outcome.error};
+            return {std::move(outcome.written), std::nullopt};
         },
-        [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<std::optional<QString>> outcome) {
+        [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<Extraction> outcome) {
             if (!step || step->endStoppedOrThrown(outcome))
                 return;
-            if (outcome.value) {
-                qCWarning(modpackLogC) << "Extracting" << m_archiveFile << "failed:" << *outcome.value;
+            if (outcome.value.error) {
+                qCWarning(modpackLogC) << "Extracting" << m_archiveFile << "failed:" << *outcome.value.error;
                 step->fail(tr("Failed to extract modpack"));
                 return;
             }
+            m_extracted = std::move(outcome.value.written);
             step->succeed();
         });
+}
+
+void PackInstallTask::syncExtracted(FunctionStep& step)
+{
+    // The instance is made of these files: their data is on disk before it is moved into place. The data stays
+    // with each file when the game folder moves up afterwards.
+    m_sync.add(m_extracted);
+    m_sync.finish(step, tr("Failed to put the pack's files on disk."));
 }
 
 void PackInstallTask::install(FunctionStep& step)

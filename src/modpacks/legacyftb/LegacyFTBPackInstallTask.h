@@ -9,6 +9,7 @@
 
 #include "instances/InstanceTask.h"
 #include "minecraft/MinecraftInstance.h"
+#include "modpacks/PackFileSync.h"
 #include "modpacks/PackServices.h"
 #include "modpacks/legacyftb/LegacyFTBModpack.h"
 #include "net/NetJob.h"
@@ -30,6 +31,8 @@ public:
     ~PackInstallTask() override;
 
     bool canAbort() const override { return true; }
+    // Replaces the plain sync of the extracted files, so a test can see them reach the disk; before start.
+    void setFileSync(PackFileSync::FileSync sync) { m_sync.setFileSync(std::move(sync)); }
 
 public Q_SLOTS:
     bool abort() override;
@@ -55,6 +58,7 @@ private:
     // Null after failing the task or when a listener aborted it.
     NetJob::Ptr makeDownload();
     void unzip(FunctionStep& step);
+    void syncExtracted(FunctionStep& step);
     void install(FunctionStep& step);
     void buildInstance(FunctionStep& step);
     void finishInstance(const QString& failure);
@@ -65,9 +69,11 @@ private:
     Modpack m_pack;
     QString m_chosenVersion;
     Unpacked m_unpacked;
+    QStringList m_extracted;
     std::unique_ptr<MinecraftInstance> m_instance;
     // A task that goes asks the extraction to stop and leaves it to end alone, in its staging folder.
     PoolWork m_work{this};
+    PackFileSync m_sync{this};
 };
 
 }  // namespace LegacyFTB

@@ -2,6 +2,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include "GameInstanceFixture.h"
 #include "GameServicesFixture.h"
 #include "NetTestFixture.h"
+#include "PackSyncProbe.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "modpacks/legacyftb/LegacyFTBPackInstallTask.h"
@@ -169,6 +171,36 @@ private Q_SLOTS:
         QCOMPARE(config.get("name", QString()).toString(), QString("FTB Pack 1.2.3"));
         QCOMPARE(config.get("iconKey", QString()).toString(), QString("ftb_logo"));
         QCOMPARE(task->iconKey(), QString("ftb_logo"));
+    }
+
+    // The instance is moved into place once the task succeeds: every extracted file is on disk by then, and a
+    // file that cannot be put there fails the install before the instance is made.
+    void extractedFilesAreOnDiskBeforeSuccess_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("synced") << false << "ok";
+        QTest::newRow("sync refused") << true << "Failed to put the pack's files on disk.";
+    }
+    void extractedFilesAreOnDiskBeforeSuccess()
+    {
+        QFETCH(bool, refused);
+        QFETCH(QString, result);
+        servePack({ArchiveFixture::file("minecraft/pack.json",
+                                        legacyFtbPackJson({"net.minecraftforge:forge:1.7.10-10.13.4.1614-1.7.10"})),
+                   ArchiveFixture::file("minecraft/mods/a.jar", "mod"),
+                   ArchiveFixture::file("minecraft/config/deep/b.cfg", "b")});
+        auto task = makeTask(legacyFtbPack());
+        const PackSyncProbe probe(refused ? PackSyncProbe::Answer::Refuse : PackSyncProbe::Answer::Sync);
+        task->setFileSync(probe.sync());
+        QSet<QString> syncedAtSuccess;
+        connect(task.get(), &Task::succeeded, this, [&] { syncedAtSuccess = probe.synced(); });
+        QCOMPARE(outcome(task.get()), result);
+        // Synced where the extraction wrote them, before the game folder moved up.
+        const QString unzipped = QFileInfo(m_staging).canonicalFilePath() + "/unzip/minecraft/";
+        for (const QString& file : QStringList{"mods/a.jar", "config/deep/b.cfg"})
+            QVERIFY2(syncedAtSuccess.contains(unzipped + file) == !refused, qPrintable(file));
+        QCOMPARE(QFileInfo::exists(m_staging + "/instance.cfg"), !refused);
     }
 
     void theForgeVersionComesFromTheFirstForgeLibrary_data()

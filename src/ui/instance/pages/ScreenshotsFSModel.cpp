@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QMimeData>
 #include <QUrl>
+#include <cerrno>
 #include <memory>
 #include <optional>
 
+#include "filesystem/FileOperations.h"
 #include "platform/MoveWithoutReplacing.h"
 #include "util/MainThreadCheck.h"
 
@@ -21,6 +23,22 @@ public:
     QIcon icon(const QFileInfo&) const override { return {}; }
     QString type(const QFileInfo&) const override { return QStringLiteral("PNG"); }
 };
+// Never over a file that appeared meanwhile. From another file system the picture is copied, and the original
+// goes only once the copy is on disk.
+bool moveDroppedFile(const QString& source, const QString& target)
+{
+    int systemError = 0;
+    switch (Platform::moveWithoutReplacing(source, target, &systemError)) {
+        case Platform::MoveResult::Moved:
+            return true;
+        case Platform::MoveResult::TargetExists:
+            return false;
+        case Platform::MoveResult::Failed:
+            break;
+    }
+    return systemError == EXDEV && FS::moveByCopy(source, target);
+}
+
 // Puts each dropped file into `folder` as the drop asked; a name already there stays the player's, and only plain
 // files are taken (a link would lead the copy elsewhere, a folder is not a screenshot).
 void placeDroppedFiles(const QStringList& sources, const QString& folder, Qt::DropAction action)
@@ -37,7 +55,7 @@ void placeDroppedFiles(const QStringList& sources, const QString& folder, Qt::Dr
         bool placed = false;
         switch (action) {
             case Qt::MoveAction:
-                placed = QFile::rename(source, target);
+                placed = moveDroppedFile(source, target);
                 break;
             case Qt::LinkAction:
                 placed = QFile::link(source, target);

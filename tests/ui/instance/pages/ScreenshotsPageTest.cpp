@@ -9,6 +9,7 @@
 #include <QListView>
 #include <QMimeData>
 #include <QNetworkAccessManager>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
@@ -560,15 +561,21 @@ private slots:
     {
         QTest::addColumn<int>("action");
         QTest::addColumn<bool>("sourceStays");
-        QTest::newRow("copy") << int(Qt::CopyAction) << true;
-        QTest::newRow("move") << int(Qt::MoveAction) << false;
+        QTest::addColumn<bool>("otherFileSystem");
+        QTest::newRow("copy") << int(Qt::CopyAction) << true << false;
+        QTest::newRow("move") << int(Qt::MoveAction) << false << false;
+        QTest::newRow("move from another file system") << int(Qt::MoveAction) << false << true;
     }
     void droppedFilesArePlacedOnThePool()
     {
         QFETCH(int, action);
         QFETCH(bool, sourceStays);
+        QFETCH(bool, otherFileSystem);
         QTemporaryDir shots;
-        QTemporaryDir elsewhere;
+        QTemporaryDir elsewhere(otherFileSystem ? QString("/dev/shm/quill-drop-XXXXXX")
+                                                : QDir::tempPath() + "/drop-XXXXXX");
+        if (otherFileSystem && (!elsewhere.isValid() || QStorageInfo(elsewhere.path()) == QStorageInfo(shots.path())))
+            QSKIP("needs /dev/shm on another file system than the temporary folder");
         writeFixtureFile(elsewhere.filePath("new.png"), "new");
         writeFixtureFile(elsewhere.filePath("taken.png"), "theirs");
         writeFixtureFile(shots.filePath("taken.png"), "mine");
