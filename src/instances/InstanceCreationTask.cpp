@@ -1,7 +1,6 @@
 #include "InstanceCreationTask.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QThreadPool>
@@ -10,6 +9,7 @@
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileOperations.h"
 #include "instances/BaseInstance.h"
+#include "instances/RemoveAfterCommit.h"
 #include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 #include "tasks/SequentialTask.h"
@@ -355,12 +355,7 @@ void InstanceCreationTask::afterCommit(bool committed, std::function<void(const 
     m_oldFilesAside.clear();
     m_claim.reset();
     // Nothing waits for it: the instance is whole already.
-    PoolHandOff::startDetached(Platform::workPool(), [files = m_removeAfterCommit] {
-        for (const QString& file : files) {
-            if (!QFile::remove(file))
-                qWarning() << "Could not remove" << file;
-        }
-    });
+    RemoveAfterCommit::startRemoving(RemoveAfterCommit::committedFolder(stagingPath()), m_removeAfterCommit);
     then({});
 }
 

@@ -35,6 +35,12 @@ bool isMarked(const QString& path)
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
 }
+
+// Puts the folder's new or removed entry `path` on disk: only then may anything rely on it.
+bool namesOnDisk(const QString& path)
+{
+    return UpdateFaults::allows(UpdateFaults::Step::NamesOnDisk, path) && FS::syncFolder(QFileInfo(path).path());
+}
 }  // namespace
 
 namespace OldFilesAside {
@@ -124,15 +130,21 @@ bool dropRecord(const QString& aside)
     const QString path = FS::PathCombine(aside, recordName);
     if (!QFileInfo::exists(path))
         return true;
+    // Gone only once that is on disk: what the record names is removed right after.
     if (UpdateFaults::allows(UpdateFaults::Step::DropRecord, path)) {
         if (QFile::remove(path)) {
-            FS::syncFolder(aside);
-            return true;
+            if (namesOnDisk(path))
+                return true;
+            qCritical() << "Could not put the removal of the record" << path << "on disk";
+            return false;
         }
-        if (makeMark(FS::PathCombine(aside, droppedName))) {
+        const QString dropped = FS::PathCombine(aside, droppedName);
+        if (makeMark(dropped)) {
             qWarning() << "Could not remove the record" << path << "- marked as gone instead";
-            FS::syncFolder(aside);
-            return true;
+            if (namesOnDisk(dropped))
+                return true;
+            qCritical() << "Could not put the mark" << dropped << "on disk";
+            return false;
         }
     }
     qCritical() << "Could not remove the record" << path;
@@ -141,8 +153,9 @@ bool dropRecord(const QString& aside)
 
 bool markKept(const QString& aside)
 {
+    // On disk before the record goes: without either, the folder would go at the next start.
     const QString path = FS::PathCombine(aside, keptName);
-    if (isMarked(path) || makeMark(path))
+    if ((isMarked(path) || makeMark(path)) && namesOnDisk(path))
         return true;
     qCritical() << "Could not mark" << aside << "as kept";
     return false;

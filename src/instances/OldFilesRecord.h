@@ -35,11 +35,12 @@ bool writeRecord(const QString& aside, const Record& record);
 // cannot be read.
 Record readRecord(const QString& aside, bool* readable = nullptr);
 // Makes the moves final, or marks them undone: without its record, or beside the mark that it went, the folder
-// `aside` is only old files that may go. False when the record can neither go nor be marked.
+// `aside` is only old files that may go. False when the record can neither go nor be marked, or when that
+// could not be put on disk: nothing it names may go then.
 bool dropRecord(const QString& aside);
 
 // Marks `aside` as holding what may be the player's, left by an undo that could not tell: it is never settled or
-// removed by a start, and the log names it at each one.
+// removed by a start, and the log names it at each one. True once the mark is on disk.
 bool markKept(const QString& aside);
 bool isKept(const QString& aside);
 }  // namespace OldFilesAside

@@ -16,6 +16,8 @@ enum class Step {
     DropRecord,
     // A record just written goes to disk with its name, before anything it names moves.
     RecordOnDisk,
+    // A mark just made, or a record's removal, goes to disk with its folder's names, before anything relies on it.
+    NamesOnDisk,
 };
 // False fails the step as a write the system refused. `from` is the entry that leaves (empty for a record),
 // `to` where it goes (empty for a removal).

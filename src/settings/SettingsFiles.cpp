@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "filesystem/FileCopy.h"
 #include "filesystem/FileIO.h"
 #include "settings/INIFile.h"
 
@@ -20,6 +21,11 @@ bool fileHoldsBytes(const QString& path, const QByteArray& expected)
 
 QString copyOlderFile(const QStringList& paths)
 {
+    return copyOlderFile(paths, [](const QString& folder) { return FS::syncFolder(folder); });
+}
+
+QString copyOlderFile(const QStringList& paths, const FolderSync& syncFolder)
+{
     if (paths.isEmpty() || QFileInfo::exists(paths.first()))
         return {};
     const QString& target = paths.first();
@@ -27,8 +33,13 @@ QString copyOlderFile(const QStringList& paths)
         const QString& source = paths.at(i);
         if (!QFileInfo::exists(source))
             continue;
-        if (!QFile::copy(source, target)) {
-            qWarning() << "Could not copy settings from" << source << "to" << target;
+        QString error;
+        if (!FS::copyFileOver(source, target, &error)) {
+            qWarning() << "Could not copy settings from" << source << "to" << target << ":" << error;
+            return {};
+        }
+        if (!syncFolder(QFileInfo(target).absolutePath())) {
+            qWarning() << "Could not put the name of" << target << "on disk";
             return {};
         }
         qDebug() << "Copied settings from" << source << "to" << target;

@@ -13,11 +13,14 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 
+#include "filesystem/FileIO.h"
 #include "filesystem/StagedFile.h"
+#include "filesystem/StdPath.h"
 #include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Task.h"
@@ -94,7 +97,25 @@ bool plainSync(StagedFile& file)
     return file.syncData();
 }
 
-bool writeNow(const QString& path, const Pending& pending, const FileSync& sync)
+bool plainFolderSync(const QString& folder)
+{
+    return FS::syncFolder(folder);
+}
+
+struct Syncs
+{
+    FileSync file = plainSync;
+    FolderSync folder = plainFolderSync;
+};
+
+// Whether an entry of that name stands there, a link even when it leads nowhere: a rename replaces it.
+bool entryExists(const QString& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(FS::toStdPath(path), error));
+}
+
+bool writeNow(const QString& path, const Pending& pending, const Syncs& syncs)
 {
     MainThreadCheck::warnIfMain("writing a file durably");
     for (const Step& step : pending.steps) {
@@ -116,13 +137,20 @@ bool writeNow(const QString& path, const Pending& pending, const FileSync& sync)
         qCWarning(taskLogC) << "Could not write" << path << "-" << file.errorString();
         return false;
     }
-    if (!sync(file)) {
+    if (!syncs.file(file)) {
         qCWarning(taskLogC) << "Could not put" << path << "on disk -" << file.errorString();
         file.cancelWriting();
         return false;
     }
+    // A file that replaces another has landed with its rename: a crash keeps the old or the new one. A new
+    // file's name is only a change of its folder until that is on disk too.
+    const bool replaces = entryExists(path);
     if (!file.publishSynced()) {
         qCWarning(taskLogC) << "Could not put" << path << "in place -" << file.errorString();
+        return false;
+    }
+    if (!replaces && !syncs.folder(QFileInfo(path).absolutePath())) {
+        qCWarning(taskLogC) << "Could not put the name of" << path << "on disk";
         return false;
     }
     return true;
@@ -202,16 +230,22 @@ public:
         return paths;
     }
 
-    FileSync fileSync()
+    Syncs syncs()
     {
         std::unique_lock lock(m_mutex);
-        return m_sync;
+        return m_syncs;
     }
 
     void setFileSync(FileSync sync)
     {
         std::unique_lock lock(m_mutex);
-        m_sync = sync ? std::move(sync) : FileSync(plainSync);
+        m_syncs.file = sync ? std::move(sync) : FileSync(plainSync);
+    }
+
+    void setFolderSync(FolderSync sync)
+    {
+        std::unique_lock lock(m_mutex);
+        m_syncs.folder = sync ? std::move(sync) : FolderSync(plainFolderSync);
     }
 
 private:
@@ -229,10 +263,10 @@ private:
                 return;
             }
             const Pending pending = *std::exchange(it->waiting, std::nullopt);
-            const FileSync sync = m_sync;
+            const Syncs syncs = m_syncs;
             lock.unlock();
 
-            const bool landed = writeNow(key, pending, sync);
+            const bool landed = writeNow(key, pending, syncs);
             {
                 std::unique_lock relock(m_mutex);
                 if (landed)
@@ -279,7 +313,7 @@ private:
     QSet<QString> m_unlanded;
     // Files a worker owns.
     int m_running = 0;
-    FileSync m_sync = plainSync;
+    Syncs m_syncs;
 };
 
 Writer& writer()
@@ -318,7 +352,7 @@ bool writeHere(const QString& path, const QByteArray& bytes)
 {
     Pending pending;
     pending.bytes = bytes;
-    return writeNow(QDir::cleanPath(QFileInfo(path).absoluteFilePath()), pending, writer().fileSync());
+    return writeNow(QDir::cleanPath(QFileInfo(path).absoluteFilePath()), pending, writer().syncs());
 }
 
 void whenLanded(const QString& folder, QObject* receiver, std::function<void()> then)
@@ -347,5 +381,10 @@ QStringList unfinished()
 void setFileSync(FileSync sync)
 {
     writer().setFileSync(std::move(sync));
+}
+
+void setFolderSync(FolderSync sync)
+{
+    writer().setFolderSync(std::move(sync));
 }
 }  // namespace DurableWrites

@@ -57,4 +57,9 @@ QStringList unfinished();
 // in flight or fail it. An empty function restores the plain sync. Called on the pool.
 using FileSync = std::function<bool(StagedFile& file)>;
 void setFileSync(FileSync sync);
+// Puts a folder's names on disk once a write gave a file its first name there, true on success: a new file has
+// not landed before its name has. Replaceable so a test can see it asked or fail it; an empty function
+// restores the plain folder sync. Called on the pool.
+using FolderSync = std::function<bool(const QString& folder)>;
+void setFolderSync(FolderSync sync);
 }  // namespace DurableWrites

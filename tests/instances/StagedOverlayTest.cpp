@@ -309,6 +309,31 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_aside));
     }
 
+    // The record's removal is on disk before the commit counts: the replaced files go right after, and a record
+    // that came back after a crash would take the new files out with nothing left to put back.
+    void aCommitWhoseRecordsRemovalIsNotOnDiskFails()
+    {
+        const auto instanceBefore = folderSnapshot(m_instance);
+        bool recordGoneWhenAsked = false;
+        std::optional<UpdateFaultScope> faults(
+            std::in_place, [&](UpdateFaults::Step step, const QString& from, const QString&) {
+                if (step != UpdateFaults::Step::NamesOnDisk || from != QDir::cleanPath(record()))
+                    return true;
+                recordGoneWhenAsked = !QFileInfo::exists(record());
+                return false;
+            });
+
+        const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside);
+        faults.reset();
+
+        QVERIFY(recordGoneWhenAsked);
+        QVERIFY(!result.placed);
+        QVERIFY2(result.problem.contains("its record in " + m_aside + " cannot be removed") &&
+                     result.problem.endsWith("; the instance is as it was."),
+                 qPrintable(result.problem));
+        QCOMPARE(folderSnapshot(m_instance), instanceBefore);
+    }
+
     // The record's name goes to disk before anything it names moves: a crash must never find moved entries
     // without the record that takes them back. A record that cannot go to disk fails the commit untouched.
     void theRecordIsOnDiskBeforeAnythingMoves_data()
@@ -491,7 +516,7 @@ private Q_SLOTS:
         bool undoRefused = false;
         std::optional<UpdateFaultScope> faults(
             std::in_place, [&](UpdateFaults::Step step, const QString&, const QString&) {
-                if (step == UpdateFaults::Step::RecordOnDisk)
+                if (step == UpdateFaults::Step::RecordOnDisk || step == UpdateFaults::Step::NamesOnDisk)
                     return true;
                 if (step == UpdateFaults::Step::DropRecord) {
                     undoing = undoing || recordStays;
@@ -642,6 +667,48 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo::exists(m_aside), asideKept);
         if (since == "file in old place")
             QCOMPARE(readFile(m_aside + "/0"), QByteArray("kept"));
+    }
+
+    // Files kept aside because they may be the player's are marked so with the mark on disk before the record
+    // goes: without either, the next start would delete them. A mark that cannot go to disk keeps the record.
+    void theKeptMarkIsOnDiskBeforeTheRecordGoes_data()
+    {
+        QTest::addColumn<bool>("markSyncs");
+        QTest::addColumn<QStringList>("expectedSteps");
+        QTest::newRow("on disk") << true << QStringList{"mark on disk, record there", "record goes"};
+        QTest::newRow("its name cannot go to disk") << false << QStringList{"mark on disk, record there"};
+    }
+    void theKeptMarkIsOnDiskBeforeTheRecordGoes()
+    {
+        QFETCH(bool, markSyncs);
+        QFETCH(QStringList, expectedSteps);
+        const QString game = m_instance + "/minecraft";
+        const QString kept = m_aside + "/kept";
+        // An update cut short that set kept.jar aside; the player has put another kept.jar there since.
+        QVERIFY(QDir().mkpath(m_aside));
+        QVERIFY(QFile::rename(game + "/mods/kept.jar", m_aside + "/0"));
+        QVERIFY(OldFilesAside::writeRecord(
+            m_aside, {m_instance, {{game + "/mods/kept.jar", m_aside + "/0", EntryPrint::nothing()}}}));
+        writeFile(game + "/mods/kept.jar", "the player's new kept.jar");
+        QStringList steps;
+        std::optional<UpdateFaultScope> faults(
+            std::in_place, [&](UpdateFaults::Step step, const QString& from, const QString&) {
+                if (step == UpdateFaults::Step::NamesOnDisk && from == QDir::cleanPath(kept)) {
+                    steps << QString("mark on disk, record %1").arg(QFileInfo::exists(record()) ? "there" : "gone");
+                    return markSyncs;
+                }
+                if (step == UpdateFaults::Step::DropRecord)
+                    steps << "record goes";
+                return true;
+            });
+
+        OldFilesAside::recover(QFileInfo(m_aside).path(), QFileInfo(m_instance).path());
+        faults.reset();
+
+        QCOMPARE(steps, expectedSteps);
+        QCOMPARE(QFileInfo::exists(record()), !markSyncs);
+        QCOMPARE(readFile(m_aside + "/0"), QByteArray("kept"));
+        QCOMPARE(readFile(game + "/mods/kept.jar"), QByteArray("the player's new kept.jar"));
     }
 
     // A failed update whose record could not go, then the same update again: before it begins, the earlier

@@ -14,6 +14,7 @@
 #include "TestRegistry.h"
 #include "settings/INIFile.h"
 #include "settings/INISettingsObject.h"
+#include "settings/SettingsFiles.h"
 #include "util/MainThreadCheck.h"
 
 using IniFixtures::iniOnDisk;
@@ -350,6 +351,8 @@ private Q_SLOTS:
         for (const QString& name : present)
             writeWithQSettings(m_dir->filePath(name), {{"ConfigVersion", "1.3"}, {"Origin", name}});
         const QStringList paths{m_path, m_dir->filePath("lundra.cfg"), m_dir->filePath("orvidex.cfg")};
+        // As at the launcher's start, before any window: the copy is disk work.
+        const MainThreadCheck::AllowedHere beforeAnyWindow;
 
         INISettingsObject settings(paths);
         settings.registerSetting("Origin", "");
@@ -365,6 +368,37 @@ private Q_SLOTS:
         INISettingsObject again(paths);
         again.registerSetting("Origin", "");
         QCOMPARE(again.get("Origin"), QVariant("changed"));
+    }
+
+    // The copy's name alone stops every later copy: it takes its name only with its data on disk, and counts
+    // once its folder holds the name on disk too.
+    void olderSettingsFileCountsOnceOnDisk_data()
+    {
+        QTest::addColumn<bool>("folderSyncs");
+        QTest::newRow("on disk") << true;
+        QTest::newRow("its name cannot go to disk") << false;
+    }
+    void olderSettingsFileCountsOnceOnDisk()
+    {
+        QFETCH(bool, folderSyncs);
+        const MainThreadCheck::AllowedHere beforeAnyWindow;
+        const QString older = m_dir->filePath("orvidex.cfg");
+        writeWithQSettings(older, {{"ConfigVersion", "1.3"}, {"Origin", "orvidex"}});
+        const QByteArray bytes = readBytes(older);
+        QStringList asked;
+        const auto syncFolder = [&](const QString& folder) {
+            asked << folder;
+            // Whole by the time its name is vouched for.
+            return readBytes(m_path) == bytes && folderSyncs;
+        };
+
+        const QString copiedFrom = SettingsFiles::copyOlderFile({m_path, older}, syncFolder);
+
+        QCOMPARE(asked, QStringList{QFileInfo(m_path).absolutePath()});
+        QCOMPARE(copiedFrom, folderSyncs ? older : QString());
+        QCOMPARE(readBytes(m_path), bytes);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"orvidex.cfg", "quillmere-launcher.cfg"}));
     }
 
     void unreadableFileIsKeptAside()

@@ -1,5 +1,7 @@
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMutex>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -87,6 +89,44 @@ private slots:
         QCOMPARE(readFile(dir.filePath("free.cfg")), QByteArray("free"));
         sync.release();
         QTRY_COMPARE_WITH_TIMEOUT(outcomes.told(), (QStringList{"free:landed", "held:landed"}), kWaitMs);
+    }
+
+    // A new file has landed only once its folder holds its name on disk; a file that replaces another lands
+    // with its rename and asks no sync of its folder.
+    void aNewFilesNameIsOnDiskBeforeItLands_data()
+    {
+        QTest::addColumn<bool>("existed");
+        QTest::addColumn<bool>("folderSyncs");
+        QTest::addColumn<QStringList>("told");
+        QTest::addColumn<int>("folderSyncsAsked");
+        QTest::newRow("a new file") << false << true << QStringList{"write:landed"} << 1;
+        QTest::newRow("a new file whose name cannot go to disk") << false << false << QStringList{"write:failed"} << 1;
+        QTest::newRow("a file replaced") << true << false << QStringList{"write:landed"} << 0;
+    }
+    void aNewFilesNameIsOnDiskBeforeItLands()
+    {
+        QFETCH(bool, existed);
+        QFETCH(bool, folderSyncs);
+        QFETCH(QStringList, told);
+        QFETCH(int, folderSyncsAsked);
+        QTemporaryDir dir;
+        const QString target = dir.filePath("accounts.json");
+        if (existed)
+            writeFile(target, "old");
+        QMutex lock;
+        QStringList asked;
+        DurableWrites::setFolderSync([&](const QString& folder) {
+            const QMutexLocker locked(&lock);
+            asked << folder + (QFileInfo::exists(target) ? ":named" : ":unnamed");
+            return folderSyncs;
+        });
+        const auto restore = qScopeGuard([] { DurableWrites::setFolderSync({}); });
+        Outcomes outcomes;
+        DurableWrites::write(target, "new", &outcomes, outcomes.track("write"));
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.told(), told, kWaitMs);
+        const QMutexLocker locked(&lock);
+        QCOMPARE(asked, QStringList(folderSyncsAsked, QDir(dir.path()).absolutePath() + ":named"));
+        QCOMPARE(readFile(target), QByteArray("new"));
     }
 
     void failureIsReportedAndLogged_data()

@@ -112,6 +112,7 @@ FlameCreationTask::FlameCreationTask(const PackServices& services,
                               managedId,
                               managedVersionId,
                               originalInstanceId)
+    , m_copySync([](const QStringList& paths) { return FS::syncFilesThatExist(paths, runInPartsOnWorkPool); })
 {}
 
 FlameCreationTask::~FlameCreationTask()
@@ -898,16 +899,31 @@ void FlameCreationTask::copyBlockedMods(FunctionStep& step)
     setStatus(tr("Copying Blocked Mods..."));
     setAbortable(false);
     setProgress(0, m_blockedMods.size());
-    // On the pool: each copy is a whole jar written to the staging folder.
-    auto copy = [mods = m_blockedMods, root = gameFolder()](std::stop_token, PoolReporter& reporter) {
-        return BlockedModCopy::copySupplied(mods, root, reporter);
+    // On the pool: each copy is a whole jar written to the staging folder. The copies are byte copies closed
+    // unsynced, and the player's own files may go once the instance is committed: their data reaches the disk
+    // first. An update's commit syncs them beside its record; a new instance's move syncs nothing, so they are
+    // synced here.
+    const bool syncHere = !m_overrideExisting;
+    auto copy = [mods = m_blockedMods, root = gameFolder(), syncHere, sync = m_copySync](std::stop_token,
+                                                                                         PoolReporter& reporter) {
+        std::pair<BlockedModCopy::Copied, bool> copied{BlockedModCopy::copySupplied(mods, root, reporter), true};
+        if (syncHere && !copied.first.written.isEmpty())
+            copied.second = sync(copied.first.written);
+        return copied;
     };
     runStepOnPool(m_placementWork, step, std::move(copy),
-                  [this](FunctionStep& step, const PoolOutcome<BlockedModCopy::Copied>& outcome) {
-                      if (endedByThrow(outcome))
+                  [this](FunctionStep& step, const PoolOutcome<std::pair<BlockedModCopy::Copied, bool>>& result) {
+                      if (endedByThrow(result))
                           return;
-                      m_suppliedBlocked = outcome.value.supplied;
-                      for (const QString& path : outcome.value.toRemove)
+                      const auto& [copied, synced] = result.value;
+                      if (!synced) {
+                          step.fail(tr("Could not put the blocked mods on disk."));
+                          return;
+                      }
+                      if (m_overrideExisting)
+                          noteUnsyncedStagedFiles(copied.written);
+                      m_suppliedBlocked = copied.supplied;
+                      for (const QString& path : copied.toRemove)
                           removeAfterCommit(path);
                       setAbortable(true);
                       step.succeed();

@@ -56,6 +56,11 @@ public:
     // The loader of a manifest's loader id; nothing for a loader the launcher does not know.
     static std::optional<Loader> loaderFromId(const QString& id);
 
+    // Puts the player's copies of blocked files on disk, on a pool thread; false when one could not be.
+    using CopySync = std::function<bool(const QStringList& paths)>;
+    // Replaces the plain sync, so a test can see which copies reach the disk; before the task starts.
+    void setCopySync(CopySync sync) { m_copySync = std::move(sync); }
+
 public Q_SLOTS:
     // Kept because the base class would end the task at once: until the instance is handed on, the abort goes to
     // the install's steps, and the task ends once they and the writers on the pool have stopped. The base class
@@ -173,6 +178,7 @@ private:
     QList<BlockedMod> m_blockedMods;
     QStringList m_foundMods;
     QSet<QString> m_suppliedBlocked;
+    CopySync m_copySync;
     bool m_instanceSaved = false;
     Flame::Manifest m_resolved;
     NetJob::Ptr m_plannedDownloads;

@@ -1,13 +1,13 @@
 #include "FTBPackInstallTask.h"
 
 #include <QDir>
-#include <QFile>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QThreadPool>
 #include <QUrl>
 
 #include "filesystem/PathUtils.h"
+#include "instances/RemoveAfterCommit.h"
 #include "minecraft/MinecraftInstance.h"
 #include "modpacks/BlockedModCopy.h"
 #include "modpacks/ModpackLogging.h"
@@ -16,7 +16,6 @@
 #include "net/ChecksumValidator.h"
 #include "net/Download.h"
 #include "net/WebAddress.h"
-#include "platform/WorkPool.h"
 #include "settings/INISettingsObject.h"
 #include "tasks/SerialPoolQueue.h"
 #include "versionmodel/PackProfile.h"
@@ -365,14 +364,8 @@ void PackInstallTask::afterCommit(bool committed, std::function<void(const QStri
 {
     const QStringList moved = std::exchange(m_removeAfterCommit, {});
     // The player's downloads that were to move go only once the instance holds their copies.
-    if (committed && !moved.isEmpty()) {
-        PoolHandOff::startDetached(Platform::workPool(), [moved] {
-            for (const QString& file : moved) {
-                if (!QFile::remove(file))
-                    qWarning() << "Could not remove" << file;
-            }
-        });
-    }
+    if (committed)
+        RemoveAfterCommit::startRemoving(RemoveAfterCommit::committedFolder(stagingPath()), moved);
     then({});
 }
 

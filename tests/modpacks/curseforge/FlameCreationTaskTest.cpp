@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -757,6 +758,88 @@ private Q_SLOTS:
             QCOMPARE(readFile(local), bytes);
         else
             QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(local), 5000);
+    }
+
+    // The player's copies of blocked files are byte copies closed unsynced, and the player's own files go after
+    // the commit: a new instance puts the copies on disk itself, an update leaves them to its commit's sync, and
+    // a copy that cannot go to disk fails the install with the player's file kept.
+    void suppliedCopiesAreOnDiskBeforeTheOriginalsGo_data()
+    {
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<bool>("copySyncs");
+        QTest::addColumn<QStringList>("synced");
+        QTest::addColumn<QStringList>("leftToTheCommit");
+        QTest::newRow("a new instance") << false << true << QStringList{"minecraft/mods/Foo.jar"} << QStringList();
+        QTest::newRow("a new instance whose copy cannot go to disk")
+            << false << false << QStringList{"minecraft/mods/Foo.jar"} << QStringList();
+        QTest::newRow("an update") << true << true << QStringList() << QStringList{"minecraft/mods/Foo.jar"};
+    }
+    void suppliedCopiesAreOnDiskBeforeTheOriginalsGo()
+    {
+        QFETCH(bool, update);
+        QFETCH(bool, copySyncs);
+        QFETCH(QStringList, synced);
+        QFETCH(QStringList, leftToTheCommit);
+        if (update) {
+            const QString root = m_launcher->games().makeInstance(
+                "old",
+                {{"ManagedPack", true}, {"ManagedPackType", "flame"}, {"ManagedPackID", "123"}, {"name", "Pack 0.9"}});
+            writeFile(root + "/flame/manifest.json",
+                      QJsonDocument(manifest({{"version", "1.20.1"}}, {}, {{"version", "0.9"}})).toJson());
+            m_launcher->instances()->loadList();
+        }
+        const QByteArray bytes = "blocked content";
+        addFile(10, 1, "Foo.jar", bytes, true);
+        m_projects = {projectOfClass(1, "foo", 6)};
+        m_modrinth->serveJson("POST", "/version_files", "{}");
+        serveApi();
+        const QString local = m_scratch.filePath("Downloads/Foo.jar");
+        writeFile(local, bytes);
+        m_blocked.localFiles.insert("Foo.jar", local);
+        m_blocked.move = true;
+        PackServices packServices = services();
+        packServices.instances = m_launcher->instances();
+        auto* task = new FlameCreationTask(packServices, QString(), m_launcher->globalSettings(), true, "123", "v1",
+                                           update ? "old" : QString());
+        task->setName(InstanceName("Pack", "1.0"));
+        task->setIconKey("default");
+        task->setConfirmUpdate(false);
+        QMutex lock;
+        QStringList syncedWhole;
+        task->setCopySync([&, task](const QStringList& paths) {
+            const QMutexLocker locked(&lock);
+            for (const QString& path : paths)
+                if (readFixtureFile(path) == bytes)
+                    syncedWhole << QDir(task->stagingPath()).relativeFilePath(path);
+            return copySyncs;
+        });
+        std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
+        const QByteArray root = QJsonDocument(manifest({{"version", "1.20.1"}}, {fileEntry(1, 10)})).toJson();
+        connect(task, &Task::started, staging.get(),
+                [task, root] { writeFile(task->stagingPath() + "/manifest.json", root); });
+        QStringList left;
+        connect(task, &Task::succeeded, staging.get(), [task, &left] {
+            const MainThreadCheck::AllowedHere looking;
+            for (const QString& path : task->unsyncedStagedFiles())
+                if (path.endsWith("/Foo.jar"))
+                    left << QDir(task->stagingPath()).relativeFilePath(path);
+        });
+        QVERIFY(runToEnd(staging.get(), 30000));
+        {
+            const QMutexLocker locked(&lock);
+            QCOMPARE(syncedWhole, synced);
+        }
+        QCOMPARE(left, leftToTheCommit);
+        if (!copySyncs) {
+            QVERIFY2(staging->failReason().contains("Could not put the blocked mods on disk."),
+                     qPrintable(staging->failReason()));
+            QCOMPARE(readFixtureFile(local), bytes);
+            return;
+        }
+        QVERIFY2(staging->wasSuccessful(), qPrintable(staging->failReason()));
+        const QString game = m_launcher->instancesPath() + (update ? "/old" : "/Pack") + "/minecraft";
+        QCOMPARE(readFixtureFile(game + "/mods/Foo.jar"), bytes);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(local), 5000);
     }
 
     // An update's downloads take their names unsynced and the commit puts them on disk beside its record, so the
