@@ -25,8 +25,13 @@ inline FlowResult findMissingWordInLongLog(Phase& phase)
     view->setTextCursor(second);
     bar->setText("dragon");
     StallWindow window;
-    for (int press = 0; press < 5; ++press)
+    for (int press = 0; press < 5; ++press) {
         step([&] { find->click(); });
+        if (!waitFor([&] { return !view->searching(); })) {
+            qCWarning(stallBench) << "a search never ended";
+            return {};
+        }
+    }
     const qint64 stall = window.close();
     if (view->textCursor().hasSelection() || view->textCursor().position() != second.position())
         qCWarning(stallBench) << "the search moved the cursor for a word no line holds";
