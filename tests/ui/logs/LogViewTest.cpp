@@ -368,16 +368,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("cursorBlock");
         QTest::addColumn<QString>("selected");
         QTest::addColumn<int>("selectedBlock");
+        QTest::addColumn<bool>("alike");
         // Blocks before the change: 10 of lines the model dropped already, then its 6,000 rows; "needle" in
-        // blocks 20 and 5500, "other" in block 3000. Dropping 300 more rows removes the first blocks in one
-        // batch.
+        // blocks 20, 5500 and 5500 + one batch (those lines all alike when asked), "other" in block 3000.
+        // Dropping 300 more rows removes the first blocks in one batch.
         constexpr int batch = LogView::DroppedBlockBatch;
-        QTest::newRow("lines added") << "add" << 0 << "needle" << 20;
-        QTest::newRow("lines dropped, the hit kept") << "drop" << 1000 << "needle" << 5500 - batch;
-        QTest::newRow("the hit's line dropped: searched again") << "drop" << 0 << "needle" << 5500 - batch;
-        QTest::newRow("log cleared and filled again") << "clear" << 0 << "needle" << 1;
-        QTest::newRow("colours switched: every block made again") << "colours" << 0 << "needle" << 10;
-        QTest::newRow("a newer search") << "newer" << 0 << "other" << 3000;
+        QTest::newRow("lines added") << "add" << 0 << "needle" << 20 << false;
+        QTest::newRow("lines dropped, the hit kept") << "drop" << 1000 << "needle" << 5500 - batch << false;
+        QTest::newRow("lines dropped, the hit kept among alike lines")
+            << "drop" << 1000 << "needle" << 5500 - batch << true;
+        QTest::newRow("the hit's line dropped: searched again") << "drop" << 0 << "needle" << 5500 - batch << false;
+        QTest::newRow("log cleared and filled again") << "clear" << 0 << "needle" << 1 << false;
+        QTest::newRow("colours switched: every block made again") << "colours" << 0 << "needle" << 10 << false;
+        QTest::newRow("a newer search") << "newer" << 0 << "other" << 3000 << false;
     }
     // Whatever the log does while its search runs, the hit selected is a match in the log as it is then, and
     // the last press decides.
@@ -387,14 +390,18 @@ private Q_SLOTS:
         QFETCH(int, cursorBlock);
         QFETCH(QString, selected);
         QFETCH(int, selectedBlock);
+        QFETCH(bool, alike);
         Chain c;
         c.model.setMaxLines(6000);
         c.view.setModel(&c.proxy);
+        const auto lineAt = [alike](int i) {
+            if (i == 20 || i == 5500 || i == 5500 + LogView::DroppedBlockBatch)
+                return alike ? QString("needle") : QString("needle at %1").arg(i);
+            return i == 3000 ? QString("other at %1").arg(i) : QString("filler %1").arg(i);
+        };
         QList<LogModel::entry> lines;
         for (int i = 0; i < 6000; ++i)
-            lines.append({MessageLevel::Info, i == 20 || i == 5500 ? QString("needle at %1").arg(i)
-                                              : i == 3000          ? QString("other at %1").arg(i)
-                                                                   : QString("filler %1").arg(i)});
+            lines.append({MessageLevel::Info, lineAt(i)});
         c.model.appendLines(lines);
         QTRY_VERIFY_WITH_TIMEOUT(!c.view.filling(), 10000);
         for (int i = 0; i < 10; ++i)
