@@ -18,6 +18,7 @@
 #include "StallGameLogFlows.h"
 #include "StallLauncherLogFlows.h"
 #include "StallLogCopyFlows.h"
+#include "StallLogFindFlows.h"
 #include "StallLogFlows.h"
 #include "StallManifestFlows.h"
 #include "StallPackFlows.h"
@@ -106,6 +107,7 @@ QList<FlowRow> allFlows()
         {"open a log page over a 50,000-line log", openLogPageOverLongLog},
         {"copy a 50,000-line log", copyLongLog},
         {"upload a 50,000-line log", uploadLongLog},
+        {"search a 100,000-line console for a word it lacks, 5 times", findMissingWordInLongLog},
         {"stream 5,000 lines in bursts", streamLogBursts},
         {"a modded start printing 10,000 lines in bursts of 600", moddedStartLogBursts},
         {"the same through its process, closing after launch", moddedStartThroughItsProcess},

@@ -21,16 +21,19 @@
 // The stall benchmark's flows over the console's Copy and Upload: the whole log joined and anonymised for the
 // clipboard or a paste service.
 namespace StallBench {
-// A console page showing all of a 50,000-line log, some of its lines naming the player's home folder and session.
+// A console page showing all of a long log (50,000 lines unless said), some of its lines naming the player's home
+// folder and session.
 struct LongLogConsole
 {
     shared_qobject_ptr<LaunchTask> launch;
     std::unique_ptr<LogPage> page;
 };
 
-inline std::optional<LongLogConsole> showLongLog(Phase& phase, const QString& id, const Net::Context* net = nullptr)
+inline std::optional<LongLogConsole> showLongLog(Phase& phase,
+                                                 const QString& id,
+                                                 const Net::Context* net = nullptr,
+                                                 int lines = 50000)
 {
-    constexpr int lines = 50000;
     BaseInstance* instance = listedInstance(phase, id);
     if (!instance)
         return {};

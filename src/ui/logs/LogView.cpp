@@ -8,9 +8,29 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "logs/LogLineSearch.h"
+#include "logs/LogModel.h"
+#include "tasks/GuardedPoolRun.h"
+#include "ui/logs/LogFormatProxyModel.h"
+
 namespace {
 // Rows put in per edit block during a fill: the layout follows each block, so the slice's clock sees it.
 constexpr int FillChunkRows = 32;
+
+// The text of the model's rows: a log's shared strings taken at once, or each row's display text.
+QStringList rowTexts(const QAbstractItemModel& model)
+{
+    const QAbstractItemModel* source = &model;
+    if (const auto* proxy = qobject_cast<const LogFormatProxyModel*>(source))
+        source = proxy->sourceModel();
+    if (const auto* log = qobject_cast<const LogModel*>(source))
+        return log->lines();
+    QStringList texts;
+    texts.reserve(model.rowCount());
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts.append(model.data(model.index(row, 0), Qt::DisplayRole).toString());
+    return texts;
+}
 }  // namespace
 
 LogView::LogView(QWidget* parent) : QPlainTextEdit(parent)
@@ -24,7 +44,10 @@ LogView::LogView(QWidget* parent) : QPlainTextEdit(parent)
     connect(m_fillTimer, &QTimer::timeout, this, &LogView::continueFill);
 }
 
-LogView::~LogView() = default;
+LogView::~LogView()
+{
+    stopSearch();
+}
 
 void LogView::setWordWrap(bool wrapping)
 {
@@ -81,6 +104,8 @@ void LogView::repopulate()
     updateFollowing();
     m_fillTimer->stop();
     document()->clear();
+    // A search running meanwhile finds the rows it saw moved up by the stale blocks, which are gone now.
+    m_droppedBlocks += m_staleBlocks;
     m_staleBlocks = 0;
     m_shownRows = 0;
     fillSlice();
@@ -194,6 +219,7 @@ void LogView::rowsRemoved(const QModelIndex& parent, int first, int last)
             return;
         from = 0;
         to = m_staleBlocks - 1;
+        m_droppedBlocks += m_staleBlocks;
         m_staleBlocks = 0;
     }
     QTextDocument* doc = document();
@@ -216,10 +242,82 @@ void LogView::scrollToBottom()
     verticalScrollBar()->setSliderPosition(verticalScrollBar()->maximum());
 }
 
+// A long log is searched on the pool from a copy of its lines (shared strings) and the hit selected when it
+// comes back; a newer search stops it and drops its hit.
 void LogView::findNext(const QString& what, bool reverse)
 {
     if (what.isEmpty())
         return;
+    stopSearch();
+    std::optional<QStringList> lines = searchedLines();
+    if (!lines) {
+        findInDocument(what, reverse);
+        return;
+    }
+    const LogLineSearch::Request request = searchFromCursor(what, reverse);
+    if (lines->size() < LogLineSearch::LongLogLines) {
+        if (const auto hit = LogLineSearch::find(*lines, request))
+            selectHit(*lines, *hit, m_droppedBlocks, int(what.size()));
+        return;
+    }
+    auto stop = std::make_shared<std::atomic_bool>(false);
+    m_searchStop = stop;
+    runOnPoolFor(
+        this, [lines = *lines, request, stop] { return LogLineSearch::find(lines, request, stop.get()); },
+        [this, lines = *lines, request, stop, dropped = m_droppedBlocks](const std::optional<LogLineSearch::Hit>& hit) {
+            if (m_searchStop != stop)
+                return;
+            m_searchStop.reset();
+            // The log moved under the search and took the hit's line along: search the log as it is now.
+            if (hit && !selectHit(lines, *hit, dropped, int(request.what.size())))
+                findNext(request.what, request.reverse);
+        });
+}
+
+std::optional<QStringList> LogView::searchedLines() const
+{
+    const QTextDocument* doc = document();
+    if (!m_model || doc->blockCount() != m_staleBlocks + m_shownRows + 1)
+        return {};
+    QStringList rows = rowTexts(*m_model);
+    if (m_staleBlocks == 0 && rows.size() == m_shownRows)
+        return rows;
+    QStringList lines;
+    lines.reserve(m_staleBlocks + m_shownRows);
+    QTextBlock block = doc->begin();
+    for (int stale = 0; stale < m_staleBlocks; ++stale, block = block.next())
+        lines.append(block.text());
+    lines.append(rows.mid(0, m_shownRows));
+    return lines;
+}
+
+LogLineSearch::Request LogView::searchFromCursor(const QString& what, bool reverse) const
+{
+    const QTextCursor cursor = textCursor();
+    const int at = reverse ? cursor.selectionStart() : cursor.selectionEnd();
+    const QTextBlock block = document()->findBlock(at);
+    return {what, {block.blockNumber(), at - block.position()}, reverse, reverse ? !cursor.atEnd() : !cursor.atStart()};
+}
+
+bool LogView::selectHit(const QStringList& lines, const LogLineSearch::Hit& hit, qint64 droppedAtStart, int length)
+{
+    const qint64 number = hit.line - (m_droppedBlocks - droppedAtStart);
+    const QTextBlock block = number >= 0 ? document()->findBlockByNumber(int(number)) : QTextBlock();
+    QString text = lines.at(hit.line);
+    text.replace(u'\n', QChar::LineSeparator);
+    if (!block.isValid() || block.text() != text)
+        return false;
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + hit.start);
+    cursor.setPosition(block.position() + hit.start + length, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    return true;
+}
+
+// The owner's own text (a message, a page's note) is short: it is searched at once.
+void LogView::findInDocument(const QString& what, bool reverse)
+{
     const QTextDocument::FindFlags flags = reverse ? QTextDocument::FindBackward : QTextDocument::FindFlags();
     if (find(what, flags))
         return;
@@ -238,4 +336,11 @@ void LogView::findNext(const QString& what, bool reverse)
         setTextCursor(hit);
         ensureCursorVisible();
     }
+}
+
+void LogView::stopSearch()
+{
+    if (m_searchStop)
+        m_searchStop->store(true);
+    m_searchStop.reset();
 }

@@ -6,11 +6,14 @@
 #include <QTextBlock>
 
 #include "TestRegistry.h"
+#include "logs/LogLineSearch.h"
 #include "logs/LogModel.h"
+#include "platform/WorkPool.h"
 #include "ui/logs/LogFormatProxyModel.h"
 #include "ui/logs/LogSearch.h"
 #include "ui/logs/LogView.h"
 #include "ui/themes/LogColors.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 QStringList blocksOf(const LogView& view)
@@ -35,6 +38,47 @@ QColor foregroundOf(const LogView& view, int blockNumber)
     const QTextCharFormat format = block.begin().fragment().charFormat();
     return format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color() : QColor();
 }
+
+// Where the text edit's own search of `shown` puts the selection: from the cursor, then once from the other end.
+QPair<int, int> textEditFind(const QTextDocument& shown, int anchor, int position, const QString& what, bool reverse)
+{
+    const std::unique_ptr<QTextDocument> doc(shown.clone());
+    QTextCursor cursor(doc.get());
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    const QTextDocument::FindFlags flags = reverse ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+    QTextCursor hit = doc->find(what, cursor, flags);
+    if (hit.isNull() && !(reverse ? cursor.atEnd() : cursor.atStart())) {
+        QTextCursor other(doc.get());
+        other.movePosition(reverse ? QTextCursor::End : QTextCursor::Start);
+        hit = doc->find(what, other, flags);
+    }
+    return hit.isNull() ? qMakePair(anchor, position) : qMakePair(hit.anchor(), hit.position());
+}
+
+// Offset `offset` of block `line`; line -1 is the end of the document.
+int positionOf(const QTextDocument& doc, int line, int offset)
+{
+    return line < 0 ? doc.characterCount() - 1 : doc.findBlockByNumber(line).position() + offset;
+}
+
+int g_searchesOnTheGuiThread = 0;
+
+void countSearchOnTheGuiThread(const char*)
+{
+    ++g_searchesOnTheGuiThread;
+}
+
+// Counts the long scans on the GUI thread instead of failing the test on them, while it lives.
+struct GuiThreadScanCount
+{
+    GuiThreadScanCount() : previous(MainThreadCheck::setReporter(countSearchOnTheGuiThread))
+    {
+        g_searchesOnTheGuiThread = 0;
+    }
+    ~GuiThreadScanCount() { MainThreadCheck::setReporter(previous); }
+    MainThreadCheck::Reporter previous;
+};
 
 struct Chain
 {
@@ -213,6 +257,197 @@ private Q_SLOTS:
         QTest::keySequence(&page, QKeySequence(QKeySequence::Find));
         QTRY_VERIFY_WITH_TIMEOUT(bar->hasFocus(), 2000);
         QCOMPARE(bar->selectedText(), "abc");
+    }
+
+    void searchSelectsWhatTheTextEditsOwnFindDoes_data()
+    {
+        QTest::addColumn<int>("anchorLine");
+        QTest::addColumn<int>("anchorOffset");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("reverse");
+        QTest::addColumn<bool>("longLog");
+        struct Case
+        {
+            const char* name;
+            int anchorLine, anchorOffset, line, offset;
+            QString what;
+            bool reverse;
+        };
+        // Blocks: 0 "Alpha beta", 1 "beta<line separator>gamma", 2 "no<no-break space>break beta", 3 "BETA beta",
+        // 4 "", 5 "tail"; line -1 is the end of the document.
+        const QList<Case> cases{
+            {"forward from the start, case ignored", 0, 0, 0, 0, "BETA", false},
+            {"forward from inside a match", 0, 7, 0, 7, "beta", false},
+            {"forward after a selection", 0, 6, 0, 10, "beta", false},
+            {"forward after a selection made upwards", 0, 10, 0, 6, "beta", false},
+            {"forward wraps to the first", 3, 9, 3, 9, "beta", false},
+            {"forward wraps into its own line", 5, 4, 5, 4, "tail", false},
+            {"forward, missing", 2, 3, 2, 3, "dragon", false},
+            {"forward from the start, missing", 0, 0, 0, 0, "dragon", false},
+            {"over a line break inside a row", 0, 0, 0, 0, QString("beta") + QChar::LineSeparator + "gam", false},
+            {"a no-break space reads as a space", 0, 0, 0, 0, "no break", false},
+            {"backward from the end", -1, 0, -1, 0, "beta", true},
+            {"backward from the start wraps to the last", 0, 0, 0, 0, "beta", true},
+            {"backward before a selection", 3, 9, 3, 5, "beta", true},
+            {"backward from a line's start", 3, 0, 3, 0, "beta", true},
+            {"backward from inside a match", 0, 8, 0, 8, "beta", true},
+            {"backward wraps into its own line", 5, 0, 5, 0, "tail", true},
+            {"backward from the end, missing", -1, 0, -1, 0, "dragon", true},
+            {"backward, missing", 2, 2, 2, 2, "dragon", true},
+        };
+        for (const bool longLog : {false, true})
+            for (const Case& each : cases)
+                QTest::addRow("%s%s", each.name, longLog ? ", long log" : "")
+                    << each.anchorLine << each.anchorOffset << each.line << each.offset << each.what << each.reverse
+                    << longLog;
+    }
+    // Whether the log is short and searched at once or long and searched on the pool, the search selects what
+    // the text edit's own find does: same case rules, same start at the selection, same wrap-around.
+    void searchSelectsWhatTheTextEditsOwnFindDoes()
+    {
+        QFETCH(int, anchorLine);
+        QFETCH(int, anchorOffset);
+        QFETCH(int, line);
+        QFETCH(int, offset);
+        QFETCH(QString, what);
+        QFETCH(bool, reverse);
+        QFETCH(bool, longLog);
+        Chain c;
+        c.model.setMaxLines(100000);
+        for (const QString& text :
+             {QString("Alpha beta"), QString("beta\ngamma"), QString("no") + QChar::Nbsp + "break beta",
+              QString("BETA beta"), QString(), QString("tail")})
+            c.model.append(MessageLevel::Info, text);
+        for (qsizetype filler = 0; longLog && filler < LogLineSearch::LongLogLines; ++filler)
+            c.model.append(MessageLevel::Info, "-");
+        c.view.setModel(&c.proxy);
+        QTRY_VERIFY_WITH_TIMEOUT(!c.view.filling(), 10000);
+        const QTextDocument& doc = *c.view.document();
+        const int anchor = positionOf(doc, anchorLine, anchorOffset);
+        const int position = positionOf(doc, line, offset);
+        QTextCursor cursor(c.view.document());
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        c.view.setTextCursor(cursor);
+        const QPair<int, int> expected = textEditFind(doc, anchor, position, what, reverse);
+
+        c.view.findNext(what, reverse);
+        QTRY_VERIFY_WITH_TIMEOUT(!c.view.searching(), 5000);
+        QCOMPARE(qMakePair(c.view.textCursor().anchor(), c.view.textCursor().position()), expected);
+    }
+
+    // A long log is searched off the GUI thread: the press returns before the scan, and its hit lands later.
+    void longLogIsSearchedOffTheGuiThread()
+    {
+        Chain c;
+        c.model.setMaxLines(100000);
+        for (int i = 0; i < 6000; ++i)
+            c.model.append(MessageLevel::Info, i == 5000 ? QString("the Needle here") : QString("filler %1").arg(i));
+        c.view.setModel(&c.proxy);
+        QTRY_VERIFY_WITH_TIMEOUT(!c.view.filling(), 10000);
+        c.view.moveCursor(QTextCursor::Start);
+        const GuiThreadScanCount scans;
+
+        c.view.findNext("needle", false);
+        QVERIFY(!c.view.textCursor().hasSelection());
+        QTRY_COMPARE_WITH_TIMEOUT(c.view.textCursor().selectedText(), QString("Needle"), 5000);
+        QCOMPARE(c.view.textCursor().blockNumber(), 5000);
+        QCOMPARE(g_searchesOnTheGuiThread, 0);
+
+        // The check is live: the same scan on this thread is caught.
+        QTest::ignoreMessage(QtWarningMsg, "Disk work on the main thread: searching a long log");
+        QVERIFY(LogLineSearch::find(rowsOf(c.model), {"needle"}));
+        QCOMPARE(g_searchesOnTheGuiThread, 1);
+    }
+
+    void logChangingDuringASearch_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("cursorBlock");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<int>("selectedBlock");
+        QTest::addColumn<bool>("alike");
+        // Blocks before the change: 10 of lines the model dropped already, then its 6,000 rows; "needle" in
+        // blocks 20, 5500 and 5500 + one batch (those lines all alike when asked), "other" in block 3000.
+        // Dropping 300 more rows removes the first blocks in one batch.
+        constexpr int batch = LogView::DroppedBlockBatch;
+        QTest::newRow("lines added") << "add" << 0 << "needle" << 20 << false;
+        QTest::newRow("lines dropped, the hit kept") << "drop" << 1000 << "needle" << 5500 - batch << false;
+        QTest::newRow("lines dropped, the hit kept among alike lines")
+            << "drop" << 1000 << "needle" << 5500 - batch << true;
+        QTest::newRow("the hit's line dropped: searched again") << "drop" << 0 << "needle" << 5500 - batch << false;
+        QTest::newRow("log cleared and filled again") << "clear" << 0 << "needle" << 1 << false;
+        QTest::newRow("colours switched: every block made again") << "colours" << 0 << "needle" << 10 << false;
+        QTest::newRow("a newer search") << "newer" << 0 << "other" << 3000 << false;
+    }
+    // Whatever the log does while its search runs, the hit selected is a match in the log as it is then, and
+    // the last press decides.
+    void logChangingDuringASearch()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, cursorBlock);
+        QFETCH(QString, selected);
+        QFETCH(int, selectedBlock);
+        QFETCH(bool, alike);
+        Chain c;
+        c.model.setMaxLines(6000);
+        c.view.setModel(&c.proxy);
+        const auto lineAt = [alike](int i) {
+            if (i == 20 || i == 5500 || i == 5500 + LogView::DroppedBlockBatch)
+                return alike ? QString("needle") : QString("needle at %1").arg(i);
+            return i == 3000 ? QString("other at %1").arg(i) : QString("filler %1").arg(i);
+        };
+        QList<LogModel::entry> lines;
+        for (int i = 0; i < 6000; ++i)
+            lines.append({MessageLevel::Info, lineAt(i)});
+        c.model.appendLines(lines);
+        QTRY_VERIFY_WITH_TIMEOUT(!c.view.filling(), 10000);
+        for (int i = 0; i < 10; ++i)
+            c.model.append(MessageLevel::Info, "after the cap");
+        QCOMPARE(c.view.document()->blockCount(), 6011);
+        c.view.setTextCursor(QTextCursor(c.view.document()->findBlockByNumber(cursorBlock)));
+
+        c.view.findNext("NEEDLE", false);
+        QVERIFY(!c.view.textCursor().hasSelection());
+        if (change == "add") {
+            for (int i = 0; i < 10; ++i)
+                c.model.append(MessageLevel::Info, "a later needle");
+        } else if (change == "drop") {
+            for (int i = 0; i < 300; ++i)
+                c.model.append(MessageLevel::Info, "later");
+        } else if (change == "clear") {
+            c.model.clear();
+            c.model.append(MessageLevel::Info, "nothing");
+            c.model.append(MessageLevel::Info, "a needle again");
+        } else if (change == "colours") {
+            c.view.setColorLines(false);
+        } else if (change == "newer") {
+            c.view.findNext("other", false);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!c.view.searching() && !c.view.filling(), 10000);
+        QCOMPARE(c.view.textCursor().selectedText(), selected);
+        QCOMPARE(c.view.textCursor().blockNumber(), selectedBlock);
+    }
+
+    // A view closed while its search runs is not touched by the search's end.
+    void viewGoneWhileItsSearchRuns()
+    {
+        LogModel model;
+        model.setMaxLines(100000);
+        for (int i = 0; i < 6000; ++i)
+            model.append(MessageLevel::Info, QString("line %1").arg(i));
+        auto view = std::make_unique<LogView>();
+        view->setModel(&model);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->filling(), 10000);
+        view->moveCursor(QTextCursor::End);
+        view->findNext("line 10", false);
+        QVERIFY(view->searching());
+        view.reset();
+        QVERIFY(Platform::workPool()->waitForDone(5000));
+        QCoreApplication::processEvents();
+        QCOMPARE(model.rowCount(), 6000);
     }
 
     void followingTheBottom()
