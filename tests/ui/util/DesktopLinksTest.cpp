@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QIcon>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -10,11 +11,13 @@
 #include "SettingsPagesFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "base/BuildConfig.h"
 #include "platform/WorkPool.h"
 #include "tools/JProfiler.h"
 #include "tools/JVisualVM.h"
 #include "tools/MCEditTool.h"
 #include "ui/accounts/MSALoginDialog.h"
+#include "ui/dialogs/AboutDialog.h"
 #include "ui/dialogs/UpdateAvailableDialog.h"
 #include "ui/settings/APIPage.h"
 #include "ui/settings/ExternalToolsPage.h"
@@ -105,6 +108,7 @@ private slots:
         QTest::newRow("external tools page") << "tools";
         QTest::newRow("message box with a body") << "message";
         QTest::newRow("update notice") << "update";
+        QTest::newRow("about dialog") << "about";
     }
     void viewsOpenTheirLinksThroughTheDesktopOpener()
     {
@@ -130,6 +134,10 @@ private slots:
         } else if (view == "message") {
             widget = std::make_unique<ScrollMessageBox>(nullptr, "Title", "Text",
                                                         "<p>See <a href=\"https://example.org/mods\">the list</a></p>");
+        } else if (view == "about") {
+            Config build(Config::SourceControl{});
+            build.sourceRepositoryUrl = "https://example.org/source";
+            widget = std::make_unique<AboutDialog>(build, QIcon());
         } else {
             widget = std::make_unique<UpdateAvailableDialog>("1.0", "2.0",
                                                              "Notes: [the release](https://example.org/releases/2.0)");
