@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QtDebug>
+#include <mutex>
 
 #include "accounts/AccountFileSecrets.h"
 #include "filesystem/FileErrorText.h"
@@ -16,6 +17,7 @@
 #include "platform/MoveWithoutReplacing.h"
 #include "tasks/DurableWrites.h"
 #include "tasks/GuardedPoolRun.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 // Set-aside names are tried in turn; none is ever overwritten.
@@ -50,46 +52,87 @@ void AccountsFile::setProblem(const QString& text)
     emit problemChanged();
 }
 
+namespace {
+// Where an unusable accounts file went.
+struct SetAside
+{
+    enum class Outcome { Gone, Moved, Stuck };
+    Outcome outcome = Outcome::Stuck;
+    QString movedTo;
+};
+
+SetAside setAsideFile(const QString& path)
+{
+    MainThreadCheck::warnIfMain("setting the unusable accounts file aside");
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return {SetAside::Outcome::Gone, {}};
+    const QDir folder = info.absoluteDir();
+    // Tokens stay private under the new name too.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (int attempt = 0; attempt < setAsideAttempts; attempt++) {
+        const QString name = folder.filePath(setAsideName(attempt));
+        const Platform::MoveResult moved = Platform::moveWithoutReplacing(path, name);
+        if (moved == Platform::MoveResult::TargetExists)
+            continue;
+        if (moved == Platform::MoveResult::Moved)
+            return {SetAside::Outcome::Moved, name};
+        break;
+    }
+    return {};
+}
+}  // namespace
+
+// The set-aside asked for by the saves of one unusable file. The first that frees the path is the one: the
+// saves after it find the new file there, which they must not move.
+struct AccountsFile::PendingSetAside
+{
+    std::mutex lock;
+    std::optional<SetAside> freed;
+    bool stuck = false;
+};
+
 bool AccountsFile::setAsideUnusableFile(const QString& why, const QString& reason)
 {
     m_saveBlocked = true;
     m_unusableWhy = why;
     m_unusableReason = reason;
-    const QFileInfo info(m_path);
-    if (!info.exists() && !info.isSymLink()) {
+    m_pendingSetAside = std::make_shared<PendingSetAside>();
+    const SetAside done = setAsideFile(m_path);
+    if (done.outcome == SetAside::Outcome::Stuck) {
+        reportStuck();
+        return false;
+    }
+    reportFreed(done.outcome == SetAside::Outcome::Moved ? done.movedTo : QString());
+    return true;
+}
+
+void AccountsFile::reportFreed(const QString& movedTo)
+{
+    m_saveBlocked = false;
+    m_pendingSetAside.reset();
+    if (movedTo.isEmpty()) {
         // Someone took the file away: nothing stands in the way of a new one.
         qWarning() << "The unusable account list file" << m_path << "is gone; saving a new one.";
-        m_saveBlocked = false;
         setProblem({});
-        return true;
+        return;
     }
-    const QDir folder = info.absoluteDir();
-    // Tokens stay private under the new name too.
-    QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    for (int attempt = 0; attempt < setAsideAttempts; attempt++) {
-        const QString name = setAsideName(attempt);
-        const Platform::MoveResult moved = Platform::moveWithoutReplacing(m_path, folder.filePath(name));
-        if (moved == Platform::MoveResult::TargetExists)
-            continue;
-        if (moved == Platform::MoveResult::Moved) {
-            qWarning().noquote() << why << "Existing one will be renamed to" << name;
-            m_saveBlocked = false;
-            setProblem(QCoreApplication::translate("AccountList",
-                                                   "The accounts file could not be used (%1). It was moved to %2; "
-                                                   "the accounts shown here are saved to a new file.")
-                           .arg(reason, QDir::toNativeSeparators(folder.filePath(name))));
-            return true;
-        }
-        break;
-    }
+    qWarning().noquote() << m_unusableWhy << "Existing one will be renamed to" << QFileInfo(movedTo).fileName();
+    setProblem(QCoreApplication::translate("AccountList",
+                                           "The accounts file could not be used (%1). It was moved to %2; "
+                                           "the accounts shown here are saved to a new file.")
+                   .arg(m_unusableReason, QDir::toNativeSeparators(movedTo)));
+}
+
+void AccountsFile::reportStuck()
+{
     qCritical() << "The account list file" << m_path
                 << "could not be moved aside; the account list will not be saved over it.";
     setProblem(QCoreApplication::translate("AccountList",
                                            "The accounts file %1 could not be used (%2) and could not be moved "
                                            "aside, so account changes cannot be saved. Move or delete that file; "
                                            "the next change is then saved.")
-                   .arg(QDir::toNativeSeparators(info.absoluteFilePath()), reason));
-    return false;
+                   .arg(QDir::toNativeSeparators(QFileInfo(m_path).absoluteFilePath()), m_unusableReason));
 }
 
 std::optional<QJsonObject> AccountsFile::read()
@@ -190,12 +233,6 @@ QByteArray AccountsFile::digestOf(const QList<QJsonObject>& entries)
 
 bool AccountsFile::write(const QList<QJsonObject>& entries)
 {
-    // The unusable file may be movable by now.
-    if (m_saveBlocked && !setAsideUnusableFile(m_unusableWhy, m_unusableReason)) {
-        qCritical() << "Not saving the account list: the earlier file at" << m_path
-                    << "could not be read or moved aside.";
-        return false;
-    }
     // A launch claims and frees its account, and a refresh may change nothing: the same content is not
     // written (and synced) again, nor what is being written, unless the file went behind the list's back.
     const QByteArray digest = digestOf(entries);
@@ -222,7 +259,9 @@ bool AccountsFile::write(const QList<QJsonObject>& entries)
                 .toJson(QJsonDocument::Indented);
         },
         this,
-        [this, digest, path](bool landed) {
+        [this, digest, path, setAside = m_pendingSetAside](bool landed) {
+            if (setAside && setAside == m_pendingSetAside)
+                takeSetAside(*setAside);
             if (landed) {
                 // Only bytes that landed count as saved; a failed write is written again at the next save.
                 m_savedDigest = digest;
@@ -233,8 +272,41 @@ bool AccountsFile::write(const QList<QJsonObject>& entries)
             if (m_askedDigest == digest)
                 m_askedDigest.clear();
         },
-        [path] { return FS::ensureFilePathExists(path); });
+        [path, setAside = m_pendingSetAside] {
+            // The unusable file may be movable by now; it is moved before anything is written over it.
+            return (!setAside || freePath(path, *setAside)) && FS::ensureFilePathExists(path);
+        });
     return true;
+}
+
+bool AccountsFile::freePath(const QString& path, PendingSetAside& setAside)
+{
+    const std::lock_guard guard(setAside.lock);
+    if (setAside.freed)
+        return true;
+    const SetAside done = setAsideFile(path);
+    setAside.stuck = done.outcome == SetAside::Outcome::Stuck;
+    if (!setAside.stuck)
+        setAside.freed = done;
+    return !setAside.stuck;
+}
+
+void AccountsFile::takeSetAside(PendingSetAside& setAside)
+{
+    std::optional<SetAside> freed;
+    bool stuck = false;
+    {
+        const std::lock_guard guard(setAside.lock);
+        freed = setAside.freed;
+        stuck = setAside.stuck;
+    }
+    if (freed) {
+        reportFreed(freed->movedTo);
+    } else if (stuck) {
+        qCritical() << "Not saving the account list: the earlier file at" << m_path
+                    << "could not be read or moved aside.";
+        reportStuck();
+    }
 }
 
 void AccountsFile::writeAgainIfGone(const QList<QJsonObject>& entries, const QByteArray& digest)

@@ -49,8 +49,9 @@ public:
         m_savedDigest = digest;
         m_askedDigest = std::move(digest);
     }
-    // Seals the entries and hands the file to the durable writer; false when saving is blocked. A write that
-    // then fails is logged, and the next save writes again.
+    // Seals the entries and hands the file to the durable writer. While an unusable file stands in the way,
+    // the write first moves it aside on the pool and fails when it still cannot; problem() tells the outcome.
+    // A write that fails is logged, and the next save writes again.
     bool write(const QList<QJsonObject>& entries);
 
     // For the player: why the file could not be used and where it went, or why changes cannot be saved.
@@ -61,9 +62,18 @@ Q_SIGNALS:
     void problemChanged();
 
 private:
-    // Moves a file that cannot be used out of the way; saving stays blocked until it is moved or gone, and every
-    // save tries again. `why` goes to the log, `reason` to the player. True when the path is free.
+    struct PendingSetAside;
+
+    // Moves a file that cannot be used out of the way, here; saving stays blocked until it is moved or gone,
+    // and every save tries again on the pool. `why` goes to the log, `reason` to the player. True when the
+    // path is free.
     bool setAsideUnusableFile(const QString& why, const QString& reason);
+    // On the pool, before a write while saving is blocked.
+    static bool freePath(const QString& path, PendingSetAside& setAside);
+    // After such a write, with what its set-aside found.
+    void takeSetAside(PendingSetAside& setAside);
+    void reportFreed(const QString& movedTo);
+    void reportStuck();
     void setProblem(const QString& text);
     // The same content saved again: written again only when a look on the pool finds the file gone.
     void writeAgainIfGone(const QList<QJsonObject>& entries, const QByteArray& digest);
@@ -78,5 +88,7 @@ private:
     QByteArray m_askedDigest;
     QString m_unusableWhy;
     QString m_unusableReason;
+    // Shared with the writes asked while saving is blocked.
+    std::shared_ptr<PendingSetAside> m_pendingSetAside;
     QString m_problem;
 };

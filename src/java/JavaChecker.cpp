@@ -1,10 +1,12 @@
 #include "JavaChecker.h"
 
 #include <QMap>
+#include <utility>
 
 #include "filesystem/PathUtils.h"
 #include "java/JavaUtils.h"
 #include "tasks/GuardedPoolRun.h"
+#include "tasks/ProcessRetirement.h"
 #include "util/Commandline.h"
 
 namespace {
@@ -48,11 +50,10 @@ JavaChecker::JavaChecker(QString path, QString args, int minMem, int maxMem, int
 
 JavaChecker::~JavaChecker()
 {
-    // A probe dropped while running must not leave its runtime behind.
-    if (m_process && m_process->state() != QProcess::NotRunning) {
+    // A probe dropped while running must not leave its runtime behind, nor wait here for the killed runtime.
+    if (m_process)
         m_process->disconnect(this);
-        m_process->kill();
-    }
+    ProcessRetirement::retire(m_process);
 }
 
 QStringList JavaChecker::processArguments(const QString& jarPath) const
@@ -103,17 +104,17 @@ void JavaChecker::startProbe(const QString& checkJarPath)
     }
     const QStringList args = processArguments(FS::getPathNameInLocal8bit(checkJarPath));
 
-    m_process.reset(new QProcess());
+    m_process = new QProcess(this);
     m_process->setProgram(m_javaPath);
     m_process->setArguments(args);
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->setProcessEnvironment(CleanEnviroment());
     qCDebug(javaLogC) << "Running java checker:" << m_javaPath << args.join(' ');
 
-    connect(m_process.get(), &QProcess::finished, this, &JavaChecker::finished);
-    connect(m_process.get(), &QProcess::errorOccurred, this, &JavaChecker::error);
-    connect(m_process.get(), &QProcess::readyReadStandardOutput, this, &JavaChecker::stdoutReady);
-    connect(m_process.get(), &QProcess::readyReadStandardError, this, &JavaChecker::stderrReady);
+    connect(m_process, &QProcess::finished, this, &JavaChecker::finished);
+    connect(m_process, &QProcess::errorOccurred, this, &JavaChecker::error);
+    connect(m_process, &QProcess::readyReadStandardOutput, this, &JavaChecker::stdoutReady);
+    connect(m_process, &QProcess::readyReadStandardError, this, &JavaChecker::stderrReady);
     connect(&m_timer, &QTimer::timeout, this, &JavaChecker::timeout, Qt::UniqueConnection);
     m_timer.start(m_timeLimitMs);
     m_process->start(QIODevice::ReadWrite);
@@ -147,7 +148,7 @@ void JavaChecker::error(QProcess::ProcessError err)
     qCWarning(javaLogC) << "Process environment:" << variableNames(m_process->processEnvironment());
     qCWarning(javaLogC) << "Native environment:" << variableNames(QProcessEnvironment::systemEnvironment());
     m_timer.stop();
-    m_process.reset();
+    ProcessRetirement::retire(std::exchange(m_process, nullptr));
     Result result = baseResult();
     result.standardError = errorText;
     report(result);
@@ -161,7 +162,7 @@ void JavaChecker::finished(int exitcode, QProcess::ExitStatus status)
         stdoutReady();
         stderrReady();
     }
-    m_process.reset();
+    ProcessRetirement::retire(std::exchange(m_process, nullptr));
 
     Result result = baseResult();
     result.standardOutput = m_standardOutput;

@@ -71,7 +71,8 @@ private:
     Result baseResult() const;
     void report(const Result& result);
 
-    shared_qobject_ptr<QProcess> m_process;
+    // A child while it runs; let go through ProcessRetirement, never deleted here while running.
+    QProcess* m_process = nullptr;
     QTimer m_timer;
     QString m_standardOutput;
     QString m_standardError;

@@ -13,7 +13,8 @@ class BaseProfiler : public BaseExternalTool
     Q_DISABLE_COPY_MOVE(BaseProfiler)
 public:
     using BaseExternalTool::BaseExternalTool;
-    ~BaseProfiler() override = default;
+    // A profiler still running is let go without a wait for its end.
+    ~BaseProfiler() override;
 
 public Q_SLOTS:
     void beginProfiling(LaunchTask* process);

@@ -17,6 +17,7 @@
 #include "MainThreadCalls.h"
 #include "SecretKeyRead.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "accounts/AccountList.h"
 #include "app/SecretStoreTokenVault.h"
 #include "platform/WorkPool.h"
@@ -33,6 +34,13 @@ void settled()
 {
     QVERIFY(DurableWrites::waitForAll(HeldDurableSync::waitMs));
     QCoreApplication::sendPostedEvents();
+}
+
+// The launcher reads the list at start, before any window, where its disk work may run.
+bool loadAtStart(AccountList& list)
+{
+    const MainThreadCheck::AllowedHere beforeAnyWindow;
+    return list.loadList();
 }
 
 QByteArray readFile(const QString& path)
@@ -290,7 +298,7 @@ private Q_SLOTS:
         list.setListFilePath(folder.accounts(), true);
         QSignalSpy problem(&list, &AccountList::fileProblemChanged);
         LogCapture log;
-        QVERIFY(!list.loadList());
+        QVERIFY(!loadAtStart(list));
         QVERIFY2(log.contains(warning), qPrintable(log.text()));
         QVERIFY(log.contains("Existing one will be renamed to accounts-old-1.json"));
         QCOMPARE(list.count(), 0);
@@ -326,15 +334,16 @@ private Q_SLOTS:
         AccountList list;
         list.setListFilePath(folder.accounts(), true);
         LogCapture log;
-        QVERIFY(!list.loadList());
+        QVERIFY(!loadAtStart(list));
         QVERIFY(log.contains("could not be moved aside"));
         // The player learns that nothing is saved, and why.
         QVERIFY2(list.fileProblem().contains("cannot be saved"), qPrintable(list.fileProblem()));
         QVERIFY(list.fileProblem().contains(folder.accounts()));
         QVERIFY(list.fileProblem().contains("unknown format version 4"));
+        // Each save tries again, and fails while no name is free.
         list.addAccount(MinecraftAccount::createOffline("Alex"));
-        QVERIFY(!list.saveList());
         QCOMPARE(readFile(folder.accounts()), future);
+        QVERIFY2(list.fileProblem().contains("cannot be saved"), qPrintable(list.fileProblem()));
         QCOMPARE(readFile(dir.filePath("accounts-old-99.json")), QByteArray("taken"));
 
         // Once a name is free, the next change moves the file there and is saved.
@@ -343,6 +352,38 @@ private Q_SLOTS:
         QCOMPARE(readFile(dir.filePath("accounts-old-7.json")), future);
         QCOMPARE(readJson(folder.accounts())["accounts"].toArray().size(), 2);
         QVERIFY2(list.fileProblem().contains(dir.filePath("accounts-old-7.json")), qPrintable(list.fileProblem()));
+    }
+
+    // A save while the unusable file stands in the way moves it aside on the pool, never on the window's
+    // thread, and saves that follow before it landed leave the new file where it is.
+    void aBlockedSaveSetsTheFileAsideOnThePool()
+    {
+        Folder folder;
+        const QDir dir(folder.dir.path());
+        for (int i = 0; i < 100; i++)
+            writeFile(dir.filePath(i == 0 ? QString("accounts-old.json") : QString("accounts-old-%1.json").arg(i)),
+                      "taken");
+        const QByteArray future = R"({"formatVersion": 4, "accounts": []})";
+        writeFile(folder.accounts(), future);
+        AccountList list;
+        list.setListFilePath(folder.accounts(), true);
+        QVERIFY(!loadAtStart(list));
+        QVERIFY(QFile::remove(dir.filePath("accounts-old-42.json")));
+        {
+            ThreadPoolBlocker held;
+            QVERIFY(held.isBlocking());
+            list.addAccount(MinecraftAccount::createOffline("Alex"));
+            list.addAccount(MinecraftAccount::createOffline("Steve"));
+            // Asked, and nothing moved here.
+            QVERIFY(!QFileInfo::exists(dir.filePath("accounts-old-42.json")));
+            QVERIFY2(list.fileProblem().contains("cannot be saved"), qPrintable(list.fileProblem()));
+        }
+        list.addAccount(MinecraftAccount::createOffline("Mia"));
+        QCOMPARE(readFile(dir.filePath("accounts-old-42.json")), future);
+        QCOMPARE(readJson(folder.accounts())["accounts"].toArray().size(), 3);
+        QVERIFY2(list.fileProblem().contains(dir.filePath("accounts-old-42.json")), qPrintable(list.fileProblem()));
+        // One name taken, none other.
+        QCOMPARE(dir.entryList({"accounts-old*"}, QDir::Files).size(), 100);
     }
 
     void formatVersionAsTextIsAccepted()

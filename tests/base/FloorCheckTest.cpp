@@ -127,6 +127,7 @@ constexpr Arrow neighbours[] = {
     {"modpacks", "minecraft"},
     {"app/main.cpp", "app/gui"},
     {"ui/themes", "ui/util"},
+    {"ui/widgets", "ui/util"},
     {"ui/settings", "ui/accounts"},
     {"ui/settings", "ui/instance/settings"},
     {"ui/instance/settings", "ui/dialogs"},

@@ -11,6 +11,7 @@
 #include "TestRegistry.h"
 #include "java/JavaChecker.h"
 #include "java/JavaUtils.h"
+#include "tasks/Retirement.h"
 #include "util/MainThreadCheck.h"
 
 namespace {
@@ -227,6 +228,33 @@ private slots:
         QVERIFY(pid > 0);
         QCOMPARE(::kill(pid, 0), -1);
         QCOMPARE(errno, ESRCH);
+    }
+
+    // A probe dropped while its runtime runs (its page closed, its launch aborted) kills the runtime and
+    // returns: the process is held until its end has been taken in, and only then destroyed, so nothing on this
+    // thread waits for the killed runtime to go.
+    void aDroppedProbeLetsItsRuntimeGoWithoutAWait()
+    {
+        // Qt says so when it is left to kill a running process and wait for its end.
+        QTest::failOnWarning(QRegularExpression("Destroyed while process"));
+        FakeJava java("echo $$ > \"$LOG\"; exec sleep 60");
+        auto* checker = new JavaChecker(java.path(), "", 0, 0, 0, 0);
+        checker->setCheckJarPath("/opt/JavaCheck.jar");
+        QSignalSpy results(checker, &JavaChecker::checkFinished);
+        checker->start();
+        QTRY_VERIFY_WITH_TIMEOUT(java.log().endsWith('\n'), 10000);
+        const pid_t pid = java.log().trimmed().toInt();
+        QVERIFY(pid > 0);
+
+        const int heldBefore = Retirement::pending();
+        delete checker;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(Retirement::pending(), heldBefore + 1);
+
+        QTRY_COMPARE_WITH_TIMEOUT(Retirement::pending(), heldBefore, 10000);
+        QCOMPARE(::kill(pid, 0), -1);
+        QCOMPARE(errno, ESRCH);
+        QCOMPARE(results.count(), 0);
     }
 
     void reportsWhatCannotStart_data()

@@ -1,12 +1,16 @@
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <cerrno>
+#include <csignal>
 
 #include "GameInstanceFixture.h"
 #include "ScopedEnvironment.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "launch/LaunchTask.h"
+#include "tasks/Retirement.h"
 #include "tools/GenericProfiler.h"
 #include "tools/JProfiler.h"
 #include "tools/JVisualVM.h"
@@ -284,6 +288,44 @@ private Q_SLOTS:
         launch.profiler->abortProfiling();
         QTest::qWait(200);
         QCOMPARE(launch.events, QStringList({"ready: VisualVM started", "abort: Profiler aborted"}));
+    }
+
+    // A profiler aborted, or dropped with its launch, while its program runs asks the program to close and
+    // returns: the process is held until its end has been taken in, never waited for on this thread.
+    void aRunningProfilerIsLetGoWithoutAWait_data()
+    {
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("aborted") << false;
+        QTest::newRow("dropped with its launch") << true;
+    }
+    void aRunningProfilerIsLetGoWithoutAWait()
+    {
+        QFETCH(bool, dropped);
+        // Qt says so when it is left to kill a running process and wait for its end.
+        QTest::failOnWarning(QRegularExpression("Destroyed while process"));
+        QTemporaryDir dir;
+        ProfiledLaunch launch;
+        JVisualVMFactory factory;
+        factory.registerSettings(launch.fixture.globalSettings());
+        const QString program = dir.filePath("visualvm");
+        writeProgram(program, "echo $$ > \"$0.pid\"; exec sleep 30");
+        launch.fixture.globalSettings()->set("JVisualVMPath", program);
+        launch.begin(factory);
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(program + ".pid").endsWith('\n'), waitMs);
+        const pid_t pid = readFile(program + ".pid").trimmed().toInt();
+        QVERIFY(pid > 0);
+
+        const int heldBefore = Retirement::pending();
+        if (dropped)
+            delete std::exchange(launch.profiler, nullptr);
+        else
+            launch.profiler->abortProfiling();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(Retirement::pending(), heldBefore + 1);
+
+        QTRY_COMPARE_WITH_TIMEOUT(Retirement::pending(), heldBefore, waitMs);
+        QCOMPARE(::kill(pid, 0), -1);
+        QCOMPARE(errno, ESRCH);
     }
 };
 

@@ -18,6 +18,7 @@
 #include "platform/WorkPool.h"
 #include "settings/SettingsObject.h"
 #include "tasks/PoolWork.h"
+#include "tasks/ProcessRetirement.h"
 #include "tasks/Retirement.h"
 #include "util/MainThreadCheck.h"
 
@@ -144,20 +145,8 @@ void QuillmerePack::checkBeforePlay(std::function<void(const QString& error)> do
 
 void QuillmerePack::stopInstaller()
 {
-    if (m_installer->state() == QProcess::NotRunning)
-        return;
     // Nothing waits for its end here: it is asked to stop, killed when it ignores that, and deleted once it ended.
-    // The application holds it meanwhile; at quit, deleting it kills it and waits only for that end.
-    QProcess* installer = m_installer;
-    installer->setParent(QCoreApplication::instance());
-    auto* killTimer = new QTimer(installer);
-    killTimer->setSingleShot(true);
-    connect(killTimer, &QTimer::timeout, installer, &QProcess::kill);
-    Retirement::retire(installer, [installer = QPointer<QProcess>(installer)] {
-        return installer && installer->state() != QProcess::NotRunning;
-    });
-    installer->terminate();
-    killTimer->start(m_timing.killAfterMs);
+    ProcessRetirement::retire(m_installer, m_timing.killAfterMs);
 }
 
 bool QuillmerePack::french() const

@@ -11,6 +11,7 @@
 
 #include "platform/DesktopServices.h"
 #include "ui/accounts/LibQrencode.h"
+#include "ui/util/DesktopLinks.h"
 #include "ui_MSALoginDialog.h"
 
 namespace {
@@ -49,6 +50,7 @@ MSALoginDialog::MSALoginDialog(const Net::Context* net,
     : QDialog(parent), m_net(net), m_route(route), ui(std::make_unique<Ui::MSALoginDialog>())
 {
     ui->setupUi(this);
+    DesktopLinks::openWebLinks(ui->qrMessage);
     cancelButton()->setText(tr("Cancel"));
     QFont font =
         consoleFontFamily.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont(consoleFontFamily);

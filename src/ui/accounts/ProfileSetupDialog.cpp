@@ -16,6 +16,7 @@
 #include "net/NetContext.h"
 #include "net/RawHeaderProxy.h"
 #include "net/Upload.h"
+#include "ui/util/DesktopLinks.h"
 #include "ui_ProfileSetupDialog.h"
 
 namespace {
@@ -68,6 +69,7 @@ ProfileSetupDialog::ProfileSetupDialog(shared_qobject_ptr<MinecraftAccount> acco
     , m_badIcon(QIcon::fromTheme("status-bad"))
 {
     m_ui->setupUi(this);
+    DesktopLinks::openWebLinks(m_ui->errorLabel);
     connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &ProfileSetupDialog::buttonBoxAccepted);
     connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this, &ProfileSetupDialog::buttonBoxRejected);
     m_ui->errorLabel->setVisible(false);

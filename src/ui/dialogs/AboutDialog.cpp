@@ -7,6 +7,7 @@
 #include <QIcon>
 
 #include "base/BuildConfig.h"
+#include "ui/util/DesktopLinks.h"
 #include "util/Markdown.h"
 #include "util/StringUtils.h"
 
@@ -52,7 +53,8 @@ AboutDialog::AboutDialog(const Config& build, const QIcon& logo, QWidget* parent
     if (!licence.isEmpty())
         ui->licenseText->setHtml(StringUtils::htmlListPatch(markdownToHTML(licence)));
 
-    ui->urlLabel->setOpenExternalLinks(true);
+    DesktopLinks::openWebLinks(ui->urlLabel);
+    DesktopLinks::openWebLinks(ui->creditsText);
     // Without a logo the row would only be empty space.
     ui->icon->setPixmap(logo.pixmap(64, 64));
     ui->icon->setVisible(!logo.isNull());

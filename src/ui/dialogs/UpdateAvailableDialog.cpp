@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "base/BuildConfig.h"
+#include "ui/util/DesktopLinks.h"
 #include "ui_UpdateAvailableDialog.h"
 #include "updater/UpdaterPrompts.h"
 #include "util/Markdown.h"
@@ -21,7 +22,7 @@ UpdateAvailableDialog::UpdateAvailableDialog(const QString& currentVersion,
     m_ui->versionAvailableLabel->setText(
         tr("Version %1 is now available - you have %2 . Would you like to download it now?")
             .arg(availableVersion, currentVersion));
-    m_ui->releaseNotes->setOpenExternalLinks(true);
+    DesktopLinks::openWebLinks(m_ui->releaseNotes);
     m_ui->releaseNotes->setHtml(StringUtils::htmlListPatch(markdownToHTML(releaseNotes)));
 
     connect(m_ui->skipButton, &QPushButton::clicked, this, [this] { done(UpdaterPrompts::Skip); });

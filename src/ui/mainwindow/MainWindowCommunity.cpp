@@ -1,7 +1,6 @@
 // The main window's community layer: the residents strip over the stack of the community workspace and the
 // classic view, and the operations that move between the workspace's pages.
 #include <QAction>
-#include <QDesktopServices>
 #include <QJsonDocument>
 #include <QStackedWidget>
 #include <QStatusBar>

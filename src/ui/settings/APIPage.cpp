@@ -12,6 +12,7 @@
 #include "settings/SettingsObject.h"
 #include "sharing/PasteUpload.h"
 #include "ui/settings/SecretSetting.h"
+#include "ui/util/DesktopLinks.h"
 #include "ui_APIPage.h"
 
 namespace {
@@ -34,6 +35,9 @@ APIPage::APIPage(SettingsObject* settings, const ModPlatform::PlatformRegistry* 
     : QWidget(parent), m_settings(settings), m_ui(std::make_unique<Ui::APIPage>())
 {
     m_ui->setupUi(this);
+    for (QLabel* note :
+         {m_ui->label_6, m_ui->label_7, m_ui->label, m_ui->msaClientIDLabel, m_ui->label_3, m_ui->label_11})
+        DesktopLinks::openWebLinks(note);
     addSecretFields(platforms ? *platforms : ModPlatform::PlatformRegistry::builtIn());
     for (int type : {int(PasteUpload::LogShare), int(PasteUpload::FileHost), int(PasteUpload::MultiFilePaste),
                      int(PasteUpload::Hastebin)})
@@ -75,7 +79,7 @@ void APIPage::addSecretFields(const ModPlatform::PlatformRegistry& platforms)
         field.label->setWordWrap(true);
         field.note->setTextFormat(Qt::RichText);
         field.note->setWordWrap(true);
-        field.note->setOpenExternalLinks(true);
+        DesktopLinks::openWebLinks(field.note);
         keys->insertSpacing(at++, 12);
         for (QWidget* widget :
              {static_cast<QWidget*>(field.label), static_cast<QWidget*>(field.edit), static_cast<QWidget*>(field.note)})

@@ -11,6 +11,7 @@
 #include "tools/BaseProfilerFactory.h"
 #include "tools/MCEditTool.h"
 #include "tools/ToolSettings.h"
+#include "ui/util/DesktopLinks.h"
 #include "ui/util/FileDialogs.h"
 #include "ui/util/PathFieldCheck.h"
 #include "ui_ExternalToolsPage.h"
@@ -55,7 +56,7 @@ ExternalToolsPage::ExternalToolsPage(SettingsObject* settings, Profilers profile
     });
     connect(m_ui->jsonEditorTextBox, &QLineEdit::textChanged, m_editorCheck, &PathFieldCheck::ask);
     for (QLabel* link : {m_ui->mceditLink, m_ui->jprofilerLink, m_ui->jvisualvmLink})
-        link->setOpenExternalLinks(true);
+        DesktopLinks::openWebLinks(link);
     loadSettings();
 }
 

@@ -6,6 +6,7 @@
 #include "settings/Setting.h"
 #include "settings/SettingsObject.h"
 #include "translations/TranslationsModel.h"
+#include "ui/util/DesktopLinks.h"
 #include "ui_LanguageSelectionWidget.h"
 
 LanguageSelectionWidget::~LanguageSelectionWidget() = default;
@@ -16,6 +17,7 @@ LanguageSelectionWidget::LanguageSelectionWidget(TranslationsModel* translations
     : QWidget(parent), m_translations(translations), ui(std::make_unique<Ui::LanguageSelectionWidget>())
 {
     ui->setupUi(this);
+    DesktopLinks::openWebLinks(ui->helpUsLabel);
     ui->formatCheckbox->setChecked(settings->get("UseSystemLocale").toBool());
     connect(ui->formatCheckbox, &QCheckBox::toggled, this,
             [this](bool checked) { m_translations->setUseSystemLocale(checked); });

@@ -1,4 +1,5 @@
 #include "ScrollMessageBox.h"
+#include "ui/util/DesktopLinks.h"
 
 #include <QPushButton>
 
@@ -12,6 +13,7 @@ ScrollMessageBox::ScrollMessageBox(QWidget* parent,
     : QDialog(parent), ui(new Ui::ScrollMessageBox)
 {
     ui->setupUi(this);
+    DesktopLinks::openWebLinks(ui->textBrowser);
     setWindowTitle(title);
     ui->label->setText(text);
     if (Qt::mightBeRichText(body))

@@ -72,7 +72,8 @@ private slots:
         QVERIFY(!dialog.findChild<QTextEdit*>("licenseText")->toPlainText().isEmpty());
 
         QLabel* url = label(dialog, "urlLabel");
-        QVERIFY(url->openExternalLinks());
+        // Its link goes to the desktop opener on the pool, not through Qt on this thread.
+        QVERIFY(!url->openExternalLinks());
         QVERIFY(url->text().contains(QString("<a href=\"%1\">").arg(build.sourceRepositoryUrl)));
         QCOMPARE(label(dialog, "copyLabel")->text(), build.legalNotice);
     }

@@ -12,6 +12,7 @@
 #include "ui/settings/AccountListPage.h"
 #include "ui/widgets/VersionListView.h"
 #include "ui/widgets/WideBar.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 // Stands in for the Microsoft sign-in dialog: hands out the accounts given, then null (a cancelled sign-in).
@@ -236,7 +237,11 @@ private Q_SLOTS:
         auto* label = page.findChild<QLabel*>("fileProblemLabel");
         QVERIFY(label);
         QVERIFY(label->isHidden());
-        accounts.loadList();
+        {
+            // As the launcher reads the list at start, before any window.
+            const MainThreadCheck::AllowedHere beforeAnyWindow;
+            accounts.loadList();
+        }
         QVERIFY(!label->isHidden());
         QVERIFY2(label->text().contains(shown), qPrintable(label->text()));
         QCOMPARE(label->text(), accounts.fileProblem());

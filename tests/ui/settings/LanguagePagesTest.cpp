@@ -73,7 +73,8 @@ private Q_SLOTS:
         QCOMPARE(widget->findChild<QTreeView*>("languageView"), widget->languageView());
         QCOMPARE(widget->findChild<QCheckBox*>("formatCheckbox")->text(), QString("Use system regional standards"));
         auto* label = widget->findChild<QLabel*>("helpUsLabel");
-        QVERIFY(label->openExternalLinks());
+        // Its link goes to the desktop opener on the pool, not through Qt on this thread.
+        QVERIFY(!label->openExternalLinks());
         QVERIFY(label->text().contains("<a href=\"https://"));
         QVERIFY(label->text().contains("Help us with translations!"));
     }
