@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "app/LogLineFormat.h"
 #include "app/LogWriter.h"
@@ -253,9 +254,15 @@ Installation::~Installation()
         std::lock_guard lock(m_output->mutex);
         m_output->noteDropped(0, !environmentSetsPattern());
     }
-    // A writer stuck past the bound keeps its output (the process ends soon after): the file is done with.
-    if (!m_output->writer.stop(endBound))
-        (void)m_output.release();
+    // A writer stuck past the bound keeps its output for the rest of the process (which ends soon after): the
+    // file is done with. Never freed, since the writer may still use it at exit, but kept where the process can
+    // reach it.
+    if (!m_output->writer.stop(endBound)) {
+        static std::mutex keptMutex;
+        static auto* const kept = new std::vector<Output*>;
+        const std::lock_guard keptLock(keptMutex);
+        kept->push_back(m_output.release());
+    }
     m_scope.reset();
 }
 
