@@ -33,6 +33,17 @@ inline void appendModdedStartLines(int group, QStringList& lines)
           << QString("</log4j:Event>");
 }
 
+// The launch of a modded start: the player's secrets to censor, and a log that keeps every line.
+inline shared_qobject_ptr<LaunchTask> moddedStartLaunch(BaseInstance* instance)
+{
+    shared_qobject_ptr<LaunchTask> launch = LaunchTask::create(instance);
+    launch->setCensorFilter({{"secret-session-id", "<SESSION ID>"},
+                             {"0123456789abcdef0123456789abcdef", "<ACCESS TOKEN>"},
+                             {"Alex", "<PLAYER>"}});
+    launch->getLogModel()->setMaxLines(100000);
+    return launch;
+}
+
 // A modded start printing 10,000 lines in reads of 600 into a console that follows them: the parse, the level
 // guess and the censoring of every line.
 inline FlowResult moddedStartLogBursts(Phase& phase)
@@ -44,12 +55,8 @@ inline FlowResult moddedStartLogBursts(Phase& phase)
     BaseInstance* instance = listedInstance(phase, id);
     if (!instance)
         return {};
-    const shared_qobject_ptr<LaunchTask> launch = LaunchTask::create(instance);
-    launch->setCensorFilter({{"secret-session-id", "<SESSION ID>"},
-                             {"0123456789abcdef0123456789abcdef", "<ACCESS TOKEN>"},
-                             {"Alex", "<PLAYER>"}});
+    const shared_qobject_ptr<LaunchTask> launch = moddedStartLaunch(instance);
     LogModel* model = launch->getLogModel().get();
-    model->setMaxLines(100000);
     ConsoleView console(model);
     QStringList lines;
     for (int group = 0; group < groups; ++group)
@@ -77,12 +84,8 @@ inline FlowResult moddedStartThroughItsProcess(Phase& phase)
     BaseInstance* instance = listedInstance(phase, "modded-start-process");
     if (!instance)
         return {};
-    const shared_qobject_ptr<LaunchTask> launch = LaunchTask::create(instance);
-    launch->setCensorFilter({{"secret-session-id", "<SESSION ID>"},
-                             {"0123456789abcdef0123456789abcdef", "<ACCESS TOKEN>"},
-                             {"Alex", "<PLAYER>"}});
+    const shared_qobject_ptr<LaunchTask> launch = moddedStartLaunch(instance);
     LogModel* model = launch->getLogModel().get();
-    model->setMaxLines(100000);
     ConsoleView console(model);
     QStringList lines;
     for (int group = 0; group < groups; ++group) {
