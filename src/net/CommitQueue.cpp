@@ -5,12 +5,14 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QThread>
 #include <algorithm>
 #include <mutex>
 
 #include "base/LoggingCategories.h"
 #include "filesystem/FileErrorText.h"
 #include "filesystem/StagedBatch.h"
+#include "net/ThreadReceiver.h"
 #include "net/WritebackStarter.h"
 #include "platform/FileFacts.h"
 #include "platform/ProcessFacts.h"
@@ -250,7 +252,10 @@ CommitQueue::CommitQueue(Task* owner)
 {}
 
 // A batch's work goes on alone after the queue; what is left unpublished is dropped with the files on the pool.
-CommitQueue::~CommitQueue() = default;
+CommitQueue::~CommitQueue()
+{
+    *m_self = nullptr;
+}
 
 void CommitQueue::setDisk(Disk disk)
 {
@@ -302,6 +307,29 @@ void CommitQueue::discard()
             batch->work.requestStop();
 }
 
+std::shared_ptr<void> CommitQueue::holdForFileWork()
+{
+    if (!m_fileWorkReceiver || m_fileWorkReceiver->thread() != QThread::currentThread())
+        m_fileWorkReceiver = makeThreadReceiver();
+    ++m_fileWork;
+    return std::shared_ptr<void>(nullptr, [receiver = m_fileWorkReceiver, self = m_self](void*) {
+        QMetaObject::invokeMethod(
+            receiver.get(),
+            [receiver, self] {
+                if (CommitQueue* queue = *self)
+                    queue->fileWorkEnded();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CommitQueue::fileWorkEnded()
+{
+    --m_fileWork;
+    if (!isBusy())
+        startNextAndAnnounce();
+}
+
 void CommitQueue::startOver()
 {
     m_failures.clear();
@@ -310,7 +338,7 @@ void CommitQueue::startOver()
 
 bool CommitQueue::isBusy() const
 {
-    return !m_waiting.empty() || m_writer.isRunning() || isRoundRunning();
+    return !m_waiting.empty() || m_writer.isRunning() || isRoundRunning() || m_fileWork > 0;
 }
 
 bool CommitQueue::isFull() const

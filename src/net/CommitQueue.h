@@ -62,6 +62,9 @@ public:
     void commitRest();
     // Drops every file that is waiting; a batch already on the pool stops before its next file.
     void discard();
+    // Keeps the queue busy while its copies live: a sink's own work on the pool (a dropped body's file going)
+    // touches the job's folders too, and the job ends only after it. The last copy may go on any thread.
+    std::shared_ptr<void> holdForFileWork();
 
     // Forgets the failures and the count of an earlier run.
     void startOver();
@@ -108,6 +111,7 @@ private:
     // After a batch lands or the writer ends: the next batches start, and the job hears of it.
     void startNextAndAnnounce();
     void reportFailure(const QString& target, const QString& error);
+    void fileWorkEnded();
 
     Task* const m_owner;
     Disk m_disk;
@@ -126,6 +130,11 @@ private:
     QStringList m_failures;
     int m_committed = 0;
     bool m_commitRest = false;
+    // Holds from holdForFileWork() not let go yet, and where their end is told: only on the queue's thread is
+    // `m_self` read or cleared.
+    int m_fileWork = 0;
+    std::shared_ptr<QObject> m_fileWorkReceiver;
+    const std::shared_ptr<CommitQueue*> m_self = std::make_shared<CommitQueue*>(this);
     // After everything its work and continuation use.
     PoolWork m_writer;
 };

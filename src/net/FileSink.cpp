@@ -62,18 +62,19 @@ void FileSink::prepare(bool localDataAsked, std::function<void()> ready)
         m_prepareReceiver = makeThreadReceiver();
     PoolHandOff::start(Platform::workPool(), m_prepareReceiver.get(),
                        [preparing, receiver = m_prepareReceiver, target = m_filename, sync = commitSync(), lookAtTarget,
-                        open, ready = std::move(ready)]() -> std::function<void()> {
+                        open, hold = holdJob(), ready = std::move(ready)]() -> std::function<void()> {
                            auto found = std::make_shared<Prepared>();
                            if (!preparing->dropped)
                                *found = prepareOnDisk(target, sync, lookAtTarget, open);
-                           return [preparing, receiver, found, ready] {
+                           return [preparing, receiver, found, hold, ready] {
                                if (preparing->sink && !preparing->dropped) {
                                    preparing->sink->prepared(std::move(*found), ready);
                                    return;
                                }
                                // Dropped meanwhile: its file goes where it was made.
                                if (std::shared_ptr<StagedFile> file = std::move(found->output))
-                                   PoolHandOff::startDetached(Platform::workPool(), [file] { file->cancelWriting(); });
+                                   PoolHandOff::startDetached(Platform::workPool(),
+                                                              [file, hold] { file->cancelWriting(); });
                            };
                        });
 }
@@ -213,7 +214,7 @@ bool FileSink::streamsFrom(const QByteArray& data)
         return true;
     if (m_holding) {
         // Too large to keep: from here on the body streams into its file.
-        m_stream = std::make_unique<PoolFileStream>(nullptr, m_filename, commitSync());
+        m_stream = makeStream(nullptr);
         for (const QByteArray& chunk : std::as_const(m_held))
             m_stream->write(chunk);
         m_held.clear();
@@ -223,8 +224,18 @@ bool FileSink::streamsFrom(const QByteArray& data)
     }
     if (!m_output || m_output->error() != QFileDevice::NoError || m_output->pos() + data.size() <= g_heldBodyLimit)
         return false;
-    m_stream = std::make_unique<PoolFileStream>(std::move(m_output), m_filename, commitSync());
+    m_stream = makeStream(std::move(m_output));
     return true;
+}
+
+std::unique_ptr<PoolFileStream> FileSink::makeStream(std::unique_ptr<StagedFile> opened)
+{
+    return std::make_unique<PoolFileStream>(std::move(opened), m_filename, commitSync(), holdJob());
+}
+
+std::shared_ptr<void> FileSink::holdJob()
+{
+    return m_commits ? m_commits->holdForFileWork() : nullptr;
 }
 
 QByteArray FileSink::readBody(QNetworkReply& reply)
@@ -253,7 +264,7 @@ Task::State FileSink::finalize(QNetworkReply& reply)
         }
         // Alone, even a small body waits for its sync: that wait is the pool's.
         if (m_output && !batched())
-            m_stream = std::make_unique<PoolFileStream>(std::move(m_output), m_filename, commitSync());
+            m_stream = makeStream(std::move(m_output));
         if (m_stream) {
             if (const Task::State cached = finalizeCache(reply); cached != Task::State::Succeeded) {
                 dropSaveFile();

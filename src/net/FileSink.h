@@ -49,6 +49,9 @@ protected:
     virtual bool holdsBody() const { return batched(); }
     // Whether the body goes to the pool, from `data` on; a large one then goes to m_stream.
     bool streamsFrom(const QByteArray& data);
+    std::unique_ptr<PoolFileStream> makeStream(std::unique_ptr<StagedFile> opened);
+    // Keeps the job from ending while a pool run of this sink may still touch the disk; null outside a job.
+    std::shared_ptr<void> holdJob();
 
     QString m_filename;
     bool m_wroteAnyData = false;

@@ -189,10 +189,10 @@ void MetaCacheSink::startLanding()
 
     // The receiver stays with the queued answer, so it lives until the answer has run or been dropped.
     PoolHandOff::start(Platform::workPool(), m_receiver.get(),
-                       [landing, body, receiver = m_receiver]() -> std::function<void()> {
+                       [landing, body, receiver = m_receiver, hold = holdJob()]() -> std::function<void()> {
                            Landed outcome = land(*body, *landing);
                            body->written.reset();
-                           return [landing, receiver, outcome = std::move(outcome)] {
+                           return [landing, receiver, hold, outcome = std::move(outcome)] {
                                if (landing->sink && !landing->dropped)
                                    landing->sink->landed(outcome);
                            };

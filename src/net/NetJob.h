@@ -16,7 +16,7 @@ class Context;
 
 // The unit in which HTTP transfers run: requests at most N at once, up to two automatic retry passes over
 // the failed ones (a 404 is never retried), then, when allowed, the question whether to try again. Files its
-// requests leave to its commit queue are on disk and in place before the job ends.
+// requests leave to its commit queue are on disk and in place before the job ends, and files they dropped are gone.
 class NetJob : public ConcurrentTask
 {
     Q_OBJECT

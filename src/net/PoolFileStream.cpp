@@ -43,9 +43,11 @@ struct PoolFileStream::State
     const StagedFile::Sync sync;
 
     const std::shared_ptr<QObject> receiver = makeThreadReceiver();
+    // Goes with the state, after the last pool run.
+    const std::shared_ptr<void> hold;
 
-    State(std::unique_ptr<StagedFile> opened, const QString& target, StagedFile::Sync sync)
-        : file(std::move(opened)), target(target), sync(sync)
+    State(std::unique_ptr<StagedFile> opened, const QString& target, StagedFile::Sync sync, std::shared_ptr<void> hold)
+        : file(std::move(opened)), target(target), sync(sync), hold(std::move(hold))
     {}
 
     // With the mutex held.
@@ -136,8 +138,11 @@ void PoolFileStream::State::dropFile()
     file.reset();
 }
 
-PoolFileStream::PoolFileStream(std::unique_ptr<StagedFile> opened, const QString& target, StagedFile::Sync sync)
-    : m_state(std::make_shared<State>(std::move(opened), target, sync))
+PoolFileStream::PoolFileStream(std::unique_ptr<StagedFile> opened,
+                               const QString& target,
+                               StagedFile::Sync sync,
+                               std::shared_ptr<void> hold)
+    : m_state(std::make_shared<State>(std::move(opened), target, sync, std::move(hold)))
 {}
 
 PoolFileStream::~PoolFileStream()

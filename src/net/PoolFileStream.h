@@ -21,8 +21,12 @@ public:
     using Then = std::function<void(std::unique_ptr<StagedFile> file, const QString& error)>;
 
     // Goes on writing into `opened`, with what was written to it already; without one, a staged file for
-    // `target` is opened on the pool before the first chunk.
-    PoolFileStream(std::unique_ptr<StagedFile> opened, const QString& target, StagedFile::Sync sync);
+    // `target` is opened on the pool before the first chunk. `hold` is let go once nothing of the stream is left
+    // on the pool, its file dropped or handed on.
+    PoolFileStream(std::unique_ptr<StagedFile> opened,
+                   const QString& target,
+                   StagedFile::Sync sync,
+                   std::shared_ptr<void> hold);
     // Unless finished, the file is dropped on the pool.
     ~PoolFileStream();
     PoolFileStream(const PoolFileStream&) = delete;

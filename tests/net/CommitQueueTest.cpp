@@ -4,11 +4,13 @@
 #include <QProcess>
 #include <QTest>
 #include <csignal>
+#include <optional>
 
 #include "LoopbackHttpServer.h"
 #include "NetTestFixture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "net/ChecksumValidator.h"
 #include "net/Download.h"
 #include "net/NetJob.h"
@@ -255,6 +257,39 @@ private Q_SLOTS:
                 QVERIFY2(isWhole(folder(), name), qPrintable(name));
             }
         }
+    }
+
+    // A large body that fails its check after it reached its file ends the job only once that file is gone, however
+    // late the pool comes to remove it.
+    void aFailedBodysFileIsGoneWhenTheJobEnds()
+    {
+        const QByteArray bytes = QByteArray("torn").leftJustified(1536 * 1024, 'q');
+        const QString name = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
+        QByteArray served = bytes;
+        served[served.size() - 1] = '!';
+        // Two pieces pass what is held in memory and go to the file; the last comes after a pause. The retry's
+        // answer fails at once.
+        m_net->server()->routeSequence("GET", "/objects/" + name,
+                                       {Response::ok(served).slow(640 * 1024, 1500), Response::withStatus(404)});
+        const NetJob::Ptr job = jobFor(objectsUrl(), {name}, folder(), *m_net->context());
+        const auto filesInFolder = [this] {
+            return QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+        std::optional<QStringList> leftAtTheEnd;
+        connect(job.get(), &Task::finished, this, [&] { leftAtTheEnd = filesInFolder(); });
+        job->start();
+        QVERIFY(QTest::qWaitFor([&] { return !filesInFolder().isEmpty(); }, 10000));
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            // The request fails while the pool cannot remove its file: the job waits for it.
+            QVERIFY(QTest::qWaitFor([&] { return m_net->server()->requestCount("/objects/" + name) == 2; }, 10000));
+            QTest::qWait(300);
+            QVERIFY(!leftAtTheEnd.has_value());
+        }
+        QVERIFY(QTest::qWaitFor([&] { return leftAtTheEnd.has_value(); }, 10000));
+        QVERIFY(!job->wasSuccessful());
+        QCOMPARE(*leftAtTheEnd, QStringList());
     }
 
     // An abort while bodies are checked and committed ends the job once and names no file it did not check.

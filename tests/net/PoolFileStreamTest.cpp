@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <optional>
 
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -44,7 +45,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString target = dir.filePath("sub/out.bin");
-        Net::PoolFileStream stream(nullptr, target, StagedFile::Sync::Never);
+        Net::PoolFileStream stream(nullptr, target, StagedFile::Sync::Never, nullptr);
         QByteArray expected;
         for (int i = 0; i < 500; ++i) {
             const QByteArray chunk = QByteArray::number(i).repeated(97);
@@ -78,7 +79,7 @@ private slots:
         auto opened = std::make_unique<StagedFile>(target, StagedFile::Sync::Never);
         QVERIFY(opened->open(QIODevice::WriteOnly));
         opened->write("head:");
-        Net::PoolFileStream stream(std::move(opened), target, StagedFile::Sync::Never);
+        Net::PoolFileStream stream(std::move(opened), target, StagedFile::Sync::Never, nullptr);
         stream.write("tail");
         Ended ended;
         stream.finish([](std::unique_ptr<StagedFile>&) { return QString(); }, recordInto(ended));
@@ -106,7 +107,7 @@ private slots:
         if (openFails)
             writeFixtureFile(dir.filePath("sub"), "not a folder");
         const QString target = dir.filePath("sub/out.bin");
-        Net::PoolFileStream stream(nullptr, target, StagedFile::Sync::Never);
+        Net::PoolFileStream stream(nullptr, target, StagedFile::Sync::Never, nullptr);
         stream.write("body");
         if (openFails)
             QTRY_VERIFY_WITH_TIMEOUT(stream.error().startsWith(reasonStart), 5000);
@@ -127,17 +128,24 @@ private slots:
                  openFails ? QStringList{"sub"} : QStringList());
     }
 
-    // An unfinished stream's file goes, on the pool, and its target stays as it was.
+    // An unfinished stream's file goes, on the pool, and its target stays as it was; the stream's hold is let go
+    // only after that.
     void anUnfinishedStreamLeavesNothing()
     {
         QTemporaryDir dir;
         const QString target = dir.filePath("out.bin");
         writeFixtureFile(target, "old");
+        const auto atRelease = std::make_shared<std::optional<QStringList>>();
         {
-            Net::PoolFileStream stream(nullptr, target, StagedFile::Sync::Never);
+            std::shared_ptr<void> hold(nullptr,
+                                       [atRelease, folder = dir.path()](void*) { *atRelease = entriesOf(folder); });
+            Net::PoolFileStream stream(nullptr, target, StagedFile::Sync::Never, std::move(hold));
             stream.write(QByteArray(4 * 1024 * 1024, 'n'));
+            // The file is made before the stream is dropped.
+            QTRY_COMPARE_WITH_TIMEOUT(entriesOf(dir.path()).size(), 2, 5000);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(entriesOf(dir.path()), QStringList{"out.bin"}, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(atRelease->has_value(), 5000);
+        QCOMPARE(**atRelease, QStringList{"out.bin"});
         QCOMPARE(readFixtureFile(target), QByteArray("old"));
     }
 };
