@@ -313,6 +313,10 @@ std::shared_ptr<void> CommitQueue::holdForFileWork()
         m_fileWorkReceiver = makeThreadReceiver();
     ++m_fileWork;
     return std::shared_ptr<void>(nullptr, [receiver = m_fileWorkReceiver, self = m_self](void*) {
+        // Let go by Qt itself with a queued answer as the application goes down, with the lock on its posted
+        // events held: nothing can be posted then, and no job is left to hear it.
+        if (receiver->thread() == QThread::currentThread() && QCoreApplication::closingDown())
+            return;
         QMetaObject::invokeMethod(
             receiver.get(),
             [receiver, self] {

@@ -109,6 +109,7 @@ bool NetJob::isOnline() const
 
 void NetJob::executeTask()
 {
+    m_abortLanding = false;
     m_commits.startOver();
     m_finishing.clear();
     ConcurrentTask::executeTask();
@@ -116,6 +117,8 @@ void NetJob::executeTask()
 
 void NetJob::executeNextSubTask()
 {
+    if (m_abortLanding)
+        return;
     if (isRunning() && m_queue.isEmpty() && m_doing.isEmpty() && !m_failed.isEmpty() &&
         m_try <= g_automaticRetryPasses) {
         ++m_try;
@@ -167,12 +170,21 @@ void NetJob::commitsLanded()
         emit commitsDrained();
     if (!isRunning())
         return;
+    if (m_abortLanding) {
+        if (!m_commits.isBusy()) {
+            m_abortLanding = false;
+            Task::emitAborted();
+        }
+        return;
+    }
     for (int i = int(m_doing.size()); i < qMax(m_limit, 1); ++i)
         QMetaObject::invokeMethod(this, &NetJob::executeNextSubTask, Qt::QueuedConnection);
 }
 
 void NetJob::emitFailed(QString reason)
 {
+    if (m_abortLanding)
+        return;
     Net::RetryPrompt* prompt = m_context.retryPrompt();
     if (!isRunning() || !prompt || !m_askRetry || m_manualTry >= m_context.numberOfManualRetries() || !isOnline()) {
         Task::emitFailed(reason);
@@ -188,7 +200,7 @@ void NetJob::emitFailed(QString reason)
         question.failed.append({request->url(), request->failReason()});
     // The job stays running while the user thinks; an abort meanwhile wins over the answer.
     prompt->ask(question, this, [this, reason](bool retry) {
-        if (!isRunning())
+        if (!isRunning() || m_abortLanding)
             return;
         if (retry) {
             m_try = 0;
@@ -211,6 +223,17 @@ bool NetJob::abort()
         m_done.insert(task.get(), task);
     }
     return ConcurrentTask::abort();
+}
+
+void NetJob::emitAborted()
+{
+    // A batch or a dropped file still on the pool would write into, or make again, a folder that the owner
+    // removes once the job has ended.
+    if (m_commits.isBusy()) {
+        m_abortLanding = true;
+        return;
+    }
+    Task::emitAborted();
 }
 
 void NetJob::updateState()

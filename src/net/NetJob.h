@@ -16,7 +16,8 @@ class Context;
 
 // The unit in which HTTP transfers run: requests at most N at once, up to two automatic retry passes over
 // the failed ones (a 404 is never retried), then, when allowed, the question whether to try again. Files its
-// requests leave to its commit queue are on disk and in place before the job ends, and files they dropped are gone.
+// requests leave to its commit queue are on disk and in place before the job ends, and files they dropped are gone;
+// an aborted job ends once what its queue still had in hand has landed or gone.
 class NetJob : public ConcurrentTask
 {
     Q_OBJECT
@@ -44,7 +45,7 @@ public:
     // For files that a later commit puts on disk in a sync of its own (an update's staged files): they take their
     // names as soon as they are written, their data only set on its way to the disk. Before the first file comes.
     void leaveSyncToCommit();
-    // Whether files handed to the commit queue are still being written or put in place, as after an abort.
+    // Whether files handed to the commit queue are still being written or put in place.
     bool isCommitting() const { return m_commits.isBusy(); }
 
 Q_SIGNALS:
@@ -56,6 +57,7 @@ Q_SIGNALS:
 public Q_SLOTS:
     bool abort() override;
     void emitFailed(QString reason) override;
+    void emitAborted() override;
 
 protected Q_SLOTS:
     void executeTask() override;
@@ -75,6 +77,8 @@ private:
     int m_try = 1;
     bool m_askRetry = true;
     int m_manualTry = 0;
+    // Aborted while the commit queue was busy: the job ends as aborted once it is at rest, and nothing else runs.
+    bool m_abortLanding = false;
     // Requests whose reply has ended but which have not reported yet; they count against no transfer.
     QSet<Task*> m_finishing;
     // The context of the connections to the requests, which outlive the job's own ones to them.

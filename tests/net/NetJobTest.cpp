@@ -1,7 +1,11 @@
+#include <QDir>
+#include <QSignalSpy>
 #include <QTest>
+#include <optional>
 
 #include "LoopbackHttpServer.h"
 #include "NetTestFixture.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
 #include "net/Download.h"
@@ -200,16 +204,20 @@ private Q_SLOTS:
         QCOMPARE(m_net->server()->requestCount("/slow"), 2);
     }
 
-    // An aborted job ends at once while its files still land on the pool; it says when they have, so an owner
-    // removes their folder only then.
-    void anAbortedJobSaysWhenItsFilesHaveLanded()
+    // An aborted job ends once the files its queue had in hand have landed or gone, so an owner that removes their
+    // folder at the end meets none of them; it says when they have.
+    void anAbortedJobEndsOnceItsFilesHaveLanded()
     {
         m_net->server()->route("GET", "/file", Response::ok("body"));
         auto job = makeShared<NetJob>("files", *m_net->context());
-        for (const QString& name : {"a", "b", "c"})
-            job->addNetAction(
-                Net::Download::makeFile(m_net->server()->url("/file"), m_net->dir()->filePath("files/" + name)));
+        const QString folder = m_net->dir()->filePath("files");
+        for (const QString name : {"a", "b", "c"})
+            job->addNetAction(Net::Download::makeFile(m_net->server()->url("/file"), folder + "/" + name));
         QSignalSpy drained(job.get(), &NetJob::commitsDrained);
+        QSignalSpy aborted(job.get(), &Task::aborted);
+        std::optional<QStringList> atTheEnd;
+        connect(job.get(), &Task::finished, this,
+                [&] { atTheEnd = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); });
         auto blocker = std::make_unique<ThreadPoolBlocker>();
         QVERIFY(blocker->isBlocking());
         job->start();
@@ -217,13 +225,22 @@ private Q_SLOTS:
         // The bodies wait for the pool, and so does the job.
         QTRY_VERIFY_WITH_TIMEOUT(job->isCommitting(), 5000);
         QVERIFY(job->abort());
-        QVERIFY(job->wasAborted());
-        QVERIFY(job->isCommitting());
+        QTest::qWait(200);
+        QVERIFY(job->isRunning());
+        QCOMPARE(aborted.count(), 0);
         QCOMPARE(drained.count(), 0);
         blocker.reset();
-        QVERIFY(drained.wait(10000));
+        QVERIFY(aborted.wait(10000));
+        QVERIFY(job->wasAborted());
         QVERIFY(!job->isCommitting());
         QCOMPARE(drained.count(), 1);
+        QVERIFY(atTheEnd.has_value());
+        for (const QString& name : *atTheEnd) {
+            QVERIFY2(QStringList({"a", "b", "c"}).contains(name), qPrintable(name));
+            QCOMPARE(readFixtureFile(folder + "/" + name), QByteArray("body"));
+        }
+        QTest::qWait(100);
+        QCOMPARE(aborted.count(), 1);
     }
 
     void nextTransferStartsWhileTheLastOneFinishes_data()

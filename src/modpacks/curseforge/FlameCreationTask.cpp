@@ -198,7 +198,11 @@ void FlameCreationTask::endInstall(Ending ending)
     m_earlyMetadata.abortAndAwaitEnd();
     m_oldFilesJob.clear();
     m_resolving.clear();
-    m_downloads.clear();
+    // An aborted download job ends once the files it still had in hand have landed in the staging folder or
+    // gone; it is held until then.
+    m_downloads.abortAndAwaitEnd();
+    if (m_downloads.running())
+        connect(m_downloads.get(), &Task::finished, this, [this] { endOnceWritersStopped(); });
     m_plannedDownloads.reset();
     m_loaderListLoad.reset();
     m_instance.reset();
@@ -218,7 +222,8 @@ bool FlameCreationTask::endOnceWritersStopped()
 {
     if (!m_ending)
         return false;
-    if (m_metadataWork.isRunning() || m_placementWork.isRunning() || m_endingBeside || !isRunning())
+    if (m_metadataWork.isRunning() || m_placementWork.isRunning() || m_endingBeside || m_downloads.running() ||
+        !isRunning())
         return true;
     // Old files that could not come back are named with the reason.
     QString words = m_ending->reason;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -21,6 +22,7 @@
 #include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "WorldFixture.h"
 #include "instances/InstanceQuestions.h"
 #include "instances/InstanceStaging.h"
@@ -930,6 +932,63 @@ private Q_SLOTS:
         QVERIFY(failed.isEmpty());
         QVERIFY(!task->isRunning());
         QVERIFY(!QFileInfo::exists(staged("minecraft/mods/slow.jar")));
+    }
+
+    // Cancelled while its downloads still land on the pool, the install ends only once they have landed in the
+    // staging folder or gone: nothing is written there after the end.
+    void anAbortWhileTheDownloadsLandWaitsForThem()
+    {
+        QJsonArray entries;
+        QJsonArray projects;
+        const auto path = [](int i) { return QString("/dl/%1/mod-%2.jar").arg(100 + i).arg(i); };
+        for (int i = 1; i <= 30; ++i) {
+            const QByteArray bytes = QByteArray::number(i).repeated(700);
+            addFile(100 + i, i, QString("mod-%1.jar").arg(i), bytes);
+            // Slow enough that the bodies come in once the pool is taken.
+            server()->route("GET", path(i), Response::ok(bytes).delayed(300));
+            projects.append(projectOfClass(i, QString("mod-%1").arg(i), 6));
+            entries.append(fileEntry(i, 100 + i));
+        }
+        m_projects = projects;
+        serveApi();
+        writeFile(staged("manifest.json"), QJsonDocument(manifest({{"version", "1.20.1"}}, entries)).toJson());
+        const auto contents = [this] {
+            const MainThreadCheck::AllowedHere looking;
+            QStringList paths;
+            QDirIterator it(m_staging->path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext())
+                paths << it.next();
+            paths.sort();
+            return paths;
+        };
+        auto task = makeShared<FlameCreationTask>(services(), m_staging->path(), m_launcher->globalSettings(), true,
+                                                  QString(), QString());
+        std::optional<QStringList> atTheEnd;
+        connect(task.get(), &Task::finished, this, [&atTheEnd, &contents] { atTheEnd = contents(); });
+        QSignalSpy aborted(task.get(), &Task::aborted);
+        task->start();
+        const auto requested = [this, &path] {
+            int count = 0;
+            for (int i = 1; i <= 30; ++i)
+                count += server()->requestCount(path(i));
+            return count;
+        };
+        QVERIFY(QTest::qWaitFor([&requested] { return requested() > 0; }, 20000));
+        {
+            // The bodies that come in wait for the pool to be written and put in place: by the fourth round of
+            // requests, enough of them have come for a batch.
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            QVERIFY(QTest::qWaitFor([&requested] { return requested() >= 24; }, 20000));
+            QVERIFY(task->abort());
+            QTest::qWait(300);
+            QCOMPARE(aborted.size(), 0);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(aborted.size(), 1, 10000);
+        QVERIFY(atTheEnd.has_value());
+        QTest::qWait(300);
+        QCOMPARE(contents(), *atTheEnd);
     }
 
     // The player may cancel while a question is open: the install ends as aborted whatever the answer, nothing
