@@ -19,38 +19,50 @@ struct ExportPlan
     QString gatherFailure;
 };
 
-ExportToZipTask::ZipResult exportZip(ExportPlan& plan, const std::stop_token& stop, PoolReporter& report)
+// How a run ended: stopped, or why it failed (empty when it did not).
+struct ExportEnd
+{
+    // The commit began: from then on a stop is no longer taken, and the end is what the commit did.
+    bool committed = false;
+    QString failure;
+};
+ExportEnd failedWith(QString failure)
+{
+    return {false, std::move(failure)};
+}
+
+ExportEnd exportZip(ExportPlan& plan, const std::stop_token& stop, PoolReporter& report)
 {
     if (plan.gather) {
         const std::optional<QStringList> gathered = plan.gather();
         if (!gathered)
-            return plan.gatherFailure;
+            return failedWith(plan.gatherFailure);
         plan.files += *gathered;
         report.setProgress(0, plan.files.size());
     }
     const QDir dir(plan.dir);
     if (!dir.exists())
-        return ExportToZipTask::tr("Folder doesn't exist");
+        return failedWith(ExportToZipTask::tr("Folder doesn't exist"));
     // Written beside the chosen file and put in its place at the end: a file the player chose to replace stays
     // whole until an export has landed, and a failed or stopped one leaves nothing behind.
     StagedFile staged(plan.outputPath, StagedFile::Sync::BeforeRename);
     if (!staged.open(QIODevice::WriteOnly))
-        return ExportToZipTask::tr("Could not create file");
+        return failedWith(ExportToZipTask::tr("Could not create file"));
     // Closed when it goes, on every way out, before the staged file is dropped.
     ArchiveWriter output(plan.outputPath);
     if (!output.openOn(staged.handle()))
-        return ExportToZipTask::tr("Could not create file");
+        return failedWith(ExportToZipTask::tr("Could not create file"));
 
     for (auto it = plan.extraFiles.cbegin(); it != plan.extraFiles.cend(); ++it) {
         if (stop.stop_requested())
-            return std::nullopt;
+            return {};
         if (!output.addFile(it.key(), it.value()))
-            return ExportToZipTask::tr("Could not add:") + it.key();
+            return failedWith(ExportToZipTask::tr("Could not add:") + it.key());
     }
 
     for (const QString& path : plan.files) {
         if (stop.stop_requested())
-            return std::nullopt;
+            return {};
         const QFileInfo file(path);
         QString absolute = file.absoluteFilePath();
         const QString relative = dir.relativeFilePath(absolute);
@@ -61,16 +73,15 @@ ExportToZipTask::ZipResult exportZip(ExportPlan& plan, const std::stop_token& st
         if (plan.excludeFiles.contains(relative))
             continue;
         if (!output.addFile(absolute, plan.destinationPrefix + relative))
-            return ExportToZipTask::tr("Could not read and compress %1").arg(relative);
+            return failedWith(ExportToZipTask::tr("Could not read and compress %1").arg(relative));
     }
 
     if (!output.close())
-        return ExportToZipTask::tr("A zip error occurred");
+        return failedWith(ExportToZipTask::tr("A zip error occurred"));
+    // The last point a stop is taken: once the commit has begun, the archive may be in the player's place.
     if (stop.stop_requested())
-        return std::nullopt;
-    if (!staged.commit())
-        return ExportToZipTask::tr("Could not create file");
-    return std::nullopt;
+        return {};
+    return {true, staged.commit() ? QString() : ExportToZipTask::tr("Could not create file")};
 }
 }  // namespace
 
@@ -113,17 +124,18 @@ void ExportToZipTask::executeTask()
             // leaves the player's file as it was.
             return exportZip(plan, stop, report);
         },
-        [this](const PoolOutcome<ZipResult>& outcome) { finish(outcome); });
-}
-
-void ExportToZipTask::finish(const PoolOutcome<ZipResult>& outcome)
-{
-    if (outcome.end == PoolEnd::Returned && !outcome.value) {
-        emitSucceeded();
-        return;
-    }
-    if (!m_work.endStoppedOrThrown(outcome))
-        emitFailed(*outcome.value);
+        [this](const PoolOutcome<ExportEnd>& outcome) {
+            // A stop asked after the commit began changes nothing: the archive is there, or the commit failed.
+            if (outcome.value.committed) {
+                if (outcome.value.failure.isEmpty())
+                    emitSucceeded();
+                else
+                    emitFailed(outcome.value.failure);
+                return;
+            }
+            if (!m_work.endStoppedOrThrown(outcome))
+                emitFailed(outcome.value.failure);
+        });
 }
 
 bool ExportToZipTask::abort()

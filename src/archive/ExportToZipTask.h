@@ -42,17 +42,14 @@ public:
         m_gatherFailure = std::move(failure);
     }
 
-    using ZipResult = std::optional<QString>;
-
 public Q_SLOTS:
+    // Taken up to the archive's commit; once that has begun the task ends as the commit did.
     bool abort() override;
 
 protected:
     void executeTask() override;
 
 private:
-    void finish(const PoolOutcome<ZipResult>& outcome);
-
     QString m_outputPath;
     QDir m_dir;
     QList<QFileInfo> m_files;

@@ -126,14 +126,19 @@ void LegacyFMLLibrariesTask::fmllibsFinished()
     for (const FMLlib& library : std::as_const(m_fmlLibsToProcess))
         copies.append({library.filename, cache->revalidationEntry(g_fmlLibsBase, library.filename)->getFullPath(),
                        FS::PathCombine(m_instance->libDir(), library.filename)});
+    m_copying = true;
     runOnPoolFor(
-        this, [copies] { return copyLibraries(copies); },
+        this, [copies, hook = m_copyingHook] { return copyLibraries(copies, hook); },
         [this, count = copies.size()](const CopyOutcome& outcome) { copiesMade(outcome, count); });
 }
 
-LegacyFMLLibrariesTask::CopyOutcome LegacyFMLLibrariesTask::copyLibraries(const QList<LibraryCopy>& copies)
+LegacyFMLLibrariesTask::CopyOutcome LegacyFMLLibrariesTask::copyLibraries(
+    const QList<LibraryCopy>& copies,
+    const std::function<void(const QString&)>& hook)
 {
     for (const LibraryCopy& copy : copies) {
+        if (hook)
+            hook(copy.name);
         if (!FS::ensureFilePathExists(copy.target))
             return {CopyOutcome::NoFolder, copy.name};
         QString error;
@@ -147,8 +152,14 @@ LegacyFMLLibrariesTask::CopyOutcome LegacyFMLLibrariesTask::copyLibraries(const 
 
 void LegacyFMLLibrariesTask::copiesMade(const CopyOutcome& outcome, qsizetype count)
 {
+    m_copying = false;
     if (!isRunning())
         return;
+    // Whatever the copy did, the stop asked meanwhile is the end.
+    if (m_abortAsked) {
+        emitAborted();
+        return;
+    }
     switch (outcome.failure) {
         case CopyOutcome::NoFolder:
             emitFailed(tr("Failed creating FML library folder inside the instance."));
@@ -186,7 +197,12 @@ bool LegacyFMLLibrariesTask::abort()
         qWarning() << "Prematurely aborted LegacyFMLLibrariesTask";
         return true;
     }
-    // Looking for the libraries or copying them on the pool: what they find is dropped.
+    // The copy's end ends the task, once it no longer writes into "lib".
+    if (m_copying) {
+        m_abortAsked = true;
+        return true;
+    }
+    // Looking for the libraries only reads: what it finds is dropped.
     emitAborted();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMap>
+#include <functional>
 
 #include "net/MetaEntry.h"
 #include "tasks/ChildSlot.h"
@@ -23,6 +24,8 @@ public:
                                     LibraryTable table = g_VersionFilterData.legacyFmlLibraries);
 
     bool canAbort() const override { return true; }
+    // Called on the pool before each library is copied into "lib"; set before the task starts.
+    void setCopyingHook(std::function<void(const QString& name)> hook) { m_copyingHook = std::move(hook); }
 
 public Q_SLOTS:
     bool abort() override;
@@ -51,7 +54,7 @@ private:
         QString name;
     };
     // On the pool: every copy in turn, up to the first that fails.
-    static CopyOutcome copyLibraries(const QList<LibraryCopy>& copies);
+    static CopyOutcome copyLibraries(const QList<LibraryCopy>& copies, const std::function<void(const QString&)>& hook);
     void copiesMade(const CopyOutcome& outcome, qsizetype count);
 
     // "LegacyFMLLibsURLOverride" when it is not empty, else the built-in store.
@@ -62,4 +65,8 @@ private:
     // Its end is this task's end.
     Task::ChildSlot m_downloadJob{this};
     QList<FMLlib> m_fmlLibsToProcess;
+    std::function<void(const QString&)> m_copyingHook;
+    // The copy into "lib" is on the pool: an abort waits for it, so the task never ends while it still writes.
+    bool m_copying = false;
+    bool m_abortAsked = false;
 };

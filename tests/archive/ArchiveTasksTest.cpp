@@ -1,6 +1,8 @@
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include "ArchiveFixture.h"
 #include "LogCapture.h"
@@ -167,6 +169,27 @@ private Q_SLOTS:
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("old"));
         QVERIFY(!task->abort());
+    }
+
+    // A stop that comes once the archive is in the chosen place is too late: the export says it succeeded.
+    void exportStoppedOnceTheArchiveLandedSucceeds()
+    {
+        writeText(m_dir.filePath("late/a.txt"), "a");
+        const QString out = m_dir.filePath("late.zip");
+        auto task = makeShared<ExportToZipTask>(out, m_dir.filePath("late"),
+                                                QList<QFileInfo>{QFileInfo(m_dir.filePath("late/a.txt"))});
+        QSignalSpy finished(task.get(), &Task::finished);
+        task->start();
+        // The run's end comes back through the event loop, which does not turn while this waits.
+        QDeadlineTimer deadline(10000);
+        while (!QFileInfo::exists(out) && !deadline.hasExpired())
+            QThread::msleep(2);
+        QVERIFY(QFileInfo::exists(out));
+        QVERIFY(finished.isEmpty());
+        task->abort();
+        QVERIFY(finished.wait(10000));
+        QVERIFY2(task->wasSuccessful(), qPrintable(task->failReason()));
+        QCOMPARE(zipContents(out), (QMap<QString, QByteArray>{{"a.txt", "a"}}));
     }
 
     void extractSubfolder()

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "DroppedStagingRun.h"
 #include "GameFilesFixture.h"
 #include "TestRegistry.h"
 #include "gamefiles/LegacyFMLLibrariesTask.h"
@@ -193,6 +194,41 @@ private Q_SLOTS:
         QCOMPARE(aborted.size(), 1);
         QCOMPARE(failed.size(), 0);
         QVERIFY(!QFile::exists(inLib("argo-test.jar")));
+    }
+
+    // Stopped while the libraries are copied into "lib": the task ends as aborted only once the copy no longer
+    // writes there, whether it went through or failed.
+    void abortDuringTheCopyEndsOnceTheCopyHas_data()
+    {
+        QTest::addColumn<bool>("libInTheWay");
+        QTest::newRow("copy goes through") << false;
+        QTest::newRow("copy fails") << true;
+    }
+    void abortDuringTheCopyEndsOnceTheCopyHas()
+    {
+        QFETCH(bool, libInTheWay);
+        const auto table = servedTable("1.5.2");
+        QVERIFY(m_files->setComponents({game("1.5.2"), g_forge}));
+        if (libInTheWay)
+            QVERIFY(GameFilesFixture::writeFile(m_files->path("instance/minecraft/lib"), "in the way"));
+        LegacyFMLLibrariesTask task(m_files.get(), table);
+        HeldPoolRun run;
+        task.setCopyingHook([point = run.point()](const QString&) { point(); });
+        QSignalSpy aborted(&task, &Task::aborted);
+        QSignalSpy failed(&task, &Task::failed);
+        QSignalSpy succeeded(&task, &Task::succeeded);
+        task.start();
+        QVERIFY(run.waitUntilHeld());
+        QVERIFY(task.abort());
+        QTest::qWait(200);
+        QVERIFY2(aborted.isEmpty(), "the task ended while its copy could still write into lib");
+        QVERIFY(task.isRunning());
+        run.release();
+        QTRY_COMPARE_WITH_TIMEOUT(aborted.size(), 1, 10000);
+        QCoreApplication::processEvents();
+        QCOMPARE(aborted.size(), 1);
+        QCOMPARE(failed.size(), 0);
+        QCOMPARE(succeeded.size(), 0);
     }
 
     void abortBeforeStartOnlyLogs()

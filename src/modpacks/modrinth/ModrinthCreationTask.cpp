@@ -663,6 +663,8 @@ void ModrinthCreationTask::startMetadata()
     const EnsureMetadataTask::PlatformPtr modrinth =
         m_services.platforms ? m_services.platforms->find(ModPlatform::ResourceProvider::MODRINTH) : nullptr;
     auto metadata = makeShared<EnsureMetadataTask>(*m_services.net, m_mods, QDir(m_modsIndex), modrinth);
+    // The records go in line with the staging folder's own changes: its removal after an abort lands after them.
+    metadata->setDiskChanges(SerialPoolQueue::ofFolder(stagingPath()));
     // Its failure leaves mods without metadata; the pack is installed all the same.
     connect(metadata.get(), &Task::finished, this, [this] {
         qDeleteAll(m_mods);

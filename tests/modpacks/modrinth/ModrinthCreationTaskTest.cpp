@@ -6,10 +6,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 #include "ArchiveFixture.h"
 #include "CountingRetryPrompt.h"
+#include "DiskQueuesSettled.h"
 #include "FixtureSettings.h"
 #include "GameCreationFixture.h"
 #include "LogCapture.h"
@@ -24,6 +27,7 @@
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "settings/INIFile.h"
+#include "tasks/SerialPoolQueue.h"
 #include "util/MainThreadCheck.h"
 
 using Response = LoopbackHttpServer::Response;
@@ -499,6 +503,49 @@ private Q_SLOTS:
         QCOMPARE(warnings.size(), 1);
         QCOMPARE(warnings.first().first().toString(),
                  QString("The mods' metadata folder leads outside the instance; the mods stay without metadata."));
+    }
+
+    // The mods' records are written in line with the staging folder's other changes: an install cancelled
+    // while they are on their way has its staging folder removed after them, and no record makes it again.
+    void theModsRecordsLandBeforeTheStagingFolderGoes()
+    {
+        const QByteArray jar = "alpha jar";
+        server()->route("GET", "/a.jar", Response::ok(jar));
+        QJsonObject file = ModrinthFixtures::file("a.jar", true, url("/a.jar"));
+        file.insert("hashes", QJsonObject{{"sha512", sha512(jar)}});
+        server()->route("POST", "/modrinth-api/version_files",
+                        Response::ok(ModrinthFixtures::bytes(
+                            QJsonObject{{sha512(jar), ModrinthFixtures::version("va", "pa", "2024-01-10", {file})}})));
+        server()->route("GET", "/modrinth-api/project/pa",
+                        Response::ok(ModrinthFixtures::bytes(ModrinthFixtures::project("pa", "alpha-mod", "Alpha"))));
+        const QString staging = m_files.filePath("staging");
+        const QJsonObject index{{"formatVersion", 1},
+                                {"game", "minecraft"},
+                                {"files", QJsonArray{packFile("mods/a.jar", jar, {url("/a.jar")})}},
+                                {"dependencies", QJsonObject{{"minecraft", "1.20.1"}}}};
+        writeFile(staging + "/modrinth.index.json", QJsonDocument(index).toJson());
+        PackServices services{m_launcher->services().net(), m_launcher->services().metadata()};
+        services.platforms = m_launcher->services().platforms();
+        ModrinthCreationTask task(services, staging, m_launcher->globalSettings(), true, "AbC123");
+        QSignalSpy aborted(&task, &Task::aborted);
+        // A change of the folder asked before the records, still under way.
+        SerialPoolQueue::Hold earlier = SerialPoolQueue::ofFolder(staging).hold();
+        task.start();
+        QTRY_COMPARE_WITH_TIMEOUT(server()->requestCount("/modrinth-api/project/pa"), 1, 10000);
+        QTest::qWait(300);
+        const QDir records(staging + "/minecraft/mods/.index");
+        QVERIFY2(records.entryList({"*.pw.toml"}, QDir::Files).isEmpty(),
+                 "a record was written out of the staging folder's line");
+        QVERIFY(task.isRunning());
+
+        QVERIFY(task.abort());
+        QTRY_COMPARE_WITH_TIMEOUT(aborted.size(), 1, 10000);
+        const auto removed = std::make_shared<std::atomic<bool>>(false);
+        m_launcher->instances()->destroyStagingPath(staging, this, [removed](bool) { *removed = true; });
+        earlier.letGo();
+        QTRY_VERIFY_WITH_TIMEOUT(removed->load(), 10000);
+        QVERIFY(diskQueuesSettled());
+        QVERIFY(!QFileInfo::exists(staging));
     }
 };
 
