@@ -1,9 +1,12 @@
 #include <sys/stat.h>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -165,6 +168,38 @@ private Q_SLOTS:
         QVERIFY(store.isReady());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("secret is not stored"));
         QCOMPARE(store.seal("secret", "ProxyPass"), QString());
+    }
+
+    // Each folder made for a new key has its name on disk before the key is published, so nothing is sealed
+    // under a key whose path a crash could take away; a folder that cannot be put there leaves no key to seal under.
+    void foldersMadeForTheKeyAreOnDiskBeforeIt_data()
+    {
+        QTest::addColumn<bool>("syncs");
+        QTest::newRow("synced") << true;
+        QTest::newRow("sync failed") << false;
+    }
+    void foldersMadeForTheKeyAreOnDiskBeforeIt()
+    {
+        QFETCH(bool, syncs);
+        QTemporaryDir home;
+        const QString keyPath = home.filePath("a/b/user.key");
+        // Written on the pool while the key is made, read once the preparation ended.
+        auto synced = std::make_shared<QStringList>();
+        auto keyAtSync = std::make_shared<bool>(false);
+        SecretStore store(keyPath, [synced, keyAtSync, keyPath, syncs](const QString& folder) {
+            *synced << folder;
+            *keyAtSync = *keyAtSync || QFileInfo::exists(keyPath);
+            return syncs;
+        });
+        QVERIFY(prepared(store));
+        // The first folder that cannot be put on disk ends the making.
+        const QStringList leading{QDir(home.path()).absolutePath(), home.filePath("a")};
+        QCOMPARE(*synced, syncs ? leading : leading.first(1));
+        QVERIFY(!*keyAtSync);
+        QCOMPARE(QFileInfo::exists(keyPath), syncs);
+        if (!syncs)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("secret is not stored"));
+        QCOMPARE(SecretStore::isSealed(store.seal("secret", "ProxyPass")), syncs);
     }
 
     // The key read ahead on the pool serves every copy of the store; an open on the main thread before it lands
