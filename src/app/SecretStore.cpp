@@ -101,7 +101,7 @@ QByteArray createSecretKey(const QString& path, const SecretStore::FolderSync& s
     if (!crypto || crypto->RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), secretKeySize) != 1)
         return {};
     // A launcher starting at the same moment (or after a crash) never finds a half-written key file.
-    switch (Platform::publishPrivateFile(path, key)) {
+    switch (Platform::publishPrivateFile(path, key, syncFolder)) {
         case Platform::PublishResult::Created:
             return key;
         case Platform::PublishResult::AlreadyExists:

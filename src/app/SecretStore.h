@@ -19,8 +19,8 @@ public:
     explicit SecretStore(QString keyPath);
     // Puts the names in a folder on disk, true on success.
     using FolderSync = std::function<bool(const QString& folder)>;
-    // As above, with the sync of the folders that lead to a key it makes replaced, so a test can see when it
-    // runs or fail it.
+    // As above, with the sync of the folders that lead to a key it makes, and of the key's own folder, replaced,
+    // so a test can see when it runs or fail it.
     SecretStore(QString keyPath, FolderSync syncFolder);
 
     static QString defaultKeyPath();

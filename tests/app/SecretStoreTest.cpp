@@ -170,32 +170,31 @@ private Q_SLOTS:
         QCOMPARE(store.seal("secret", "ProxyPass"), QString());
     }
 
-    // Each folder made for a new key has its name on disk before the key is published, so nothing is sealed
-    // under a key whose path a crash could take away; a folder that cannot be put there leaves no key to seal under.
-    void foldersMadeForTheKeyAreOnDiskBeforeIt_data()
+    // Each folder made for a new key has its name on disk before the key is published, and the key's own name
+    // before anything is sealed under it: a crash could otherwise take the key away from what was saved sealed.
+    // A folder that cannot be put on disk leaves no key to seal under.
+    void theKeyAndItsFoldersAreOnDiskBeforeAnythingIsSealed_data()
     {
         QTest::addColumn<bool>("syncs");
         QTest::newRow("synced") << true;
         QTest::newRow("sync failed") << false;
     }
-    void foldersMadeForTheKeyAreOnDiskBeforeIt()
+    void theKeyAndItsFoldersAreOnDiskBeforeAnythingIsSealed()
     {
         QFETCH(bool, syncs);
         QTemporaryDir home;
         const QString keyPath = home.filePath("a/b/user.key");
         // Written on the pool while the key is made, read once the preparation ended.
         auto synced = std::make_shared<QStringList>();
-        auto keyAtSync = std::make_shared<bool>(false);
-        SecretStore store(keyPath, [synced, keyAtSync, keyPath, syncs](const QString& folder) {
-            *synced << folder;
-            *keyAtSync = *keyAtSync || QFileInfo::exists(keyPath);
+        SecretStore store(keyPath, [synced, keyPath, syncs](const QString& folder) {
+            *synced << QString(QFileInfo::exists(keyPath) ? "after the key: " : "before the key: ") + folder;
             return syncs;
         });
         QVERIFY(prepared(store));
         // The first folder that cannot be put on disk ends the making.
-        const QStringList leading{QDir(home.path()).absolutePath(), home.filePath("a")};
-        QCOMPARE(*synced, syncs ? leading : leading.first(1));
-        QVERIFY(!*keyAtSync);
+        const QStringList expected{"before the key: " + QDir(home.path()).absolutePath(),
+                                   "before the key: " + home.filePath("a"), "after the key: " + home.filePath("a/b")};
+        QCOMPARE(*synced, syncs ? expected : expected.first(1));
         QCOMPARE(QFileInfo::exists(keyPath), syncs);
         if (!syncs)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("secret is not stored"));
