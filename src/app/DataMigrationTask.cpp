@@ -57,10 +57,12 @@ void DataMigrationTask::dryRunFinished(const PoolOutcome<Scan>& outcome)
         return;
     }
     m_work.start(
-        [source = m_sourcePath, target = m_targetPath, matcher = m_matcher, toCopy = *outcome.value](
-            std::stop_token, PoolReporter& report) {
+        [source = m_sourcePath, target = m_targetPath, matcher = m_matcher, toCopy = *outcome.value,
+         sync = m_copiedFilesSync](std::stop_token, PoolReporter& report) {
             FS::copy copy(source, target);
             copyOnly(copy, matcher);
+            // Success marks the migration done for good: the copies are on disk before it.
+            copy.syncCopies(sync);
             qint64 copied = 0;
             // The copy reports on this worker thread; the reporter carries it over to the task's thread.
             QObject::connect(&copy, &FS::copy::fileCopied, [&copied, toCopy, &report](const QString& relativeName) {

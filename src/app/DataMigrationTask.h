@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include "filesystem/FileCopy.h"
 #include "filesystem/TreeWalker.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Task.h"
@@ -21,6 +22,9 @@ public:
 
     // The status shown while copying one file, shortened for long relative names.
     static QString copyingStatus(const QString& relativeName);
+    // Replaces the plain sync of the copied files, so a test can see what reaches the disk before the task
+    // succeeds; before start.
+    void setCopiedFilesSync(FS::copy::CopiedFilesSync sync) { m_copiedFilesSync = std::move(sync); }
 
 protected:
     void executeTask() override;
@@ -35,5 +39,6 @@ private:
     QString m_targetPath;
     // The caller's matcher, narrowed to what lies inside the source.
     FS::PathMatcher m_matcher;
+    FS::copy::CopiedFilesSync m_copiedFilesSync;
     PoolWork m_work{this};
 };

@@ -22,9 +22,10 @@
 
 struct SecretStore::State
 {
-    explicit State(QString path) : keyPath(std::move(path)) {}
+    State(QString path, FolderSync sync) : keyPath(std::move(path)), syncFolder(std::move(sync)) {}
 
     const QString keyPath;
+    const FolderSync syncFolder;
     QMutex mutex;
     // Guarded by the mutex.
     QByteArray key;
@@ -71,7 +72,7 @@ std::optional<QByteArray> readSecretKey(const QString& path)
 
 // Makes the folder and what is missing above it, each new name on disk in its parent: the key's own name
 // is only as lasting as the folders that lead to it.
-bool makeFolderOnDisk(const QString& folder)
+bool makeFolderOnDisk(const QString& folder, const SecretStore::FolderSync& syncFolder)
 {
     QStringList made;
     for (QString look = folder; !QFileInfo(look).isDir(); look = QFileInfo(look).absolutePath()) {
@@ -82,17 +83,17 @@ bool makeFolderOnDisk(const QString& folder)
     if (!QDir().mkpath(folder))
         return false;
     for (const QString& parent : made)
-        if (!Platform::syncFolder(parent))
+        if (!syncFolder(parent))
             return false;
     return true;
 }
 
-QByteArray createSecretKey(const QString& path)
+QByteArray createSecretKey(const QString& path, const SecretStore::FolderSync& syncFolder)
 {
     // A folder made and a file written and synced: never for the window to wait on.
     MainThreadCheck::warnIfMain("making the secret key file");
     const QString folder = QFileInfo(path).absolutePath();
-    if (!makeFolderOnDisk(folder))
+    if (!makeFolderOnDisk(folder, syncFolder))
         return {};
     Platform::restrictFolderToUser(folder);
     const LibCrypto::Functions* crypto = LibCrypto::functions();
@@ -100,7 +101,7 @@ QByteArray createSecretKey(const QString& path)
     if (!crypto || crypto->RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), secretKeySize) != 1)
         return {};
     // A launcher starting at the same moment (or after a crash) never finds a half-written key file.
-    switch (Platform::publishPrivateFile(path, key)) {
+    switch (Platform::publishPrivateFile(path, key, syncFolder)) {
         case Platform::PublishResult::Created:
             return key;
         case Platform::PublishResult::AlreadyExists:
@@ -140,7 +141,7 @@ std::optional<QByteArray> keyOf(SecretStore::State& state, bool create)
     // sealed under it were unreadable anyway) and a new key takes its place.
     const bool unusable = key && key->isEmpty();
     if (create && (unusable ? setAsideUnusableKey(state.keyPath) : !key))
-        key = createSecretKey(state.keyPath);
+        key = createSecretKey(state.keyPath, state.syncFolder);
     const QMutexLocker lock(&state.mutex);
     // Another thread may have had it meanwhile; the first one had stays.
     if (!state.key.isEmpty())
@@ -157,7 +158,13 @@ std::optional<QByteArray> keyOf(SecretStore::State& state, bool create)
 
 SecretStore::SecretStore() : SecretStore(defaultKeyPath()) {}
 
-SecretStore::SecretStore(QString keyPath) : m_state(std::make_shared<State>(std::move(keyPath))) {}
+SecretStore::SecretStore(QString keyPath)
+    : SecretStore(std::move(keyPath), [](const QString& folder) { return Platform::syncFolder(folder); })
+{}
+
+SecretStore::SecretStore(QString keyPath, FolderSync syncFolder)
+    : m_state(std::make_shared<State>(std::move(keyPath), std::move(syncFolder)))
+{}
 
 QString SecretStore::defaultKeyPath()
 {

@@ -17,6 +17,11 @@ public:
     // The key in $XDG_CONFIG_HOME/quillmere-launcher/user.key (~/.config when the variable is unset).
     SecretStore();
     explicit SecretStore(QString keyPath);
+    // Puts the names in a folder on disk, true on success.
+    using FolderSync = std::function<bool(const QString& folder)>;
+    // As above, with the sync of the folders that lead to a key it makes, and of the key's own folder, replaced,
+    // so a test can see when it runs or fail it.
+    SecretStore(QString keyPath, FolderSync syncFolder);
 
     static QString defaultKeyPath();
     // Whether a stored text is in sealed form (as opposed to a clear value written by an older version).

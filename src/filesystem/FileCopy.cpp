@@ -42,7 +42,9 @@ copy& copy::keepInsideSource()
 
 copy& copy::syncCopies(CopiedFilesSync sync)
 {
-    m_syncCopies = sync ? std::move(sync) : [](const QStringList& copied) { return syncFilesThatExist(copied); };
+    m_syncCopies = sync ? std::move(sync) : [root = m_dst.absolutePath()](const QStringList& copied) {
+        return syncFoldersAndFiles(foldersNaming(root, copied), copied);
+    };
     return *this;
 }
 
@@ -194,5 +196,23 @@ bool copyFileOver(const QString& source, const QString& target, QString* error)
         return false;
     }
     return true;
+}
+
+QStringList foldersNaming(const QString& root, const QStringList& files)
+{
+    const QString top = QDir(root).absolutePath();
+    QSet<QString> folders;
+    for (const QString& file : files) {
+        // A copy of one file has the file itself for its root: its own folder still names it.
+        QString folder = QDir::cleanPath(QFileInfo(file).absolutePath());
+        folders.insert(folder);
+        while (folder != top && folder.startsWith(top + '/')) {
+            folder = QFileInfo(folder).path();
+            folders.insert(folder);
+        }
+    }
+    QStringList sorted(folders.cbegin(), folders.cend());
+    sorted.sort();
+    return sorted;
 }
 }  // namespace FS

@@ -36,7 +36,8 @@ public:
     copy& keepInsideSource();
     // Puts what was copied on disk before the copy answers, for copies that something relies on next (a name
     // given to them, or the source removed): a copy left in the page cache by a crash is a tree of empty files.
-    // A failed sync fails the copy. `sync` replaces the plain one, so a test can see when it runs.
+    // The plain sync puts the files' data and the names below the destination (foldersNaming) there. A failed
+    // sync fails the copy. `sync` replaces the plain one, so a test can see when it runs.
     copy& syncCopies(CopiedFilesSync sync = {});
 
     qint64 copiedCount() const { return m_copied; }
@@ -80,4 +81,8 @@ bool cloneOrCopyFile(const QString& src, const QString& dst);
 // Copies `source` in full beside `target`, puts it on disk, and only then gives it the target's place, so a
 // failed copy leaves an earlier target as it was. For pool threads: false with the reason in `error`.
 bool copyFileOver(const QString& source, const QString& target, QString* error);
+
+// The folders that hold the names leading from `root` down to each of `files`: each file's own folder and every
+// folder above it up to `root` itself; a copy below `root` is whole after a crash only with them on disk. Sorted.
+QStringList foldersNaming(const QString& root, const QStringList& files);
 }  // namespace FS

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "filesystem/ConfinedPath.h"
+#include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/StdPath.h"
 #include "instances/EntryPrint.h"
@@ -73,7 +74,18 @@ Moved moveWithoutReplacing(const QString& from, const QString& to)
         fs::copy_symlink(source, target, error);
     else
         fs::copy_file(source, target, fs::copy_options::none, error);
-    return !error && fs::remove(source, error) && !error ? Moved::Yes : Moved::No;
+    if (error)
+        return Moved::No;
+    // The original goes only once the copy and its name are on disk: a crash between could leave an empty copy
+    // for the only one.
+    const QString folder = QFileInfo(to).absolutePath();
+    if (!UpdateFaults::allows(UpdateFaults::Step::CopyOnDisk, from, to) ||
+        !FS::syncFoldersAndFiles({folder}, fs::is_symlink(status) ? QStringList() : QStringList{to})) {
+        qCritical() << "Could not put the copy of" << from << "on disk";
+        fs::remove(target, error);
+        return Moved::No;
+    }
+    return fs::remove(source, error) && !error ? Moved::Yes : Moved::No;
 }
 
 // Takes `path` out of the instance into `aside`, under the first free name of its own.

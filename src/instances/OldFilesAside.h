@@ -59,7 +59,7 @@ PutBack putBack(const QString& aside, const QList<Move>& moves, const QString& c
 bool finishPutBack(const QString& aside, const PutBack& back);
 
 // Moves a file or a link itself, never onto an entry that stands at `to`: a rename, else (across file systems)
-// a copy of the file or of the link and the removal of the original.
+// a copy of the file or of the link, put on disk with its name, and only then the removal of the original.
 bool moveEntry(const QString& from, const QString& to);
 
 // Settles every folder below `keptRoot`, the kept folder of `instancesFolder`, that an earlier run left: the

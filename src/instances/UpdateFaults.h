@@ -18,6 +18,8 @@ enum class Step {
     RecordOnDisk,
     // A mark just made, or a record's removal, goes to disk with its folder's names, before anything relies on it.
     NamesOnDisk,
+    // A copy made where no rename reaches goes to disk with its name, before its original goes.
+    CopyOnDisk,
 };
 // False fails the step as a write the system refused. `from` is the entry that leaves (empty for a record),
 // `to` where it goes (empty for a removal).

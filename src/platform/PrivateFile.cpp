@@ -32,7 +32,7 @@ PrivateFileRead readPrivateFile(const QString& path, qsizetype size)
     return {PrivateFileRead::State::Read, data};
 }
 
-PublishResult publishPrivateFile(const QString& path, const QByteArray& data)
+PublishResult publishPrivateFile(const QString& path, const QByteArray& data, const FolderSync& syncFolder)
 {
     const QByteArray target = QFile::encodeName(path);
     QByteArray temporary = target + ".XXXXXX";
@@ -46,9 +46,12 @@ PublishResult publishPrivateFile(const QString& path, const QByteArray& data)
     if (moved != MoveResult::Moved)
         ::unlink(temporary.constData());
     switch (moved) {
-        case MoveResult::Moved:
+        case MoveResult::Moved: {
             // Whatever is sealed under the file is saved next, maybe in another folder: the name comes first.
-            return syncFolder(QFileInfo(path).absolutePath()) ? PublishResult::Created : PublishResult::Failed;
+            const QString folder = QFileInfo(path).absolutePath();
+            const bool named = syncFolder ? syncFolder(folder) : Platform::syncFolder(folder);
+            return named ? PublishResult::Created : PublishResult::Failed;
+        }
         case MoveResult::TargetExists:
             return PublishResult::AlreadyExists;
         case MoveResult::Failed:

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QObject>
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/FileFacts.h"
 #include "platform/Volume.h"
 
 namespace Platform {
@@ -71,7 +73,31 @@ bool fail(QString* error, const QString& why)
         *error = why;
     return false;
 }
+
+bool plainRecordSync(int recordDescriptor, const QString& infoFolder)
+{
+    return ::fdatasync(recordDescriptor) == 0 && syncFolder(infoFolder);
+}
+
+QMutex g_recordSyncMutex;
+TrashRecordSync g_recordSync = plainRecordSync;
+
+bool syncRecord(int recordDescriptor, const QString& infoFolder)
+{
+    TrashRecordSync sync;
+    {
+        const QMutexLocker lock(&g_recordSyncMutex);
+        sync = g_recordSync;
+    }
+    return sync(recordDescriptor, infoFolder);
+}
 }  // namespace
+
+void setTrashRecordSync(TrashRecordSync sync)
+{
+    const QMutexLocker lock(&g_recordSyncMutex);
+    g_recordSync = sync ? std::move(sync) : TrashRecordSync(plainRecordSync);
+}
 
 QString homeTrashFolder()
 {
@@ -124,9 +150,9 @@ bool moveToTrash(const QString& path, QString* pathInTrash, QString* error)
         if (fd < 0)
             return fail(error, QObject::tr("The trash folder %1 cannot be written.").arg(trash));
         const QByteArray text = trashInfoText(recordedPath);
-        // The record is on disk before the item moves: an item whose record came back empty after a crash is
-        // skipped by trash views and could never be restored.
-        const bool written = ::write(fd, text.constData(), text.size()) == text.size() && ::fdatasync(fd) == 0;
+        // The record and its name are on disk before the item moves: an item whose record came back empty or
+        // missing after a crash is skipped by trash views and could never be restored.
+        const bool written = ::write(fd, text.constData(), text.size()) == text.size() && syncRecord(fd, info);
         ::close(fd);
         const QFileInfo taken(target);
         if (written && (taken.exists() || taken.isSymLink())) {

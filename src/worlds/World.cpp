@@ -28,6 +28,12 @@ bool usableFolderName(const QString& name)
 {
     return !name.trimmed().isEmpty() && !name.startsWith('.');
 }
+
+// The copy's folder name is in `to`, and `to`'s own in its parent when the install made it.
+bool namesOnDisk(const QString& to, bool madeTo)
+{
+    return FS::syncFolder(to) && (!madeTo || FS::syncFolder(QFileInfo(to).absolutePath()));
+}
 }  // namespace
 
 World::World(const QFileInfo& file)
@@ -174,17 +180,23 @@ bool World::install(const QString& to, const QString& name)
     if (!usableFolderName(dirName))
         return fail(tr("Its name cannot name a folder."));
     const QString finalPath = FS::PathCombine(to, dirName);
+    const bool madeTo = !QFileInfo(to).isDir();
     if (!FS::ensureFolderPathExists(finalPath))
         return fail(tr("The folder %1 could not be made.").arg(QDir::toNativeSeparators(finalPath)));
 
+    // The list shows the world once its folder is named, and a rename rewrites level.dat: a copy left in the
+    // page cache by a crash would come back as a world of empty files.
     bool ok = false;
     if (isArchive()) {
         OvxZip::ArchiveReader reader(m_containerFile.absoluteFilePath(), g_archiveBlockSize);
-        ok = OvxZip::extractSubDir(&reader, m_containerOffsetPath, finalPath).has_value();
+        const std::optional<QStringList> written = OvxZip::extractSubDir(&reader, m_containerOffsetPath, finalPath);
+        ok = written && (m_copiedFilesSync ? m_copiedFilesSync(*written)
+                                           : FS::syncFoldersAndFiles(FS::foldersNaming(finalPath, *written), *written));
     } else if (m_containerFile.isDir()) {
         // A dropped folder's links may lead to any of the player's files.
         FS::copy copy(m_containerFile.filePath(), finalPath);
         copy.keepInsideSource();
+        copy.syncCopies(m_copiedFilesSync);
         ok = copy();
     }
     if (!ok) {
@@ -198,9 +210,12 @@ bool World::install(const QString& to, const QString& name)
         World newWorld{QFileInfo(finalPath)};
         if (newWorld.isValid() && !newWorld.rename(name)) {
             m_keptUnrenamedCopy = true;
+            namesOnDisk(to, madeTo);
             return fail(newWorld.errorString());
         }
     }
+    if (!namesOnDisk(to, madeTo))
+        return fail(tr("The copy could not be put on disk."));
     return true;
 }
 

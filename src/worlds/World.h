@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QString>
 
+#include "filesystem/FileCopy.h"
 #include "worlds/GameType.h"
 
 // One saved world: a folder in an instance's worlds folder, or a zip archive holding a world somewhere
@@ -20,7 +21,10 @@ public:
     // Copies or extracts the world into a new folder below `to`, named after its level name and made unique;
     // a non-empty `name` other than the level name renames the copy. False (with errorString) when the copy
     // failed or the copy could not be renamed; in the latter case the copy stays, under the old name.
+    // The copy's files are on disk before it is renamed, and its name in `to` before the install answers.
     bool install(const QString& to, const QString& name = QString());
+    // Replaces the plain sync of an install's copied files, so a test can see when they reach the disk.
+    void setCopiedFilesSync(FS::copy::CopiedFilesSync sync) { m_copiedFilesSync = std::move(sync); }
     // The last install made its copy but could not rename it.
     bool keptUnrenamedCopy() const { return m_keptUnrenamedCopy; }
     // Changes the level name in level.dat and renames the folder after it; folder worlds only. False with
@@ -72,4 +76,5 @@ private:
     QString m_problem;
     QString m_error;
     bool m_keptUnrenamedCopy = false;
+    FS::copy::CopiedFilesSync m_copiedFilesSync;
 };

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -78,6 +79,36 @@ private Q_SLOTS:
         QCOMPARE(task.failReason(), "Some paths could not be copied!");
         QCOMPARE(readFixtureFile(newPath("instances/x/f")), QByteArray("mine"));
         QCOMPARE(readFixtureFile(newPath("instances/y/g")), QByteArray("old"));
+    }
+
+    // Success marks the migration done for good, so every copy is on disk before it; a copy that cannot be put
+    // there fails the migration, which is offered again.
+    void succeedsOnlyOnceTheCopiesAreOnDisk_data()
+    {
+        QTest::addColumn<bool>("syncs");
+        QTest::newRow("synced") << true;
+        QTest::newRow("sync failed") << false;
+    }
+    void succeedsOnlyOnceTheCopiesAreOnDisk()
+    {
+        QFETCH(bool, syncs);
+        for (const char* file : {"accounts.json", "instances/x/f", "instances/y/.minecraft/saves/w/level.dat"})
+            putMigrationFile(oldPath(file));
+
+        DataMigrationTask task(oldPath(), newPath(), migration().matcher());
+        // Written on the pool before the task ends, read after.
+        auto synced = std::make_shared<QStringList>();
+        task.setCopiedFilesSync([synced, syncs, to = QDir(newPath())](const QStringList& files) {
+            for (const QString& file : files)
+                *synced << to.relativeFilePath(file);
+            return syncs;
+        });
+        if (!syncs)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not put the copy of"));
+        QVERIFY(runMigrationTask(task));
+        QCOMPARE(task.wasSuccessful(), syncs);
+        synced->sort();
+        QCOMPARE(*synced, (QStringList{"accounts.json", "instances/x/f", "instances/y/.minecraft/saves/w/level.dat"}));
     }
 
     void staysInsideTheOldFolder()

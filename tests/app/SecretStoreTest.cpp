@@ -1,9 +1,12 @@
 #include <sys/stat.h>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -165,6 +168,37 @@ private Q_SLOTS:
         QVERIFY(store.isReady());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("secret is not stored"));
         QCOMPARE(store.seal("secret", "ProxyPass"), QString());
+    }
+
+    // Each folder made for a new key has its name on disk before the key is published, and the key's own name
+    // before anything is sealed under it: a crash could otherwise take the key away from what was saved sealed.
+    // A folder that cannot be put on disk leaves no key to seal under.
+    void theKeyAndItsFoldersAreOnDiskBeforeAnythingIsSealed_data()
+    {
+        QTest::addColumn<bool>("syncs");
+        QTest::newRow("synced") << true;
+        QTest::newRow("sync failed") << false;
+    }
+    void theKeyAndItsFoldersAreOnDiskBeforeAnythingIsSealed()
+    {
+        QFETCH(bool, syncs);
+        QTemporaryDir home;
+        const QString keyPath = home.filePath("a/b/user.key");
+        // Written on the pool while the key is made, read once the preparation ended.
+        auto synced = std::make_shared<QStringList>();
+        SecretStore store(keyPath, [synced, keyPath, syncs](const QString& folder) {
+            *synced << QString(QFileInfo::exists(keyPath) ? "after the key: " : "before the key: ") + folder;
+            return syncs;
+        });
+        QVERIFY(prepared(store));
+        // The first folder that cannot be put on disk ends the making.
+        const QStringList expected{"before the key: " + QDir(home.path()).absolutePath(),
+                                   "before the key: " + home.filePath("a"), "after the key: " + home.filePath("a/b")};
+        QCOMPARE(*synced, syncs ? expected : expected.first(1));
+        QCOMPARE(QFileInfo::exists(keyPath), syncs);
+        if (!syncs)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("secret is not stored"));
+        QCOMPARE(SecretStore::isSealed(store.seal("secret", "ProxyPass")), syncs);
     }
 
     // The key read ahead on the pool serves every copy of the store; an open on the main thread before it lands

@@ -150,6 +150,26 @@ private Q_SLOTS:
         QCOMPARE(synced, expected);
     }
 
+    // A copied file is found after a crash only through every folder name that leads to it from the copy's root.
+    void foldersNamingLeadFromTheRootToEachFile_data()
+    {
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("folders");
+        QTest::newRow("nested") << "/r" << QStringList{"/r/a", "/r/saves/w/region/r.mca", "/r/saves/w/level.dat"}
+                                << QStringList{"/r", "/r/saves", "/r/saves/w", "/r/saves/w/region"};
+        QTest::newRow("one file given a name") << "/s/a.png" << QStringList{"/s/a.png"} << QStringList{"/s"};
+        QTest::newRow("spelled with dots") << "/r/" << QStringList{"/r/./x/../y/f"} << QStringList{"/r", "/r/y"};
+        QTest::newRow("nothing copied") << "/r" << QStringList{} << QStringList{};
+    }
+    void foldersNamingLeadFromTheRootToEachFile()
+    {
+        QFETCH(QString, root);
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, folders);
+        QCOMPARE(FS::foldersNaming(root, files), folders);
+    }
+
     void singleFileCopiesToTheDestinationPath()
     {
         writeFile(m_src + "/pack.zip", "zip");

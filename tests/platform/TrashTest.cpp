@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -129,6 +130,43 @@ private Q_SLOTS:
         QCOMPARE(readFile(dataFolder + "/instances/one/instance.cfg"), QByteArray("x"));
         QCOMPARE(QDir(dataFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{"instances"});
+    }
+
+    // The record and its name are on disk while the item still stands where it was: a crash before could leave
+    // an item in the trash that no record leads back from. A record that cannot be put there keeps the item.
+    void recordIsOnDiskBeforeTheItemMoves_data()
+    {
+        QTest::addColumn<bool>("syncs");
+        QTest::newRow("synced") << true;
+        QTest::newRow("sync failed") << false;
+    }
+    void recordIsOnDiskBeforeTheItemMoves()
+    {
+        QFETCH(bool, syncs);
+        QTemporaryDir dir;
+        const ScopedEnvironment dataHome{{"XDG_DATA_HOME", QFile::encodeName(dir.filePath("data-home"))}};
+        const QString item = dir.filePath("instances/one");
+        writeFile(item + "/instance.cfg", "x");
+        QStringList syncedFolders;
+        bool itemStoodAtSync = false;
+        QByteArray recordAtSync;
+        Platform::setTrashRecordSync([&](int, const QString& infoFolder) {
+            syncedFolders << infoFolder;
+            itemStoodAtSync = QFileInfo::exists(item + "/instance.cfg");
+            recordAtSync = readFile(infoFolder + "/one.trashinfo");
+            return syncs;
+        });
+        const auto plainSync = qScopeGuard([] { Platform::setTrashRecordSync({}); });
+
+        QString inTrash;
+        QString error;
+        QCOMPARE(Platform::moveToTrash(item, &inTrash, &error), syncs);
+        QCOMPARE(syncedFolders, QStringList{dir.filePath("data-home/Trash/info")});
+        QVERIFY(itemStoodAtSync);
+        QVERIFY2(recordAtSync.startsWith("[Trash Info]\nPath=") && recordAtSync.endsWith('\n'), recordAtSync.constData());
+        QCOMPARE(QFileInfo::exists(item), !syncs);
+        QCOMPARE(QFileInfo::exists(dir.filePath("data-home/Trash/info/one.trashinfo")), syncs);
+        QCOMPARE(error.isEmpty(), syncs);
     }
 
     void missingItemIsReported()

@@ -1,4 +1,5 @@
 #include <unistd.h>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -263,6 +264,51 @@ private slots:
         QVERIFY(world.install(path("saves")));
         QVERIFY(!QFileInfo::exists(path("saves/Source/data/leak.txt")));
         QCOMPARE(readFile(path("saves/Source/data/same.dat")), QByteArray("real"));
+    }
+
+    // The copy's files reach the disk before it is renamed or reported installed; one that cannot reach it is
+    // no world in saves/.
+    void installPutsTheCopyOnDiskBeforeItIsNamed_data()
+    {
+        QTest::addColumn<bool>("archive");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("syncs");
+        QTest::newRow("folder") << false << "" << true;
+        QTest::newRow("folder renamed") << false << "Copy" << true;
+        QTest::newRow("archive") << true << "" << true;
+        QTest::newRow("archive renamed") << true << "Copy" << true;
+        QTest::newRow("folder, sync failed") << false << "Copy" << false;
+        QTest::newRow("archive, sync failed") << true << "Copy" << false;
+    }
+    void installPutsTheCopyOnDiskBeforeItIsNamed()
+    {
+        QFETCH(bool, archive);
+        QFETCH(QString, name);
+        QFETCH(bool, syncs);
+        if (archive)
+            QVERIFY(ArchiveFixture::write(path("elsewhere/w.zip"),
+                                          {ArchiveFixture::file("W/level.dat", levelDat(dataMembers("Source"))),
+                                           ArchiveFixture::file("W/region/r.0.0.mca", "region")}));
+        else
+            writeWorld(path("elsewhere/src"), "Source");
+        World world{QFileInfo(path(archive ? "elsewhere/w.zip" : "elsewhere/src"))};
+        const QDir saves(path("saves"));
+        QStringList synced;
+        QStringList worldsAtSync;
+        world.setCopiedFilesSync([&](const QStringList& files) {
+            for (const QString& file : files)
+                synced << saves.relativeFilePath(file);
+            worldsAtSync = saves.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            return syncs;
+        });
+        if (!syncs && !archive)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not put the copy of"));
+        QCOMPARE(world.install(saves.path(), name), syncs);
+        synced.sort();
+        QCOMPARE(synced, (QStringList{"Source/level.dat", "Source/region/r.0.0.mca"}));
+        QCOMPARE(worldsAtSync, QStringList{"Source"});
+        const QStringList after = saves.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(after, syncs ? QStringList{name.isEmpty() ? "Source" : name} : QStringList{});
     }
 
     void renameChangesOnlyTheLevelName()

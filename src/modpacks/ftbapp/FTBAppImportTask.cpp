@@ -58,13 +58,15 @@ void PackInstallTask::executeTask()
     const QString source = m_pack.path;
     const QString destination = FS::PathCombine(stagingPath(), "minecraft");
     m_work.start(
-        [source, destination, staging = stagingPath(), runner = m_copyRunner,
+        [source, destination, staging = stagingPath(), runner = m_copyRunner, sync = m_copiedFilesSync,
          held = SerialPoolQueue::ofFolder(stagingPath()).hold()](std::stop_token, PoolReporter&) mutable {
             const auto writing = qScopeGuard([&held] { held.letGo(); });
             // Side by side: an FTB App instance is thousands of small files.
             FS::copy copy(source, destination);
             copy.copyFilesInParts(runner);
             copy.keepInsideSource();
+            // The commit only renames the staged folder into the instances folder: the copy is on disk before.
+            copy.syncCopies(sync);
             const bool copied = copy();
             return CopyOutcome{copied, linkedFolders(source), copy.leftOutPaths(),
                                MinecraftInstance::folderLookAt(staging)};

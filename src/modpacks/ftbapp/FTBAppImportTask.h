@@ -26,6 +26,9 @@ public:
     const Modpack& pack() const { return m_pack; }
     // Runs the copy's parts side by side; the work pool's runner unless set.
     void setCopyRunner(FS::copy::PartRunner runner) { m_copyRunner = std::move(runner); }
+    // Replaces the plain sync of the copied files, so a test can see what reaches the disk before the copy
+    // counts as done; before start.
+    void setCopiedFilesSync(FS::copy::CopiedFilesSync sync) { m_copiedFilesSync = std::move(sync); }
 
 protected:
     void executeTask() override;
@@ -37,6 +40,7 @@ private:
     PackServices m_services;
     Modpack m_pack;
     FS::copy::PartRunner m_copyRunner = runInPartsOnWorkPool;
+    FS::copy::CopiedFilesSync m_copiedFilesSync;
     // The copy writes into the staging folder only; a task that goes leaves it to end alone there, holding the
     // folder's queue so that its removal comes after.
     PoolWork m_work{this};

@@ -1,9 +1,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 #include "DroppedStagingRun.h"
 #include "FixtureSettings.h"
@@ -50,12 +52,15 @@ class FTBAppImportTaskTest : public QObject
         return pack;
     }
     // "ok" or the fail reason.
-    QString import(const FTBImportAPP::Modpack& pack, const QString& iconKey = "default")
+    QString import(const FTBImportAPP::Modpack& pack,
+                   const QString& iconKey = "default",
+                   FS::copy::CopiedFilesSync sync = {})
     {
         PackServices services;
         services.net = m_launcher->services().net();
         services.metadata = m_launcher->services().metadata();
         auto* task = new FTBImportAPP::PackInstallTask(services, pack);
+        task->setCopiedFilesSync(std::move(sync));
         task->setName(InstanceName(pack.name, QString()));
         task->setIconKey(iconKey);
         std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
@@ -99,6 +104,34 @@ private Q_SLOTS:
         QCOMPARE(copied, ftbAppFilesBelow(m_source->path()));
         QCOMPARE(readFile(m_lastInstance + "/minecraft/config/deep/b.toml"), QByteArray("bytes of config/deep/b.toml"));
         QVERIFY(!QFileInfo::exists(m_lastInstance + "/minecraft/empty"));
+    }
+
+    // The commit only renames the staged copy into the instances folder, so the copy is on disk before; one that
+    // cannot be put there makes no instance.
+    void theCopyIsOnDiskBeforeItBecomesAnInstance_data()
+    {
+        QTest::addColumn<bool>("syncs");
+        QTest::newRow("synced") << true;
+        QTest::newRow("sync failed") << false;
+    }
+    void theCopyIsOnDiskBeforeItBecomesAnInstance()
+    {
+        QFETCH(bool, syncs);
+        for (const char* file : {"instance.json", "mods/a.jar", "saves/w/region/r.0.0.mca"})
+            writeFile(m_source->filePath(file), QByteArray("bytes of ") + file);
+        if (!syncs)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not put the copy of"));
+        // Written on the pool before the task ends, read after.
+        auto synced = std::make_shared<QStringList>();
+        const QString result = import(pack(), "default", [synced, syncs](const QStringList& files) {
+            for (const QString& file : files)
+                *synced << file.section("/minecraft/", -1);
+            return syncs;
+        });
+        QCOMPARE(result, syncs ? QString("ok") : QString("Instance folder copy failed."));
+        synced->sort();
+        QCOMPARE(*synced, ftbAppFilesBelow(m_source->path()));
+        QCOMPARE(m_launcher->instances()->count(), syncs ? 1 : 0);
     }
 
     void settingsAndComponentsFollowTheRecord_data()
