@@ -62,6 +62,13 @@ bool PackProfile::addLocalComponent(const QString& uid, const VersionFile::Ptr& 
     return true;
 }
 
+void PackProfile::setCopiesSync(CopiesSync sync)
+{
+    m_copiesSync = sync ? std::move(sync) : [](const QStringList& folders, const QStringList& files) {
+        return FS::syncFoldersAndFiles(folders, files);
+    };
+}
+
 bool PackProfile::installJarMods_internal(const QStringList& filepaths, DurableWrites::Step afterCopies)
 {
     const JarModPlan plan = planJarMods(filepaths);
@@ -73,10 +80,12 @@ bool PackProfile::installJarMods_internal(const QStringList& filepaths, DurableW
         copies.append(entry.target);
         listed.append(m_componentsByUid.value(entry.file->uid));
     }
+    for (const JarModPlan::Entry& entry : plan.entries)
+        copies.append(entry.patchPath);
     // The copies go on the pool right before the pack file's next write, which fails with them: the file never
-    // lists a jar mod that is not on disk.
-    DurableWrites::Step copy = [plan, copies, afterCopies = std::move(afterCopies)] {
-        if (!writeJarMods(plan) || !FS::syncFiles(copies))
+    // lists a jar mod that is not on disk, nor one whose name is not.
+    DurableWrites::Step copy = [plan, copies, sync = m_copiesSync, afterCopies = std::move(afterCopies)] {
+        if (!writeJarMods(plan) || !sync(plan.folders, copies))
             return false;
         return !afterCopies || afterCopies();
     };
@@ -183,7 +192,7 @@ bool PackProfile::copyThenList(const QList<LocalFileCopy>& copies)
     for (qsizetype i = 0; i < copies.size(); ++i) {
         // The copy runs on the pool right before the patch file that names it, which fails with it; writes of
         // one patch file land in order, so a jar replaced twice ends as the second.
-        DurableWrites::Step copy = [folders, source = copies[i].source, target = copies[i].target,
+        DurableWrites::Step copy = [folders, source = copies[i].source, target = copies[i].target, sync = m_copiesSync,
                                     prefix = logPrefix()] {
             // Only the folders themselves: an instance removed meanwhile does not come back. Another copy may
             // make the same folder meanwhile.
@@ -191,7 +200,7 @@ bool PackProfile::copyThenList(const QList<LocalFileCopy>& copies)
             const bool copied =
                 std::all_of(folders.cbegin(), folders.cend(),
                             [](const QString& folder) { return QDir().mkdir(folder) || QFileInfo(folder).isDir(); }) &&
-                FS::copyFileOver(source, target, &error);
+                FS::copyFileOver(source, target, &error) && sync({QFileInfo(target).path()}, {});
             if (!copied)
                 qCCritical(instanceProfileC).noquote()
                     << prefix << "File" << source << "could not be copied to" << target << error;
@@ -264,10 +273,10 @@ void PackProfile::installComponents(const QStringList& selectedFiles, std::funct
                 }
                 // Copied and synced on the pool right before the pack file that lists it, which fails with it.
                 DurableWrites::Step copy = [source = entry.source, target = entry.target, folder = patchesFolder(),
-                                            prefix = logPrefix()] {
+                                            sync = m_copiesSync, prefix = logPrefix()] {
                     // Only the folder itself: an instance removed meanwhile does not come back.
                     if ((QDir().mkdir(folder) || QFileInfo(folder).isDir()) && QFile::copy(source, target) &&
-                        FS::syncFiles({target}))
+                        sync({folder}, {target}))
                         return true;
                     qCCritical(instanceProfileC).noquote()
                         << prefix << "Component" << source << "could not be copied to target" << target;

@@ -25,6 +25,7 @@
 PackProfile::PackProfile(PackProfileOwner* owner)
     : m_owner(owner), m_saveTimer(this), m_interactionDisabled(owner->isGameRunning())
 {
+    setCopiesSync({});
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(5000);
     connect(&m_saveTimer, &QTimer::timeout, this, &PackProfile::saveOnPool);

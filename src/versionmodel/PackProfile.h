@@ -143,6 +143,10 @@ public:
     // The same as getSupportedModLoaders, in list order, the loaders run through compatibility last.
     QList<ModPlatform::ModLoaderType> getModLoadersList() const;
 
+    // What puts on disk the files the custom components' copies made, and their names in the given folders,
+    // before the pack file names them; by default a sync of both. Tests replace it to see when it runs.
+    using CopiesSync = std::function<bool(const QStringList& folders, const QStringList& files)>;
+    void setCopiesSync(CopiesSync sync);
     // Adding the user's own files as custom components. The jar mods are listed at once and copied on the pool
     // ahead of the pack file's write, then `afterCopies` runs there; saved() tells when both landed.
     void installJarMods(const QStringList& selectedFiles, DurableWrites::Step afterCopies = {})
@@ -239,6 +243,7 @@ private:
     bool m_saveScheduled = false;
     // Saves handed to the pool that have not landed yet.
     int m_writesInFlight = 0;
+    CopiesSync m_copiesSync;
     // Disk work the next save's write runs first on the pool: patch files and jar mods written or removed.
     struct StepBeforeSave
     {

@@ -5,10 +5,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "HeldDurableSync.h"
@@ -513,6 +517,79 @@ private Q_SLOTS:
         QCOMPARE(written, QStringList({"a.listed", "org.example.late"}));
         QVERIFY(!QFile::exists(pack.path("patches/" + failed + ".json")));
         QVERIFY(filesIn(pack.path("jarmods")).isEmpty());
+    }
+
+    // Each kind of copy is put on disk with its name in its folder before the pack file names it; one that cannot
+    // be put on disk is not named.
+    void copiesAndTheirNamesAreOnDiskBeforeThePackNamesThem_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("syncFails");
+        QTest::newRow("jar mod") << "jar mod"
+                                 << "jarmods" << false;
+        QTest::newRow("jar mod, sync fails") << "jar mod"
+                                             << "jarmods" << true;
+        QTest::newRow("custom jar") << "custom jar"
+                                    << "libraries" << false;
+        QTest::newRow("custom jar, sync fails") << "custom jar"
+                                                << "libraries" << true;
+        QTest::newRow("component file") << "component file"
+                                        << "patches" << false;
+        QTest::newRow("component file, sync fails") << "component file"
+                                                    << "patches" << true;
+    }
+    void copiesAndTheirNamesAreOnDiskBeforeThePackNamesThem()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, folder);
+        QFETCH(bool, syncFails);
+        PackFixture pack;
+        fill(pack, {});
+        QVERIFY(pack.landSaves());
+        writeFile(pack.path("in/mine.jar"), "jar");
+        writeFile(pack.path("in/org.example.a.json"), R"({"formatVersion": 1, "uid": "org.example.a", "name": "A"})");
+        struct Synced
+        {
+            QStringList folders;
+            QStringList files;
+            QByteArray packAtSync;
+        };
+        const auto synced = std::make_shared<QList<Synced>>();
+        const auto lock = std::make_shared<QMutex>();
+        pack.profile->setCopiesSync([synced, lock, packFile = pack.path("ovx-pack.json"), syncFails](
+                                        const QStringList& folders, const QStringList& files) {
+            const MainThreadCheck::AllowedHere reading;
+            QFile file(packFile);
+            const QByteArray packAtSync = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            const QMutexLocker locked(lock.get());
+            synced->append({folders, files, packAtSync});
+            return !syncFails;
+        });
+        if (kind == "jar mod") {
+            pack.profile->installJarMods({pack.path("in/mine.jar")});
+        } else if (kind == "custom jar") {
+            QVERIFY(pack.profile->installCustomJar_internal(pack.path("in/mine.jar")));
+        } else {
+            std::optional<bool> allTaken;
+            pack.profile->installComponents({pack.path("in/org.example.a.json")},
+                                            [&allTaken](bool taken) { allTaken = taken; });
+            QTRY_VERIFY(allTaken);
+        }
+        QVERIFY(DurableWrites::waitForAll(10000));
+        QCoreApplication::processEvents();
+        QVERIFY(pack.landSaves());
+        QCoreApplication::processEvents();
+        QVERIFY(pack.landSaves());
+        const QMutexLocker locked(lock.get());
+        QCOMPARE(synced->size(), 1);
+        const Synced& sync = synced->first();
+        QVERIFY2(sync.folders.contains(pack.path(folder)), qPrintable(sync.folders.join(", ")));
+        // What the copy made is not named by the pack file yet.
+        QVERIFY2(!sync.packAtSync.contains("custom") && !sync.packAtSync.contains("org.example.a"),
+                 sync.packAtSync.constData());
+        const QByteArray named = QJsonDocument(pack.readPack()).toJson();
+        QCOMPARE(named.contains("custom") || named.contains("org.example.a"), !syncFails);
     }
 
     void aFailedCopyListsNothingAndKeepsTheEarlierJar()
