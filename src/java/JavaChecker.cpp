@@ -1,6 +1,9 @@
 #include "JavaChecker.h"
 
 #include <QMap>
+#include <QPointer>
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "filesystem/PathUtils.h"
@@ -10,6 +13,9 @@
 #include "util/Commandline.h"
 
 namespace {
+// A probe prints a few properties; a runtime gone wrong may print on until it is killed.
+constexpr qsizetype maxKeptText = qsizetype(1) << 20;
+
 const QStringList s_64BitArchitectures = {"x86_64", "amd64", "aarch64", "arm64", "riscv64", "ppc64le", "ppc64"};
 
 QMap<QString, QString> parseProperties(const QString& output)
@@ -51,8 +57,10 @@ JavaChecker::JavaChecker(QString path, QString args, int minMem, int maxMem, int
 JavaChecker::~JavaChecker()
 {
     // A probe dropped while running must not leave its runtime behind, nor wait here for the killed runtime.
-    if (m_process)
+    if (m_process) {
         m_process->disconnect(this);
+        m_output->disconnect(this);
+    }
     ProcessRetirement::retire(m_process);
 }
 
@@ -77,6 +85,8 @@ void JavaChecker::executeTask()
     m_reported = false;
     m_standardOutput.clear();
     m_standardError.clear();
+    m_outputLeftOut = 0;
+    m_errorLeftOut = 0;
     if (m_checkJarPath) {
         startProbe(*m_checkJarPath);
         return;
@@ -113,21 +123,31 @@ void JavaChecker::startProbe(const QString& checkJarPath)
 
     connect(m_process, &QProcess::finished, this, &JavaChecker::finished);
     connect(m_process, &QProcess::errorOccurred, this, &JavaChecker::error);
-    connect(m_process, &QProcess::readyReadStandardOutput, this, &JavaChecker::stdoutReady);
-    connect(m_process, &QProcess::readyReadStandardError, this, &JavaChecker::stderrReady);
+    m_output = new ProcessOutputLines(m_process, QStringConverter::System);
+    connect(m_output, &ProcessOutputLines::lines, this,
+            [this](const QStringList& lines, QProcess::ProcessChannel channel) {
+                for (const QString& line : lines)
+                    keep(channel, line + u'\n');
+            });
+    connect(m_output, &ProcessOutputLines::unfinishedLine, this,
+            [this](const QString& line, QProcess::ProcessChannel channel) { keep(channel, line); });
+    connect(m_output, &ProcessOutputLines::skipped, this, [this](qint64 bytes) {
+        keep(QProcess::StandardError,
+             tr("(%n byte(s) of output left out here: the runtime printed them faster than they could be read)\n",
+                nullptr, int(std::min<qint64>(bytes, std::numeric_limits<int>::max()))));
+    });
     connect(&m_timer, &QTimer::timeout, this, &JavaChecker::timeout, Qt::UniqueConnection);
     m_timer.start(m_timeLimitMs);
     m_process->start(QIODevice::ReadWrite);
 }
 
-void JavaChecker::stdoutReady()
+void JavaChecker::keep(QProcess::ProcessChannel channel, const QString& text)
 {
-    m_standardOutput += QString::fromLocal8Bit(m_process->readAllStandardOutput()).remove('\r');
-}
-
-void JavaChecker::stderrReady()
-{
-    m_standardError += QString::fromLocal8Bit(m_process->readAllStandardError()).remove('\r');
+    QString& kept = channel == QProcess::StandardOutput ? m_standardOutput : m_standardError;
+    qint64& leftOut = channel == QProcess::StandardOutput ? m_outputLeftOut : m_errorLeftOut;
+    const qsizetype room = std::max<qsizetype>(maxKeptText - kept.size(), 0);
+    kept += text.left(room);
+    leftOut += std::max<qsizetype>(text.size() - room, 0);
 }
 
 void JavaChecker::timeout()
@@ -148,6 +168,7 @@ void JavaChecker::error(QProcess::ProcessError err)
     qCWarning(javaLogC) << "Process environment:" << variableNames(m_process->processEnvironment());
     qCWarning(javaLogC) << "Native environment:" << variableNames(QProcessEnvironment::systemEnvironment());
     m_timer.stop();
+    m_output = nullptr;
     ProcessRetirement::retire(std::exchange(m_process, nullptr));
     Result result = baseResult();
     result.standardError = errorText;
@@ -158,11 +179,24 @@ void JavaChecker::error(QProcess::ProcessError err)
 void JavaChecker::finished(int exitcode, QProcess::ExitStatus status)
 {
     m_timer.stop();
-    if (m_process) {
-        stdoutReady();
-        stderrReady();
-    }
+    // The child held by the retirement may outlive this object: its last lines must not reach us then.
+    m_output->afterLastLines([self = QPointer<JavaChecker>(this), exitcode, status] {
+        if (self)
+            self->ended(exitcode, status);
+    });
+}
+
+void JavaChecker::ended(int exitcode, QProcess::ExitStatus status)
+{
+    m_output->disconnect(this);
+    m_output = nullptr;
     ProcessRetirement::retire(std::exchange(m_process, nullptr));
+    for (const auto& [text, leftOut] :
+         {std::pair{&m_standardOutput, m_outputLeftOut}, std::pair{&m_standardError, m_errorLeftOut}}) {
+        if (leftOut > 0)
+            *text += tr("\n(%n more character(s) left out)", nullptr,
+                        int(std::min<qint64>(leftOut, std::numeric_limits<int>::max())));
+    }
 
     Result result = baseResult();
     result.standardOutput = m_standardOutput;

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "tasks/ProcessOutputLines.h"
 #include "tasks/Task.h"
 #include "util/SharedQObjectPtr.h"
 #include "versionfiles/JavaVersion.h"
@@ -60,22 +61,28 @@ private Q_SLOTS:
     void timeout();
     void finished(int exitcode, QProcess::ExitStatus status);
     void error(QProcess::ProcessError err);
-    void stdoutReady();
-    void stderrReady();
 
 private:
     // The arguments the executable is started with, for a probe jar at `jarPath`.
     QStringList processArguments(const QString& jarPath) const;
     // Runs the executable on the jar; an empty path ends the check without a run.
     void startProbe(const QString& checkJarPath);
+    // Reports the run once its last output has been taken in.
+    void ended(int exitcode, QProcess::ExitStatus status);
+    // Adds to the kept text of a stream, up to its bound; what is past it is only counted.
+    void keep(QProcess::ProcessChannel channel, const QString& text);
     Result baseResult() const;
     void report(const Result& result);
 
     // A child while it runs; let go through ProcessRetirement, never deleted here while running.
     QProcess* m_process = nullptr;
+    // The process's output as lines, split off this thread; the process's child.
+    ProcessOutputLines* m_output = nullptr;
     QTimer m_timer;
     QString m_standardOutput;
     QString m_standardError;
+    qint64 m_outputLeftOut = 0;
+    qint64 m_errorLeftOut = 0;
     QString m_javaPath;
     QString m_jvmArguments;
     int m_minMemory = 0;
