@@ -13,9 +13,6 @@
 #include "util/Commandline.h"
 
 namespace {
-// A probe prints a few properties; a runtime gone wrong may print on until it is killed.
-constexpr qsizetype maxKeptText = qsizetype(1) << 20;
-
 const QStringList s_64BitArchitectures = {"x86_64", "amd64", "aarch64", "arm64", "riscv64", "ppc64le", "ppc64"};
 
 QMap<QString, QString> parseProperties(const QString& output)
@@ -85,8 +82,6 @@ void JavaChecker::executeTask()
     m_reported = false;
     m_standardOutput.clear();
     m_standardError.clear();
-    m_outputLeftOut = 0;
-    m_errorLeftOut = 0;
     if (m_checkJarPath) {
         startProbe(*m_checkJarPath);
         return;
@@ -143,11 +138,7 @@ void JavaChecker::startProbe(const QString& checkJarPath)
 
 void JavaChecker::keep(QProcess::ProcessChannel channel, const QString& text)
 {
-    QString& kept = channel == QProcess::StandardOutput ? m_standardOutput : m_standardError;
-    qint64& leftOut = channel == QProcess::StandardOutput ? m_outputLeftOut : m_errorLeftOut;
-    const qsizetype room = std::max<qsizetype>(maxKeptText - kept.size(), 0);
-    kept += text.left(room);
-    leftOut += std::max<qsizetype>(text.size() - room, 0);
+    (channel == QProcess::StandardOutput ? m_standardOutput : m_standardError).add(text);
 }
 
 void JavaChecker::timeout()
@@ -191,19 +182,13 @@ void JavaChecker::ended(int exitcode, QProcess::ExitStatus status)
     m_output->disconnect(this);
     m_output = nullptr;
     ProcessRetirement::retire(std::exchange(m_process, nullptr));
-    for (const auto& [text, leftOut] :
-         {std::pair{&m_standardOutput, m_outputLeftOut}, std::pair{&m_standardError, m_errorLeftOut}}) {
-        if (leftOut > 0)
-            *text += tr("\n(%n more character(s) left out)", nullptr,
-                        int(std::min<qint64>(leftOut, std::numeric_limits<int>::max())));
-    }
 
     Result result = baseResult();
-    result.standardOutput = m_standardOutput;
-    result.standardError = m_standardError;
-    qCDebug(javaLogC) << "STDOUT" << m_standardOutput;
-    if (!m_standardError.isEmpty())
-        qCWarning(javaLogC) << "STDERR" << m_standardError;
+    result.standardOutput = m_standardOutput.text();
+    result.standardError = m_standardError.text();
+    qCDebug(javaLogC) << "STDOUT" << result.standardOutput;
+    if (!result.standardError.isEmpty())
+        qCWarning(javaLogC) << "STDERR" << result.standardError;
     qCDebug(javaLogC) << "Java checker finished with status" << status << "exit code" << exitcode;
 
     if (exitcode == 1 || status == QProcess::CrashExit) {
@@ -212,7 +197,7 @@ void JavaChecker::ended(int exitcode, QProcess::ExitStatus status)
         return;
     }
 
-    readProbeOutput(m_standardOutput, result);
+    readProbeOutput(result.standardOutput, result);
     if (result.validity == Result::Validity::Valid)
         qCDebug(javaLogC) << "Java checker succeeded.";
     report(result);

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "tasks/KeptOutput.h"
 #include "tasks/ProcessOutputLines.h"
 #include "tasks/Task.h"
 #include "util/SharedQObjectPtr.h"
@@ -69,7 +70,7 @@ private:
     void startProbe(const QString& checkJarPath);
     // Reports the run once its last output has been taken in.
     void ended(int exitcode, QProcess::ExitStatus status);
-    // Adds to the kept text of a stream, up to its bound; what is past it is only counted.
+    // Adds to what is kept of a stream.
     void keep(QProcess::ProcessChannel channel, const QString& text);
     Result baseResult() const;
     void report(const Result& result);
@@ -79,10 +80,8 @@ private:
     // The process's output as lines, split off this thread; the process's child.
     ProcessOutputLines* m_output = nullptr;
     QTimer m_timer;
-    QString m_standardOutput;
-    QString m_standardError;
-    qint64 m_outputLeftOut = 0;
-    qint64 m_errorLeftOut = 0;
+    KeptOutput m_standardOutput;
+    KeptOutput m_standardError;
     QString m_javaPath;
     QString m_jvmArguments;
     int m_minMemory = 0;
