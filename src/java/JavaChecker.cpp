@@ -2,8 +2,6 @@
 
 #include <QMap>
 #include <QPointer>
-#include <algorithm>
-#include <limits>
 #include <utility>
 
 #include "filesystem/PathUtils.h"
@@ -80,8 +78,7 @@ QStringList JavaChecker::processArguments(const QString& jarPath) const
 void JavaChecker::executeTask()
 {
     m_reported = false;
-    m_standardOutput.clear();
-    m_standardError.clear();
+    m_kept.clear();
     if (m_checkJarPath) {
         startProbe(*m_checkJarPath);
         return;
@@ -119,26 +116,10 @@ void JavaChecker::startProbe(const QString& checkJarPath)
     connect(m_process, &QProcess::finished, this, &JavaChecker::finished);
     connect(m_process, &QProcess::errorOccurred, this, &JavaChecker::error);
     m_output = new ProcessOutputLines(m_process, QStringConverter::System);
-    connect(m_output, &ProcessOutputLines::lines, this,
-            [this](const QStringList& lines, QProcess::ProcessChannel channel) {
-                for (const QString& line : lines)
-                    keep(channel, line + u'\n');
-            });
-    connect(m_output, &ProcessOutputLines::unfinishedLine, this,
-            [this](const QString& line, QProcess::ProcessChannel channel) { keep(channel, line); });
-    connect(m_output, &ProcessOutputLines::skipped, this, [this](qint64 bytes) {
-        keep(QProcess::StandardError,
-             tr("(%n byte(s) of output left out here: the runtime printed them faster than they could be read)\n",
-                nullptr, int(std::min<qint64>(bytes, std::numeric_limits<int>::max()))));
-    });
+    m_kept.follow(m_output, this);
     connect(&m_timer, &QTimer::timeout, this, &JavaChecker::timeout, Qt::UniqueConnection);
     m_timer.start(m_timeLimitMs);
     m_process->start(QIODevice::ReadWrite);
-}
-
-void JavaChecker::keep(QProcess::ProcessChannel channel, const QString& text)
-{
-    (channel == QProcess::StandardOutput ? m_standardOutput : m_standardError).add(text);
 }
 
 void JavaChecker::timeout()
@@ -184,8 +165,8 @@ void JavaChecker::ended(int exitcode, QProcess::ExitStatus status)
     ProcessRetirement::retire(std::exchange(m_process, nullptr));
 
     Result result = baseResult();
-    result.standardOutput = m_standardOutput.text();
-    result.standardError = m_standardError.text();
+    result.standardOutput = m_kept.standardOutput.text();
+    result.standardError = m_kept.standardError.text();
     qCDebug(javaLogC) << "STDOUT" << result.standardOutput;
     if (!result.standardError.isEmpty())
         qCWarning(javaLogC) << "STDERR" << result.standardError;

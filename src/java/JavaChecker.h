@@ -70,8 +70,6 @@ private:
     void startProbe(const QString& checkJarPath);
     // Reports the run once its last output has been taken in.
     void ended(int exitcode, QProcess::ExitStatus status);
-    // Adds to what is kept of a stream.
-    void keep(QProcess::ProcessChannel channel, const QString& text);
     Result baseResult() const;
     void report(const Result& result);
 
@@ -80,8 +78,7 @@ private:
     // The process's output as lines, split off this thread; the process's child.
     ProcessOutputLines* m_output = nullptr;
     QTimer m_timer;
-    KeptOutput m_standardOutput;
-    KeptOutput m_standardError;
+    KeptStreams m_kept;
     QString m_javaPath;
     QString m_jvmArguments;
     int m_minMemory = 0;
