@@ -89,6 +89,11 @@ void ProcessOutputLines::add(Read read)
     m_reads.add(std::move(read));
 }
 
+void ProcessOutputLines::stopReading()
+{
+    disconnect(m_process, nullptr, this, nullptr);
+}
+
 void ProcessOutputLines::afterLastLines(std::function<void()> end)
 {
     if (m_skipped > 0)

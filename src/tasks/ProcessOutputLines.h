@@ -36,6 +36,8 @@ public:
     {}
     ~ProcessOutputLines() override;
 
+    // Reads no more of the process's output; what was read still comes out.
+    void stopReading();
     // Runs `end` here once everything read so far has come out, the streams' unfinished lines last.
     void afterLastLines(std::function<void()> end);
     // Read and not yet split: what the bound keeps down.
