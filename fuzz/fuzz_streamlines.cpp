@@ -1,10 +1,11 @@
 // A child process's output as its lines come out of it: however the bytes are cut into reads, there are as many
 // lines as in one read of all of them, and when the bytes are valid UTF-8 (the decoder may stand in for broken
 // bytes differently at a cut) the same ones, which are the text itself without its carriage returns. No line
-// holds a line feed or a carriage return. The first byte
-// picks where the reads are cut.
+// holds a line feed or a carriage return. With a small line bound the lines are pieces no longer than it, cut
+// at the same places however the reads come, and together still the whole text. The first byte picks where
+// the reads are cut.
 #include "FuzzSupport.h"
-#include "launch/StreamLines.h"
+#include "tasks/StreamLines.h"
 #include "util/MainThreadCheck.h"
 
 namespace {
@@ -14,9 +15,11 @@ struct Split
     QString rest;
 };
 
-Split linesOf(const QList<QByteArray>& reads)
+constexpr qsizetype smallBound = 5;
+
+Split linesOf(const QList<QByteArray>& reads, qsizetype maxLineLength = StreamLines::defaultMaxLineLength)
 {
-    StreamLines stream(QStringConverter::Utf8);
+    StreamLines stream(QStringConverter::Utf8, maxLineLength);
     Split split;
     for (const QByteArray& read : reads)
         split.lines += stream.take(read);
@@ -51,6 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(cutUp.lines == whole.lines,
                    cutUp.lines.join('|').left(200) + "\n" + whole.lines.join('|').left(200));
         FUZZ_CHECK(cutUp.rest == whole.rest, cutUp.rest.left(200) + "\n" + whole.rest.left(200));
+        const Split wholeSmall = linesOf({output}, smallBound);
+        const Split cutUpSmall = linesOf(reads, smallBound);
+        FUZZ_CHECK(cutUpSmall.lines == wholeSmall.lines,
+                   cutUpSmall.lines.join('|').left(200) + "\n" + wholeSmall.lines.join('|').left(200));
+        FUZZ_CHECK(cutUpSmall.rest == wholeSmall.rest, cutUpSmall.rest.left(200));
+        const QStringList pieces = wholeSmall.lines + QStringList{wholeSmall.rest};
+        FUZZ_CHECK(pieces.join(QString()) == QString(text).remove(u'\n'), pieces.join('|').left(200));
+        for (const QString& piece : pieces)
+            FUZZ_CHECK(piece.size() <= smallBound, piece);
     }
     for (const QString& line : whole.lines + QStringList{whole.rest})
         FUZZ_CHECK(!line.contains(u'\n') && !line.contains(u'\r'), line.left(200));

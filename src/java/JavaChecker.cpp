@@ -1,6 +1,7 @@
 #include "JavaChecker.h"
 
 #include <QMap>
+#include <QPointer>
 #include <utility>
 
 #include "filesystem/PathUtils.h"
@@ -51,8 +52,10 @@ JavaChecker::JavaChecker(QString path, QString args, int minMem, int maxMem, int
 JavaChecker::~JavaChecker()
 {
     // A probe dropped while running must not leave its runtime behind, nor wait here for the killed runtime.
-    if (m_process)
+    if (m_process) {
         m_process->disconnect(this);
+        m_output->disconnect(this);
+    }
     ProcessRetirement::retire(m_process);
 }
 
@@ -75,8 +78,7 @@ QStringList JavaChecker::processArguments(const QString& jarPath) const
 void JavaChecker::executeTask()
 {
     m_reported = false;
-    m_standardOutput.clear();
-    m_standardError.clear();
+    m_kept.clear();
     if (m_checkJarPath) {
         startProbe(*m_checkJarPath);
         return;
@@ -113,21 +115,11 @@ void JavaChecker::startProbe(const QString& checkJarPath)
 
     connect(m_process, &QProcess::finished, this, &JavaChecker::finished);
     connect(m_process, &QProcess::errorOccurred, this, &JavaChecker::error);
-    connect(m_process, &QProcess::readyReadStandardOutput, this, &JavaChecker::stdoutReady);
-    connect(m_process, &QProcess::readyReadStandardError, this, &JavaChecker::stderrReady);
+    m_output = new ProcessOutputLines(m_process, QStringConverter::System);
+    m_kept.follow(m_output, this);
     connect(&m_timer, &QTimer::timeout, this, &JavaChecker::timeout, Qt::UniqueConnection);
     m_timer.start(m_timeLimitMs);
     m_process->start(QIODevice::ReadWrite);
-}
-
-void JavaChecker::stdoutReady()
-{
-    m_standardOutput += QString::fromLocal8Bit(m_process->readAllStandardOutput()).remove('\r');
-}
-
-void JavaChecker::stderrReady()
-{
-    m_standardError += QString::fromLocal8Bit(m_process->readAllStandardError()).remove('\r');
 }
 
 void JavaChecker::timeout()
@@ -148,6 +140,7 @@ void JavaChecker::error(QProcess::ProcessError err)
     qCWarning(javaLogC) << "Process environment:" << variableNames(m_process->processEnvironment());
     qCWarning(javaLogC) << "Native environment:" << variableNames(QProcessEnvironment::systemEnvironment());
     m_timer.stop();
+    m_output = nullptr;
     ProcessRetirement::retire(std::exchange(m_process, nullptr));
     Result result = baseResult();
     result.standardError = errorText;
@@ -158,18 +151,25 @@ void JavaChecker::error(QProcess::ProcessError err)
 void JavaChecker::finished(int exitcode, QProcess::ExitStatus status)
 {
     m_timer.stop();
-    if (m_process) {
-        stdoutReady();
-        stderrReady();
-    }
+    // The child held by the retirement may outlive this object: its last lines must not reach us then.
+    m_output->afterLastLines([self = QPointer<JavaChecker>(this), exitcode, status] {
+        if (self)
+            self->ended(exitcode, status);
+    });
+}
+
+void JavaChecker::ended(int exitcode, QProcess::ExitStatus status)
+{
+    m_output->disconnect(this);
+    m_output = nullptr;
     ProcessRetirement::retire(std::exchange(m_process, nullptr));
 
     Result result = baseResult();
-    result.standardOutput = m_standardOutput;
-    result.standardError = m_standardError;
-    qCDebug(javaLogC) << "STDOUT" << m_standardOutput;
-    if (!m_standardError.isEmpty())
-        qCWarning(javaLogC) << "STDERR" << m_standardError;
+    result.standardOutput = m_kept.standardOutput.text();
+    result.standardError = m_kept.standardError.text();
+    qCDebug(javaLogC) << "STDOUT" << result.standardOutput;
+    if (!result.standardError.isEmpty())
+        qCWarning(javaLogC) << "STDERR" << result.standardError;
     qCDebug(javaLogC) << "Java checker finished with status" << status << "exit code" << exitcode;
 
     if (exitcode == 1 || status == QProcess::CrashExit) {
@@ -178,7 +178,7 @@ void JavaChecker::finished(int exitcode, QProcess::ExitStatus status)
         return;
     }
 
-    readProbeOutput(m_standardOutput, result);
+    readProbeOutput(result.standardOutput, result);
     if (result.validity == Result::Validity::Valid)
         qCDebug(javaLogC) << "Java checker succeeded.";
     report(result);

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include "tasks/KeptOutput.h"
+#include "tasks/ProcessOutputLines.h"
 #include "tasks/Task.h"
 #include "util/SharedQObjectPtr.h"
 #include "versionfiles/JavaVersion.h"
@@ -60,22 +62,23 @@ private Q_SLOTS:
     void timeout();
     void finished(int exitcode, QProcess::ExitStatus status);
     void error(QProcess::ProcessError err);
-    void stdoutReady();
-    void stderrReady();
 
 private:
     // The arguments the executable is started with, for a probe jar at `jarPath`.
     QStringList processArguments(const QString& jarPath) const;
     // Runs the executable on the jar; an empty path ends the check without a run.
     void startProbe(const QString& checkJarPath);
+    // Reports the run once its last output has been taken in.
+    void ended(int exitcode, QProcess::ExitStatus status);
     Result baseResult() const;
     void report(const Result& result);
 
     // A child while it runs; let go through ProcessRetirement, never deleted here while running.
     QProcess* m_process = nullptr;
+    // The process's output as lines, split off this thread; the process's child.
+    ProcessOutputLines* m_output = nullptr;
     QTimer m_timer;
-    QString m_standardOutput;
-    QString m_standardError;
+    KeptStreams m_kept;
     QString m_javaPath;
     QString m_jvmArguments;
     int m_minMemory = 0;

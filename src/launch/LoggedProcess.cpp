@@ -1,11 +1,15 @@
 #include "LoggedProcess.h"
 
 #include <QDebug>
-#include <QPointer>
-
-#include "launch/StreamLines.h"
+#include <algorithm>
+#include <limits>
 
 namespace {
+MessageLevel levelOf(QProcess::ProcessChannel channel)
+{
+    return channel == QProcess::StandardOutput ? MessageLevel::StdOut : MessageLevel::StdErr;
+}
+
 void warnWrongStateChange(LoggedProcess::State from, LoggedProcess::State to)
 {
     qWarning().noquote() << QStringLiteral("Wrong state change for process from state %1 to %2")
@@ -14,48 +18,24 @@ void warnWrongStateChange(LoggedProcess::State from, LoggedProcess::State to)
 }
 }  // namespace
 
-struct LoggedProcess::Streams
-{
-    explicit Streams(QStringConverter::Encoding encoding) : out(encoding), err(encoding) {}
-
-    QList<Lines> linesOf(const QList<Read>& reads)
-    {
-        QList<Lines> lines;
-        lines.reserve(reads.size());
-        for (const Read& read : reads)
-            lines.append({(read.level == MessageLevel::StdOut ? out : err).take(read.bytes), read.level});
-        return lines;
-    }
-
-    StreamLines out;
-    StreamLines err;
-};
-
 LoggedProcess::LoggedProcess(QStringConverter::Encoding encoding, QObject* parent)
-    : QProcess(parent)
-    , m_streams(std::make_shared<Streams>(encoding))
-    , m_reads(
-          this,
-          QStringLiteral("a process's output"),
-          [streams = m_streams](const QList<Read>& reads) { return streams->linesOf(reads); },
-          [this](const QList<Lines>& split) {
-              const QPointer<LoggedProcess> self(this);
-              for (const Lines& lines : split) {
-                  emit log(lines.lines, lines.level);
-                  if (!self)
-                      return;
-              }
-          },
-          // Reads of one stream in a row split as one: a character or line cut between them comes out whole.
-          [](Read& last, Read& next) {
-              if (last.level != next.level)
-                  return false;
-              last.bytes += next.bytes;
-              return true;
-          })
+    : LoggedProcess(encoding, ProcessOutputLines::Bounds{}, parent)
+{}
+
+LoggedProcess::LoggedProcess(QStringConverter::Encoding encoding, ProcessOutputLines::Bounds bounds, QObject* parent)
+    : QProcess(parent), m_output(new ProcessOutputLines(this, encoding, bounds))
 {
-    connect(this, &QProcess::readyReadStandardOutput, this, &LoggedProcess::on_stdOut);
-    connect(this, &QProcess::readyReadStandardError, this, &LoggedProcess::on_stdErr);
+    connect(m_output, &ProcessOutputLines::lines, this,
+            [this](const QStringList& lines, ProcessChannel channel) { emit log(lines, levelOf(channel)); });
+    // The last words of a dying game often lack a line feed, and they are the ones worth reading.
+    connect(m_output, &ProcessOutputLines::unfinishedLine, this,
+            [this](const QString& line, ProcessChannel channel) { emit log({line}, levelOf(channel)); });
+    connect(m_output, &ProcessOutputLines::skipped, this, [this](qint64 bytes) {
+        emit log({tr("Left out %n byte(s) of the process's output here because it printed them faster than the "
+                     "launcher could read them.",
+                     nullptr, int(std::min<qint64>(bytes, std::numeric_limits<int>::max())))},
+                 MessageLevel::Warning);
+    });
     connect(this, &QProcess::finished, this, &LoggedProcess::on_exit);
     connect(this, &QProcess::errorOccurred, this, &LoggedProcess::on_error);
     connect(this, &QProcess::stateChanged, this, &LoggedProcess::on_stateChange);
@@ -66,39 +46,20 @@ LoggedProcess::~LoggedProcess()
     // The QProcess destructor kills the child and reports its end, when only the QProcess part is left:
     // our handlers must not hear of it.
     disconnect(this, nullptr, this, nullptr);
+    disconnect(m_output, nullptr, this, nullptr);
     // QProcess kills and waits for a child it still counts as running; a detached game must survive us.
     if (m_detachable)
         setProcessState(QProcess::NotRunning);
 }
 
-void LoggedProcess::on_stdOut()
-{
-    m_reads.add({readAllStandardOutput(), MessageLevel::StdOut});
-}
-
-void LoggedProcess::on_stdErr()
-{
-    m_reads.add({readAllStandardError(), MessageLevel::StdErr});
-}
-
-// The last words of a dying game often lack a line feed, and they are the ones worth reading.
-void LoggedProcess::flushLeftovers()
-{
-    if (QString rest = m_streams->out.takeLeftover(); !rest.isEmpty())
-        emit log({rest}, MessageLevel::StdOut);
-    if (QString rest = m_streams->err.takeLeftover(); !rest.isEmpty())
-        emit log({rest}, MessageLevel::StdErr);
-}
-
 void LoggedProcess::on_exit(int exit_code, QProcess::ExitStatus status)
 {
-    m_reads.afterLanded([this, exit_code, status] { ended(exit_code, status); });
+    m_output->afterLastLines([this, exit_code, status] { ended(exit_code, status); });
 }
 
 void LoggedProcess::ended(int exit_code, QProcess::ExitStatus status)
 {
     m_exitCode = exit_code;
-    flushLeftovers();
     emit outputEnded();
     if (m_aborting) {
         emit log({tr("Process was killed by user.")}, MessageLevel::Error);

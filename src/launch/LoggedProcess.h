@@ -1,20 +1,18 @@
 #pragma once
 
-#include <QByteArray>
-#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringConverter>
 #include <QStringList>
-#include <memory>
 
 #include "logs/MessageLevel.h"
-#include "tasks/SerialBatches.h"
+#include "tasks/ProcessOutputLines.h"
 
 // A child process of the launch whose output arrives as whole lines with a level, together with lines of its
 // own about how the process started and ended, and whose life is reduced to one state value. The output is
 // decoded and split off the GUI thread, in the order it was read, the streams interleaved as they came; the
-// process's end is told after its last lines.
+// process's end is told after its last lines. Output that comes faster than it can be split is left out past a
+// bound, with a line in its place saying how much.
 class LoggedProcess final : public QProcess
 {
     Q_OBJECT
@@ -32,12 +30,15 @@ public:
     Q_ENUM(State)
 
     explicit LoggedProcess(QStringConverter::Encoding encoding, QObject* parent = nullptr);
+    LoggedProcess(QStringConverter::Encoding encoding, ProcessOutputLines::Bounds bounds, QObject* parent = nullptr);
     ~LoggedProcess() override;
 
     State state() const { return m_state; }
     int exitCode() const { return m_exitCode; }
     // A detachable process leaves its child running when the object is destroyed.
     void setDetachable(bool detachable) { m_detachable = detachable; }
+    // Output read and not yet split into lines.
+    qsizetype heldOutputBytes() const { return m_output->heldBytes(); }
 
 Q_SIGNALS:
     void log(QStringList lines, MessageLevel level);
@@ -49,34 +50,15 @@ public Q_SLOTS:
     void kill();
 
 private Q_SLOTS:
-    void on_stdOut();
-    void on_stdErr();
     void on_exit(int exit_code, QProcess::ExitStatus status);
     void on_error(QProcess::ProcessError error);
     void on_stateChange(QProcess::ProcessState state);
 
 private:
-    // What was read of one stream, one read or several in a row.
-    struct Read
-    {
-        QByteArray bytes;
-        MessageLevel level = MessageLevel::StdOut;
-    };
-    struct Lines
-    {
-        QStringList lines;
-        MessageLevel level = MessageLevel::StdOut;
-    };
-    struct Streams;
-
     void ended(int exit_code, QProcess::ExitStatus status);
-    void flushLeftovers();
     void changeState(State state);
 
-    // Touched by one run of the queue at a time, or here while none is queued.
-    std::shared_ptr<Streams> m_streams;
-    // One split runs at a time; the reads that come meanwhile wait as one batch.
-    SerialBatches<Read, QList<Lines>> m_reads;
+    ProcessOutputLines* m_output;
     State m_state = NotRunning;
     int m_exitCode = 0;
     bool m_aborting = false;

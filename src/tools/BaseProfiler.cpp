@@ -44,6 +44,9 @@ void BaseProfiler::startProfilerProcess(const QString& program,
     auto* process = new QProcess(this);
     process->setProgram(program);
     process->setArguments(arguments);
+    // Nobody reads what a profiler prints; kept, it would grow in the process's buffer for as long as it runs.
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
     connect(process, &QProcess::started, this, [this, readyMessage] { emit readyToLaunch(readyMessage); });
     connect(process, &QProcess::finished, this, [this, process](int, QProcess::ExitStatus status) {
         if (status == QProcess::CrashExit)

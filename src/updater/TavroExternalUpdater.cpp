@@ -8,6 +8,7 @@
 
 #include "base/BuildConfig.h"
 #include "tasks/GuardedPoolRun.h"
+#include "tasks/ProcessOutputLines.h"
 #include "updater/UpdaterPrompts.h"
 #include "util/MainThreadCheck.h"
 
@@ -91,6 +92,7 @@ TavroExternalUpdater::~TavroExternalUpdater()
 {
     if (m_check) {
         disconnect(m_check, nullptr, this, nullptr);
+        disconnect(m_checkOutput, nullptr, this, nullptr);
         killAndLetGo(m_check);
     }
 }
@@ -214,6 +216,9 @@ void TavroExternalUpdater::checkForUpdates(bool triggeredByUser)
 
     const QString program = programPath(m_applicationFolder);
     m_check = new QProcess(this);
+    m_checkOutput = new ProcessOutputLines(m_check, QStringConverter::Utf8);
+    m_checkKept.clear();
+    m_checkKept.follow(m_checkOutput, this);
     emitCanCheck();
     runOnPoolFor(
         m_check, [program] { return isRunnableFile(program); },
@@ -254,11 +259,20 @@ void TavroExternalUpdater::checkLimitReached()
         checkFailedToStart(timedOut);
         return;
     }
+    disconnect(m_check, nullptr, this, nullptr);
+    // What it said so far is shown once it has been split; it is not let go before, so that its lines still land.
+    m_checkOutput->stopReading();
+    m_checkOutput->afterLastLines([this, self = QPointer<TavroExternalUpdater>(this), timedOut] {
+        if (self)
+            checkTimedOut(timedOut);
+    });
+}
+
+void TavroExternalUpdater::checkTimedOut(const QString& timedOut)
+{
     QProcess* process = m_check;
-    disconnect(process, nullptr, this, nullptr);
-    // What it said so far has been read as it came.
-    const QString output =
-        QString::fromUtf8(process->readAllStandardOutput()) + QString::fromUtf8(process->readAllStandardError());
+    disconnect(m_checkOutput, nullptr, this, nullptr);
+    const QString output = m_checkKept.standardOutput.text() + m_checkKept.standardError.text();
     qDebug() << "Updater failed to close after 60 seconds."
              << "reason:" << process->error() << timedOut;
     const QString reason = timedOut;
@@ -277,6 +291,7 @@ void TavroExternalUpdater::checkFailedToStart(const QString& reason)
     m_check = nullptr;
     if (process) {
         disconnect(process, nullptr, this, nullptr);
+        disconnect(m_checkOutput, nullptr, this, nullptr);
         qDebug() << "Failed to start updater after 5 seconds."
                  << "reason:" << process->error() << reason;
         killAndLetGo(process);
@@ -293,11 +308,21 @@ void TavroExternalUpdater::checkFinished(int exitCode, QProcess::ExitStatus stat
     if (status == QProcess::CrashExit)
         exitCode = -1;
     m_limitTimer.stop();
+    // A check let go meanwhile may hear its last lines after this object went.
+    m_checkOutput->afterLastLines([this, self = QPointer<TavroExternalUpdater>(this), exitCode] {
+        if (self)
+            checkAnswered(exitCode);
+    });
+}
+
+void TavroExternalUpdater::checkAnswered(int exitCode)
+{
     QProcess* process = m_check;
     m_check = nullptr;
     disconnect(process, nullptr, this, nullptr);
-    const QString standardOutput = QString::fromUtf8(process->readAllStandardOutput());
-    const QString standardError = QString::fromUtf8(process->readAllStandardError());
+    disconnect(m_checkOutput, nullptr, this, nullptr);
+    const QString standardOutput = m_checkKept.standardOutput.text();
+    const QString standardError = m_checkKept.standardError.text();
     process->deleteLater();
     m_prompts->checkEnded();
 

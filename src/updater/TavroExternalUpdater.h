@@ -7,9 +7,11 @@
 #include <QTimer>
 #include <memory>
 
+#include "tasks/KeptOutput.h"
 #include "tasks/SerialPoolQueue.h"
 #include "updater/ExternalUpdater.h"
 
+class ProcessOutputLines;
 class UpdaterPrompts;
 
 // The updater that hands checking and installing to the separate updater program beside the launcher. Its
@@ -59,8 +61,12 @@ private:
     // Once the program was found runnable.
     void startCheck(const QString& program);
     void checkLimitReached();
+    // Once what the check said before its time ran out is in.
+    void checkTimedOut(const QString& timedOut);
     void checkFailedToStart(const QString& reason);
     void checkFinished(int exitCode, QProcess::ExitStatus status);
+    // Once the check's last lines are in.
+    void checkAnswered(int exitCode);
     void completeCheck();
     void offerUpdate(const QString& versionName,
                      const QString& versionTag,
@@ -91,6 +97,9 @@ private:
     bool m_autoCheckWaiting = false;
     // The running check and what it was started for.
     QPointer<QProcess> m_check;
+    // The check's output as lines, split off this thread; the check's child.
+    ProcessOutputLines* m_checkOutput = nullptr;
+    KeptStreams m_checkKept;
     bool m_checkByUser = false;
     bool m_checkStarted = false;
     // An install is being looked at and started on the pool.

@@ -9,6 +9,7 @@
 
 #include "FakeJava.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "java/JavaChecker.h"
 #include "java/JavaUtils.h"
 #include "tasks/Retirement.h"
@@ -288,6 +289,48 @@ private slots:
             QCOMPARE(run.results.first().standardError, error);
         QCOMPARE(run.events, (QStringList{"result", "succeeded"}));
         QVERIFY(checker.wasSuccessful());
+    }
+
+    // The runtime's output is decoded and split on the pool, not on this thread, and the result still holds all
+    // of it, its unfinished last line too.
+    void outputIsReadOffThisThreadAndWhole()
+    {
+        FakeJava java(R"(printf 'os.arch=amd64\r\njava.version=17\r\n'; head -c 300000 /dev/zero | tr '\0' w >&2;
+printf 'java.vendor=X\r\ntail')");
+        JavaChecker checker(java.path(), "", 0, 0, 0, 0);
+        checker.setCheckJarPath("/opt/JavaCheck.jar");
+        QSignalSpy results(&checker, &JavaChecker::checkFinished);
+        ThreadPoolBlocker blocker;
+        QVERIFY(blocker.isBlocking());
+        QVERIFY(!blocker.endsWithoutThePool(
+            [&] {
+                checker.start();
+                QTest::qWaitFor([&] { return results.count() > 0; }, 10000);
+            },
+            1500));
+        QCOMPARE(results.count(), 1);
+        const auto result = results.first().first().value<JavaChecker::Result>();
+        QCOMPARE(result.validity, Validity::Valid);
+        QCOMPARE(result.standardOutput, QString("os.arch=amd64\njava.version=17\njava.vendor=X\ntail"));
+        QVERIFY(result.standardError == QString(300000, u'w'));
+    }
+
+    // A runtime that prints on and on is kept to a bound, with a note of how much was left out.
+    void keptOutputIsBounded()
+    {
+        FakeJava java(R"(head -c 3000000 /dev/zero | tr '\0' o; printf '\nos.arch=amd64\n')");
+        JavaChecker checker(java.path(), "", 0, 0, 0, 0);
+        checker.setCheckJarPath("/opt/JavaCheck.jar");
+        const ProbeRun run = runProbe(checker);
+        QCOMPARE(run.results.size(), 1);
+        const QString output = run.results.first().standardOutput;
+        const qsizetype bound = qsizetype(1) << 20;
+        QVERIFY(output.left(bound) == QString(bound, u'o'));
+        static const QRegularExpression note(R"(^\n\((\d+) more character\(s\) left out\)$)");
+        const QRegularExpressionMatch match = note.match(output.mid(bound));
+        QVERIFY2(match.hasMatch(), qPrintable(output.mid(bound, 100)));
+        QVERIFY(match.captured(1).toLongLong() > 3000000 - bound);
+        QCOMPARE(run.results.first().validity, Validity::InvalidOutput);
     }
 
     void probeRunsInTheCleanEnvironment()

@@ -1,11 +1,13 @@
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
 #include "launch/LoggedProcess.h"
+#include "tasks/StreamLines.h"
 
 namespace {
 constexpr int waitMs = 10000;
@@ -20,8 +22,10 @@ struct Emission
 class RecordedProcess
 {
 public:
-    explicit RecordedProcess(const QString& script, QStringConverter::Encoding encoding = QStringConverter::Utf8)
-        : process(encoding)
+    explicit RecordedProcess(const QString& script,
+                             QStringConverter::Encoding encoding = QStringConverter::Utf8,
+                             ProcessOutputLines::Bounds bounds = {})
+        : process(encoding, bounds)
     {
         QObject::connect(&process, &LoggedProcess::log, [this](const QStringList& lines, MessageLevel level) {
             emissions.append({lines, int(level)});
@@ -39,6 +43,16 @@ public:
         for (const Emission& emission : emissions) {
             if (emission.level == int(level) && !emission.lines.isEmpty())
                 result << emission.lines.join('|');
+        }
+        return result;
+    }
+    // Every line at `level` in the order they came.
+    QStringList linesAt(MessageLevel level) const
+    {
+        QStringList result;
+        for (const Emission& emission : emissions) {
+            if (emission.level == int(level))
+                result += emission.lines;
         }
         return result;
     }
@@ -183,6 +197,60 @@ private Q_SLOTS:
         QVERIFY(child.waitForEnd());
         QCOMPARE(child.process.state(), LoggedProcess::Finished);
         QCOMPARE(child.sequence(), QStringList({"1:bye", "3:Process exited with code 0."}));
+    }
+
+    // A line that never ends is given out in pieces of the bound while it is printed, never held whole, and the
+    // pieces are the whole line.
+    void endlessLineComesOutInPieces()
+    {
+        const qsizetype bound = StreamLines::defaultMaxLineLength;
+        RecordedProcess child(R"(head -c 5242880 /dev/zero | tr '\0' x; read x; printf 'tail\n')");
+        child.process.start();
+        // 5 MiB: four pieces are due while the child still waits, the fifth may wait for the rest of its line.
+        QVERIFY(QTest::qWaitFor([&] { return child.linesAt(MessageLevel::StdOut).size() >= 4; }, waitMs));
+        QCOMPARE(child.process.QProcess::state(), QProcess::Running);
+        child.process.write("go\n");
+        QVERIFY(child.waitForEnd());
+        const QStringList pieces = child.linesAt(MessageLevel::StdOut);
+        QCOMPARE(pieces.size(), 6);
+        for (const QString& piece : pieces)
+            QVERIFY(piece.size() <= bound);
+        QVERIFY(pieces.join(QString()) == QString(5 * bound, u'x') + "tail");
+    }
+
+    // With the pool held, a flood fills no more than the bound: the rest is left out, and a line in its place
+    // says how much, so what was kept and what was left out are all the child printed.
+    void floodPastTheBoundIsLeftOutWithANote()
+    {
+        constexpr qsizetype heldBound = 64 * 1024;
+        RecordedProcess child("seq 1 300000", QStringConverter::Utf8, {StreamLines::defaultMaxLineLength, heldBound});
+        qsizetype mostHeld = 0;
+        QObject::connect(&child.process, &QProcess::readyReadStandardOutput,
+                         [&] { mostHeld = std::max(mostHeld, child.process.heldOutputBytes()); });
+        ThreadPoolBlocker blocker;
+        QVERIFY(blocker.isBlocking());
+        child.process.start();
+        QProcess& plain = child.process;
+        QVERIFY(QTest::qWaitFor([&] { return plain.state() == QProcess::NotRunning; }, waitMs));
+        QVERIFY(mostHeld > 0);
+        QVERIFY2(mostHeld <= heldBound, qPrintable(QString::number(mostHeld)));
+        blocker.release();
+        QVERIFY(child.waitForEnd());
+        QCOMPARE(child.process.heldOutputBytes(), 0);
+
+        QByteArray printed;
+        for (int i = 1; i <= 300000; ++i)
+            printed += QByteArray::number(i) + '\n';
+        // The first bytes up to the bound are kept whole, a line cut by the gap given out unfinished.
+        QCOMPARE(child.linesAt(MessageLevel::StdOut),
+                 QString::fromUtf8(printed.left(heldBound)).split('\n', Qt::SkipEmptyParts));
+        const QStringList sequence = child.sequence();
+        QCOMPARE(sequence.size(), child.linesAt(MessageLevel::StdOut).size() + 2);
+        QCOMPARE(sequence.at(sequence.size() - 2),
+                 QString("8:Left out %1 byte(s) of the process's output here because it printed them faster than the "
+                         "launcher could read them.")
+                     .arg(printed.size() - heldBound));
+        QCOMPARE(sequence.last(), QString("3:Process exited with code 0."));
     }
 
     void readWithoutLineFeedEmitsNoLine()

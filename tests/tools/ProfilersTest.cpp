@@ -273,6 +273,29 @@ private Q_SLOTS:
         QCOMPARE(launch.events, events);
     }
 
+    // What the profiler's program prints is not held by the launcher while it runs.
+    void profilerOutputIsNotHeld()
+    {
+        QTemporaryDir dir;
+        ProfiledLaunch launch;
+        JVisualVMFactory factory;
+        factory.registerSettings(launch.fixture.globalSettings());
+        const QString program = dir.filePath("visualvm");
+        writeProgram(program,
+                     "head -c 4000000 /dev/zero; head -c 4000000 /dev/zero >&2; echo > \"$0.printed\"; "
+                     "exec sleep 30");
+        launch.fixture.globalSettings()->set("JVisualVMPath", program);
+        launch.begin(factory);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(program + ".printed"), waitMs);
+        QProcess* process = launch.profiler->findChild<QProcess*>();
+        QVERIFY(process);
+        QTest::qWait(200);
+        QCOMPARE(process->bytesAvailable(), 0);
+        process->setReadChannel(QProcess::StandardError);
+        QCOMPARE(process->bytesAvailable(), 0);
+        launch.profiler->abortProfiling();
+    }
+
     void abortStopsARunningProfilerOnce()
     {
         QTemporaryDir dir;

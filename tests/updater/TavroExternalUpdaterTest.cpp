@@ -241,6 +241,29 @@ private Q_SLOTS:
         QVERIFY(qAbs(lastCheck.secsTo(QDateTime::currentDateTime())) < 5);
     }
 
+    // The program's output is split on the pool, not here: with the pool taken the check waits for it, and its
+    // end still has every line.
+    void checkOutputIsSplitOffThisThread()
+    {
+        UpdaterFolders folders;
+        QVERIFY(folders.isValid());
+        folders.writeSettings(g_quietSettings);
+        QVERIFY(folders.writeProgram("echo 'no network' >&2; sleep 1; echo 'try later' >&2; exit 1"));
+        FakePrompts prompts;
+        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
+        updater.checkForUpdates();
+        QTRY_VERIFY_WITH_TIMEOUT(!folders.runs().isEmpty(), 10000);
+        ThreadPoolBlocker blocker;
+        QVERIFY(blocker.isBlocking());
+        QVERIFY(
+            !blocker.endsWithoutThePool([&] { QTest::qWaitFor([&] { return !updater.isChecking(); }, 8000); }, 4000));
+        QTRY_VERIFY_WITH_TIMEOUT(!updater.isChecking(), 10000);
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(prompts.messages[0].title, QString("Update Check Error"));
+        QCOMPARE(prompts.messages[0].details, QString("no network\ntry later\n"));
+        QVERIFY(diskQueuesSettled());
+    }
+
     void betaAddsPreRelease()
     {
         UpdaterFolders folders;
@@ -334,8 +357,9 @@ private Q_SLOTS:
         updater.checkForUpdates();
         QTRY_VERIFY_WITH_TIMEOUT(!updater.isChecking(), 10000);
         QCOMPARE(prompts.offers.size(), 1);
+        // The installer is looked at and started on the pool, after the check ended.
+        QTRY_COMPARE_WITH_TIMEOUT(prompts.messages.size(), 1, 10000);
         QCOMPARE(prompts.quits, 0);
-        QCOMPARE(prompts.messages.size(), 1);
         QCOMPARE(prompts.messages[0].title, QString("Update Failed"));
     }
 

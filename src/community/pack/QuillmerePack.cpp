@@ -18,6 +18,7 @@
 #include "platform/WorkPool.h"
 #include "settings/SettingsObject.h"
 #include "tasks/PoolWork.h"
+#include "tasks/ProcessOutputLines.h"
 #include "tasks/ProcessRetirement.h"
 #include "tasks/Retirement.h"
 #include "util/MainThreadCheck.h"
@@ -81,6 +82,7 @@ QuillmerePack::QuillmerePack(QuillmerePackContext context, QObject* parent, Timi
     , m_timing(timing)
     , m_enabledMods(std::make_shared<QuillmerePackOptionalMods::Enabled>())
     , m_installer(new QProcess(this))
+    , m_installerOutput(new ProcessOutputLines(m_installer, QStringConverter::Utf8))
 {
     SettingsObject* settings = m_context.settings;
     m_version = settings->get("QuillmerePackVersion").toString();
@@ -101,7 +103,9 @@ QuillmerePack::QuillmerePack(QuillmerePackContext context, QObject* parent, Timi
                 Qt::SingleShotConnection);
 
     m_installer->setProcessChannelMode(QProcess::MergedChannels);
-    connect(m_installer, &QProcess::readyReadStandardOutput, this, &QuillmerePack::onInstallerOutput);
+    connect(m_installerOutput, &ProcessOutputLines::lines, this, &QuillmerePack::onInstallerLines);
+    connect(m_installerOutput, &ProcessOutputLines::unfinishedLine, this,
+            [this](const QString& line) { onInstallerLines({line}); });
     connect(m_installer, &QProcess::errorOccurred, this, &QuillmerePack::onInstallerError);
     connect(m_installer, &QProcess::finished, this, &QuillmerePack::onInstallerFinished);
     m_killTimer.setSingleShot(true);
@@ -116,6 +120,7 @@ QuillmerePack::~QuillmerePack()
 {
     m_closing->store(true);
     m_installer->disconnect(this);
+    m_installerOutput->disconnect(this);
     stopInstaller();
     // Made even once this object is gone, after a change still running for it.
     if (m_modsEnabled)
@@ -481,14 +486,15 @@ void QuillmerePack::startInstaller(const QString& error, const QString& java, co
     m_installer->start(java, arguments, QIODevice::ReadWrite);
 }
 
-void QuillmerePack::onInstallerOutput()
+void QuillmerePack::onInstallerLines(const QStringList& lines)
 {
-    const QStringList lines = QString::fromUtf8(m_installer->readAllStandardOutput()).trimmed().split('\n');
-    const QString last = lines.last();
-    if (last.isEmpty())
-        return;
-    m_status = last.left(installerStatusLength);
-    emit changed();
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        if (const QString said = line->trimmed(); !said.isEmpty()) {
+            m_status = said.left(installerStatusLength);
+            emit changed();
+            return;
+        }
+    }
 }
 
 void QuillmerePack::onInstallerError(QProcess::ProcessError error)
@@ -502,7 +508,12 @@ void QuillmerePack::onInstallerError(QProcess::ProcessError error)
 void QuillmerePack::onInstallerFinished(int exitCode, QProcess::ExitStatus status)
 {
     m_killTimer.stop();
-    restoreDisabledMods([this, exitCode, status](bool restored) { afterInstaller(restored, exitCode, status); });
+    // The installer, retired with this object, may hear its last lines after this object went.
+    m_installerOutput->afterLastLines([this, self = QPointer<QuillmerePack>(this), exitCode, status] {
+        if (self)
+            restoreDisabledMods(
+                [this, exitCode, status](bool restored) { afterInstaller(restored, exitCode, status); });
+    });
 }
 
 void QuillmerePack::afterInstaller(bool modsRestored, int exitCode, QProcess::ExitStatus status)

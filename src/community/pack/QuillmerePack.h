@@ -15,6 +15,7 @@
 
 #include "tasks/SerialPoolQueue.h"
 
+class ProcessOutputLines;
 class BaseInstance;
 class InstanceList;
 class InstanceStaging;
@@ -152,7 +153,8 @@ private:
     void requestChannel(const QString& toolsError);
     void onSyncReply(QNetworkReply* reply);
     void runInstaller(const QByteArray& manifest, const QUrl& address);
-    void onInstallerOutput();
+    // The installer's lines, split off this thread: the last that says something is the status.
+    void onInstallerLines(const QStringList& lines);
     // Once the optional mods were enabled and the jars checked again; `error` says why not.
     void startInstaller(const QString& error, const QString& java, const QStringList& arguments);
     void onInstallerError(QProcess::ProcessError error);
@@ -195,6 +197,8 @@ private:
     QPointer<QNetworkReply> m_syncReply;
     QPointer<QNetworkReply> m_checkReply;
     QProcess* m_installer;
+    // The installer's child.
+    ProcessOutputLines* m_installerOutput;
     QTimer m_killTimer;
     QTimer m_updateTimer;
     // Stamps the checks running on the pool: a result of an earlier stamp is dropped.

@@ -490,6 +490,33 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!pack->isBusy(), 10000);
     }
 
+    // The installer's lines are split on the pool, not here: with the pool taken they wait, and the run's end
+    // waits for them.
+    void installerLinesAreSplitOffThisThread()
+    {
+        InstallRig rig;
+        QVERIFY2(rig.startInstall(), qPrintable(rig.fake.error()));
+        rig.serveChannel();
+        rig.scenario({"print started", "sleep 1000", "print   second  ", "write mods/quillmere.jar community mod",
+                      rig.goodRecord(), "exit 0"});
+        auto pack = rig.makePack();
+        QStringList statuses;
+        QObject::connect(pack.get(), &QuillmerePack::changed, [&] {
+            if (statuses.isEmpty() || statuses.last() != pack->statusText())
+                statuses << pack->statusText();
+        });
+        pack->installOrUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(statuses.contains("started"), 30000);
+        ThreadPoolBlocker blocker;
+        QVERIFY(blocker.isBlocking());
+        QVERIFY(!blocker.endsWithoutThePool([&] { QTest::qWaitFor([&] { return statuses.contains("second"); }, 8000); },
+                                            4000));
+        QTRY_VERIFY_WITH_TIMEOUT(!pack->isBusy(), 30000);
+        QCOMPARE(pack->statusText(), verifiedText);
+        QVERIFY(statuses.indexOf("started") < statuses.indexOf("second"));
+        QCOMPARE(statuses.last(), verifiedText);
+    }
+
     void refusedWhileAGameRuns()
     {
         Rig rig;
