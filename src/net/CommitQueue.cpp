@@ -16,6 +16,7 @@
 #include "net/WritebackStarter.h"
 #include "platform/FileFacts.h"
 #include "platform/ProcessFacts.h"
+#include "platform/WorkPool.h"
 #include "tasks/Task.h"
 
 namespace Net {
@@ -327,6 +328,18 @@ std::shared_ptr<void> CommitQueue::holdForFileWork()
     });
 }
 
+void CommitQueue::dropOnPool(std::vector<std::unique_ptr<StagedFile>> files)
+{
+    if (files.empty())
+        return;
+    PoolHandOff::startDetached(Platform::workPool(),
+                               [files = std::make_shared<std::vector<std::unique_ptr<StagedFile>>>(std::move(files)),
+                                hold = holdForFileWork()] {
+                                   for (const auto& file : *files)
+                                       file->cancelWriting();
+                               });
+}
+
 void CommitQueue::fileWorkEnded()
 {
     --m_fileWork;
@@ -418,11 +431,13 @@ void CommitQueue::writeAhead()
             return writeBodies(bodies, disk, *buffers, stop);
         },
         [this](PoolOutcome<WrittenBodies> outcome) {
-            // Stopped: the queue was discarded, and the files go with the outcome.
+            // Stopped: the queue was discarded, and what the writer wrote goes on the pool, the queue busy till then.
             const bool returned = outcome.end == PoolEnd::Returned;
             if (returned)
                 for (const Failure& failure : outcome.value.failures)
                     reportFailure(failure.target, failure.error);
+            else
+                dropOnPool(std::move(outcome.value.files));
             takeWrittenAhead(returned ? std::move(outcome.value.files) : std::vector<std::unique_ptr<StagedFile>>());
         });
 }

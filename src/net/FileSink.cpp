@@ -317,9 +317,15 @@ Task::State FileSink::finishStream()
             return fileSinkText("Failed to commit changes to %1: %2")
                 .arg(QFileInfo(file->target()).fileName(), FS::fileWriteErrorText(*file));
         },
-        [this, queued, landing](std::unique_ptr<StagedFile> file, const QString& error) {
-            if (!landing.expired())
+        [this, queued, landing, hold = holdJob()](std::unique_ptr<StagedFile> file, const QString& error) {
+            if (!landing.expired()) {
                 streamLanded(std::move(file), queued, error);
+                return;
+            }
+            // Its request went meanwhile: the file goes where it was made.
+            if (file)
+                PoolHandOff::startDetached(Platform::workPool(), [file = std::shared_ptr<StagedFile>(std::move(file)),
+                                                                  hold] { file->cancelWriting(); });
         });
     // Finished: it goes on without the sink.
     m_stream.reset();

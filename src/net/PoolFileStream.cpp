@@ -97,7 +97,10 @@ std::function<void()> PoolFileStream::State::drain(const std::shared_ptr<State>&
             if (!error.isEmpty())
                 state->dropFile();
             auto file = std::make_shared<std::unique_ptr<StagedFile>>(std::move(state->file));
-            return [then = std::move(then), file, error, receiver = state->receiver] { then(std::move(*file), error); };
+            // The hold stays until `then` has taken the file or let it go.
+            return [then = std::move(then), file, error, receiver = state->receiver, hold = state->hold] {
+                then(std::move(*file), error);
+            };
         }
         const bool failedBefore = !state->error.isEmpty();
         lock.unlock();

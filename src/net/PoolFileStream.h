@@ -22,7 +22,7 @@ public:
 
     // Goes on writing into `opened`, with what was written to it already; without one, a staged file for
     // `target` is opened on the pool before the first chunk. `hold` is let go once nothing of the stream is left
-    // on the pool, its file dropped or handed on.
+    // on the pool and `then` has run, its file dropped or handed on.
     PoolFileStream(std::unique_ptr<StagedFile> opened,
                    const QString& target,
                    StagedFile::Sync sync,

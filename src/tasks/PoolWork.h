@@ -157,7 +157,7 @@ template <typename Result>
 struct PoolOutcome
 {
     PoolEnd end;
-    // What the work returned; default-built unless the run returned.
+    // What the work returned; default-built when it threw or never ran (a stopped run that returned keeps it).
     Result value;
     // What the work threw, as text.
     QString error;

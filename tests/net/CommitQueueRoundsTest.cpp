@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <optional>
 
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -305,6 +306,30 @@ private Q_SLOTS:
         for (int i = 0; i < 8; ++i)
             QVERIFY(!QFileInfo::exists(target("dropped" + QString::number(i))));
         QCOMPARE(stagedLeftovers(), QStringList());
+    }
+
+    // A body the writer wrote once the queue was discarded goes before the queue says it is at rest: a job's end
+    // would otherwise come while its file is still there.
+    void aDiscardedWritersFilesGoBeforeTheQueueRests()
+    {
+        QVERIFY(startHeldRound());
+        // Large enough to take a name of its own while it is written.
+        m_disk->heldBody = target("big0");
+        m_queue->addBody(target("big0"), bodyOf("big0", 1536 * 1024));
+        QVERIFY(waitForHeldBody());
+        std::optional<QStringList> leftAtRest;
+        QObject listening;
+        connect(m_queue.get(), &Net::CommitQueue::batchLanded, &listening, [this, &leftAtRest] {
+            if (!m_queue->isBusy() && !leftAtRest)
+                leftAtRest = stagedLeftovers();
+        });
+        m_queue->discard();
+        m_disk->releaseSyncs(1);
+        m_disk->releaseBody();
+        QVERIFY(waitForRest());
+        QVERIFY(leftAtRest.has_value());
+        QCOMPARE(*leftAtRest, QStringList());
+        QVERIFY(!QFileInfo::exists(target("big0")));
     }
 
     // A job that goes while its batch names a file, and a new job for the same file: the newer body stays,

@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QDir>
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -135,17 +136,30 @@ private slots:
         QTemporaryDir dir;
         const QString target = dir.filePath("out.bin");
         writeFixtureFile(target, "old");
-        const auto atRelease = std::make_shared<std::optional<QStringList>>();
+        // Written by the pool thread that lets the hold go.
+        struct AtRelease
         {
-            std::shared_ptr<void> hold(nullptr,
-                                       [atRelease, folder = dir.path()](void*) { *atRelease = entriesOf(folder); });
+            QMutex mutex;
+            std::optional<QStringList> entries;
+        };
+        const auto atRelease = std::make_shared<AtRelease>();
+        const auto entriesAtRelease = [atRelease] {
+            const QMutexLocker locked(&atRelease->mutex);
+            return atRelease->entries;
+        };
+        {
+            std::shared_ptr<void> hold(nullptr, [atRelease, folder = dir.path()](void*) {
+                const QStringList entries = entriesOf(folder);
+                const QMutexLocker locked(&atRelease->mutex);
+                atRelease->entries = entries;
+            });
             Net::PoolFileStream stream(nullptr, target, StagedFile::Sync::Never, std::move(hold));
             stream.write(QByteArray(4 * 1024 * 1024, 'n'));
             // The file is made before the stream is dropped.
             QTRY_COMPARE_WITH_TIMEOUT(entriesOf(dir.path()).size(), 2, 5000);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(atRelease->has_value(), 5000);
-        QCOMPARE(**atRelease, QStringList{"out.bin"});
+        QTRY_VERIFY_WITH_TIMEOUT(entriesAtRelease().has_value(), 5000);
+        QCOMPARE(*entriesAtRelease(), QStringList{"out.bin"});
         QCOMPARE(readFixtureFile(target), QByteArray("old"));
     }
 };

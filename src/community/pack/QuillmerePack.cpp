@@ -508,11 +508,13 @@ void QuillmerePack::onInstallerError(QProcess::ProcessError error)
 void QuillmerePack::onInstallerFinished(int exitCode, QProcess::ExitStatus status)
 {
     m_killTimer.stop();
+    m_installerEnding = true;
     // The installer, retired with this object, may hear its last lines after this object went.
     m_installerOutput->afterLastLines([this, self = QPointer<QuillmerePack>(this), exitCode, status] {
-        if (self)
-            restoreDisabledMods(
-                [this, exitCode, status](bool restored) { afterInstaller(restored, exitCode, status); });
+        if (!self)
+            return;
+        m_installerEnding = false;
+        restoreDisabledMods([this, exitCode, status](bool restored) { afterInstaller(restored, exitCode, status); });
     });
 }
 
@@ -604,8 +606,8 @@ void QuillmerePack::cancel()
         m_killTimer.start(m_timing.killAfterMs);
         return;
     }
-    // The change on the pool ends the run once it is done: it sees the request.
-    if (m_modStepRunning)
+    // The change on the pool, or the installer's end, ends the run once it is done: it sees the request.
+    if (m_modStepRunning || m_installerEnding)
         return;
     restoreThenFail(text("Opération annulée.", "Operation cancelled."));
 }

@@ -193,6 +193,8 @@ private:
     bool m_modsEnabled = false;
     // A change of m_modChanges runs for this run; the run ends when it is done.
     bool m_modStepRunning = false;
+    // The installer has exited and its last lines are still landing: its end follows, and sees a cancel.
+    bool m_installerEnding = false;
     QPointer<InstanceStaging> m_importTask;
     QPointer<QNetworkReply> m_syncReply;
     QPointer<QNetworkReply> m_checkReply;

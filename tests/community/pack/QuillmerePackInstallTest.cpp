@@ -517,6 +517,37 @@ private Q_SLOTS:
         QCOMPARE(statuses.last(), verifiedText);
     }
 
+    // A cancel that comes after the installer exited, while its last lines still land, ends the run once, as
+    // cancelled, through the installer's own end.
+    void aCancelWhileTheLastLinesLandEndsTheRunOnce()
+    {
+        InstallRig rig;
+        QVERIFY2(rig.startInstall(), qPrintable(rig.fake.error()));
+        rig.serveChannel();
+        rig.scenario({"print started", "sleep 300", "print last", "exit 0"});
+        auto pack = rig.makePack();
+        QStringList statuses;
+        QObject::connect(pack.get(), &QuillmerePack::changed, [&] {
+            if (statuses.isEmpty() || statuses.last() != pack->statusText())
+                statuses << pack->statusText();
+        });
+        pack->installOrUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(statuses.contains("started"), 30000);
+        {
+            // The installer exits meanwhile; its last line cannot be split without the pool.
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            QTest::qWait(1500);
+            QVERIFY(!statuses.contains("last"));
+            pack->cancel();
+            QVERIFY(pack->isBusy());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!pack->isBusy(), 30000);
+        QTest::qWait(300);
+        QCOMPARE(pack->statusText(), QString("Synchronization cancelled. Retry to verify the pack."));
+        QVERIFY2(!statuses.contains("Operation cancelled."), qPrintable(statuses.join(" | ")));
+    }
+
     void refusedWhileAGameRuns()
     {
         Rig rig;
