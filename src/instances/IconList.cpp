@@ -144,6 +144,7 @@ void IconList::rescan()
         return;
     }
     m_scanRunning = true;
+    const quint64 started = ++m_scansStarted;
     auto scan = std::make_shared<IconFolderScan>();
     auto newlyWatched = std::make_shared<bool>(false);
     m_diskChanges.run(
@@ -159,12 +160,12 @@ void IconList::rescan()
             }
             return scan->found;
         },
-        [this, scan, newlyWatched](bool) {
+        [this, scan, newlyWatched, started](bool) {
             m_scanRunning = false;
             // What came into a folder between its listing and its first watch is seen by one more look.
             if (*newlyWatched && scan->folder == m_folder)
                 m_scanAgain = true;
-            applyScan(*scan);
+            applyScan(*scan, started);
             if (m_scanAgain) {
                 m_scanAgain = false;
                 rescan();
@@ -172,7 +173,7 @@ void IconList::rescan()
         });
 }
 
-void IconList::applyScan(const IconFolderScan& scan)
+void IconList::applyScan(const IconFolderScan& scan, quint64 started)
 {
     // The folder was changed while it was read: the rows of the new one come with its own scan.
     if (scan.folder != m_folder || !scan.found)
@@ -184,6 +185,15 @@ void IconList::applyScan(const IconFolderScan& scan)
     for (const OvxIcon& entry : std::as_const(m_icons)) {
         if (entry.has(FromFile))
             known.insert(entry.images[FromFile].filePath);
+    }
+    // Installed after this listing was asked for: a later scan sees the file, or that it went.
+    for (auto it = m_installedDuringScan.begin(); it != m_installedDuringScan.end();) {
+        if (it.value() >= started) {
+            known.remove(it.key());
+            ++it;
+        } else {
+            it = m_installedDuringScan.erase(it);
+        }
     }
     for (auto it = m_fileFacts.begin(); it != m_fileFacts.end();) {
         if (found.contains(it.key()))
@@ -312,6 +322,8 @@ void IconList::addInstalledIcon(const QString& key, const QString& path, const Q
     // It lies directly in the folder: its name is its base name.
     if (!addLoadedIcon(key, QFileInfo(path).completeBaseName(), iconOf(image), path, FromFile))
         return;
+    if (m_scanRunning)
+        m_installedDuringScan.insert(path, m_scansStarted);
     sortIconList();
     emit iconUpdated(key);
 }

@@ -102,7 +102,8 @@ public Q_SLOTS:
 
 private:
     void rescan();
-    void applyScan(const IconFolderScan& scan);
+    // `started`: the scan's number, from when its listing was asked for.
+    void applyScan(const IconFolderScan& scan, quint64 started);
     // Watches of the folder followed now; made anew when the list follows another.
     void watchAnew();
     bool addLoadedIcon(const QString& key,
@@ -121,6 +122,10 @@ private:
     QHash<QString, IconFileFacts> m_fileFacts;
     bool m_scanRunning = false;
     bool m_scanAgain = false;
+    // Scans asked for so far, and the files installed since the scan of that number was asked for: a listing
+    // made before an install cannot know its file, and must not take it off the list.
+    quint64 m_scansStarted = 0;
+    QHash<QString, quint64> m_installedDuringScan;
     QMap<QString, int> m_nameIndex;
     QList<OvxIcon> m_icons;
     // Absolute; empty until the first folder is set.

@@ -431,7 +431,8 @@ void CommitQueue::writeAhead()
             return writeBodies(bodies, disk, *buffers, stop);
         },
         [this](PoolOutcome<WrittenBodies> outcome) {
-            // Stopped: the queue was discarded, and what the writer wrote goes on the pool, the queue busy till then.
+            // Stopped: the queue was discarded. A run stopped after it returned keeps what it wrote: that goes on
+            // the pool, the queue busy till then.
             const bool returned = outcome.end == PoolEnd::Returned;
             if (returned)
                 for (const Failure& failure : outcome.value.failures)

@@ -157,7 +157,7 @@ template <typename Result>
 struct PoolOutcome
 {
     PoolEnd end;
-    // What the work returned; default-built when it threw or never ran (a stopped run that returned keeps it).
+    // What the work returned; default-built unless the run returned.
     Result value;
     // What the work threw, as text.
     QString error;

@@ -517,6 +517,28 @@ private Q_SLOTS:
         QCOMPARE(keysInOrder(*m_list).count("pack"), 1);
     }
 
+    // A look at the folder that listed it before an icon was installed keeps the icon when its answer lands after
+    // the install; the next look sees the file.
+    void aListingFromBeforeAnInstallKeepsTheIcon()
+    {
+        writeIconImage(iconsFolder() + "/kept.png", Qt::blue);
+        m_list->directoryChanged(iconsFolder());
+        settle();
+        // The listing runs on the pool; its answer waits for this thread's event loop.
+        m_list->directoryChanged(iconsFolder());
+        QVERIFY(SerialPoolQueue::waitForAll(10000));
+        const QString path = iconsFolder() + "/pack.png";
+        writeIconImage(path, Qt::red);
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        m_list->addInstalledIcon("pack", path, image);
+        QCoreApplication::processEvents();
+        QVERIFY(m_list->iconFileExists("pack"));
+        settle();
+        QVERIFY(m_list->iconFileExists("pack"));
+        QCOMPARE(keysInOrder(*m_list).count("pack"), 1);
+    }
+
     void droppedLocalFilesAreInstalled()
     {
         writeIconImage(m_dir.path() + "/drop/dropped.png", Qt::blue);
