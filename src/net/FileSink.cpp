@@ -26,6 +26,15 @@ QString fileSinkText(const char* text)
 {
     return QCoreApplication::translate("Net::FileSink", text);
 }
+
+// A staged file no request will take: it goes on the pool, `hold` kept until it has.
+void dropOnPool(std::unique_ptr<StagedFile> file, const std::shared_ptr<void>& hold)
+{
+    if (file)
+        PoolHandOff::startDetached(Platform::workPool(), [file = std::shared_ptr<StagedFile>(std::move(file)), hold] {
+            file->cancelWriting();
+        });
+}
 }  // namespace
 
 // Shared by the sink and its prepare() on the pool; only the request's thread reads `sink`.
@@ -72,9 +81,7 @@ void FileSink::prepare(bool localDataAsked, std::function<void()> ready)
                                    return;
                                }
                                // Dropped meanwhile: its file goes where it was made.
-                               if (std::shared_ptr<StagedFile> file = std::move(found->output))
-                                   PoolHandOff::startDetached(Platform::workPool(),
-                                                              [file, hold] { file->cancelWriting(); });
+                               dropOnPool(std::move(found->output), hold);
                            };
                        });
 }
@@ -323,9 +330,7 @@ Task::State FileSink::finishStream()
                 return;
             }
             // Its request went meanwhile: the file goes where it was made.
-            if (file)
-                PoolHandOff::startDetached(Platform::workPool(), [file = std::shared_ptr<StagedFile>(std::move(file)),
-                                                                  hold] { file->cancelWriting(); });
+            dropOnPool(std::move(file), hold);
         });
     // Finished: it goes on without the sink.
     m_stream.reset();

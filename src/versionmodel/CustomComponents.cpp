@@ -74,18 +74,17 @@ bool PackProfile::installJarMods_internal(const QStringList& filepaths, DurableW
     const JarModPlan plan = planJarMods(filepaths);
     if (!plan.valid || !listJarMods(plan))
         return false;
-    QStringList copies;
+    // The jars and their patch files.
+    QStringList written;
     QList<shared_qobject_ptr<Component>> listed;
     for (const JarModPlan::Entry& entry : plan.entries) {
-        copies.append(entry.target);
+        written << entry.target << entry.patchPath;
         listed.append(m_componentsByUid.value(entry.file->uid));
     }
-    for (const JarModPlan::Entry& entry : plan.entries)
-        copies.append(entry.patchPath);
     // The copies go on the pool right before the pack file's next write, which fails with them: the file never
     // lists a jar mod that is not on disk, nor one whose name is not.
-    DurableWrites::Step copy = [plan, copies, sync = m_copiesSync, afterCopies = std::move(afterCopies)] {
-        if (!writeJarMods(plan) || !sync(plan.folders, copies))
+    DurableWrites::Step copy = [plan, written, sync = m_copiesSync, afterCopies = std::move(afterCopies)] {
+        if (!writeJarMods(plan) || !sync(plan.folders, written))
             return false;
         return !afterCopies || afterCopies();
     };

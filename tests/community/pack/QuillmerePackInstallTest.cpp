@@ -101,6 +101,23 @@ struct InstallRig : Rig
 };
 
 const QString verifiedText = "Official pack verified · beta.042";
+// Each status text the pack shows, once per change of it, for as long as this lives.
+class ShownStatuses
+{
+public:
+    explicit ShownStatuses(const QuillmerePack& pack)
+    {
+        QObject::connect(&pack, &QuillmerePack::changed, &m_listening, [this, &pack] {
+            if (m_texts.isEmpty() || m_texts.last() != pack.statusText())
+                m_texts << pack.statusText();
+        });
+    }
+    const QStringList& texts() const { return m_texts; }
+
+private:
+    QStringList m_texts;
+    QObject m_listening;
+};
 }  // namespace
 
 class QuillmerePackInstallTest : public QObject
@@ -500,11 +517,8 @@ private Q_SLOTS:
         rig.scenario({"print started", "sleep 1000", "print   second  ", "write mods/quillmere.jar community mod",
                       rig.goodRecord(), "exit 0"});
         auto pack = rig.makePack();
-        QStringList statuses;
-        QObject::connect(pack.get(), &QuillmerePack::changed, [&] {
-            if (statuses.isEmpty() || statuses.last() != pack->statusText())
-                statuses << pack->statusText();
-        });
+        const ShownStatuses shown(*pack);
+        const QStringList& statuses = shown.texts();
         pack->installOrUpdate();
         QTRY_VERIFY_WITH_TIMEOUT(statuses.contains("started"), 30000);
         ThreadPoolBlocker blocker;
@@ -526,11 +540,8 @@ private Q_SLOTS:
         rig.serveChannel();
         rig.scenario({"print started", "sleep 300", "print last", "exit 0"});
         auto pack = rig.makePack();
-        QStringList statuses;
-        QObject::connect(pack.get(), &QuillmerePack::changed, [&] {
-            if (statuses.isEmpty() || statuses.last() != pack->statusText())
-                statuses << pack->statusText();
-        });
+        const ShownStatuses shown(*pack);
+        const QStringList& statuses = shown.texts();
         pack->installOrUpdate();
         QTRY_VERIFY_WITH_TIMEOUT(statuses.contains("started"), 30000);
         {

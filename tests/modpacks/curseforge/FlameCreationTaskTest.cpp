@@ -204,6 +204,18 @@ class FlameCreationTaskTest : public QObject
         return task->wasSuccessful() ? QString("ok") : task->failReason();
     }
     QString staged(const QString& path) const { return m_staging->filePath(path); }
+    // Every path below the staging folder, sorted.
+    QStringList stagingContents() const
+    {
+        const MainThreadCheck::AllowedHere looking;
+        QStringList paths;
+        QDirIterator it(m_staging->path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            paths << it.next();
+        paths.sort();
+        return paths;
+    }
     QVariant instanceSetting(const QString& key) const
     {
         // The staged settings are written on the pool.
@@ -952,16 +964,7 @@ private Q_SLOTS:
         m_projects = projects;
         serveApi();
         writeFile(staged("manifest.json"), QJsonDocument(manifest({{"version", "1.20.1"}}, entries)).toJson());
-        const auto contents = [this] {
-            const MainThreadCheck::AllowedHere looking;
-            QStringList paths;
-            QDirIterator it(m_staging->path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                            QDirIterator::Subdirectories);
-            while (it.hasNext())
-                paths << it.next();
-            paths.sort();
-            return paths;
-        };
+        const auto contents = [this] { return stagingContents(); };
         auto task = makeShared<FlameCreationTask>(services(), m_staging->path(), m_launcher->globalSettings(), true,
                                                   QString(), QString());
         std::optional<QStringList> atTheEnd;
@@ -1054,15 +1057,7 @@ private Q_SLOTS:
         writeFile(staged("overrides/config/a.cfg"), "setting");
         writeFile(staged("manifest.json"), QJsonDocument(manifest({{"version", "1.20.1"}}, {})).toJson());
         serveApi();
-        const auto contents = [this] {
-            QStringList paths;
-            QDirIterator it(m_staging->path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                            QDirIterator::Subdirectories);
-            while (it.hasNext())
-                paths << it.next();
-            paths.sort();
-            return paths;
-        };
+        const auto contents = [this] { return stagingContents(); };
         auto task = makeShared<FlameCreationTask>(services(), m_staging->path(), m_launcher->globalSettings(), true,
                                                   QString(), QString());
         QStringList atTheEnd;

@@ -111,6 +111,24 @@ class ModrinthCreationTaskTest : public QObject
 
     LoopbackHttpServer* server() { return m_launcher->meta()->http(); }
     QString url(const QString& path) { return server()->url(path).toString(); }
+    // One mod at /a.jar, which Modrinth knows by its digest.
+    void serveOneMod(const QByteArray& jar)
+    {
+        server()->route("GET", "/a.jar", Response::ok(jar));
+        QJsonObject file = ModrinthFixtures::file("a.jar", true, url("/a.jar"));
+        file.insert("hashes", QJsonObject{{"sha512", sha512(jar)}});
+        server()->route("POST", "/modrinth-api/version_files",
+                        Response::ok(ModrinthFixtures::bytes(
+                            QJsonObject{{sha512(jar), ModrinthFixtures::version("va", "pa", "2024-01-10", {file})}})));
+    }
+    // A pack index of that mod alone.
+    QJsonObject oneModIndex(const QByteArray& jar)
+    {
+        return {{"formatVersion", 1},
+                {"game", "minecraft"},
+                {"files", QJsonArray{packFile("mods/a.jar", jar, {url("/a.jar")})}},
+                {"dependencies", QJsonObject{{"minecraft", "1.20.1"}}}};
+    }
 
     // An .mrpack with the given files and overrides; returns its path.
     QString mrpack(const QJsonArray& files, const QList<ArchiveFixture::Entry>& extra = {})
@@ -476,18 +494,10 @@ private Q_SLOTS:
     void aMetadataFolderLeadingOutGetsNoRecords()
     {
         const QByteArray jar = "alpha jar";
-        server()->route("GET", "/a.jar", Response::ok(jar));
-        QJsonObject file = ModrinthFixtures::file("a.jar", true, url("/a.jar"));
-        file.insert("hashes", QJsonObject{{"sha512", sha512(jar)}});
-        server()->route("POST", "/modrinth-api/version_files",
-                        Response::ok(ModrinthFixtures::bytes(
-                            QJsonObject{{sha512(jar), ModrinthFixtures::version("va", "pa", "2024-01-10", {file})}})));
+        serveOneMod(jar);
         QTemporaryDir staging;
         QTemporaryDir outside;
-        const QJsonObject index{{"formatVersion", 1},
-                                {"game", "minecraft"},
-                                {"files", QJsonArray{packFile("mods/a.jar", jar, {url("/a.jar")})}},
-                                {"dependencies", QJsonObject{{"minecraft", "1.20.1"}}}};
+        const QJsonObject index = oneModIndex(jar);
         writeFile(staging.filePath("modrinth.index.json"), QJsonDocument(index).toJson());
         QVERIFY(QDir().mkpath(staging.filePath("overrides/mods")));
         QVERIFY(QFile::link(outside.path(), staging.filePath("overrides/mods/.index")));
@@ -510,19 +520,11 @@ private Q_SLOTS:
     void theModsRecordsLandBeforeTheStagingFolderGoes()
     {
         const QByteArray jar = "alpha jar";
-        server()->route("GET", "/a.jar", Response::ok(jar));
-        QJsonObject file = ModrinthFixtures::file("a.jar", true, url("/a.jar"));
-        file.insert("hashes", QJsonObject{{"sha512", sha512(jar)}});
-        server()->route("POST", "/modrinth-api/version_files",
-                        Response::ok(ModrinthFixtures::bytes(
-                            QJsonObject{{sha512(jar), ModrinthFixtures::version("va", "pa", "2024-01-10", {file})}})));
+        serveOneMod(jar);
         server()->route("GET", "/modrinth-api/project/pa",
                         Response::ok(ModrinthFixtures::bytes(ModrinthFixtures::project("pa", "alpha-mod", "Alpha"))));
         const QString staging = m_files.filePath("staging");
-        const QJsonObject index{{"formatVersion", 1},
-                                {"game", "minecraft"},
-                                {"files", QJsonArray{packFile("mods/a.jar", jar, {url("/a.jar")})}},
-                                {"dependencies", QJsonObject{{"minecraft", "1.20.1"}}}};
+        const QJsonObject index = oneModIndex(jar);
         writeFile(staging + "/modrinth.index.json", QJsonDocument(index).toJson());
         PackServices services{m_launcher->services().net(), m_launcher->services().metadata()};
         services.platforms = m_launcher->services().platforms();
