@@ -30,6 +30,7 @@
 #include "platform/LocalTimeZone.h"
 #include "platform/WorkPool.h"
 #include "support/Median.h"
+#include "support/StallTrace.h"
 #include "support/SyncingWriter.h"
 
 Q_LOGGING_CATEGORY(stallBench, "bench.stall")
@@ -265,6 +266,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         qputenv("QT_LOGGING_RULES", "*=false;bench.stall.warning=true");
     QApplication app(argc, argv);
+    StallTrace::installFromEnvironment();
     GuiStallBench bench;
     return QTest::qExec(&bench, argc, argv);
 }

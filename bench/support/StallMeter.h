@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "StallTrace.h"
+
 // The longest gap between the ticks of a timer (5 ms unless told) while it runs: how long the event loop was held.
 class StallMeter
 {
@@ -24,12 +26,14 @@ public:
         m_longest = 0;
         m_sinceTick.start();
         m_timer.start();
+        StallTrace::setArmed(true);
     }
     // The longest gap so far, counting the one still open.
     qint64 longestMs() const { return std::max(m_longest, m_sinceTick.elapsed()); }
     qint64 stop()
     {
         m_timer.stop();
+        StallTrace::setArmed(false);
         return longestMs();
     }
 

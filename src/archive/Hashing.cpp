@@ -6,13 +6,14 @@
 #include <QFile>
 
 #include "archive/Digest.h"
+#include "archive/ThreadReadBlock.h"
 #include "util/MainThreadCheck.h"
 
 namespace Hashing {
 namespace {
 
 // Large reads keep hashing at disk speed; Qt's own device overload reads 1 KiB at a time.
-constexpr qint64 g_digestBlockSize = qint64(1) << 20;
+constexpr qint64 g_digestBlockSize = qint64(ThreadReadBlock::g_size);
 
 QCryptographicHash::Algorithm toQtAlgorithm(Algorithm algorithm)
 {
@@ -73,10 +74,10 @@ QString hash(QIODevice* device, Algorithm algorithm, const std::stop_token& stop
         case Sha256:
         case Sha512: {
             Digest digest(toQtAlgorithm(algorithm));
-            QByteArray buffer(g_digestBlockSize, Qt::Uninitialized);
+            char* const block = ThreadReadBlock::get();
             qint64 read;
-            while ((read = device->read(buffer.data(), g_digestBlockSize)) > 0 && !stop.stop_requested())
-                digest.addData(QByteArrayView(buffer.constData(), read));
+            while ((read = device->read(block, g_digestBlockSize)) > 0 && !stop.stop_requested())
+                digest.addData(QByteArrayView(block, read));
             if (read < 0)
                 qCritical() << "Failed to read JAR to create hash!";
             if (!stop.stop_requested())

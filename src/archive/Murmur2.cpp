@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/Murmur2Kernels.h"
+#include "archive/ThreadReadBlock.h"
 #include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 
@@ -44,13 +45,12 @@ constexpr unsigned g_countParts = 4;
 // Counts the kept bytes among the next `length` bytes of the source; false when they could not all be read.
 bool countKeptPart(Reader& source, const ByteFilter& filter, uint64_t length, uint64_t& kept)
 {
-    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(g_readBlock);
+    char* const block = ThreadReadBlock::get();
     for (uint64_t done = 0; done < length;) {
-        const int read =
-            source.read(reinterpret_cast<char*>(buffer.get()), int(std::min<uint64_t>(g_readBlock, length - done)));
+        const int read = source.read(block, int(std::min<uint64_t>(g_readBlock, length - done)));
         if (read <= 0)
             return false;
-        kept += filter.countKept(buffer.get(), size_t(read));
+        kept += filter.countKept(reinterpret_cast<const unsigned char*>(block), size_t(read));
         done += uint64_t(read);
     }
     return true;

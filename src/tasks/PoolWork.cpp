@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QFutureInterface>
-#include <QHash>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QThreadPool>
@@ -10,6 +9,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -22,51 +22,67 @@ namespace {
 // About a frame: reports that come faster reach the task merged.
 constexpr qint64 g_deliveryGapMs = 16;
 
+// One run that PoolHandOff::stopAll() reaches, made and freed by its owner outside the list's lock: the GUI thread
+// starts runs while a lowered pool thread may hold the lock, so the lock covers a few pointers and nothing that
+// allocates.
+struct StoppableWork
+{
+    StoppableWork(std::stop_source stopSource, QString workName)
+        : source(std::move(stopSource)), name(std::move(workName))
+    {}
+    std::stop_source source;
+    QString name;
+    StoppableWork* previous = nullptr;
+    StoppableWork* next = nullptr;
+};
+
 // The work that PoolHandOff::stopAll() reaches, by name, from its start until its pool side is done.
 class Stoppables final
 {
 public:
-    quint64 add(std::stop_source source, const QString& name)
+    void add(StoppableWork* work)
     {
         const std::lock_guard lock(m_mutex);
-        m_work.insert(++m_last, {std::move(source), name});
-        return m_last;
+        work->next = m_first;
+        if (m_first)
+            m_first->previous = work;
+        m_first = work;
     }
-    void remove(quint64 entry)
+    void remove(StoppableWork* work)
     {
         const std::lock_guard lock(m_mutex);
-        m_work.remove(entry);
+        (work->previous ? work->previous->next : m_first) = work->next;
+        if (work->next)
+            work->next->previous = work->previous;
+        work->previous = work->next = nullptr;
     }
     void stopAll()
     {
         // Asked outside the lock: a stop runs the job's stop callbacks at once, and those may start work.
-        QList<Work> work;
+        QList<std::stop_source> sources;
         {
             const std::lock_guard lock(m_mutex);
-            work = m_work.values();
+            for (const StoppableWork* work = m_first; work; work = work->next)
+                sources << work->source;
         }
-        for (Work& each : work)
-            each.source.request_stop();
+        for (std::stop_source& source : sources)
+            source.request_stop();
     }
     QStringList names()
     {
-        const std::lock_guard lock(m_mutex);
         QStringList names;
-        for (const Work& each : std::as_const(m_work))
-            names << each.name;
+        {
+            const std::lock_guard lock(m_mutex);
+            for (const StoppableWork* work = m_first; work; work = work->next)
+                names << work->name;
+        }
         names.sort();
         return names;
     }
 
 private:
-    struct Work
-    {
-        std::stop_source source;
-        QString name;
-    };
     std::mutex m_mutex;
-    QHash<quint64, Work> m_work;
-    quint64 m_last = 0;
+    StoppableWork* m_first = nullptr;
 };
 
 Stoppables& stoppables()
@@ -76,11 +92,20 @@ Stoppables& stoppables()
     return *instance;
 }
 
-// Lets go of its entry as the job ends, even when the job throws.
-struct StoppableEntry
+// Listed while it lives, even when the job throws.
+class StoppableEntry
 {
-    quint64 id;
-    ~StoppableEntry() { stoppables().remove(id); }
+public:
+    StoppableEntry(std::stop_source source, QString name)
+        : m_work(std::make_unique<StoppableWork>(std::move(source), std::move(name)))
+    {
+        stoppables().add(m_work.get());
+    }
+    ~StoppableEntry() { stoppables().remove(m_work.get()); }
+    Q_DISABLE_COPY_MOVE(StoppableEntry)
+
+private:
+    std::unique_ptr<StoppableWork> m_work;
 };
 }  // namespace
 
@@ -378,10 +403,10 @@ void startDetached(QThreadPool* pool, std::function<void()> job)
 void startStoppable(QThreadPool* pool, const QString& name, std::function<void(std::stop_token)> job)
 {
     std::stop_source source;
-    const quint64 entry = stoppables().add(source, name);
-    startDetached(pool, [job = std::move(job), stop = source.get_token(), entry] {
-        const StoppableEntry registered{entry};
+    auto entry = std::make_shared<StoppableEntry>(source, name);
+    startDetached(pool, [job = std::move(job), stop = source.get_token(), entry = std::move(entry)]() mutable {
         job(stop);
+        entry.reset();
     });
 }
 
@@ -433,7 +458,7 @@ void PoolWork::launch(Body body, Finish finish)
     m_stop = std::stop_source();
     m_run = std::make_shared<PoolRunLink>();
     // Reachable by PoolHandOff::stopAll() until its pool side ends.
-    const quint64 entry = stoppables().add(m_stop, m_task->describe());
+    auto entry = std::make_shared<StoppableEntry>(m_stop, m_task->describe());
     std::shared_ptr<PoolReporter> reporter(
         new PoolReporter(m_task, m_run, m_task->getProgressValue(), m_task->getProgressTotal()));
     // The pool's queue, the queued calls and the future's wait all order the two threads inside Qt; each
@@ -441,47 +466,47 @@ void PoolWork::launch(Body body, Finish finish)
     ThreadHandOff::send(reporter.get());
     // The pool side holds copies only: `this` is dereferenced on the task's thread alone, in the ending, and
     // only while the run is not dropped.
-    PoolHandOff::startDetached(
-        Platform::workPool(), [this, task = m_task, run = m_run, reporter, body = std::move(body),
-                               finish = std::move(finish), stop = m_stop.get_token(), entry]() mutable {
-            ThreadHandOff::receive(reporter.get());
-            if (!run->begin()) {
-                stoppables().remove(entry);
-                return;
+    PoolHandOff::startDetached(Platform::workPool(), [this, task = m_task, run = m_run, reporter,
+                                                      body = std::move(body), finish = std::move(finish),
+                                                      stop = m_stop.get_token(), entry = std::move(entry)]() mutable {
+        ThreadHandOff::receive(reporter.get());
+        if (!run->begin()) {
+            entry.reset();
+            return;
+        }
+        PoolEnd end = PoolEnd::Returned;
+        QString error;
+        if (stop.stop_requested()) {
+            end = PoolEnd::Stopped;
+        } else {
+            try {
+                body(stop, *reporter);
+            } catch (const Exception& e) {
+                end = PoolEnd::Threw;
+                error = e.cause();
+            } catch (const std::exception& e) {
+                end = PoolEnd::Threw;
+                error = QString::fromLocal8Bit(e.what());
+            } catch (...) {
+                end = PoolEnd::Threw;
+                error = QCoreApplication::translate("PoolWork", "An unknown error occurred");
             }
-            PoolEnd end = PoolEnd::Returned;
-            QString error;
-            if (stop.stop_requested()) {
-                end = PoolEnd::Stopped;
-            } else {
-                try {
-                    body(stop, *reporter);
-                } catch (const Exception& e) {
-                    end = PoolEnd::Threw;
-                    error = e.cause();
-                } catch (const std::exception& e) {
-                    end = PoolEnd::Threw;
-                    error = QString::fromLocal8Bit(e.what());
-                } catch (...) {
-                    end = PoolEnd::Threw;
-                    error = QCoreApplication::translate("PoolWork", "An unknown error occurred");
-                }
-            }
-            // Whatever the work shares with the task's thread is let go before the end is handed over, and
-            // the queued call alone holds the reporter from here on: the worker never frees what the task's
-            // thread touches afterwards.
-            body = nullptr;
-            // Its end may never be handed over when the process ends: the work is not running from here on.
-            stoppables().remove(entry);
-            // Not queued when the owner went: what the work made (files it staged among it) goes here, off the
-            // task's thread, with the continuation.
-            run->queueTo(task,
-                         [this, run, end, error, reporter = std::move(reporter), finish = std::move(finish)]() mutable {
-                             // Dropped while the call waited: the owner went, the task may have stayed.
-                             if (!run->isDropped())
-                                 conclude(end, error, *reporter, finish);
-                         });
-        });
+        }
+        // Whatever the work shares with the task's thread is let go before the end is handed over, and
+        // the queued call alone holds the reporter from here on: the worker never frees what the task's
+        // thread touches afterwards.
+        body = nullptr;
+        // Its end may never be handed over when the process ends: the work is not running from here on.
+        entry.reset();
+        // Not queued when the owner went: what the work made (files it staged among it) goes here, off the
+        // task's thread, with the continuation.
+        run->queueTo(task,
+                     [this, run, end, error, reporter = std::move(reporter), finish = std::move(finish)]() mutable {
+                         // Dropped while the call waited: the owner went, the task may have stayed.
+                         if (!run->isDropped())
+                             conclude(end, error, *reporter, finish);
+                     });
+    });
 }
 
 void PoolWork::conclude(PoolEnd end, const QString& error, PoolReporter& reporter, Finish& finish)
