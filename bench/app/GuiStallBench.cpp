@@ -12,6 +12,7 @@
 
 #include "StallCacheFlows.h"
 #include "StallCatFlows.h"
+#include "StallComponentFlows.h"
 #include "StallFieldFlows.h"
 #include "StallFlows.h"
 #include "StallFolderFlows.h"
@@ -76,6 +77,9 @@ QList<FlowRow> allFlows()
         {"download 20 mods with metadata from the download dialog", downloadModsWithMetadata},
         {"change accounts 10 times", changeAccounts},
         {"customize + revert 5 components", customizeComponents},
+        {"add 5 jar mods of 4 MiB + import 5 components", addJarModsAndImportComponents},
+        {"create 5 desktop shortcuts", createShortcuts},
+        {"the first sign-in's key, 5 times", sealTheFirstSecrets},
         {"install Modrinth pack", installs("Modrinth Bench", g_packFiles, installModrinth)},
         {"install CurseForge pack (+ world)", installs("CurseForge Bench", g_packFiles, installCurseForge)},
         {"install ATLauncher pack", installs("ATL", g_packFiles, installAtl)},
@@ -201,6 +205,7 @@ private Q_SLOTS:
                 for (FlowRow& flow : flows) {
                     QElapsedTimer wall;
                     wall.start();
+                    StallTrace::tellFlow(flow.name, busy);
                     const FlowResult stall = flow.run(phase);
                     flow.wallMs += wall.elapsed();
                     if (!stall) {

@@ -94,7 +94,6 @@ private:
     static qint64 timeClient(const Net::Context& context, qint64& longestStall)
     {
         const auto client = std::make_shared<const ModrinthAPI>(context);
-        const ModrinthAPI& api = *client;
         ResourceAPI::VersionSearchArgs args;
         args.pack = std::make_shared<ModPlatform::IndexedPack>();
         args.pack->projectId = QString("p1");

@@ -16,8 +16,11 @@ public:
     {
         m_timer.setInterval(intervalMs);
         m_timer.setTimerType(type);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 gap = m_sinceTick.restart();
+            m_longest = std::max(m_longest, gap);
+            StallTrace::tellTickGap(gap);
+        });
     }
     Q_DISABLE_COPY_MOVE(StallMeter)
 
