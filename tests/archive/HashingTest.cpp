@@ -9,6 +9,7 @@
 #include <atomic>
 #include <stop_token>
 #include <thread>
+#include <vector>
 
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
@@ -193,6 +194,41 @@ private Q_SLOTS:
         }
         QCOMPARE(Hashing::hash(path, Hashing::Md4),
                  QString::fromLatin1(QCryptographicHash::hash(randomBytes(size), QCryptographicHash::Md4).toHex()));
+    }
+
+    // Threads that hash side by side, each through many files, read into blocks of their own: one block shared
+    // between them, or one kept from the last file, would mix their bytes.
+    void filesHashedSideBySideKeepTheirOwnBytes()
+    {
+        constexpr int files = 8;
+        constexpr int threads = 8;
+        QList<QString> paths;
+        QList<QString> sha1, fingerprints;
+        for (int i = 0; i < files; ++i) {
+            // Past two reading blocks, and each file its own bytes.
+            QByteArray data(2 * 1024 * 1024 + 4096 * i + 12, Qt::Uninitialized);
+            QRandomGenerator(quint32(100 + i)).fillRange(reinterpret_cast<quint32*>(data.data()), data.size() / 4);
+            paths << m_dir.filePath(QString("side-%1.bin").arg(i));
+            QFile file(paths.last());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(data), data.size());
+            sha1 << QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
+            fingerprints << Hashing::hash(data, Hashing::Murmur2);
+        }
+        std::atomic<int> wrong = 0;
+        std::vector<std::thread> running;
+        for (int t = 0; t < threads; ++t)
+            running.emplace_back([&, t] {
+                for (int round = 0; round < 3; ++round)
+                    for (int i = 0; i < files; ++i) {
+                        const int file = (i + t) % files;
+                        wrong += Hashing::hash(paths[file], Hashing::Sha1) == sha1[file] ? 0 : 1;
+                        wrong += Hashing::hash(paths[file], Hashing::Murmur2) == fingerprints[file] ? 0 : 1;
+                    }
+            });
+        for (std::thread& thread : running)
+            thread.join();
+        QCOMPARE(wrong.load(), 0);
     }
 
     void byteArraysAndDevices()
