@@ -140,12 +140,14 @@ void LogWriter::run()
         m_writing = true;
         // The file first: whoever sees a line on standard error finds it in the file.
         while (!m_fileOutput.isEmpty() || !m_errorOutput.isEmpty()) {
-            const QByteArray toFile = std::exchange(m_fileOutput, {});
-            const QByteArray toError = std::exchange(m_errorOutput, {});
+            QByteArray toFile = std::exchange(m_fileOutput, {});
+            QByteArray toError = std::exchange(m_errorOutput, {});
             m_fileBusy = !toFile.isEmpty();
             lock.unlock();
             if (!toFile.isEmpty())
                 m_file->write(toFile);
+            // Freed outside the lock that every logged line takes.
+            toFile = QByteArray();
             lock.lock();
             m_fileBusy = false;
             m_written.notify_all();
@@ -154,6 +156,7 @@ void LogWriter::run()
                 std::fwrite(toError.constData(), 1, size_t(toError.size()), stderr);
                 std::fflush(stderr);
             }
+            toError = QByteArray();
             lock.lock();
         }
         m_writing = false;

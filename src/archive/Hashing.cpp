@@ -6,7 +6,7 @@
 #include <QFile>
 
 #include "archive/Digest.h"
-#include "archive/ThreadReadBlock.h"
+#include "filesystem/ThreadReadBlock.h"
 #include "util/MainThreadCheck.h"
 
 namespace Hashing {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "archive/Murmur2Kernels.h"
-#include "archive/ThreadReadBlock.h"
+#include "filesystem/ThreadReadBlock.h"
 #include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 
@@ -191,7 +191,10 @@ uint32_t hash(Reader* reader, unsigned long long blockSize, const std::function<
 {
     const ByteFilter filter(skip);
     const size_t readSize = size_t(std::clamp<unsigned long long>(blockSize, 4, g_readBlock));
-    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(g_readBlock);
+    // The thread's block is free here: the counting in parts below may use it on this thread, and is over before
+    // the block is read into.
+    static_assert(g_readBlock <= ThreadReadBlock::g_size);
+    auto* const buffer = reinterpret_cast<unsigned char*>(ThreadReadBlock::get());
     const auto slab = std::make_unique_for_overwrite<unsigned char[]>(g_filterScratch);
 
     if (const std::optional<uint32_t> counted = countKeptInParts(reader, filter)) {
@@ -203,10 +206,10 @@ uint32_t hash(Reader* reader, unsigned long long blockSize, const std::function<
     size_t blocks = 0;
     size_t firstLength = 0;
     for (bool ended = false; !ended;) {
-        const size_t length = readBlock(reader, buffer.get(), g_readBlock, readSize, ended);
+        const size_t length = readBlock(reader, buffer, g_readBlock, readSize, ended);
         if (length == 0)
             break;
-        count += uint32_t(filter.countKept(buffer.get(), length));
+        count += uint32_t(filter.countKept(buffer, length));
         if (++blocks == 1)
             firstLength = length;
     }
@@ -214,12 +217,12 @@ uint32_t hash(Reader* reader, unsigned long long blockSize, const std::function<
     Mixer mixer(count);
     // A source that fits in one block is still in the buffer.
     if (blocks <= 1) {
-        mixer.addKept(filter, buffer.get(), firstLength, slab.get());
+        mixer.addKept(filter, buffer, firstLength, slab.get());
         return mixer.finish();
     }
     reader->goToBeginning();
     for (bool ended = false; !ended;)
-        mixer.addKept(filter, buffer.get(), readBlock(reader, buffer.get(), g_readBlock, readSize, ended), slab.get());
+        mixer.addKept(filter, buffer, readBlock(reader, buffer, g_readBlock, readSize, ended), slab.get());
     return mixer.finish();
 }
 

@@ -17,6 +17,7 @@
 #include "export/ExportInstanceGone.h"
 #include "export/ExportStepProgress.h"
 #include "export/ModsByPath.h"
+#include "filesystem/ThreadReadBlock.h"
 #include "minecraft/MinecraftInstance.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
@@ -28,7 +29,7 @@
 #include "versionmodel/PackProfile.h"
 
 namespace {
-constexpr qint64 g_modrinthHashChunk = 1 << 20;
+constexpr qint64 g_modrinthHashChunk = qint64(ThreadReadBlock::g_size);
 
 bool isWebUrlOn(const QUrl& url, const QStringList& hosts)
 {
@@ -213,7 +214,7 @@ void ModrinthPackExportTask::collectHashes()
                     break;
                 reporter.setProgress(done++, jobs.size());
                 QFile file(job.path);
-                if (!file.open(QIODevice::ReadOnly)) {
+                if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
                     qWarning() << "Could not open" << job.path << "for hashing:" << file.errorString();
                     continue;
                 }
@@ -225,12 +226,16 @@ void ModrinthPackExportTask::collectHashes()
                 if (const auto algorithm = metadataAlgorithm(job.metadataHashFormat); wantSha1 && algorithm)
                     recorded.emplace(*algorithm);
                 bool failed = false;
-                while (!file.atEnd()) {
-                    const QByteArray chunk = file.read(g_modrinthHashChunk);
-                    if (chunk.isEmpty() && file.error() != QFileDevice::NoError) {
+                char* const block = ThreadReadBlock::get();
+                for (;;) {
+                    const qint64 read = file.read(block, g_modrinthHashChunk);
+                    if (read < 0) {
                         failed = true;
                         break;
                     }
+                    if (read == 0)
+                        break;
+                    const QByteArrayView chunk(block, read);
                     sha512.addData(chunk);
                     if (wantSha1)
                         sha1.addData(chunk);

@@ -14,6 +14,7 @@
 #include "filesystem/PathUtils.h"
 #include "filesystem/StagedFile.h"
 #include "filesystem/StdPath.h"
+#include "filesystem/ThreadReadBlock.h"
 #include "platform/FileClone.h"
 #include "util/MainThreadCheck.h"
 
@@ -175,9 +176,9 @@ bool copyFileOver(const QString& source, const QString& target, QString* error)
         *error = output.errorString();
         return false;
     }
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    char* const block = ThreadReadBlock::get();
     for (;;) {
-        const qint64 read = input.read(buffer.data(), buffer.size());
+        const qint64 read = input.read(block, qint64(ThreadReadBlock::g_size));
         if (read < 0) {
             *error = input.errorString();
             output.cancelWriting();
@@ -185,7 +186,7 @@ bool copyFileOver(const QString& source, const QString& target, QString* error)
         }
         if (read == 0)
             break;
-        if (output.write(buffer.constData(), read) != read) {
+        if (output.write(block, read) != read) {
             *error = output.errorString();
             output.cancelWriting();
             return false;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStack>
 
+#include "filesystem/BoundedRead.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileTreeModel.h"
 #include "filesystem/PathUtils.h"
@@ -221,7 +222,7 @@ std::optional<QStringList> FileIgnoreProxy::readBlockedPaths(const QString& file
                    << "bytes; it is not read";
         return std::nullopt;
     }
-    return QString::fromUtf8(file.read(maxFileBytes)).split('\n', Qt::SkipEmptyParts);
+    return QString::fromUtf8(FS::readUpTo(file, maxFileBytes)).split('\n', Qt::SkipEmptyParts);
 }
 
 QByteArray FileIgnoreProxy::blockedPathsFile() const

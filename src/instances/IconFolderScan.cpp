@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include "filesystem/BoundedRead.h"
 #include "filesystem/FileIO.h"
 #include "util/MainThreadCheck.h"
 
@@ -51,7 +52,7 @@ QImage readIconFile(const QString& path)
     QFile input(path);
     if (!input.open(QIODevice::ReadOnly))
         return {};
-    return decodeIcon(input.read(maxIconFileBytes));
+    return decodeIcon(FS::readUpTo(input, maxIconFileBytes));
 }
 
 IconFolderScan scanFolder(const QString& folder, const QHash<QString, IconFileFacts>& known)

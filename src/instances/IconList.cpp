@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "filesystem/BoundedRead.h"
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
@@ -484,8 +485,9 @@ QString savedStamp(const QString& path, const char* format)
     if (qstricmp(format, "PNG") == 0) {
         QFile file(path);
         constexpr qint64 headOfSmallImage = 64 * 1024;
-        return file.open(QIODevice::ReadOnly) ? PngText::find(file.read(headOfSmallImage), g_iconStampKey.toLatin1())
-                                              : QString();
+        return file.open(QIODevice::ReadOnly)
+                   ? PngText::find(FS::readUpTo(file, headOfSmallImage), g_iconStampKey.toLatin1())
+                   : QString();
     }
     QImageReader saved(path, format);
     return saved.canRead() ? saved.text(g_iconStampKey) : QString();

@@ -58,10 +58,12 @@ struct BackgroundDigest::State
         // One chunk at a time, so a feeding thread that wants the digest waits for one chunk at most and hashes
         // the rest itself instead of waiting for a pool thread that may be slow to get the CPU.
         while (!pending.isEmpty() && !yield) {
-            const QByteArray chunk = pending.takeFirst();
+            QByteArray chunk = pending.takeFirst();
             pendingBytes -= chunk.size();
             lock.unlock();
             digest.addData(chunk);
+            // Often the chunk's last holder: freed before the lock that each arriving chunk takes.
+            chunk = QByteArray();
             lock.lock();
         }
         running = false;

@@ -118,10 +118,12 @@ public:
     // On the job's thread, as the batch starts.
     quint64 claim(const QStringList& targets)
     {
+        // Spelled outside the lock, which the batches' pool threads take too.
+        const QStringList keys = keysOf(targets);
         const std::lock_guard lock(m_mutex);
         const quint64 batch = ++m_lastBatch;
-        for (const QString& target : targets)
-            ++m_claims[keyOf(target)].batches;
+        for (const QString& key : keys)
+            ++m_claims[key].batches;
         return batch;
     }
 
@@ -148,13 +150,23 @@ public:
     // Once the batch's files are named or dropped. What a target's batches named is kept while any of them runs.
     void release(const QStringList& targets)
     {
+        const QStringList keys = keysOf(targets);
         const std::lock_guard lock(m_mutex);
-        for (const QString& target : targets)
-            if (const auto it = m_claims.find(keyOf(target)); it != m_claims.end() && --it->batches == 0)
+        for (const QString& key : keys)
+            if (const auto it = m_claims.find(key); it != m_claims.end() && --it->batches == 0)
                 m_claims.erase(it);
     }
 
 private:
+    static QStringList keysOf(const QStringList& targets)
+    {
+        QStringList keys;
+        keys.reserve(targets.size());
+        for (const QString& target : targets)
+            keys << keyOf(target);
+        return keys;
+    }
+
     struct Claim
     {
         int batches = 0;

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "archive/ArchiveReader.h"
+#include "filesystem/BoundedRead.h"
 #include "filesystem/PathUtils.h"
 #include "resources/ResourceImageQueue.h"
 #include "resources/packs/ResourcePack.h"
@@ -183,7 +184,7 @@ std::optional<QByteArray> readFileAtMost(const QString& path, qint64 limit)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArray bytes = file.read(limit + 1);
+    QByteArray bytes = FS::readUpTo(file, limit + 1);
     if (bytes.size() > limit)
         return std::nullopt;
     return bytes;

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include "archive/ArchiveReader.h"
+#include "filesystem/BoundedRead.h"
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/PathUtils.h"
 #include "resources/FabricModInfo.h"
@@ -54,7 +55,7 @@ QImage readFolderIcon(const QString& path, const QString& iconPath, QString& rea
         reason = "failed to open file " + confined.path() + " " + file.errorString();
         return {};
     }
-    const QByteArray bytes = file.read(maxIconBytes + 1);
+    const QByteArray bytes = FS::readUpTo(file, maxIconBytes + 1);
     if (bytes.size() > maxIconBytes) {
         reason = "the icon is too large";
         return {};
@@ -116,7 +117,7 @@ std::optional<QByteArray> readDescriptorFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArray bytes = file.read(ModUtils::maxDescriptorBytes + 1);
+    QByteArray bytes = FS::readUpTo(file, ModUtils::maxDescriptorBytes + 1);
     if (bytes.size() > ModUtils::maxDescriptorBytes)
         return std::nullopt;
     return bytes;

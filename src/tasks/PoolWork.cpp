@@ -344,6 +344,8 @@ struct AwaitedPoolWork::State
         std::function<void()> taken = std::exchange(work, nullptr);
         lock.unlock();
         taken();
+        // Its captures go before the waiter is woken, and outside the lock it takes then.
+        taken = nullptr;
         lock.lock();
         stage = Stage::Done;
         done.notify_all();

@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QFile>
 
+#include "filesystem/BoundedRead.h"
 #include "filesystem/FileErrorText.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/TSaveFile.h"
@@ -58,7 +59,7 @@ VersionFile::Ptr parseJsonFile(const QFileInfo& fileInfo, bool requireOrder)
     // A version file is some KiB; one from a pack that is far larger is refused before it is read.
     if (file.size() > maxVersionFileBytes)
         return createErrorVersionFile(fileId, FS::tooLargeText(fileInfo.fileName(), maxVersionFileBytes));
-    const QByteArray data = file.read(maxVersionFileBytes);
+    const QByteArray data = FS::readUpTo(file, maxVersionFileBytes);
     file.close();
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(data, &error);

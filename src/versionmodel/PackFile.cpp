@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "base/LoggingCategories.h"
+#include "filesystem/BoundedRead.h"
 #include "filesystem/FileErrorText.h"
 #include "filesystem/FileIO.h"
 #include "meta/JsonFormat.h"
@@ -98,7 +99,7 @@ PackProfile::FileContents read(const QString& path)
     if (file.size() > maxFileBytes)
         return {failure(FS::tooLargeText(name, maxFileBytes)), {}, {}};
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.read(maxFileBytes), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(FS::readUpTo(file, maxFileBytes), &error);
     if (error.error != QJsonParseError::NoError) {
         qCWarning(instanceProfileC) << "Couldn't parse" << path << "as json:" << error.errorString();
         return {failure(tr("Couldn't parse %1 as json: %2").arg(name, tr("the file is damaged"))), {}, {}};

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include "filesystem/BoundedRead.h"
 #include "util/MainThreadCheck.h"
 
 namespace WorldIcon {
@@ -19,7 +20,7 @@ QImage read(const QString& path)
     if (!in.open(QIODevice::ReadOnly))
         return {};
     // A byte past the bound shows a file that grew since the look above.
-    return decode(in.read(maxFileBytes + 1));
+    return decode(FS::readUpTo(in, maxFileBytes + 1));
 }
 
 QImage decode(const QByteArray& bytes)

@@ -2,6 +2,8 @@
 
 #include <QNetworkReply>
 
+#include "filesystem/BoundedRead.h"
+
 namespace Quillmere {
 namespace {
 constexpr const char* oversizeProperty = "quillmereOversize";
@@ -26,7 +28,7 @@ std::optional<QByteArray> cappedBody(QNetworkReply* reply, qint64 limit)
     // An aborted reply is closed and has nothing to read.
     if (!reply->isOpen())
         return QByteArray();
-    QByteArray body = reply->read(limit + 1);
+    QByteArray body = FS::readUpTo(*reply, limit + 1);
     if (body.size() > limit)
         return std::nullopt;
     return body;

@@ -14,6 +14,7 @@
 #include "CappedReply.h"
 #include "QuillmereOrigin.h"
 #include "accounts/TokenVault.h"
+#include "filesystem/BoundedRead.h"
 #include "tasks/DurableWrites.h"
 #include "tasks/GuardedPoolRun.h"
 #include "util/MainThreadCheck.h"
@@ -65,7 +66,7 @@ QByteArray readToken(const QString& path, const std::shared_ptr<TokenVault>& vau
     // Only a regular file: a FIFO planted under the name would block the read.
     if (!info.isFile() || info.size() < 1 || info.size() > tokenFileMaxSize || !file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray sealed = file.read(tokenFileMaxSize + 1);
+    const QByteArray sealed = FS::readUpTo(file, tokenFileMaxSize + 1);
     if (!vault || sealed.isEmpty() || sealed.size() > tokenFileMaxSize)
         return {};
     const auto clear = vault->open(QString::fromLatin1(sealed), tokenSealContext);

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "archive/OvxZip.h"
+#include "filesystem/BoundedRead.h"
 #include "filesystem/FileIO.h"
 #include "launch/LaunchTask.h"
 #include "minecraft/MinecraftInstance.h"
@@ -70,7 +71,7 @@ QByteArray readStamp(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > g_stampLimit)
         return {};
-    return file.read(g_stampLimit);
+    return FS::readUpTo(file, g_stampLimit);
 }
 
 bool removeIfThere(const QString& path)

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <cmath>
 
+#include "filesystem/BoundedRead.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileSystemException.h"
 #include "filesystem/ImageFile.h"
@@ -184,7 +185,7 @@ QImage loadFTBIcon(const QString& path, QSize bound)
         return {};
     }
     // From a buffer of what follows the type byte: not every image plugin starts at a device's position.
-    QByteArray bytes = file.read(maxLogoBytes);
+    QByteArray bytes = FS::readUpTo(file, maxLogoBytes);
     QBuffer buffer(&bytes);
     const QImage image = FS::decodeImage(&buffer, *format, bound);
     if (image.isNull())

@@ -10,6 +10,7 @@
 
 #include "archive/ArchiveReader.h"
 #include "archive/OvxZip.h"
+#include "filesystem/BoundedRead.h"
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
@@ -229,7 +230,8 @@ void PackInstallTask::install(FunctionStep& step)
                     unpacked.failure = FS::tooLargeText("pack.json", legacyFtbMaxPackJsonBytes);
                 } else {
                     // A file that grew meanwhile is cut short, which reads as no JSON at all.
-                    unpacked.forge = legacyFtbForgeVersion(packJson.read(legacyFtbMaxPackJsonBytes), mcVersion);
+                    unpacked.forge =
+                        legacyFtbForgeVersion(FS::readUpTo(packJson, legacyFtbMaxPackJsonBytes), mcVersion);
                     packJson.close();
                     if (unpacked.forge)
                         packJson.remove();

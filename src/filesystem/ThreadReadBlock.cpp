@@ -1,4 +1,4 @@
-#include "archive/ThreadReadBlock.h"
+#include "filesystem/ThreadReadBlock.h"
 
 #include <memory>
 
