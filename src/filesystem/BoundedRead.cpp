@@ -18,6 +18,9 @@ QByteArray readUpTo(QIODevice& device, qint64 maxSize)
         data.resize(offset + std::max<qint64>(got, 0));
         if (got <= 0)
             break;
+        // A file read short is at its end; a stream may give more.
+        if (got < wanted && !device.isSequential())
+            break;
         step = std::max<qint64>(qint64(64) * 1024, data.size());
     }
     return data;

@@ -2,23 +2,32 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
+#include <limits>
 
 #include "TestRegistry.h"
 #include "filesystem/BoundedRead.h"
 
 namespace {
-// A stream that tells of nothing waiting and yet gives its bytes a little at a time, as a pipe can.
+// A stream that tells of nothing waiting and yet gives its bytes a little at a time, as a pipe can. Its end is
+// an empty read, or a failed one as a finished network reply's; a broken one fails once `failAt` bytes are read.
 class TricklingDevice final : public QIODevice
 {
 public:
-    explicit TricklingDevice(QByteArray data) : m_data(std::move(data)) { open(QIODevice::ReadOnly); }
+    enum class End { Empty, Failed };
+    TricklingDevice(QByteArray data, End end, qint64 failAt) : m_data(std::move(data)), m_end(end), m_failAt(failAt)
+    {
+        open(QIODevice::ReadOnly);
+    }
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return QIODevice::bytesAvailable(); }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
     {
-        const qint64 n = std::min<qint64>({maxSize, 1000, m_data.size() - m_pos});
+        if (m_pos >= m_failAt || (m_pos == m_data.size() && m_end == End::Failed))
+            return -1;
+        const qint64 n = std::min<qint64>({maxSize, 1000, m_data.size() - m_pos, m_failAt - m_pos});
         std::memcpy(data, m_data.constData() + m_pos, size_t(n));
         m_pos += n;
         return n;
@@ -27,6 +36,8 @@ protected:
 
 private:
     QByteArray m_data;
+    End m_end;
+    qint64 m_failAt;
     qint64 m_pos = 0;
 };
 
@@ -75,20 +86,38 @@ private Q_SLOTS:
     }
 
     // A stream that says nothing waits is read on, in growing steps, until it ends or the bound is met.
+    // A stream that says nothing waits is read on, in growing steps, until it ends, fails or the bound is met;
+    // what came before a failure is kept.
     void aStreamIsReadOnPastWhatItTold_data()
     {
+        using End = TricklingDevice::End;
         QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<qint64>("failAt");
         QTest::addColumn<qint64>("bound");
-        QTest::newRow("ends first") << qsizetype(150000) << qint64(1 << 20);
-        QTest::newRow("bound first") << qsizetype(150000) << qint64(100000);
+        QTest::addColumn<qsizetype>("expected");
+        const qint64 never = std::numeric_limits<qint64>::max();
+        QTest::newRow("ends first") << qsizetype(150000) << int(End::Empty) << never << qint64(1 << 20)
+                                    << qsizetype(150000);
+        QTest::newRow("ends first, as a reply")
+            << qsizetype(150000) << int(End::Failed) << never << qint64(1 << 20) << qsizetype(150000);
+        QTest::newRow("bound first") << qsizetype(150000) << int(End::Empty) << never << qint64(100000)
+                                     << qsizetype(100000);
+        QTest::newRow("fails part way") << qsizetype(150000) << int(End::Empty) << qint64(3000) << qint64(1 << 20)
+                                        << qsizetype(3000);
+        QTest::newRow("fails at once") << qsizetype(150000) << int(End::Empty) << qint64(0) << qint64(1 << 20)
+                                       << qsizetype(0);
     }
     void aStreamIsReadOnPastWhatItTold()
     {
         QFETCH(qsizetype, size);
+        QFETCH(int, end);
+        QFETCH(qint64, failAt);
         QFETCH(qint64, bound);
+        QFETCH(qsizetype, expected);
         const QByteArray data = patterned(size);
-        TricklingDevice device(data);
-        QCOMPARE(FS::readUpTo(device, bound), data.left(bound));
+        TricklingDevice device(data, TricklingDevice::End(end), failAt);
+        QCOMPARE(FS::readUpTo(device, bound), data.left(expected));
     }
 
     void aBufferIsReadWhole()
