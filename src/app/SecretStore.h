@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/PrivateFile.h"
+
 class QObject;
 
 // Keeps secrets (passwords, API keys, tokens) out of settings files in clear text: values are sealed with
@@ -18,7 +20,7 @@ public:
     SecretStore();
     explicit SecretStore(QString keyPath);
     // Puts the names in a folder on disk, true on success.
-    using FolderSync = std::function<bool(const QString& folder)>;
+    using FolderSync = Platform::FolderSync;
     // As above, with the sync of the folders that lead to a key it makes, and of the key's own folder, replaced,
     // so a test can see when it runs or fail it.
     SecretStore(QString keyPath, FolderSync syncFolder);

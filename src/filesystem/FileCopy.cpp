@@ -44,7 +44,7 @@ copy& copy::keepInsideSource()
 copy& copy::syncCopies(CopiedFilesSync sync)
 {
     m_syncCopies = sync ? std::move(sync) : [root = m_dst.absolutePath()](const QStringList& copied) {
-        return syncFoldersAndFiles(foldersNaming(root, copied), copied);
+        return syncTreeBelow(root, copied);
     };
     return *this;
 }
@@ -215,5 +215,10 @@ QStringList foldersNaming(const QString& root, const QStringList& files)
     QStringList sorted(folders.cbegin(), folders.cend());
     sorted.sort();
     return sorted;
+}
+
+bool syncTreeBelow(const QString& root, const QStringList& files)
+{
+    return syncFoldersAndFiles(foldersNaming(root, files), files);
 }
 }  // namespace FS

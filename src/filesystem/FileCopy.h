@@ -36,7 +36,7 @@ public:
     copy& keepInsideSource();
     // Puts what was copied on disk before the copy answers, for copies that something relies on next (a name
     // given to them, or the source removed): a copy left in the page cache by a crash is a tree of empty files.
-    // The plain sync puts the files' data and the names below the destination (foldersNaming) there. A failed
+    // The plain sync puts the files' data and the names below the destination there (syncTreeBelow). A failed
     // sync fails the copy. `sync` replaces the plain one, so a test can see when it runs.
     copy& syncCopies(CopiedFilesSync sync = {});
 
@@ -85,4 +85,6 @@ bool copyFileOver(const QString& source, const QString& target, QString* error);
 // The folders that hold the names leading from `root` down to each of `files`: each file's own folder and every
 // folder above it up to `root` itself; a copy below `root` is whole after a crash only with them on disk. Sorted.
 QStringList foldersNaming(const QString& root, const QStringList& files);
+// Puts `files`, written below `root`, on disk with the names that lead to them (foldersNaming).
+bool syncTreeBelow(const QString& root, const QStringList& files);
 }  // namespace FS

@@ -1,7 +1,6 @@
 #include "JavaChecker.h"
 
 #include <QMap>
-#include <QPointer>
 #include <utility>
 
 #include "filesystem/PathUtils.h"
@@ -151,11 +150,7 @@ void JavaChecker::error(QProcess::ProcessError err)
 void JavaChecker::finished(int exitcode, QProcess::ExitStatus status)
 {
     m_timer.stop();
-    // The child held by the retirement may outlive this object: its last lines must not reach us then.
-    m_output->afterLastLines([self = QPointer<JavaChecker>(this), exitcode, status] {
-        if (self)
-            self->ended(exitcode, status);
-    });
+    m_output->afterLastLines(this, [this, exitcode, status] { ended(exitcode, status); });
 }
 
 void JavaChecker::ended(int exitcode, QProcess::ExitStatus status)

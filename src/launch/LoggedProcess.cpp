@@ -54,7 +54,7 @@ LoggedProcess::~LoggedProcess()
 
 void LoggedProcess::on_exit(int exit_code, QProcess::ExitStatus status)
 {
-    m_output->afterLastLines([this, exit_code, status] { ended(exit_code, status); });
+    m_output->afterLastLines(this, [this, exit_code, status] { ended(exit_code, status); });
 }
 
 void LoggedProcess::ended(int exit_code, QProcess::ExitStatus status)

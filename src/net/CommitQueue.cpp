@@ -12,11 +12,11 @@
 #include "base/LoggingCategories.h"
 #include "filesystem/FileErrorText.h"
 #include "filesystem/StagedBatch.h"
+#include "net/StagedDrop.h"
 #include "net/ThreadReceiver.h"
 #include "net/WritebackStarter.h"
 #include "platform/FileFacts.h"
 #include "platform/ProcessFacts.h"
-#include "platform/WorkPool.h"
 #include "tasks/Task.h"
 
 namespace Net {
@@ -340,18 +340,6 @@ std::shared_ptr<void> CommitQueue::holdForFileWork()
     });
 }
 
-void CommitQueue::dropOnPool(std::vector<std::unique_ptr<StagedFile>> files)
-{
-    if (files.empty())
-        return;
-    PoolHandOff::startDetached(Platform::workPool(),
-                               [files = std::make_shared<std::vector<std::unique_ptr<StagedFile>>>(std::move(files)),
-                                hold = holdForFileWork()] {
-                                   for (const auto& file : *files)
-                                       file->cancelWriting();
-                               });
-}
-
 void CommitQueue::fileWorkEnded()
 {
     --m_fileWork;
@@ -450,7 +438,7 @@ void CommitQueue::writeAhead()
                 for (const Failure& failure : outcome.value.failures)
                     reportFailure(failure.target, failure.error);
             else
-                dropOnPool(std::move(outcome.value.files));
+                dropStagedOnPool(std::move(outcome.value.files), holdForFileWork());
             takeWrittenAhead(returned ? std::move(outcome.value.files) : std::vector<std::unique_ptr<StagedFile>>());
         });
 }

@@ -112,8 +112,6 @@ private:
     void startNextAndAnnounce();
     void reportFailure(const QString& target, const QString& error);
     void fileWorkEnded();
-    // Drops staged files no batch will take, on the pool, the queue busy until they are gone.
-    void dropOnPool(std::vector<std::unique_ptr<StagedFile>> files);
 
     Task* const m_owner;
     Disk m_disk;

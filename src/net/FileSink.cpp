@@ -11,6 +11,7 @@
 #include "base/LoggingCategories.h"
 #include "filesystem/FileErrorText.h"
 #include "net/CommitQueue.h"
+#include "net/StagedDrop.h"
 #include "net/ThreadReceiver.h"
 #include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
@@ -25,15 +26,6 @@ constexpr qint64 g_heldBodyLimit = 1024 * 1024;
 QString fileSinkText(const char* text)
 {
     return QCoreApplication::translate("Net::FileSink", text);
-}
-
-// A staged file no request will take: it goes on the pool, `hold` kept until it has.
-void dropOnPool(std::unique_ptr<StagedFile> file, const std::shared_ptr<void>& hold)
-{
-    if (file)
-        PoolHandOff::startDetached(Platform::workPool(), [file = std::shared_ptr<StagedFile>(std::move(file)), hold] {
-            file->cancelWriting();
-        });
 }
 }  // namespace
 
@@ -81,7 +73,7 @@ void FileSink::prepare(bool localDataAsked, std::function<void()> ready)
                                    return;
                                }
                                // Dropped meanwhile: its file goes where it was made.
-                               dropOnPool(std::move(found->output), hold);
+                               dropStagedOnPool(std::move(found->output), hold);
                            };
                        });
 }
@@ -330,7 +322,7 @@ Task::State FileSink::finishStream()
                 return;
             }
             // Its request went meanwhile: the file goes where it was made.
-            dropOnPool(std::move(file), hold);
+            dropStagedOnPool(std::move(file), hold);
         });
     // Finished: it goes on without the sink.
     m_stream.reset();

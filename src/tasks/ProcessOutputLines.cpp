@@ -94,14 +94,14 @@ void ProcessOutputLines::stopReading()
     disconnect(m_process, nullptr, this, nullptr);
 }
 
-void ProcessOutputLines::afterLastLines(std::function<void()> end)
+void ProcessOutputLines::afterLastLines(const QObject* context, std::function<void()> end)
 {
     if (m_skipped > 0)
         add({{}, QProcess::StandardOutput, std::exchange(m_skipped, 0)});
-    m_reads.afterLanded([this, end = std::move(end)] {
+    m_reads.afterLanded([this, context = QPointer<const QObject>(context), end = std::move(end)] {
         QList<Piece> rest;
         m_streams->takeLeftovers(rest);
-        if (tell(rest))
+        if (tell(rest) && context)
             end();
     });
 }

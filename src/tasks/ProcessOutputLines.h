@@ -38,8 +38,9 @@ public:
 
     // Reads no more of the process's output; what was read still comes out.
     void stopReading();
-    // Runs `end` here once everything read so far has come out, the streams' unfinished lines last.
-    void afterLastLines(std::function<void()> end);
+    // Runs `end` here once everything read so far has come out, the streams' unfinished lines last, unless
+    // `context` went by then: the process, and this object with it, may outlive whoever waits for its end.
+    void afterLastLines(const QObject* context, std::function<void()> end);
     // Read and not yet split: what the bound keeps down.
     qsizetype heldBytes() const { return m_held; }
 

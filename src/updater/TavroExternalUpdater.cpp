@@ -262,10 +262,7 @@ void TavroExternalUpdater::checkLimitReached()
     disconnect(m_check, nullptr, this, nullptr);
     // What it said so far is shown once it has been split; it is not let go before, so that its lines still land.
     m_checkOutput->stopReading();
-    m_checkOutput->afterLastLines([this, self = QPointer<TavroExternalUpdater>(this), timedOut] {
-        if (self)
-            checkTimedOut(timedOut);
-    });
+    m_checkOutput->afterLastLines(this, [this, timedOut] { checkTimedOut(timedOut); });
 }
 
 void TavroExternalUpdater::checkTimedOut(const QString& timedOut)
@@ -308,11 +305,7 @@ void TavroExternalUpdater::checkFinished(int exitCode, QProcess::ExitStatus stat
     if (status == QProcess::CrashExit)
         exitCode = -1;
     m_limitTimer.stop();
-    // A check let go meanwhile may hear its last lines after this object went.
-    m_checkOutput->afterLastLines([this, self = QPointer<TavroExternalUpdater>(this), exitCode] {
-        if (self)
-            checkAnswered(exitCode);
-    });
+    m_checkOutput->afterLastLines(this, [this, exitCode] { checkAnswered(exitCode); });
 }
 
 void TavroExternalUpdater::checkAnswered(int exitCode)

@@ -190,8 +190,7 @@ bool World::install(const QString& to, const QString& name)
     if (isArchive()) {
         OvxZip::ArchiveReader reader(m_containerFile.absoluteFilePath(), g_archiveBlockSize);
         const std::optional<QStringList> written = OvxZip::extractSubDir(&reader, m_containerOffsetPath, finalPath);
-        ok = written && (m_copiedFilesSync ? m_copiedFilesSync(*written)
-                                           : FS::syncFoldersAndFiles(FS::foldersNaming(finalPath, *written), *written));
+        ok = written && (m_copiedFilesSync ? m_copiedFilesSync(*written) : FS::syncTreeBelow(finalPath, *written));
     } else if (m_containerFile.isDir()) {
         // A dropped folder's links may lead to any of the player's files.
         FS::copy copy(m_containerFile.filePath(), finalPath);

@@ -509,10 +509,7 @@ void QuillmerePack::onInstallerFinished(int exitCode, QProcess::ExitStatus statu
 {
     m_killTimer.stop();
     m_installerEnding = true;
-    // The installer, retired with this object, may hear its last lines after this object went.
-    m_installerOutput->afterLastLines([this, self = QPointer<QuillmerePack>(this), exitCode, status] {
-        if (!self)
-            return;
+    m_installerOutput->afterLastLines(this, [this, exitCode, status] {
         m_installerEnding = false;
         restoreDisabledMods([this, exitCode, status](bool restored) { afterInstaller(restored, exitCode, status); });
     });
