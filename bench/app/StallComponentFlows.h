@@ -55,8 +55,10 @@ inline FlowResult addJarModsAndImportComponents(Phase& phase)
         qCWarning(stallBench) << "the components were never imported";
         return {};
     }
-    if (QDir(root + "/jarmods").entryList(QDir::Files).size() != count)
+    if (const qsizetype jars = QDir(root + "/jarmods").entryList(QDir::Files).size(); jars != count) {
+        qCWarning(stallBench) << "jar mods copied:" << jars;
         return {};
+    }
     return window.close();
 }
 

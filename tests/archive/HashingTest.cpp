@@ -99,10 +99,10 @@ uint32_t referenceMurmur2(const QByteArray& input)
     return info.hash;
 }
 
-QByteArray randomBytes(qsizetype size)
+QByteArray randomBytes(qsizetype size, quint32 seed = 42)
 {
     QByteArray data((size + 3) / 4 * 4, Qt::Uninitialized);
-    QRandomGenerator generator(42);
+    QRandomGenerator generator(seed);
     generator.fillRange(reinterpret_cast<quint32*>(data.data()), data.size() / 4);
     data.truncate(size);
     return data;
@@ -206,8 +206,7 @@ private Q_SLOTS:
         QList<QString> sha1, fingerprints;
         for (int i = 0; i < files; ++i) {
             // Past two reading blocks, and each file its own bytes.
-            QByteArray data(2 * 1024 * 1024 + 4096 * i + 12, Qt::Uninitialized);
-            QRandomGenerator(quint32(100 + i)).fillRange(reinterpret_cast<quint32*>(data.data()), data.size() / 4);
+            const QByteArray data = randomBytes(2 * 1024 * 1024 + 4096 * i + 12, quint32(100 + i));
             paths << m_dir.filePath(QString("side-%1.bin").arg(i));
             QFile file(paths.last());
             QVERIFY(file.open(QIODevice::WriteOnly));

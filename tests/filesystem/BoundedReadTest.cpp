@@ -20,7 +20,6 @@ public:
         open(QIODevice::ReadOnly);
     }
     bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return QIODevice::bytesAvailable(); }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
@@ -85,7 +84,6 @@ private Q_SLOTS:
         QCOMPARE_LT(read.capacity(), qsizetype(1 << 20));
     }
 
-    // A stream that says nothing waits is read on, in growing steps, until it ends or the bound is met.
     // A stream that says nothing waits is read on, in growing steps, until it ends, fails or the bound is met;
     // what came before a failure is kept.
     void aStreamIsReadOnPastWhatItTold_data()

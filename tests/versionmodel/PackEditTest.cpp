@@ -555,15 +555,20 @@ private Q_SLOTS:
             QStringList files;
             QByteArray packAtSync;
         };
-        const auto synced = std::make_shared<QList<Synced>>();
-        const auto lock = std::make_shared<QMutex>();
-        pack.profile->setCopiesSync([synced, lock, packFile = pack.path("ovx-pack.json"), syncFails](
+        // Syncs run on the pool.
+        struct Record
+        {
+            QMutex mutex;
+            QList<Synced> synced;
+        };
+        const auto record = std::make_shared<Record>();
+        pack.profile->setCopiesSync([record, packFile = pack.path("ovx-pack.json"), syncFails](
                                         const QStringList& folders, const QStringList& files) {
             const MainThreadCheck::AllowedHere reading;
             QFile file(packFile);
             const QByteArray packAtSync = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-            const QMutexLocker locked(lock.get());
-            synced->append({folders, files, packAtSync});
+            const QMutexLocker locked(&record->mutex);
+            record->synced.append({folders, files, packAtSync});
             return !syncFails;
         });
         if (kind == "jar mod") {
@@ -581,9 +586,9 @@ private Q_SLOTS:
         QVERIFY(pack.landSaves());
         QCoreApplication::processEvents();
         QVERIFY(pack.landSaves());
-        const QMutexLocker locked(lock.get());
-        QCOMPARE(synced->size(), 1);
-        const Synced& sync = synced->first();
+        const QMutexLocker locked(&record->mutex);
+        QCOMPARE(record->synced.size(), 1);
+        const Synced& sync = record->synced.first();
         QVERIFY2(sync.folders.contains(pack.path(folder)), qPrintable(sync.folders.join(", ")));
         // What the copy made is not named by the pack file yet.
         QVERIFY2(!sync.packAtSync.contains("custom") && !sync.packAtSync.contains("org.example.a"),

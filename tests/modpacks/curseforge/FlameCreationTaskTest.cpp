@@ -1,5 +1,4 @@
 #include <QCryptographicHash>
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +16,7 @@
 #include "FakeCurseForgeApi.h"
 #include "FakeModrinthApi.h"
 #include "FixtureSettings.h"
+#include "FolderSnapshot.h"
 #include "GameCreationFixture.h"
 #include "GameVersionsMeta.h"
 #include "LogCapture.h"
@@ -208,13 +208,7 @@ class FlameCreationTaskTest : public QObject
     QStringList stagingContents() const
     {
         const MainThreadCheck::AllowedHere looking;
-        QStringList paths;
-        QDirIterator it(m_staging->path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            paths << it.next();
-        paths.sort();
-        return paths;
+        return folderSnapshot(m_staging->path()).keys();
     }
     QVariant instanceSetting(const QString& key) const
     {
@@ -964,11 +958,10 @@ private Q_SLOTS:
         m_projects = projects;
         serveApi();
         writeFile(staged("manifest.json"), QJsonDocument(manifest({{"version", "1.20.1"}}, entries)).toJson());
-        const auto contents = [this] { return stagingContents(); };
         auto task = makeShared<FlameCreationTask>(services(), m_staging->path(), m_launcher->globalSettings(), true,
                                                   QString(), QString());
         std::optional<QStringList> atTheEnd;
-        connect(task.get(), &Task::finished, this, [&atTheEnd, &contents] { atTheEnd = contents(); });
+        connect(task.get(), &Task::finished, this, [this, &atTheEnd] { atTheEnd = stagingContents(); });
         QSignalSpy aborted(task.get(), &Task::aborted);
         task->start();
         const auto requested = [this, &path] {
@@ -991,7 +984,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(aborted.size(), 1, 10000);
         QVERIFY(atTheEnd.has_value());
         QTest::qWait(300);
-        QCOMPARE(contents(), *atTheEnd);
+        QCOMPARE(stagingContents(), *atTheEnd);
     }
 
     // The player may cancel while a question is open: the install ends as aborted whatever the answer, nothing
@@ -1057,11 +1050,10 @@ private Q_SLOTS:
         writeFile(staged("overrides/config/a.cfg"), "setting");
         writeFile(staged("manifest.json"), QJsonDocument(manifest({{"version", "1.20.1"}}, {})).toJson());
         serveApi();
-        const auto contents = [this] { return stagingContents(); };
         auto task = makeShared<FlameCreationTask>(services(), m_staging->path(), m_launcher->globalSettings(), true,
                                                   QString(), QString());
         QStringList atTheEnd;
-        connect(task.get(), &Task::aborted, this, [&atTheEnd, &contents] { atTheEnd = contents(); });
+        connect(task.get(), &Task::aborted, this, [this, &atTheEnd] { atTheEnd = stagingContents(); });
         QSignalSpy aborted(task.get(), &Task::aborted);
         QSignalSpy failed(task.get(), &Task::failed);
         task->start();
@@ -1078,7 +1070,7 @@ private Q_SLOTS:
         QVERIFY(!task->isRunning());
         // Nothing is written once the task has ended.
         QTest::qWait(300);
-        QCOMPARE(contents(), atTheEnd);
+        QCOMPARE(stagingContents(), atTheEnd);
         QVERIFY(!QFileInfo::exists(staged("instance.cfg")));
     }
 
