@@ -1,9 +1,13 @@
 #include "UpdateClaim.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 #include "platform/LockedFile.h"
+#include "platform/WorkPool.h"
+#include "tasks/PoolWork.h"
 
 const QString UpdateClaim::fileName = QStringLiteral("claim");
 
@@ -20,4 +24,12 @@ UpdateClaim::UpdateClaim(const QString& folder)
         m_file = std::move(file);
 }
 
-UpdateClaim::~UpdateClaim() = default;
+UpdateClaim::~UpdateClaim()
+{
+    // The folder may be gone with the update's end: the claim's last close then frees its file, which waits on the
+    // disk's journal, so the window's thread lets the pool close it.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (m_file && app && QThread::currentThread() == app->thread())
+        PoolHandOff::startDetached(Platform::workPool(),
+                                   [file = std::shared_ptr<LockedFile>(std::move(m_file))]() mutable { file.reset(); });
+}
