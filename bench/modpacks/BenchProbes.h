@@ -30,6 +30,7 @@
 #include "platform/WorkPool.h"
 #include "support/KeepFiles.h"
 #include "support/Median.h"
+#include "support/PoolAtRest.h"
 #include "support/StallMeter.h"
 #include "tasks/Task.h"
 
@@ -98,10 +99,7 @@ inline qint64 timeStagedRun(InstanceList& instances,
     // The event loop keeps running meanwhile, as the player's does: a pool wait that held it would count as a
     // stall of the install's.
     const PackStallProbe stalls;
-    QElapsedTimer waited;
-    waited.start();
-    while (!Platform::workPool()->waitForDone(1) && waited.elapsed() < 600000)
-        QCoreApplication::processEvents();
+    runUntilPoolAtRest(*Platform::workPool(), 600000);
     *stall = std::max(*stall, stalls.longestMs());
     return timer.elapsed() - preparedMs;
 }

@@ -13,6 +13,7 @@
 #include "filesystem/PathUtils.h"
 #include "instances/UpdateClaim.h"
 #include "instances/UpdateFaults.h"
+#include "tasks/PoolWork.h"
 
 namespace {
 const QString recordName = QStringLiteral("moves.json");
@@ -76,9 +77,9 @@ bool writeRecord(const QString& aside, const Record& record)
         return false;
     }
     // The save syncs the record's data, not its name: the moves that follow must never reach the disk before the
-    // record that takes them back, nor the record before the folder that holds it.
-    if (!UpdateFaults::allows(UpdateFaults::Step::RecordOnDisk, path) || !FS::syncFolder(aside) ||
-        !FS::syncFolder(QFileInfo(aside).path())) {
+    // record that takes them back, nor the record before the folder that holds it. Both names wait side by side.
+    if (!UpdateFaults::allows(UpdateFaults::Step::RecordOnDisk, path) ||
+        !FS::syncFoldersAndFiles({aside, QFileInfo(aside).path()}, {}, runInPartsOnWorkPool)) {
         qCritical() << "Could not put the record of the update's moves in" << aside << "on disk";
         return false;
     }

@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QSet>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -63,10 +64,9 @@ void planFolder(const fs::path& staging,
             return;
         std::error_code ignored;
         const fs::file_status there = fs::symlink_status(destination / FS::toStdPath(path), ignored);
-        const auto print = [&] { return EntryPrint::of(FS::fromStdPath(it->path())); };
         if (fs::is_directory(source)) {
             if (!isEntry(there))
-                plan.steps.append({Step::Kind::AddFolder, path, print()});
+                plan.steps.append({Step::Kind::AddFolder, path, {}});
             else if (fs::is_symlink(there))
                 // Replaced, the instance would stop showing what the link leads to; written through, the update
                 // would change a folder outside the instance.
@@ -76,17 +76,31 @@ void planFolder(const fs::path& staging,
             else
                 planFolder(staging, destination, path, plan, error);
         } else if (!isEntry(there)) {
-            plan.steps.append({Step::Kind::AddFile, path, print()});
+            plan.steps.append({Step::Kind::AddFile, path, {}});
         } else if (fs::is_directory(there)) {
             // What the folder holds is not the new version's to drop.
             plan.clashes << tr("%1 is a folder where the new version has a file").arg(path);
         } else {
             // A file or a link is replaced as an entry: what a link leads to never changes.
-            plan.steps.append({Step::Kind::Replace, path, print()});
+            plan.steps.append({Step::Kind::Replace, path, {}});
         }
         if (error)
             return;
     }
+}
+
+// What each step puts in place, printed once the walk found no clash: every print is a few looks at the disk,
+// taken side by side.
+void printSteps(const QString& staging, QList<Step>& steps)
+{
+    constexpr qsizetype stepsPerPart = 32;
+    Step* const first = steps.data();
+    const qsizetype count = steps.size();
+    runInPartsOnWorkPool((count + stepsPerPart - 1) / stepsPerPart, [&](qsizetype part) {
+        const qsizetype end = std::min(count, (part + 1) * stepsPerPart);
+        for (qsizetype i = part * stepsPerPart; i < end; ++i)
+            first[i].put = EntryPrint::of(staging + '/' + first[i].relative);
+    });
 }
 
 // A copy of the staged file or link beside `to`, ready to be renamed into place, with the staged file's time so
@@ -283,6 +297,7 @@ Result apply(const QString& staging,
         result.problem = tr("The instance has files in the new version's way:\n%1").arg(plan.clashes.join('\n'));
         return result;
     }
+    printSteps(staging, plan.steps);
 
     // Held while the record says what this commit does, so that no other launcher takes it back meanwhile.
     const UpdateClaim claim(aside);
