@@ -991,6 +991,13 @@ void FlameCreationTask::downloadFiles(FunctionStep& step)
 
 void FlameCreationTask::placeOtherResources(FunctionStep& step)
 {
+    // A pack of mods alone has nothing to place: the commit waits for this step.
+    if (m_otherResources.isEmpty()) {
+        if (m_overrideExisting)
+            noteUnsyncedStagedFiles(m_unsyncedDownloads);
+        step.succeed();
+        return;
+    }
     qCDebug(modpackLogC) << "Validating whether other resources are in the right place";
     struct Placed
     {
@@ -1075,9 +1082,13 @@ QList<FlameCreationTask::ModRecord> FlameCreationTask::metadataRecords(bool arch
 
 void FlameCreationTask::writeMetadata(FunctionStep& step, const QList<ModRecord>& mods)
 {
+    if (mods.isEmpty()) {
+        step.succeed();
+        return;
+    }
     const FS::ConfinedPath index(gameFolder(), "mods/.index", FS::ConfinedPath::ResolveLinks);
     // Mods without metadata still work; metadata written through a link would land elsewhere.
-    if (!index.isValid() && !mods.isEmpty())
+    if (!index.isValid())
         logWarning(flameArbitraryPathError("mods/.index"));
     runStepOnPool(
         m_metadataWork, step,
