@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include "platform/FileFacts.h"
 #include "platform/LockedFile.h"
 #include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
@@ -26,10 +27,10 @@ UpdateClaim::UpdateClaim(const QString& folder)
 
 UpdateClaim::~UpdateClaim()
 {
-    // The folder may be gone with the update's end: the claim's last close then frees its file, which waits on the
-    // disk's journal, so the window's thread lets the pool close it.
+    // The folder goes with the update's end, the claim's file with it: its last close then frees it, which waits on
+    // the disk's journal, so the window's thread lets the pool close it. A claim still named is let go at once.
     const QCoreApplication* app = QCoreApplication::instance();
-    if (m_file && app && QThread::currentThread() == app->thread())
+    if (m_file && app && QThread::currentThread() == app->thread() && Platform::hasNoName(int(m_file->handle())))
         PoolHandOff::startDetached(Platform::workPool(),
                                    [file = std::shared_ptr<LockedFile>(std::move(m_file))]() mutable { file.reset(); });
 }

@@ -105,6 +105,14 @@ quint64 fileSystemOf(int descriptor)
     return ::fstat(descriptor, &info) == 0 ? quint64(info.st_dev) : 0;
 }
 
+bool hasNoName(int descriptor)
+{
+    struct stat info
+    {
+    };
+    return ::fstat(descriptor, &info) == 0 && info.st_nlink == 0;
+}
+
 bool syncFileSystemOf(int descriptor)
 {
     return ::syncfs(descriptor) == 0;

@@ -42,6 +42,8 @@ int duplicateDescriptor(int descriptor);
 void closeDescriptor(int descriptor);
 // Which file system holds an open file; 0 when it cannot be told.
 quint64 fileSystemOf(int descriptor);
+// Whether an open file has lost its last name: its last close then frees it, which waits on the disk.
+bool hasNoName(int descriptor);
 // Flushes everything written to the file system that holds an open file to disk.
 bool syncFileSystemOf(int descriptor);
 // How much file data the whole machine holds that is not on disk yet (waiting or being written), from the
