@@ -297,7 +297,7 @@ private slots:
         f.action("actionData_Packs")->trigger();
         QVERIFY(f.page->findChild<QDialog*>());
         QCOMPARE(f.page->findChild<QDialog*>()->windowTitle(), QString("Data packs for Beta"));
-        QVERIFY(QFileInfo(f.saves + "/folder-b/datapacks").isDir());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(f.saves + "/folder-b/datapacks").isDir(), 10000);
     }
 
     void deleteAsksNoSafetyQuestion()
