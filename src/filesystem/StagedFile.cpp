@@ -320,6 +320,10 @@ void StagedFile::discardTemporary()
     forgetUnsynced();
     if (!m_open)
         return;
+    // The close frees an unnamed file, the removal a named one: either may wait on the disk. A published file
+    // is closed and its temporary name taken already.
+    if (QFile::isOpen() || !m_temporaryName.isEmpty())
+        MainThreadCheck::warnIfMain("dropping a staged file");
     QFile::close();
     if (!isUnnamed())
         QFile::remove(m_temporaryName);

@@ -268,6 +268,7 @@ CommitQueue::CommitQueue(Task* owner)
 CommitQueue::~CommitQueue()
 {
     *m_self = nullptr;
+    dropWaitingFiles({});
 }
 
 void CommitQueue::setDisk(Disk disk)
@@ -306,8 +307,22 @@ void CommitQueue::commitRest()
     startBatches();
 }
 
+void CommitQueue::dropWaitingFiles(std::shared_ptr<void> hold)
+{
+    std::vector<std::unique_ptr<StagedFile>> files;
+    for (Entry& entry : m_waiting)
+        if (entry.file)
+            files.push_back(std::move(entry.file));
+    m_waiting.clear();
+    if (!files.empty())
+        dropStagedOnPool(std::move(files), std::move(hold));
+}
+
 void CommitQueue::discard()
 {
+    // Each waiting file's close or removal may wait on the disk: they go on the pool, which the job's end waits for.
+    if (std::any_of(m_waiting.cbegin(), m_waiting.cend(), [](const Entry& entry) { return bool(entry.file); }))
+        dropWaitingFiles(holdForFileWork());
     m_waiting.clear();
     m_waitingBodyBytes = 0;
     m_waitingOpenFiles = 0;

@@ -112,6 +112,8 @@ private:
     void startNextAndAnnounce();
     void reportFailure(const QString& target, const QString& error);
     void fileWorkEnded();
+    // Empties the queue; its open files go on the pool, `hold` with them.
+    void dropWaitingFiles(std::shared_ptr<void> hold);
 
     Task* const m_owner;
     Disk m_disk;

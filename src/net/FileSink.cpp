@@ -42,13 +42,15 @@ FileSink::~FileSink()
 {
     dropPreparing();
     dropStreamLanding();
+    dropOnPool(m_preparedOutput);
+    dropOnPool(m_output);
 }
 
 void FileSink::prepare(bool localDataAsked, std::function<void()> ready)
 {
     dropPreparing();
     m_localData = false;
-    m_preparedOutput.reset();
+    dropOnPool(m_preparedOutput);
     m_prepareFailure.clear();
     const bool lookAtTarget = localDataAsked || needsLocalData();
     const bool open = !m_filename.isEmpty() && !holdsBody();
@@ -122,11 +124,16 @@ void FileSink::dropPreparing()
     m_preparing.reset();
 }
 
+void FileSink::dropOnPool(std::unique_ptr<StagedFile>& file)
+{
+    // Its close or removal may wait on the disk; the job's end waits for the pool's.
+    if (file)
+        dropStagedOnPool(std::move(file), holdJob());
+}
+
 void FileSink::dropSaveFile()
 {
-    if (m_output)
-        m_output->cancelWriting();
-    m_output.reset();
+    dropOnPool(m_output);
     m_stream.reset();
     m_holding = false;
     m_held.clear();
@@ -340,8 +347,7 @@ void FileSink::streamLanded(std::unique_ptr<StagedFile> file, bool queued, const
         m_failReason = error;
     if (!m_failReason.isEmpty()) {
         qCCritical(taskNetLogC) << m_failReason;
-        if (file)
-            file->cancelWriting();
+        dropOnPool(file);
         finishLate(Task::State::Failed);
         return;
     }

@@ -42,6 +42,7 @@ protected:
     // Whether init() asks hasLocalData() even when the request does not; a revalidation in the cache does.
     virtual bool needsLocalData() const { return false; }
 
+    void dropOnPool(std::unique_ptr<StagedFile>& file);
     void dropSaveFile();
     // Whether a finished file waits in the commit queue for its sync and its name.
     bool batched() const;

@@ -9,9 +9,11 @@
 
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "filesystem/StagedFile.h"
 #include "net/CommitQueue.h"
 #include "platform/WorkPool.h"
 #include "tasks/Task.h"
+#include "util/MainThreadCheck.h"
 
 // The job a queue reports to; never started.
 class QueueOwner final : public Task
@@ -330,6 +332,29 @@ private Q_SLOTS:
         QVERIFY(leftAtRest.has_value());
         QCOMPARE(*leftAtRest, QStringList());
         QVERIFY(!QFileInfo::exists(target("big0")));
+    }
+
+    // A file the job finished, waiting behind a round when the job is aborted: its close and the removal of its
+    // staged name go on the pool, as the window's thread must not wait for them, and the queue rests only after.
+    void aDiscardDropsTheWaitingFilesOnThePool()
+    {
+        QVERIFY(startHeldRound());
+        auto file = std::make_unique<StagedFile>(target("finished"), StagedFile::Sync::Never);
+        {
+            // The job's own body, written before it came to the queue.
+            const MainThreadCheck::AllowedHere jobsWrite;
+            QVERIFY(file->openMakingFolder());
+            QCOMPARE(file->write(bodyOf("finished", 1536 * 1024).first()), 1536 * 1024);
+            QVERIFY(file->finishWriting());
+        }
+        m_queue->add(std::move(file));
+        QCOMPARE(stagedLeftovers().size(), 1);
+        m_queue->discard();
+        QVERIFY(m_queue->isBusy());
+        m_disk->releaseSyncs(1);
+        QVERIFY(waitForRest());
+        QCOMPARE(stagedLeftovers(), QStringList());
+        QVERIFY(!QFileInfo::exists(target("finished")));
     }
 
     // A job that goes while its batch names a file, and a new job for the same file: the newer body stays,

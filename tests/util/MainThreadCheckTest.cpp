@@ -13,6 +13,7 @@
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathFacts.h"
 #include "filesystem/PathUtils.h"
+#include "filesystem/StagedFile.h"
 #include "settings/INIFile.h"
 #include "settings/INISettingsObject.h"
 #include "util/MainThreadCheck.h"
@@ -110,6 +111,17 @@ private Q_SLOTS:
             << "reading a settings file";
         QTest::newRow("settings text in memory")
             << DiskWork([](const QString&) { INIFile().loadFile(QByteArray("A=1\n")); }) << QString();
+        QTest::newRow("staged file dropped") << DiskWork([](const QString& dir) {
+            StagedFile file(dir + "/dropped", StagedFile::Sync::Never);
+            file.open(QIODevice::WriteOnly);
+            file.write("x");
+        }) << "dropping a staged file";
+        QTest::newRow("staged file published") << DiskWork([](const QString& dir) {
+            StagedFile file(dir + "/published", StagedFile::Sync::Never);
+            file.open(QIODevice::WriteOnly);
+            file.write("x");
+            file.commit();
+        }) << QString();
     }
     void helpersReportDiskWorkOnTheMainThread()
     {
