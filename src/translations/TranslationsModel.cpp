@@ -89,14 +89,41 @@ QString appFileName(const QString& key, FileType type)
     return type == FileType::Po ? key + ".po" : compiledTranslationFileName(key);
 }
 
+// A compiled file far larger than any translation is no translation.
+constexpr qint64 maxCompiledTranslationBytes = 64 * 1024 * 1024;
+
+// A compiled translation read whole: a translator loaded from the file itself keeps it mapped, and an update
+// renames the new file over it, so the old file would be freed when the translator goes, on the window's thread.
+class KeptBytesTranslator final : public QTranslator
+{
+public:
+    explicit KeptBytesTranslator(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    bool load(const QString& folder)
+    {
+        return !m_bytes.isEmpty() &&
+               QTranslator::load(reinterpret_cast<const uchar*>(m_bytes.constData()), int(m_bytes.size()), folder);
+    }
+
+private:
+    // Read by the translator for as long as it lives.
+    const QByteArray m_bytes;
+};
+
 // The launcher's own translator from one local file; null when it cannot be read.
 std::unique_ptr<QTranslator> loadAppTranslator(const QString& folder, const QString& key, FileType type)
 {
     std::unique_ptr<QTranslator> translator;
     if (type == FileType::Qm) {
-        translator = std::make_unique<QTranslator>();
-        if (!translator->load("ovx_" + key, folder))
-            translator.reset();
+        QByteArray bytes;
+        try {
+            bytes =
+                FS::readAtMost(FS::PathCombine(folder, compiledTranslationFileName(key)), maxCompiledTranslationBytes);
+        } catch (const FS::FileSystemException& e) {
+            qCritical() << "Could not read the language file:" << e.cause();
+        }
+        auto compiled = std::make_unique<KeptBytesTranslator>(std::move(bytes));
+        if (compiled->load(folder))
+            translator = std::move(compiled);
     } else if (type == FileType::Po) {
         translator = std::make_unique<POTranslator>(FS::PathCombine(folder, key + ".po"));
         if (translator->isEmpty()) {

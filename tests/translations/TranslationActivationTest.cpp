@@ -134,6 +134,25 @@ private Q_SLOTS:
         QCOMPARE(mainWindowAdd(), QString("Add"));
     }
 
+    // A translation update renames the new file over the one in use: a translator that kept the old file mapped
+    // would free it when it goes, on the window's thread, and that waits on the disk.
+    void anInstalledTranslationKeepsNoFileMapped()
+    {
+        TranslationsFixture fixture;
+        QVERIFY(fixture.start());
+        fixture.service().addLanguage("de", germanQm());
+        fixture.write("index_v2.json", fixture.service().indexJson());
+        fixture.write("ovx_de.qm", germanQm());
+        fixture.makeModel();
+        QCOMPARE(fixture.select("de"), std::optional<bool>(true));
+        QCOMPARE(mainWindowAdd(), QString::fromUtf8("Hinzufügen"));
+        QFile maps("/proc/self/maps");
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY(!mapped.isEmpty());
+        QVERIFY2(!mapped.contains(QFile::encodeName(fixture.file("ovx_de.qm"))), mapped.constData());
+    }
+
     void aBrokenGettextFileIsNotInstalled()
     {
         TranslationsFixture fixture;
