@@ -99,8 +99,10 @@ inline qint64 timeStagedRun(InstanceList& instances,
     // The event loop keeps running meanwhile, as the player's does: a pool wait that held it would count as a
     // stall of the install's.
     const PackStallProbe stalls;
-    runUntilPoolAtRest(*Platform::workPool(), 600000);
+    const bool atRest = runUntilPoolAtRest(*Platform::workPool(), 600000);
     *stall = std::max(*stall, stalls.longestMs());
+    if (!atRest)
+        return -1;
     return timer.elapsed() - preparedMs;
 }
 

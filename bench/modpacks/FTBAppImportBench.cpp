@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "GameCreationFixture.h"
@@ -16,6 +17,7 @@
 #include "modpacks/ftbapp/FTBAppImportTask.h"
 #include "net/DownloadBaselines.h"
 #include "support/DiskPhases.h"
+#include "support/KeepFiles.h"
 #include "support/LongBenchMain.h"
 
 namespace {
@@ -27,10 +29,11 @@ constexpr int s_rounds = 5;
 
 // An FTB App instance of 20,000 files (1 GiB in all) imported, staged and committed into the instance list as the
 // new-instance dialog does it and timed to the commit's end, against copies of the same folder from the page
-// cache, in rounds that take turns on a quiet and on a busy disk. The import copies on every pool thread and
-// leaves its files to the system to write, so it is measured against as many `cp -r` side by side, which do the
-// same: at most 1.1 times that on each disk, and the event loop never held for 100 ms. One `cp -r` is printed
-// beside it.
+// cache, in rounds that take turns on a quiet and on a busy disk. The import copies on every pool thread and puts
+// its copies on disk before the commit names them, so it is measured against as many `cp -r` side by side whose
+// copies are then put on disk, by a sync of the file system or of each file, whichever is faster: at most 1.1
+// times that on each disk, and the event loop never held for 100 ms. One `cp -r`, and the copies side by side
+// left to the system to write, are printed beside it.
 class FTBAppImportBench : public QObject
 {
     Q_OBJECT
@@ -74,7 +77,7 @@ private Q_SLOTS:
         };
         // As many `cp -r` side by side as the pool has threads, each taking the next folder: the copy that uses
         // the machine as the import does.
-        const auto timeParallelCp = [&] {
+        const auto timeParallelCp = [&](std::optional<KeepBy> keep) {
             QTemporaryDir target;
             const QString copy = target.filePath("copy");
             QStringList folders;
@@ -104,6 +107,8 @@ private Q_SLOTS:
             }
             while (!running.empty())
                 finishOne();
+            if (keep && !keepFolder(copy, *keep))
+                failed = true;
             return failed ? qint64(-1) : timer.elapsed();
         };
         PackServices services;
@@ -127,7 +132,7 @@ private Q_SLOTS:
         DiskPhases phases(scratch.path());
         struct Figures
         {
-            QList<qint64> cp, parallelCp, ours;
+            QList<qint64> cp, parallelCp, keptWhole, keptEach, ours;
             qint64 stall = 0;
         };
         std::array<Figures, 2> figures;
@@ -137,11 +142,14 @@ private Q_SLOTS:
             phases.round(round, [&](bool busy) {
                 Figures& phase = figures[busy];
                 DownloadBaselines::inTurns(
-                    round, {[&] { phase.cp << timeCp(); }, [&] { phase.parallelCp << timeParallelCp(); },
+                    round, {[&] { phase.cp << timeCp(); }, [&] { phase.parallelCp << timeParallelCp({}); },
+                            [&] { phase.keptWhole << timeParallelCp(KeepBy::FileSystem); },
+                            [&] { phase.keptEach << timeParallelCp(KeepBy::EachFile); },
                             [&] { phase.ours << importOnce(&phase.stall); }});
             });
             for (const Figures& phase : figures)
-                for (const QList<qint64>* runs : {&phase.cp, &phase.parallelCp, &phase.ours})
+                for (const QList<qint64>* runs :
+                     {&phase.cp, &phase.parallelCp, &phase.keptWhole, &phase.keptEach, &phase.ours})
                     QVERIFY(runs->isEmpty() || runs->last() >= 0);
         }
         for (const bool busy : {false, true}) {
@@ -149,19 +157,25 @@ private Q_SLOTS:
             if (phase.ours.isEmpty())
                 continue;
             const double ours = medianOf(phase.ours), parallel = medianOf(phase.parallelCp), cp = medianOf(phase.cp);
+            const double whole = medianOf(phase.keptWhole), each = medianOf(phase.keptEach);
+            const double kept = std::min(whole, each);
             qInfo().noquote() << QString(
                                      "%1 files, %2 MiB, %3, medians of %4 rounds: import %5 ms: %6x %7 cp -r side by "
-                                     "side (%8 ms; goal at most %9x), %10x one cp -r (%11 ms); longest event-loop "
-                                     "stall %12 ms")
+                                     "side that keep their copies (goal at most %8x; syncing the file system %9 ms, "
+                                     "syncing each file %10 ms), %11x them left to the system to write (%12 ms), "
+                                     "%13x one cp -r (%14 ms); longest event-loop stall %15 ms")
                                      .arg(s_files)
                                      .arg(s_totalBytes >> 20)
                                      .arg(DiskPhases::name(busy))
                                      .arg(s_rounds)
                                      .arg(ours)
-                                     .arg(ours / std::max(parallel, 1.0), 0, 'f', 2)
+                                     .arg(ours / std::max(kept, 1.0), 0, 'f', 2)
                                      .arg(QThread::idealThreadCount())
-                                     .arg(parallel)
                                      .arg(DownloadBaselines::keepingGoal, 0, 'f', 1)
+                                     .arg(whole)
+                                     .arg(each)
+                                     .arg(ours / std::max(parallel, 1.0), 0, 'f', 2)
+                                     .arg(parallel)
                                      .arg(ours / std::max(cp, 1.0), 0, 'f', 2)
                                      .arg(cp)
                                      .arg(phase.stall);
@@ -170,8 +184,10 @@ private Q_SLOTS:
             const Figures& phase = figures[busy];
             if (phase.ours.isEmpty())
                 continue;
-            QVERIFY2(medianOf(phase.ours) <= medianOf(phase.parallelCp) * DownloadBaselines::keepingGoal,
-                     qPrintable("more than 1.1 times the copy side by side, " + DiskPhases::name(busy)));
+            QVERIFY2(medianOf(phase.ours) <=
+                         std::min(medianOf(phase.keptWhole), medianOf(phase.keptEach)) * DownloadBaselines::keepingGoal,
+                     qPrintable("more than 1.1 times the copy side by side that keeps its copies, " +
+                                DiskPhases::name(busy)));
             QVERIFY(phase.stall < 100);
         }
     }

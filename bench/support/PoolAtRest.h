@@ -17,7 +17,8 @@ inline bool runUntilPoolAtRest(QThreadPool& pool, qint64 timeoutMs)
         if (waited.elapsed() > timeoutMs)
             return false;
         QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        // Long enough that the waiting thread takes no core from the work it waits for.
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
     }
     return true;
 }

@@ -98,6 +98,8 @@ class KeptBytesTranslator final : public QTranslator
 {
 public:
     explicit KeptBytesTranslator(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    // Out of the application before the bytes go: a translation asked for meanwhile would read them.
+    ~KeptBytesTranslator() override { QCoreApplication::removeTranslator(this); }
     bool load(const QString& folder)
     {
         return !m_bytes.isEmpty() &&

@@ -1,6 +1,7 @@
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
@@ -47,7 +48,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, folderRemoved);
         QTemporaryDir dir;
-        const QString folder = dir.filePath("aside");
+        // The descriptors name files by their real path.
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath() + "/aside";
         const QString file = folder + "/" + UpdateClaim::fileName;
         std::optional<UpdateClaim> claim(std::in_place, folder);
         QVERIFY(claim->isTaken());

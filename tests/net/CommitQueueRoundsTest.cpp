@@ -9,6 +9,7 @@
 
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "ThreadPoolBlocker.h"
 #include "filesystem/StagedFile.h"
 #include "net/CommitQueue.h"
 #include "platform/WorkPool.h"
@@ -334,11 +335,10 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(target("big0")));
     }
 
-    // A file the job finished, waiting behind a round when the job is aborted: its close and the removal of its
+    // A file the job finished, waiting in the queue when the job is aborted: its close and the removal of its
     // staged name go on the pool, as the window's thread must not wait for them, and the queue rests only after.
     void aDiscardDropsTheWaitingFilesOnThePool()
     {
-        QVERIFY(startHeldRound());
         auto file = std::make_unique<StagedFile>(target("finished"), StagedFile::Sync::Never);
         {
             // The job's own body, written before it came to the queue.
@@ -347,11 +347,15 @@ private Q_SLOTS:
             QCOMPARE(file->write(bodyOf("finished", 1536 * 1024).first()), 1536 * 1024);
             QVERIFY(file->finishWriting());
         }
+        // Fewer than a round's worth: it waits.
         m_queue->add(std::move(file));
         QCOMPARE(stagedLeftovers().size(), 1);
+        auto blocker = std::make_unique<ThreadPoolBlocker>();
+        QVERIFY(blocker->isBlocking());
         m_queue->discard();
         QVERIFY(m_queue->isBusy());
-        m_disk->releaseSyncs(1);
+        QCOMPARE(stagedLeftovers().size(), 1);
+        blocker.reset();
         QVERIFY(waitForRest());
         QCOMPARE(stagedLeftovers(), QStringList());
         QVERIFY(!QFileInfo::exists(target("finished")));

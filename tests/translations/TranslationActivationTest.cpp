@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
@@ -150,7 +151,10 @@ private Q_SLOTS:
         QVERIFY(maps.open(QIODevice::ReadOnly));
         const QByteArray mapped = maps.readAll();
         QVERIFY(!mapped.isEmpty());
-        QVERIFY2(!mapped.contains(QFile::encodeName(fixture.file("ovx_de.qm"))), mapped.constData());
+        // The maps name files by their real path.
+        const QString file = QFileInfo(fixture.file("ovx_de.qm")).canonicalFilePath();
+        QVERIFY(!file.isEmpty());
+        QVERIFY2(!mapped.contains(QFile::encodeName(file)), mapped.constData());
     }
 
     void aBrokenGettextFileIsNotInstalled()
