@@ -321,9 +321,9 @@ void CommitQueue::dropWaitingFiles(std::shared_ptr<void> hold)
 void CommitQueue::discard()
 {
     // Each waiting file's close or removal may wait on the disk: they go on the pool, which the job's end waits for.
-    if (std::any_of(m_waiting.cbegin(), m_waiting.cend(), [](const Entry& entry) { return bool(entry.file); }))
-        dropWaitingFiles(holdForFileWork());
-    m_waiting.clear();
+    const bool holdsFiles =
+        std::any_of(m_waiting.cbegin(), m_waiting.cend(), [](const Entry& entry) { return bool(entry.file); });
+    dropWaitingFiles(holdsFiles ? holdForFileWork() : nullptr);
     m_waitingBodyBytes = 0;
     m_waitingOpenFiles = 0;
     m_waitingWrittenAhead = 0;
