@@ -8,7 +8,6 @@
 #include <QList>
 #include <QMutex>
 #include <QPointer>
-#include <QThread>
 #include <QThreadPool>
 #include <cstdio>
 #include <utility>
@@ -308,7 +307,7 @@ std::optional<QString> SecretStore::open(const QString& sealed, const QString& c
 {
     if (!isSealed(sealed))
         return std::nullopt;
-    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+    if (MainThreadCheck::onMainThread()) {
         // The read ahead found no key: the window does not look again for one another launcher may make.
         const QMutexLocker lock(&m_state->mutex);
         if (m_state->key.isEmpty() && m_state->readAhead)

@@ -1,14 +1,13 @@
 #include "UpdateClaim.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 
 #include "platform/FileFacts.h"
 #include "platform/LockedFile.h"
 #include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
+#include "util/MainThreadCheck.h"
 
 const QString UpdateClaim::fileName = QStringLiteral("claim");
 
@@ -29,8 +28,7 @@ UpdateClaim::~UpdateClaim()
 {
     // The folder goes with the update's end, the claim's file with it: its last close then frees it, which waits on
     // the disk's journal, so the window's thread lets the pool close it. A claim still named is let go at once.
-    const QCoreApplication* app = QCoreApplication::instance();
-    if (m_file && app && QThread::currentThread() == app->thread() && Platform::hasNoName(int(m_file->handle())))
+    if (m_file && MainThreadCheck::onMainThread() && Platform::hasNoName(int(m_file->handle())))
         PoolHandOff::startDetached(Platform::workPool(),
                                    [file = std::shared_ptr<LockedFile>(std::move(m_file))]() mutable { file.reset(); });
 }

@@ -268,7 +268,8 @@ CommitQueue::CommitQueue(Task* owner)
 CommitQueue::~CommitQueue()
 {
     *m_self = nullptr;
-    dropWaitingFiles({});
+    // Nothing is left to wait for them.
+    dropWaitingFiles(false);
 }
 
 void CommitQueue::setDisk(Disk disk)
@@ -307,7 +308,7 @@ void CommitQueue::commitRest()
     startBatches();
 }
 
-void CommitQueue::dropWaitingFiles(std::shared_ptr<void> hold)
+void CommitQueue::dropWaitingFiles(bool busyUntilGone)
 {
     std::vector<std::unique_ptr<StagedFile>> files;
     for (Entry& entry : m_waiting)
@@ -315,15 +316,13 @@ void CommitQueue::dropWaitingFiles(std::shared_ptr<void> hold)
             files.push_back(std::move(entry.file));
     m_waiting.clear();
     if (!files.empty())
-        dropStagedOnPool(std::move(files), std::move(hold));
+        dropStagedOnPool(std::move(files), busyUntilGone ? holdForFileWork() : nullptr);
 }
 
 void CommitQueue::discard()
 {
     // Each waiting file's close or removal may wait on the disk: they go on the pool, which the job's end waits for.
-    const bool holdsFiles =
-        std::any_of(m_waiting.cbegin(), m_waiting.cend(), [](const Entry& entry) { return bool(entry.file); });
-    dropWaitingFiles(holdsFiles ? holdForFileWork() : nullptr);
+    dropWaitingFiles(true);
     m_waitingBodyBytes = 0;
     m_waitingOpenFiles = 0;
     m_waitingWrittenAhead = 0;

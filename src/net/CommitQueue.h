@@ -112,8 +112,8 @@ private:
     void startNextAndAnnounce();
     void reportFailure(const QString& target, const QString& error);
     void fileWorkEnded();
-    // Empties the queue; its open files go on the pool, `hold` with them.
-    void dropWaitingFiles(std::shared_ptr<void> hold);
+    // Empties the queue; its open files go on the pool, the queue busy until they have when `busyUntilGone`.
+    void dropWaitingFiles(bool busyUntilGone);
 
     Task* const m_owner;
     Disk m_disk;

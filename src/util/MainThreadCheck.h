@@ -16,12 +16,14 @@ namespace detail {
 inline Reporter reporter = nullptr;
 inline int allowedDepth = 0;
 
+}  // namespace detail
+
+// Whether the calling thread is the application's main (window) thread; false before the application exists.
 inline bool onMainThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
 }
-}  // namespace detail
 
 // Set once on the main thread before any check; answers the one it replaces.
 inline Reporter setReporter(Reporter reporter)
@@ -44,7 +46,7 @@ public:
 // naming the work, which the tests look for, and tells the reporter.
 inline void warnIfMain(const char* work)
 {
-    if (!detail::onMainThread() || detail::allowedDepth > 0)
+    if (!onMainThread() || detail::allowedDepth > 0)
         return;
     qWarning().noquote() << warning << work;
     if (const Reporter reporter = detail::reporter)

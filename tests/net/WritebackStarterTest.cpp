@@ -3,23 +3,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "OpenDescriptors.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "net/WritebackStarter.h"
-
-namespace {
-// Descriptors this process holds open on files in `folder`.
-int openFilesIn(const QString& folder)
-{
-    int count = 0;
-    const QString prefix = QDir(folder).canonicalPath() + '/';
-    for (const QFileInfo& entry :
-         QDir("/proc/self/fd").entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
-        if (entry.symLinkTarget().startsWith(prefix))
-            ++count;
-    return count;
-}
-}  // namespace
 
 class WritebackStarterTest : public QObject
 {
@@ -38,7 +25,7 @@ private Q_SLOTS:
             QVERIFY(file.flush());
             WritebackStarter::start(file.handle());
         }
-        QTRY_COMPARE_WITH_TIMEOUT(openFilesIn(dir.path()), 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(openFilesBelow(QDir(dir.path()).canonicalPath()), 0, 30000);
         QCOMPARE(readFile(dir.filePath("0")), body);
         QCOMPARE(readFile(dir.filePath("599")), body);
     }
