@@ -2,57 +2,94 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QObject>
-#include <QProcess>
 #include <QString>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+#include <thread>
+
+extern char** environ;
 
 // Keeps the disk busy the way another program would: dd writing a large file and syncing it, again and again,
-// until stopped. Each dd is a child of this process, so stopping leaves nothing running.
-class BackgroundWriter : public QObject
+// until stopped. The cycles run on a thread of their own, so a measured loop that holds the event loop (a
+// blocking copy, a sync) is as busy a disk's neighbour as one that runs it. Each dd is a child of this process,
+// so stopping leaves nothing running.
+class BackgroundWriter
 {
 public:
-    explicit BackgroundWriter(QString file) : m_file(std::move(file))
-    {
-        connect(&m_dd, &QProcess::finished, this, [this] {
-            // A dd killed by stop() ran no whole cycle.
-            if (!m_running)
-                return;
-            m_cycleMs = std::clamp<qint64>(m_since.elapsed(), 1, 5000);
-            startOne();
-        });
-    }
-    ~BackgroundWriter() override { stop(); }
-    Q_DISABLE_COPY_MOVE(BackgroundWriter)
+    explicit BackgroundWriter(QString file) : m_file(std::move(file)) {}
+    ~BackgroundWriter() { stop(); }
+    BackgroundWriter(const BackgroundWriter&) = delete;
+    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
 
     void start()
     {
-        m_running = true;
-        startOne();
+        stop();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_running = true;
+        }
+        m_cycles = std::thread([this] { runCycles(); });
     }
     // How long the last dd took to fill the cache and sync: one cycle of the writer.
     qint64 cycleMs() const { return m_cycleMs; }
     void stop()
     {
-        m_running = false;
-        if (m_dd.state() != QProcess::NotRunning) {
-            m_dd.kill();
-            m_dd.waitForFinished(10000);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_running = false;
+            // A dd killed here ran no whole cycle.
+            if (m_dd > 0)
+                ::kill(m_dd, SIGKILL);
         }
+        if (m_cycles.joinable())
+            m_cycles.join();
         QFile::remove(m_file);
     }
 
 private:
-    void startOne()
+    void runCycles()
     {
-        m_since.start();
-        m_dd.start("dd", {"if=/dev/zero", "of=" + m_file, "bs=1M", "count=256", "conv=fsync", "status=none"});
+        QByteArray output = "of=" + QFile::encodeName(m_file);
+        char ddName[] = "dd";
+        char input[] = "if=/dev/zero";
+        char blockSize[] = "bs=1M";
+        char count[] = "count=256";
+        char sync[] = "conv=fsync";
+        char quiet[] = "status=none";
+        char* const argv[] = {ddName, input, output.data(), blockSize, count, sync, quiet, nullptr};
+        for (;;) {
+            QElapsedTimer since;
+            pid_t child = 0;
+            {
+                const std::lock_guard lock(m_mutex);
+                if (!m_running || posix_spawnp(&child, "dd", nullptr, nullptr, argv, environ) != 0)
+                    return;
+                m_dd = child;
+                since.start();
+            }
+            int status = 0;
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            }
+            const std::lock_guard lock(m_mutex);
+            m_dd = 0;
+            if (!m_running || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                return;
+            m_cycleMs = std::clamp<qint64>(since.elapsed(), 1, 5000);
+        }
     }
 
-    QString m_file;
-    QProcess m_dd;
+    const QString m_file;
+    std::mutex m_mutex;
     bool m_running = false;
-    QElapsedTimer m_since;
+    pid_t m_dd = 0;
+    std::thread m_cycles;
     // Until the first dd ends: about what one takes on a fast disk.
-    qint64 m_cycleMs = 400;
+    std::atomic<qint64> m_cycleMs = 400;
 };
