@@ -43,10 +43,15 @@ copy& copy::keepInsideSource()
 
 copy& copy::syncCopies(CopiedFilesSync sync)
 {
-    m_syncCopies = sync ? std::move(sync) : [root = m_dst.absolutePath()](const QStringList& copied) {
-        return syncTreeBelow(root, copied);
-    };
+    m_syncs = true;
+    m_syncCopies = std::move(sync);
     return *this;
+}
+
+bool copy::syncCopied(const QStringList& copiedFiles) const
+{
+    // A copy in parts puts its thousands of files on disk in parts too.
+    return m_syncCopies ? m_syncCopies(copiedFiles) : syncTreeBelow(m_dst.absolutePath(), copiedFiles, m_runParts);
 }
 
 bool copy::operator()(const QString& offset, bool dryRun)
@@ -55,26 +60,32 @@ bool copy::operator()(const QString& offset, bool dryRun)
     m_copied = 0;
     m_failedPaths.clear();
     m_leftOutPaths.clear();
+    m_folderLinks.clear();
 
     const QString src = PathCombine(m_src.absolutePath(), offset);
     const QString dst = PathCombine(m_dst.absolutePath(), offset);
-    std::optional<ConfinedWalk> inside;
-    if (m_keepInside)
-        inside.emplace(src);
-    // The root itself is what the caller chose to copy.
-    const auto leavesSource = [&](const TreeEntry& entry) {
+    QMutex failures;
+    // The root itself is what the caller chose to copy. A confined walk serves one thread.
+    const auto leavesSource = [&](std::optional<ConfinedWalk>& inside, const TreeEntry& entry) {
         if (!inside || entry.relative.isEmpty() || !inside->path(entry.relative).isEmpty())
             return false;
         qWarning() << "Not copying" << entry.source << "- it lies outside" << src;
+        const QMutexLocker lock(&failures);
         m_leftOutPaths.append(entry.relative);
         return true;
+    };
+    const auto confinedWalk = [&] {
+        std::optional<ConfinedWalk> inside;
+        if (m_keepInside)
+            inside.emplace(src);
+        return inside;
     };
     // A folder is made and given its attributes once, not again for each of its files: on a large tree those
     // stats and journalled mode changes cost as much as the copies.
     QSet<QString> preparedFolders;
     std::atomic<qint64> copied = 0;
-    QMutex failures;
     QStringList copiedFiles;
+    // True when the entry was copied.
     const auto copyOne = [&](const TreeEntry& entry) {
         if (!dryRun) {
             if (const std::optional<QString> error = copyFile(entry)) {
@@ -86,45 +97,64 @@ bool copy::operator()(const QString& offset, bool dryRun)
                     m_failedPaths.append(entry.target);
                 }
                 emit copyFailed(entry.relative);
-                return;
+                return false;
             }
         }
         ++copied;
-        if (m_syncCopies && !dryRun) {
-            const QMutexLocker lock(&failures);
-            copiedFiles.append(entry.target);
-        }
         emit fileCopied(entry.relative);
+        return true;
     };
+    const bool listCopies = m_syncs && !dryRun;
     if (!m_runParts || dryRun) {
+        std::optional<ConfinedWalk> inside = confinedWalk();
         // Each file as the walk reaches it, so that a matcher that turns everything away stops the copy there.
         m_walker.walk(src, dst, [&](const TreeEntry& entry) {
-            if (leavesSource(entry))
+            if (leavesSource(inside, entry))
                 return;
             if (!dryRun)
                 prepareFolder(src, dst, entry, preparedFolders);
-            copyOne(entry);
+            if (copyOne(entry) && listCopies)
+                copiedFiles.append(entry.target);
         });
     } else {
         QList<TreeEntry> entries;
-        m_walker.walk(src, dst, [&](const TreeEntry& entry) {
-            if (leavesSource(entry))
-                return;
-            prepareFolder(src, dst, entry, preparedFolders);
-            entries.append(entry);
+        QMutex found;
+        m_walker.walkInParts(src, dst, m_runParts, [&](TreeWalker::FolderFinds&& finds) {
+            std::optional<ConfinedWalk> inside = confinedWalk();
+            QList<TreeEntry> kept;
+            kept.reserve(finds.kept.size());
+            QSet<QString> partFolders;
+            for (TreeEntry& entry : finds.kept) {
+                if (leavesSource(inside, entry))
+                    continue;
+                prepareFolder(src, dst, entry, partFolders);
+                kept.append(std::move(entry));
+            }
+            const QMutexLocker lock(&found);
+            entries.append(std::move(kept));
+            m_folderLinks.append(finds.folderLinks);
         });
         // Parts large enough that handing one over costs little beside its copies.
         constexpr qsizetype filesPerPart = 32;
         m_runParts((entries.size() + filesPerPart - 1) / filesPerPart, [&](qsizetype part) {
             const qsizetype end = std::min(entries.size(), (part + 1) * filesPerPart);
+            QStringList partCopies;
             for (qsizetype i = part * filesPerPart; i < end; ++i)
-                copyOne(entries.at(i));
+                if (copyOne(entries.at(i)) && listCopies)
+                    partCopies.append(entries.at(i).target);
+            // Kept together, a part's copies stay folder by folder for the sync.
+            const QMutexLocker lock(&failures);
+            copiedFiles.append(partCopies);
         });
     }
     m_copied = copied;
+    // Side by side, the parts find and fail in no set order.
+    m_failedPaths.sort();
+    m_leftOutPaths.sort();
+    m_folderLinks.sort();
     if (!m_failedPaths.isEmpty())
         return false;
-    if (m_syncCopies && !dryRun && !m_syncCopies(copiedFiles)) {
+    if (m_syncs && !dryRun && !syncCopied(copiedFiles)) {
         qWarning() << "Could not put the copy of" << src << "on disk";
         return false;
     }
@@ -203,7 +233,13 @@ QStringList foldersNaming(const QString& root, const QStringList& files)
 {
     const QString top = QDir(root).absolutePath();
     QSet<QString> folders;
+    // A tree's files come folder by folder: each folder is worked out once.
+    QStringView previous;
     for (const QString& file : files) {
+        const QStringView spelled = QStringView(file).left(file.lastIndexOf('/') + 1);
+        if (!previous.isNull() && spelled == previous)
+            continue;
+        previous = spelled;
         // A copy of one file has the file itself for its root: its own folder still names it.
         QString folder = QDir::cleanPath(QFileInfo(file).absolutePath());
         folders.insert(folder);
@@ -217,8 +253,9 @@ QStringList foldersNaming(const QString& root, const QStringList& files)
     return sorted;
 }
 
-bool syncTreeBelow(const QString& root, const QStringList& files)
+bool syncTreeBelow(const QString& root, const QStringList& files, const PartRunner& sideBySide)
 {
-    return syncFoldersAndFiles(foldersNaming(root, files), files);
+    const QStringList folders = foldersNaming(root, files);
+    return syncFoldersAndFiles(folders, files, sideBySide);
 }
 }  // namespace FS

@@ -18,17 +18,17 @@ class copy final : public QObject, public TreeOperation<copy>
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(copy)
 public:
-    // Runs `part(i)` for every i in [0, count), side by side, and returns when all have run.
-    using PartRunner = std::function<void(qsizetype count, const std::function<void(qsizetype)>& part)>;
+    using PartRunner = FS::PartRunner;
     // Puts the copied files, and the folders that name them, on disk; false when one could not be.
     using CopiedFilesSync = std::function<bool(const QStringList& copiedFiles)>;
 
     copy(const QString& src, const QString& dst, QObject* parent = nullptr);
 
     copy& setOverwrite(bool overwrite);
-    // Copies the files of the tree in parts through `runner`, once the walk has listed them and made their
-    // folders: a tree of thousands of small files copies several times faster side by side. The matcher is
-    // asked during the walk only, and the signals come from the parts' threads.
+    // Walks the tree, copies its files and puts them on disk in parts through `runner`: a tree of thousands of
+    // small files copies several times faster side by side. The walk lists every file and makes its folders
+    // before the first is copied; the matcher is asked during the walk only. The matcher and the signals are
+    // called from the parts' threads.
     copy& copyFilesInParts(PartRunner runner);
     // Copies only what really lies inside the source tree: a file reached through a link that leads out of it
     // (or nowhere) is left out and named by leftOutPaths(). For trees from outside, whose links may lead to
@@ -42,8 +42,11 @@ public:
 
     qint64 copiedCount() const { return m_copied; }
     QStringList failedPaths() const { return m_failedPaths; }
-    // Relative to the source root, '/'-separated.
+    // Relative to the source root, '/'-separated, sorted.
     QStringList leftOutPaths() const { return m_leftOutPaths; }
+    // The links to folders that a copy in parts passed by without entering, as leftOutPaths() names them. A
+    // copy one by one does not look for them.
+    QStringList folderLinksPassed() const { return m_folderLinks; }
 
     using TreeOperation::operator();
     // Copies the part below offset (relative to both roots). False when any file failed.
@@ -61,9 +64,11 @@ private:
                        QSet<QString>& preparedFolders);
     // Why the file could not be copied, or nothing.
     std::optional<QString> copyFile(const TreeEntry& entry) const;
+    bool syncCopied(const QStringList& copiedFiles) const;
 
     bool m_overwrite = false;
     bool m_keepInside = false;
+    bool m_syncs = false;
     CopiedFilesSync m_syncCopies;
     PartRunner m_runParts;
     QDir m_src;
@@ -71,6 +76,7 @@ private:
     qint64 m_copied = 0;
     QStringList m_failedPaths;
     QStringList m_leftOutPaths;
+    QStringList m_folderLinks;
 };
 
 // Gives `dst`, which must not exist, the contents of `src` as a file of its own at the least cost: a copy-on-write
@@ -85,6 +91,7 @@ bool copyFileOver(const QString& source, const QString& target, QString* error);
 // The folders that hold the names leading from `root` down to each of `files`: each file's own folder and every
 // folder above it up to `root` itself; a copy below `root` is whole after a crash only with them on disk. Sorted.
 QStringList foldersNaming(const QString& root, const QStringList& files);
-// Puts `files`, written below `root`, on disk with the names that lead to them (foldersNaming).
-bool syncTreeBelow(const QString& root, const QStringList& files);
+// Puts `files`, written below `root`, on disk with the names that lead to them (foldersNaming), looking at and
+// syncing them in parts through `sideBySide` when given.
+bool syncTreeBelow(const QString& root, const QStringList& files, const PartRunner& sideBySide = {});
 }  // namespace FS

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "filesystem/StagedFile.h"
 #include "filesystem/TSaveFile.h"
@@ -54,9 +55,20 @@ public:
     // One sync of each file system puts the files' data and names on disk in one wait, where each file's own
     // sync pays a flush of the disk (and on a journal a commit) of its own; worth it only while little of other
     // writers waits with them. True when it did so for `entries` files and folders.
+    // Takes in what `other` looked at.
+    void merge(FileSurvey&& other)
+    {
+        m_bytes += other.m_bytes;
+        m_everyFileSystemKnown = m_everyFileSystemKnown && other.m_everyFileSystemKnown;
+        m_fileSystems.merge(other.m_fileSystems);
+        m_folderFileSystems.merge(other.m_folderFileSystems);
+    }
+
     bool syncWholeFileSystems(qsizetype entries, std::optional<qint64> unwritten) const
     {
-        if (entries < 2 || !m_everyFileSystemKnown || !StagedBatch::syncWholeFileSystem(entries, m_bytes, unwritten))
+        // What the process's own staged files hold is no other writer's either.
+        const qint64 ownBytes = m_bytes + StagedFile::unsyncedBytes();
+        if (entries < 2 || !m_everyFileSystemKnown || !StagedBatch::syncWholeFileSystem(entries, ownBytes, unwritten))
             return false;
         const bool filesSynced = std::all_of(m_fileSystems.cbegin(), m_fileSystems.cend(), [](const auto& fileSystem) {
             return Platform::syncFileSystemOf(fileSystem.second->handle());
@@ -68,12 +80,40 @@ public:
     }
 
 private:
-    // What the process's own staged files hold is no other writer's either.
-    qint64 m_bytes = StagedFile::unsyncedBytes();
+    qint64 m_bytes = 0;
     std::map<quint64, std::unique_ptr<QFile>> m_fileSystems;
     std::map<quint64, QString> m_folderFileSystems;
     bool m_everyFileSystemKnown = true;
 };
+
+// Has `survey` take each of `paths` (takeFolder when `folders`), in parts side by side when `sideBySide` is given:
+// a copied tree is thousands of looks at the disk. Says for each whether it was there.
+std::vector<char> surveyAll(FileSurvey& survey,
+                            const QStringList& paths,
+                            bool folders,
+                            const StagedBatch::SideBySide& sideBySide)
+{
+    constexpr qsizetype pathsPerPart = 256;
+    const qsizetype parts = sideBySide ? (paths.size() + pathsPerPart - 1) / pathsPerPart : 1;
+    const auto take = [folders](FileSurvey& into, const QString& path) {
+        return folders ? into.takeFolder(path) : into.take(path);
+    };
+    std::vector<char> there(std::size_t(paths.size()), 0);
+    if (parts <= 1) {
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            there[std::size_t(i)] = take(survey, paths[i]);
+    } else {
+        std::vector<FileSurvey> surveys(static_cast<std::size_t>(parts));
+        sideBySide(parts, [&](qsizetype part) {
+            const qsizetype end = std::min(paths.size(), (part + 1) * pathsPerPart);
+            for (qsizetype i = part * pathsPerPart; i < end; ++i)
+                there[std::size_t(i)] = take(surveys[std::size_t(part)], paths[i]);
+        });
+        for (FileSurvey& part : surveys)
+            survey.merge(std::move(part));
+    }
+    return there;
+}
 
 // A read this small is one cached page or a few; anything larger is the window's wait on a busy disk.
 constexpr qint64 g_smallReadLimit = 64 * 1024;
@@ -253,18 +293,21 @@ bool syncFiles(const QStringList& paths, const StagedBatch::SideBySide& sideBySi
 bool syncFiles(const QStringList& paths, std::optional<qint64> unwritten, const StagedBatch::SideBySide& sideBySide)
 {
     MainThreadCheck::warnIfMain("a sync of files");
+    QStringList named;
+    for (const QString& path : paths)
+        if (!path.endsWith('/'))
+            named.append(path);
     QStringList files;
     FileSurvey survey;
     bool allThere = true;
-    for (const QString& path : paths) {
-        if (path.endsWith('/'))
-            continue;
-        if (!survey.take(path)) {
-            qWarning() << "Could not put" << path << "on disk";
+    const std::vector<char> there = surveyAll(survey, named, false, sideBySide);
+    for (qsizetype i = 0; i < named.size(); ++i) {
+        if (!there[std::size_t(i)]) {
+            qWarning() << "Could not put" << named[i] << "on disk";
             allThere = false;
             continue;
         }
-        files.append(path);
+        files.append(named[i]);
     }
     if (survey.syncWholeFileSystems(files.size(), unwritten))
         return allThere;
@@ -295,11 +338,12 @@ bool syncFilesThatExist(const QStringList& paths,
     QStringList files;
     QSet<QString> folders;
     FileSurvey survey;
-    for (const QString& path : paths) {
-        if (!survey.take(path))
+    const std::vector<char> there = surveyAll(survey, paths, false, sideBySide);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (!there[std::size_t(i)])
             continue;
-        files.append(path);
-        folders.insert(QFileInfo(path).absolutePath());
+        files.append(paths[i]);
+        folders.insert(QFileInfo(paths[i]).absolutePath());
     }
     if (survey.syncWholeFileSystems(files.size(), unwritten))
         return true;
@@ -325,19 +369,21 @@ bool syncFoldersAndFiles(const QStringList& folders,
     QStringList presentFiles;
     QStringList presentFolders;
     bool allThere = true;
-    for (const QString& path : files) {
-        if (survey.take(path)) {
-            presentFiles.append(path);
+    const std::vector<char> filesThere = surveyAll(survey, files, false, sideBySide);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (filesThere[std::size_t(i)]) {
+            presentFiles.append(files[i]);
         } else {
-            qWarning() << "Could not put" << path << "on disk";
+            qWarning() << "Could not put" << files[i] << "on disk";
             allThere = false;
         }
     }
-    for (const QString& path : folders) {
-        if (survey.takeFolder(path)) {
-            presentFolders.append(path);
+    const std::vector<char> foldersThere = surveyAll(survey, folders, true, sideBySide);
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        if (foldersThere[std::size_t(i)]) {
+            presentFolders.append(folders[i]);
         } else {
-            qWarning() << "Could not put the names in" << path << "on disk";
+            qWarning() << "Could not put the names in" << folders[i] << "on disk";
             allThere = false;
         }
     }

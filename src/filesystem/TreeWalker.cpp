@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QSet>
+#include <vector>
 
 #include "filesystem/PathUtils.h"
 #include "util/MainThreadCheck.h"
@@ -54,6 +55,48 @@ void TreeWalker::walk(const QString& sourceRoot,
             continue;
         }
         offer(path, relative);
+    }
+}
+
+void TreeWalker::walkInParts(const QString& sourceRoot,
+                             const QString& targetRoot,
+                             const PartRunner& runner,
+                             const FolderVisitor& visit) const
+{
+    if (!runner || m_maxDepth >= 0 || !entersFolder(sourceRoot)) {
+        walk(sourceRoot, targetRoot, [&visit](const TreeEntry& entry) { visit(FolderFinds{{entry}, {}}); });
+        return;
+    }
+    MainThreadCheck::warnIfMain("a walk of a folder");
+    // Relative to the root; a depth's folders are all listed before the next depth's.
+    QStringList depth{QString()};
+    while (!depth.isEmpty()) {
+        std::vector<QStringList> below(std::size_t(depth.size()));
+        runner(depth.size(), [&](qsizetype at) {
+            const QString& relative = depth.at(at);
+            FolderFinds finds;
+            QDirIterator it(relative.isEmpty() ? sourceRoot : PathCombine(sourceRoot, relative),
+                            QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                const QFileInfo info = it.fileInfo();
+                const QString entry = relative.isEmpty() ? info.fileName() : relative + '/' + info.fileName();
+                if (!info.isDir()) {
+                    if (accepts(entry))
+                        finds.kept.append(TreeEntry{path, PathCombine(targetRoot, entry), entry});
+                } else if (info.isSymLink()) {
+                    finds.folderLinks.append(entry);
+                } else {
+                    below[std::size_t(at)].append(entry);
+                }
+            }
+            if (!finds.kept.isEmpty() || !finds.folderLinks.isEmpty())
+                visit(std::move(finds));
+        });
+        QStringList next;
+        for (QStringList& folders : below)
+            next.append(std::move(folders));
+        depth = std::move(next);
     }
 }
 }  // namespace FS

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace FS {
 // Selects entries by their path relative to the root being copied, cloned or linked.
 using PathMatcher = std::function<bool(const QString&)>;
+
+// Runs `part(i)` for every i in [0, count), side by side, and returns when all have run.
+using PartRunner = std::function<void(qsizetype count, const std::function<void(qsizetype)>& part)>;
 
 // One entry of a walk, mirrored from the source root onto the destination root.
 struct TreeEntry
@@ -33,6 +38,14 @@ class TreeWalker final
 {
 public:
     using Visitor = std::function<void(const TreeEntry&)>;
+    // What a walk in parts found in one folder: the files the filter keeps, and the links to folders it did not
+    // enter, relative to the root.
+    struct FolderFinds
+    {
+        QList<TreeEntry> kept;
+        QStringList folderLinks;
+    };
+    using FolderVisitor = std::function<void(FolderFinds&& finds)>;
 
     void setMatcher(PathMatcher matcher) { m_matcher = std::move(matcher); }
     void setMatcherIsAllowList(bool allowList) { m_allowList = allowList; }
@@ -50,6 +63,14 @@ public:
               const QString& targetRoot,
               const Visitor& keep,
               const Visitor& drop = {}) const;
+    // The entries walk() keeps, found side by side: the folders of each depth are listed through `runner`, a
+    // folder a part, so `visit`, called with each folder's finds, and the matcher are called from several
+    // threads at once. A tree of thousands of files is walked several times faster. With a maximum depth, or
+    // a root the walk does not enter, it is walk() with each entry handed over on its own.
+    void walkInParts(const QString& sourceRoot,
+                     const QString& targetRoot,
+                     const PartRunner& runner,
+                     const FolderVisitor& visit) const;
 
 private:
     PathMatcher m_matcher;

@@ -282,7 +282,7 @@ void PackProfile::installComponents(const QStringList& selectedFiles, std::funct
                     return false;
                 };
                 const auto component = makeShared<Component>(this, uid, entry.file);
-                m_stepsBeforeSave.append({std::move(copy), {component}});
+                m_stepsBeforeSave.append({std::move(copy), {component}, {}});
                 appendComponent(component);
             }
             scheduleSave();

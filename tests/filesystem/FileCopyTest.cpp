@@ -5,6 +5,7 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -161,6 +162,9 @@ private Q_SLOTS:
         QTest::newRow("one file given a name") << "/s/a.png" << QStringList{"/s/a.png"} << QStringList{"/s"};
         QTest::newRow("spelled with dots") << "/r/" << QStringList{"/r/./x/../y/f"} << QStringList{"/r", "/r/y"};
         QTest::newRow("nothing copied") << "/r" << QStringList{} << QStringList{};
+        QTest::newRow("folders taking turns")
+            << "/r" << QStringList{"/r/a/1", "/r/a/2", "/r/b/1", "/r/a/3", "/r/c/d/1", "/r/b/2"}
+            << QStringList{"/r", "/r/a", "/r/b", "/r/c", "/r/c/d"};
     }
     void foldersNamingLeadFromTheRootToEachFile()
     {
@@ -225,8 +229,15 @@ private Q_SLOTS:
 
     // Each folder keeps its own mode, however many files it holds and in whatever order the walk reaches it,
     // and stays writable for the files that follow.
+    void foldersKeepTheirModesAcrossTheirFiles_data()
+    {
+        QTest::addColumn<bool>("inParts");
+        QTest::newRow("one by one") << false;
+        QTest::newRow("in parts") << true;
+    }
     void foldersKeepTheirModesAcrossTheirFiles()
     {
+        QFETCH(bool, inParts);
         const QStringList files{"top/a", "top/b", "top/mid/c", "top/mid/d", "top/mid/low/e", "top/f", "side/g"};
         for (const QString& file : files)
             writeFile(m_src + '/' + file, file.toUtf8());
@@ -243,6 +254,8 @@ private Q_SLOTS:
             QVERIFY(QFile::setPermissions(m_src + '/' + it->first, it->second));
 
         FS::copy copier(m_src, m_dst);
+        if (inParts)
+            copier.copyFilesInParts(lastPartFirst);
         const bool copied = copier();
         for (const auto& [folder, mode] : modes)
             QFile::setPermissions(m_src + '/' + folder, mode | owner);
@@ -265,26 +278,38 @@ private Q_SLOTS:
     }
 
     // A tree from outside may hold links to any of the player's files; only what lies in the tree is copied.
+    // A link to a folder is never entered; a copy in parts names it.
     void keptInsideTheSource_data()
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<bool>("copied");
-        QTest::newRow("link to a file in the tree") << "../real.txt" << true;
-        QTest::newRow("link climbing back into the tree") << "../../src/real.txt" << true;
-        QTest::newRow("link to a file outside") << "../../secret.txt" << false;
-        QTest::newRow("absolute link outside") << "@/secret.txt" << false;
+        QTest::addColumn<bool>("inParts");
+        for (const bool inParts : {false, true}) {
+            const char* const way = inParts ? ", in parts" : "";
+            QTest::addRow("link to a file in the tree%s", way) << "../real.txt" << true << inParts;
+            QTest::addRow("link climbing back into the tree%s", way) << "../../src/real.txt" << true << inParts;
+            QTest::addRow("link to a file outside%s", way) << "../../secret.txt" << false << inParts;
+            QTest::addRow("absolute link outside%s", way) << "@/secret.txt" << false << inParts;
+        }
     }
     void keptInsideTheSource()
     {
         QFETCH(QString, target);
         QFETCH(bool, copied);
+        QFETCH(bool, inParts);
         writeFile(m_src + "/real.txt", "real");
         writeFile(m_dir.filePath("secret.txt"), "secret");
+        writeFile(m_dir.filePath("outside/private.txt"), "private");
         QVERIFY(QDir().mkpath(m_src + "/sub"));
         QVERIFY(QFile::link(target.replace('@', m_dir.path()), m_src + "/sub/link.txt"));
+        QVERIFY(QFile::link(m_dir.filePath("outside"), m_src + "/sub/linked-folder"));
         FS::copy copier(m_src, m_dst);
         copier.keepInsideSource();
+        if (inParts)
+            copier.copyFilesInParts(lastPartFirst);
         QVERIFY(copier());
+        QVERIFY(!QFileInfo::exists(m_dst + "/sub/linked-folder"));
+        QCOMPARE(copier.folderLinksPassed(), inParts ? QStringList{"sub/linked-folder"} : QStringList{});
         QCOMPARE(readFile(m_dst + "/real.txt"), QByteArray("real"));
         QCOMPARE(QFileInfo::exists(m_dst + "/sub/link.txt"), copied);
         if (copied)
@@ -335,6 +360,14 @@ private Q_SLOTS:
         QVERIFY(!copier());
         QCOMPARE(copier.failedPaths(), QStringList{m_dst});
         QCOMPARE(copier.copiedCount(), 0);
+    }
+
+private:
+    // Runs the parts on the calling thread, the last first: nothing may hang on their order.
+    static void lastPartFirst(qsizetype count, const std::function<void(qsizetype)>& part)
+    {
+        for (qsizetype i = count - 1; i >= 0; --i)
+            part(i);
     }
 };
 

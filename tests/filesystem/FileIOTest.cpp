@@ -302,6 +302,49 @@ private Q_SLOTS:
         QCOMPARE(asked, parts);
     }
 
+    // Hundreds of files are looked at in parts side by side, as one look would: each missing one is named and
+    // fails the sync, and all their bytes count towards whether one sync of the file system is the way.
+    void manyFilesAreLookedAtInParts_data()
+    {
+        QTest::addColumn<bool>("oneGone");
+        QTest::addColumn<qint64>("moreUnwritten");  // beyond what still lets one sync of the file system do it
+        QTest::addColumn<QList<int>>("parts");
+        QTest::newRow("one sync of the file system") << false << qint64(0) << QList<int>{3};
+        QTest::newRow("one byte too many for that") << false << qint64(1) << QList<int>{3, 4};
+        QTest::newRow("one gone") << true << qint64(0) << QList<int>{3};
+    }
+    void manyFilesAreLookedAtInParts()
+    {
+        QFETCH(bool, oneGone);
+        QFETCH(qint64, moreUnwritten);
+        QFETCH(QList<int>, parts);
+        constexpr int files = 600;
+        constexpr qint64 fileSize = 4096;
+        QTemporaryDir dir;
+        QStringList paths;
+        for (int i = 0; i < files; ++i) {
+            paths.append(dir.filePath(QString("f%1").arg(i)));
+            FS::write(paths.last(), QByteArray(fileSize, 'x'));
+        }
+        if (oneGone) {
+            QVERIFY(QFile::remove(paths.at(500)));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Could not put .*f500.* on disk"));
+        }
+        const qsizetype present = oneGone ? files - 1 : files;
+        const qint64 laterRounds = (present + StagedBatch::g_syncParts - 1) / StagedBatch::g_syncParts - 1;
+        const qint64 mostOthers =
+            StagedBatch::g_mostOtherUnwrittenData + laterRounds * StagedBatch::g_otherDataPerSyncRound;
+        const qint64 unwritten = present * fileSize + mostOthers + moreUnwritten;
+        QList<int> asked;
+        const auto recording = [&asked](qsizetype count, const std::function<void(qsizetype)>& part) {
+            asked << int(count);
+            for (qsizetype i = 0; i < count; ++i)
+                part(i);
+        };
+        QCOMPARE(FS::syncFiles(paths, unwritten, recording), !oneGone);
+        QCOMPARE(asked, parts);
+    }
+
     void emptyExceptionMessage()
     {
         QTest::ignoreMessage(QtCriticalMsg, "Exception: \"\"");

@@ -1,8 +1,10 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -22,11 +24,12 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         const QString tree = m_dir.filePath("tree");
         for (const QString& file :
-             QStringList{"a.txt", ".hidden", "mods/x.jar", "mods/deep/y.jar", "saves/w/level.dat"})
+             QStringList{"a.txt", ".hidden", ".config/h.cfg", "mods/x.jar", "mods/deep/y.jar", "saves/w/level.dat"})
             writeFile(tree + '/' + file, "x");
         QDir().mkpath(tree + "/empty");
         QVERIFY(QFile::link(tree + "/a.txt", tree + "/link.txt"));
         QVERIFY(QFile::link(tree + "/mods", tree + "/linked-mods"));
+        QVERIFY(QFile::link(tree + "/nowhere", tree + "/dangling"));
     }
 
     void entriesAndFilter_data()
@@ -39,26 +42,27 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("kept");
         QTest::addColumn<QStringList>("dropped");
 
-        const QStringList allFiles{".hidden",         "a.txt",      "link.txt",
-                                   "mods/deep/y.jar", "mods/x.jar", "saves/w/level.dat"};
-        QTest::newRow("files below, hidden ones and file links included, folder links not entered")
+        const QStringList allFiles{".config/h.cfg", ".hidden",          "a.txt", "link.txt", "mods/deep/y.jar",
+                                   "mods/x.jar",    "saves/w/level.dat"};
+        QTest::newRow("files below, hidden ones and file links included, folder and dangling links not")
             << "tree" << true << -1 << QString() << false << allFiles << QStringList{};
         QTest::newRow("depth 0 stands each top-level folder for its files once")
-            << "tree" << true << 0 << QString() << false << QStringList{".hidden", "a.txt", "link.txt", "mods", "saves"}
-            << QStringList{};
+            << "tree" << true << 0 << QString() << false
+            << QStringList{".config", ".hidden", "a.txt", "link.txt", "mods", "saves"} << QStringList{};
         QTest::newRow("depth 1 keeps second-level files and folders")
             << "tree" << true << 1 << QString() << false
-            << QStringList{".hidden", "a.txt", "link.txt", "mods/deep", "mods/x.jar", "saves/w"} << QStringList{};
+            << QStringList{".config/h.cfg", ".hidden", "a.txt", "link.txt", "mods/deep", "mods/x.jar", "saves/w"}
+            << QStringList{};
         QTest::newRow("a deny-list keeps what the matcher rejects")
             << "tree" << true << -1 << "\\.jar$" << false
-            << QStringList{".hidden", "a.txt", "link.txt", "saves/w/level.dat"}
+            << QStringList{".config/h.cfg", ".hidden", "a.txt", "link.txt", "saves/w/level.dat"}
             << QStringList{"mods/deep/y.jar", "mods/x.jar"};
         QTest::newRow("an allow-list keeps what the matcher accepts")
             << "tree" << true << -1 << "\\.jar$" << true << QStringList{"mods/deep/y.jar", "mods/x.jar"}
-            << QStringList{".hidden", "a.txt", "link.txt", "saves/w/level.dat"};
+            << QStringList{".config/h.cfg", ".hidden", "a.txt", "link.txt", "saves/w/level.dat"};
         QTest::newRow("the matcher sees the truncated folder, not the files below it")
-            << "tree" << true << 0 << "^mods$" << false << QStringList{".hidden", "a.txt", "link.txt", "saves"}
-            << QStringList{"mods"};
+            << "tree" << true << 0 << "^mods$" << false
+            << QStringList{".config", ".hidden", "a.txt", "link.txt", "saves"} << QStringList{"mods"};
         QTest::newRow("a file root is one entry with an empty relative path")
             << "tree/a.txt" << true << -1 << "^$" << true << QStringList{QString()} << QStringList{};
         QTest::newRow("a missing root is one entry")
@@ -107,6 +111,65 @@ private Q_SLOTS:
         QCOMPARE(droppedSeen, dropped);
         if (!pattern.isNull()) {
             // Asked once per entry, with nothing but the relative paths.
+            asked.sort();
+            QStringList everything = kept + dropped;
+            everything.sort();
+            QCOMPARE(asked, everything);
+        }
+    }
+
+    // Side by side, a folder a part: the same entries, each folder's files handed over together, the matcher
+    // asked once for each, and the links to folders passed by named.
+    void inPartsFindsWhatTheWalkKeeps_data() { entriesAndFilter_data(); }
+    void inPartsFindsWhatTheWalkKeeps()
+    {
+        QFETCH(QString, root);
+        QFETCH(bool, recursive);
+        QFETCH(int, maxDepth);
+        QFETCH(QString, pattern);
+        QFETCH(bool, allowList);
+        QFETCH(QStringList, kept);
+        QFETCH(QStringList, dropped);
+
+        const QString source = m_dir.filePath(root);
+        const QString target = m_dir.filePath("out");
+        QStringList asked;
+        FS::TreeWalker walker;
+        walker.setRecursive(recursive);
+        walker.setMaxDepth(maxDepth);
+        walker.setMatcherIsAllowList(allowList);
+        if (!pattern.isNull()) {
+            walker.setMatcher([&asked, expression = QRegularExpression(pattern)](const QString& relative) {
+                asked << relative;
+                return expression.match(relative).hasMatch();
+            });
+        }
+        qsizetype parts = 0;
+        // Last part first: nothing may hang on the order.
+        const auto backwards = [&parts](qsizetype count, const std::function<void(qsizetype)>& part) {
+            for (qsizetype i = count - 1; i >= 0; --i, ++parts)
+                part(i);
+        };
+        QStringList keptSeen;
+        QStringList linksSeen;
+        walker.walkInParts(source, target, backwards, [&](FS::TreeWalker::FolderFinds&& finds) {
+            linksSeen << finds.folderLinks;
+            for (const FS::TreeEntry& entry : std::as_const(finds.kept)) {
+                keptSeen << entry.relative;
+                QCOMPARE(entry.source, FS::PathCombine(source, entry.relative));
+                QCOMPARE(entry.target, FS::PathCombine(target, entry.relative));
+                if (maxDepth < 0)
+                    QCOMPARE(QFileInfo(entry.relative).path(), QFileInfo(finds.kept.first().relative).path());
+            }
+        });
+
+        keptSeen.sort();
+        QCOMPARE(keptSeen, kept);
+        const bool entered = recursive && maxDepth < 0 && root == "tree";
+        QCOMPARE(linksSeen, entered ? QStringList{"linked-mods"} : QStringList{});
+        // The root, .config, empty, mods, saves, mods/deep and saves/w, each listed in a part of its own.
+        QCOMPARE(parts, entered ? 7 : 0);
+        if (!pattern.isNull()) {
             asked.sort();
             QStringList everything = kept + dropped;
             everything.sort();

@@ -1,7 +1,6 @@
 #include "FTBAppImportTask.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QScopeGuard>
 #include <utility>
 
@@ -14,22 +13,6 @@
 #include "versionmodel/PackProfile.h"
 
 namespace {
-// The folders below `root` that are links, relative to it. The copy does not follow them: a link may lead
-// anywhere, back up the tree included.
-QStringList linkedFolders(const QString& root)
-{
-    QStringList links;
-    const QDir base(root);
-    QDirIterator it(root, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        if (it.fileInfo().isSymLink())
-            links << base.relativeFilePath(it.filePath());
-    }
-    links.sort();
-    return links;
-}
-
 struct CopyOutcome
 {
     bool copied = false;
@@ -68,7 +51,7 @@ void PackInstallTask::executeTask()
             // The commit only renames the staged folder into the instances folder: the copy is on disk before.
             copy.syncCopies(sync);
             const bool copied = copy();
-            return CopyOutcome{copied, linkedFolders(source), copy.leftOutPaths(),
+            return CopyOutcome{copied, copy.folderLinksPassed(), copy.leftOutPaths(),
                                MinecraftInstance::folderLookAt(staging)};
         },
         [this](const PoolOutcome<CopyOutcome>& outcome) {

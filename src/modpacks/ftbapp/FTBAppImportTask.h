@@ -24,7 +24,8 @@ public:
     ~PackInstallTask() override;
 
     const Modpack& pack() const { return m_pack; }
-    // Runs the copy's parts side by side; the work pool's runner unless set.
+    // Runs the copy's parts side by side, its walk's too, which names the links to folders that are not copied;
+    // the work pool's runner unless set.
     void setCopyRunner(FS::copy::PartRunner runner) { m_copyRunner = std::move(runner); }
     // Replaces the plain sync of the copied files, so a test can see what reaches the disk before the copy
     // counts as done; before start.

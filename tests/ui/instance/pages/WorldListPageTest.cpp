@@ -136,7 +136,8 @@ class WorldListPageTest : public QObject
             page->opened();
             view = page->findChild<QTreeView*>("worldTreeView");
             // The page shows the worlds once the pool has read them.
-            QTest::qWaitFor([this] { return view->model()->rowCount() == 2; }, 10000);
+            if (!QTest::qWaitFor([this] { return view->model()->rowCount() == 2; }, 10000))
+                QFAIL("The page never showed the two worlds");
         }
         // Reads the folder again and waits for the rows; false when they did not come.
         bool rebuild() const
