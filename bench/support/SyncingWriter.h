@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
@@ -69,18 +70,29 @@ private:
             pid_t child = 0;
             {
                 const std::lock_guard lock(m_mutex);
-                if (!m_running || posix_spawnp(&child, "dd", nullptr, nullptr, argv, environ) != 0)
+                if (!m_running)
                     return;
+                if (posix_spawnp(&child, "dd", nullptr, nullptr, argv, environ) != 0) {
+                    qWarning() << "The busy disk's writer could not start dd";
+                    return;
+                }
                 m_dd = child;
                 since.start();
             }
-            int status = 0;
-            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            // Waited for without being collected, so stop() never signals an id the system gave to another.
+            siginfo_t info{};
+            while (waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
             }
             const std::lock_guard lock(m_mutex);
             m_dd = 0;
-            if (!m_running || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            int status = 0;
+            waitpid(child, &status, 0);
+            if (!m_running)
                 return;
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                qWarning() << "The busy disk's writer stopped: dd ended with" << status;
+                return;
+            }
             m_cycleMs = std::clamp<qint64>(since.elapsed(), 1, 5000);
         }
     }

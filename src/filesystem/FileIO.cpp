@@ -52,9 +52,6 @@ public:
         return true;
     }
 
-    // One sync of each file system puts the files' data and names on disk in one wait, where each file's own
-    // sync pays a flush of the disk (and on a journal a commit) of its own; worth it only while little of other
-    // writers waits with them. True when it did so for `entries` files and folders.
     // Takes in what `other` looked at.
     void merge(FileSurvey&& other)
     {
@@ -64,6 +61,9 @@ public:
         m_folderFileSystems.merge(other.m_folderFileSystems);
     }
 
+    // One sync of each file system puts the files' data and names on disk in one wait, where each file's own
+    // sync pays a flush of the disk (and on a journal a commit) of its own; worth it only while little of other
+    // writers waits with them. True when it did so for `entries` files and folders.
     bool syncWholeFileSystems(qsizetype entries, std::optional<qint64> unwritten) const
     {
         // What the process's own staged files hold is no other writer's either.

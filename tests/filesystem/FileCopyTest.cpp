@@ -108,6 +108,24 @@ private Q_SLOTS:
         }
     }
 
+    // Each step of a copy in parts runs in parts: the walk a depth at a time (the root, mods, its three folders),
+    // the copies 32 at a time, and the plain sync's looks at the copies 256 at a time.
+    void aCopyInPartsWalksCopiesAndLooksInParts()
+    {
+        for (int i = 0; i < 300; ++i)
+            writeFile(m_src + QString("/mods/%1/f%2.bin").arg(i % 3).arg(i), QByteArray::number(i));
+        FS::copy copier(m_src, m_dst);
+        QList<qsizetype> asked;
+        copier.copyFilesInParts([&asked](qsizetype count, const std::function<void(qsizetype)>& part) {
+            asked << count;
+            lastPartFirst(count, part);
+        });
+        copier.syncCopies();
+        QVERIFY(copier());
+        QCOMPARE(copier.copiedCount(), 300);
+        QCOMPARE(asked.mid(0, 5), (QList<qsizetype>{1, 1, 3, 10, 2}));
+    }
+
     // What something relies on next is on disk first: the sync gets every file copied, whichever way they were
     // copied, and a sync that fails fails the copy.
     void syncCopiesPutsEveryCopiedFileOnDisk_data()

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <optional>
 
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "base/Installed.h"
 #include "base/SavePathRegistry.h"
@@ -324,7 +325,7 @@ private Q_SLOTS:
         QStringList paths;
         for (int i = 0; i < files; ++i) {
             paths.append(dir.filePath(QString("f%1").arg(i)));
-            FS::write(paths.last(), QByteArray(fileSize, 'x'));
+            writeFile(paths.last(), QByteArray(fileSize, 'x'));
         }
         if (oneGone) {
             QVERIFY(QFile::remove(paths.at(500)));

@@ -291,7 +291,7 @@ private Q_SLOTS:
         task->setGlobalSettings(m_launcher->globalSettings());
         task->setName(InstanceName("Sky", QString()));
         HeldPoolRun run;
-        // Held once the walk has made the game folder's folders, before a file is copied.
+        // Held as the walk lists the game folder, before a folder is made or a file copied.
         task->setCopyRunner([point = run.point()](qsizetype count, const std::function<void(qsizetype)>& part) {
             point();
             runInPartsOnWorkPool(count, part);
