@@ -11,8 +11,8 @@
 
 namespace FS {
 // Copies one file or a folder tree, file by file, on the calling thread unless given a runner of parts.
-// Links to files are followed (their contents are copied), links to folders are not entered, empty folders are
-// not reproduced.
+// Links to files are followed (their contents are copied), links to folders are not entered, links that lead
+// nowhere are passed by, empty folders are not reproduced.
 class copy final : public QObject, public TreeOperation<copy>
 {
     Q_OBJECT
@@ -31,8 +31,8 @@ public:
     // called from the parts' threads.
     copy& copyFilesInParts(PartRunner runner);
     // Copies only what really lies inside the source tree: a file reached through a link that leads out of it
-    // (or nowhere) is left out and named by leftOutPaths(). For trees from outside, whose links may lead to
-    // any of the player's files.
+    // is left out and named by leftOutPaths(). For trees from outside, whose links may lead to any of the
+    // player's files.
     copy& keepInsideSource();
     // Puts what was copied on disk before the copy answers, for copies that something relies on next (a name
     // given to them, or the source removed): a copy left in the page cache by a crash is a tree of empty files.
