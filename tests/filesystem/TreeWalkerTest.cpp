@@ -72,27 +72,11 @@ private Q_SLOTS:
     }
     void entriesAndFilter()
     {
-        QFETCH(QString, root);
-        QFETCH(bool, recursive);
-        QFETCH(int, maxDepth);
-        QFETCH(QString, pattern);
-        QFETCH(bool, allowList);
-        QFETCH(QStringList, kept);
-        QFETCH(QStringList, dropped);
-
-        const QString source = m_dir.filePath(root);
+        const Row row = fetchRow();
+        const QString source = m_dir.filePath(row.root);
         const QString target = m_dir.filePath("out");
         QStringList asked;
-        FS::TreeWalker walker;
-        walker.setRecursive(recursive);
-        walker.setMaxDepth(maxDepth);
-        walker.setMatcherIsAllowList(allowList);
-        if (!pattern.isNull()) {
-            walker.setMatcher([&asked, expression = QRegularExpression(pattern)](const QString& relative) {
-                asked << relative;
-                return expression.match(relative).hasMatch();
-            });
-        }
+        FS::TreeWalker walker = walkerFor(row, asked);
 
         QStringList keptSeen;
         QStringList droppedSeen;
@@ -107,15 +91,9 @@ private Q_SLOTS:
 
         keptSeen.sort();
         droppedSeen.sort();
-        QCOMPARE(keptSeen, kept);
-        QCOMPARE(droppedSeen, dropped);
-        if (!pattern.isNull()) {
-            // Asked once per entry, with nothing but the relative paths.
-            asked.sort();
-            QStringList everything = kept + dropped;
-            everything.sort();
-            QCOMPARE(asked, everything);
-        }
+        QCOMPARE(keptSeen, row.kept);
+        QCOMPARE(droppedSeen, row.dropped);
+        checkAsked(row, asked);
     }
 
     // Side by side, a folder a part: the same entries, each folder's files handed over together, the matcher
@@ -123,27 +101,11 @@ private Q_SLOTS:
     void inPartsFindsWhatTheWalkKeeps_data() { entriesAndFilter_data(); }
     void inPartsFindsWhatTheWalkKeeps()
     {
-        QFETCH(QString, root);
-        QFETCH(bool, recursive);
-        QFETCH(int, maxDepth);
-        QFETCH(QString, pattern);
-        QFETCH(bool, allowList);
-        QFETCH(QStringList, kept);
-        QFETCH(QStringList, dropped);
-
-        const QString source = m_dir.filePath(root);
+        const Row row = fetchRow();
+        const QString source = m_dir.filePath(row.root);
         const QString target = m_dir.filePath("out");
         QStringList asked;
-        FS::TreeWalker walker;
-        walker.setRecursive(recursive);
-        walker.setMaxDepth(maxDepth);
-        walker.setMatcherIsAllowList(allowList);
-        if (!pattern.isNull()) {
-            walker.setMatcher([&asked, expression = QRegularExpression(pattern)](const QString& relative) {
-                asked << relative;
-                return expression.match(relative).hasMatch();
-            });
-        }
+        FS::TreeWalker walker = walkerFor(row, asked);
         qsizetype parts = 0;
         // Last part first: nothing may hang on the order.
         const auto backwards = [&parts](qsizetype count, const std::function<void(qsizetype)>& part) {
@@ -158,26 +120,69 @@ private Q_SLOTS:
                 keptSeen << entry.relative;
                 QCOMPARE(entry.source, FS::PathCombine(source, entry.relative));
                 QCOMPARE(entry.target, FS::PathCombine(target, entry.relative));
-                if (maxDepth < 0)
+                if (row.maxDepth < 0)
                     QCOMPARE(QFileInfo(entry.relative).path(), QFileInfo(finds.kept.first().relative).path());
             }
         });
 
         keptSeen.sort();
-        QCOMPARE(keptSeen, kept);
-        const bool entered = recursive && maxDepth < 0 && root == "tree";
+        QCOMPARE(keptSeen, row.kept);
+        const bool entered = row.recursive && row.maxDepth < 0 && row.root == "tree";
         QCOMPARE(linksSeen, entered ? QStringList{"linked-mods"} : QStringList{});
         // The root, .config, empty, mods, saves, mods/deep and saves/w, each listed in a part of its own.
         QCOMPARE(parts, entered ? 7 : 0);
-        if (!pattern.isNull()) {
-            asked.sort();
-            QStringList everything = kept + dropped;
-            everything.sort();
-            QCOMPARE(asked, everything);
-        }
+        checkAsked(row, asked);
     }
 
 private:
+    // A row of the walk's table.
+    struct Row
+    {
+        QString root;
+        bool recursive;
+        int maxDepth;
+        QString pattern;
+        bool allowList;
+        QStringList kept;
+        QStringList dropped;
+    };
+    static Row fetchRow()
+    {
+        QFETCH(QString, root);
+        QFETCH(bool, recursive);
+        QFETCH(int, maxDepth);
+        QFETCH(QString, pattern);
+        QFETCH(bool, allowList);
+        QFETCH(QStringList, kept);
+        QFETCH(QStringList, dropped);
+        return {root, recursive, maxDepth, pattern, allowList, kept, dropped};
+    }
+    // A walker set up as the row says, whose matcher notes each path it is asked about in `asked`.
+    static FS::TreeWalker walkerFor(const Row& row, QStringList& asked)
+    {
+        FS::TreeWalker walker;
+        walker.setRecursive(row.recursive);
+        walker.setMaxDepth(row.maxDepth);
+        walker.setMatcherIsAllowList(row.allowList);
+        if (!row.pattern.isNull()) {
+            walker.setMatcher([&asked, expression = QRegularExpression(row.pattern)](const QString& relative) {
+                asked << relative;
+                return expression.match(relative).hasMatch();
+            });
+        }
+        return walker;
+    }
+    // The matcher was asked once per entry, with nothing but the relative paths.
+    static void checkAsked(const Row& row, QStringList asked)
+    {
+        if (row.pattern.isNull())
+            return;
+        asked.sort();
+        QStringList everything = row.kept + row.dropped;
+        everything.sort();
+        QCOMPARE(asked, everything);
+    }
+
     QTemporaryDir m_dir;
 };
 
