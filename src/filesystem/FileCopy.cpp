@@ -177,8 +177,12 @@ void copy::prepareFolder(const QString& srcRoot,
 std::optional<QString> copy::copyFile(const TreeEntry& entry) const
 {
     std::error_code err;
-    const auto options = m_overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none;
-    fs::copy(toStdPath(entry.source), toStdPath(entry.target), options, err);
+    // A new file is copied by the system itself, as `cp` copies (a clone where the file system shares blocks):
+    // beside a busy disk a tree of thousands of small files reaches the disk sooner than through the library.
+    if (!m_overwrite)
+        Platform::copyIntoNewFile(entry.source, entry.target, err);
+    else
+        fs::copy(toStdPath(entry.source), toStdPath(entry.target), fs::copy_options::overwrite_existing, err);
     if (err)
         return systemErrorText(err);
     return std::nullopt;

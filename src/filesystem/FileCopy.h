@@ -12,7 +12,9 @@
 namespace FS {
 // Copies one file or a folder tree, file by file, on the calling thread unless given a runner of parts.
 // Links to files are followed (their contents are copied), links to folders are not entered, links that lead
-// nowhere are passed by, empty folders are not reproduced.
+// nowhere are passed by, empty folders are not reproduced. A file copies with its permissions, not its times,
+// shared with its source where the file system clones. A pipe or device is passed by; a link to one fails the
+// copy, unread.
 class copy final : public QObject, public TreeOperation<copy>
 {
     Q_OBJECT

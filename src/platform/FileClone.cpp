@@ -85,16 +85,27 @@ bool copyBytes(int in, int out)
 }
 
 enum class Fallback { None, Copy };
-enum class Source { Followed, RegularOnly };
+// Which sources are taken: whatever the path leads to, a regular file that the path names itself, or a regular
+// file that the path leads to.
+enum class Source { Followed, RegularOnly, RegularFollowed };
+// What a clone keeps of its source beyond the bytes and permissions, and whether it waits for the disk.
+enum class Cloned { KeepsTimesAndSyncs, AsCopied };
 
-bool cloneOrCopy(const QString& src, const QString& dst, std::error_code& err, Fallback fallback, Source source)
+bool cloneOrCopy(const QString& src,
+                 const QString& dst,
+                 std::error_code& err,
+                 Fallback fallback,
+                 Source source,
+                 Cloned cloned = Cloned::KeepsTimesAndSyncs)
 {
     err.clear();
     const QByteArray srcName = QFile::encodeName(src);
     const QByteArray dstName = QFile::encodeName(dst);
 
-    // Not followed, and not waited on: a pipe planted under the name would hold the open until someone writes.
-    const int sourceFlags = source == Source::RegularOnly ? O_NOFOLLOW | O_NONBLOCK : 0;
+    // Not waited on: a pipe planted under the name would hold the open until someone writes.
+    const int sourceFlags = source == Source::RegularOnly       ? O_NOFOLLOW | O_NONBLOCK
+                            : source == Source::RegularFollowed ? O_NONBLOCK
+                                                                : 0;
     const CloneFd in(::open(srcName.constData(), O_RDONLY | O_CLOEXEC | sourceFlags));
     if (in.get() < 0) {
         err = cloneSystemError();
@@ -109,7 +120,7 @@ bool cloneOrCopy(const QString& src, const QString& dst, std::error_code& err, F
         qDebug() << "Failed to read source file info" << src;
         return false;
     }
-    if (source == Source::RegularOnly && !S_ISREG(info.st_mode)) {
+    if (source != Source::Followed && !S_ISREG(info.st_mode)) {
         err = std::make_error_code(std::errc::invalid_argument);
         qDebug() << "Source file is not a regular file" << src;
         return false;
@@ -131,8 +142,8 @@ bool cloneOrCopy(const QString& src, const QString& dst, std::error_code& err, F
         return false;
     };
 
-    const bool cloned = ::ioctl(out.get(), FICLONE, in.get()) == 0;
-    if (!cloned) {
+    const bool shared = ::ioctl(out.get(), FICLONE, in.get()) == 0;
+    if (!shared) {
         const int cloneError = errno;
         if (fallback == Fallback::None || !cloneUnsupported(cloneError)) {
             qDebug() << "Failed copy-on-write cloning of" << src << "to" << dst << "with error" << cloneError;
@@ -147,7 +158,7 @@ bool cloneOrCopy(const QString& src, const QString& dst, std::error_code& err, F
     if (::fchmod(out.get(), mode) != 0)
         return fail("Failed to set dest file permissions", dst);
     // A clone also keeps the source's times, as a copy does not.
-    if (cloned) {
+    if (shared && cloned == Cloned::KeepsTimesAndSyncs) {
         const struct timespec times[2] = {info.st_atim, info.st_mtim};
         if (::futimens(out.get(), times) != 0)
             return fail("Failed to set dest file times", dst);
@@ -177,5 +188,10 @@ bool cloneOrCopyFile(const QString& src, const QString& dst, std::error_code& er
 bool cloneOrCopyRegularFile(const QString& src, const QString& dst, std::error_code& err)
 {
     return cloneOrCopy(src, dst, err, Fallback::Copy, Source::RegularOnly);
+}
+
+bool copyIntoNewFile(const QString& src, const QString& dst, std::error_code& err)
+{
+    return cloneOrCopy(src, dst, err, Fallback::Copy, Source::RegularFollowed, Cloned::AsCopied);
 }
 }  // namespace Platform

@@ -14,4 +14,10 @@ bool cloneOrCopyFile(const QString& src, const QString& dst, std::error_code& er
 // As cloneOrCopyFile, from a regular file that the path names itself: a link (wherever it leads) is refused with
 // ELOOP, a folder, pipe or device with EINVAL, before anything is read or the destination is made.
 bool cloneOrCopyRegularFile(const QString& src, const QString& dst, std::error_code& err);
+// A new file at `dst` with the bytes and permissions of the regular file that `src` leads to, links followed, as
+// one file of a tree's copy: shared with the source where the file system clones, else copied by the system. A
+// folder, pipe or device is refused with EINVAL before anything is read. Neither times nor the disk are waited
+// for: a tree's copy puts its files on disk once, at its end. Removed again when any step fails; err is clear on
+// success.
+bool copyIntoNewFile(const QString& src, const QString& dst, std::error_code& err);
 }  // namespace Platform

@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -5,7 +8,9 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -75,6 +80,44 @@ private Q_SLOTS:
         QVERIFY(copier.failedPaths().isEmpty());
         QCOMPARE(copier.copiedCount(), 2);
         QCOMPARE(readFile(m_dst + "/a.txt"), QByteArray("new a"));
+    }
+
+    // A pipe in a tree from outside is passed by, and a link to one fails the copy: neither is opened, which
+    // would wait for a writer.
+    void aPipeInTheTreeIsPassedByUnread_data()
+    {
+        QTest::addColumn<bool>("inParts");
+        QTest::newRow("one by one") << false;
+        QTest::newRow("in parts") << true;
+    }
+    void aPipeInTheTreeIsPassedByUnread()
+    {
+        QFETCH(bool, inParts);
+        writeFile(m_src + "/mods/a.jar", "a");
+        const QString pipe = m_src + "/mods/pipe.jar";
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(QFile::link(pipe, m_src + "/mods/link.jar"));
+        FS::copy copier(m_src, m_dst);
+        if (inParts)
+            copier.copyFilesInParts(lastPartFirst);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed to copy files:"));
+        bool copied = true;
+        std::atomic<bool> done = false;
+        std::thread copying([&] {
+            copied = copier();
+            done = true;
+        });
+        const bool ended = QTest::qWaitFor([&] { return done.load(); }, 5000);
+        // A copy stuck in the pipe's open is let go by a writer.
+        if (!ended)
+            ::close(::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK));
+        copying.join();
+        QVERIFY(ended);
+        QVERIFY(!copied);
+        QCOMPARE(copier.failedPaths(), QStringList{m_dst + "/mods/link.jar"});
+        QCOMPARE(readFile(m_dst + "/mods/a.jar"), QByteArray("a"));
+        QVERIFY(!QFileInfo::exists(m_dst + "/mods/pipe.jar"));
+        QVERIFY(!QFileInfo::exists(m_dst + "/mods/link.jar"));
     }
 
     // Copied in parts, in whatever order they run: every file lands once, and each failure is named.

@@ -1,9 +1,13 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -114,6 +118,63 @@ private Q_SLOTS:
         QVERIFY(!Platform::cloneFile(m_dir.filePath("missing"), m_dir.filePath("c.txt"), err));
         QVERIFY(err == std::errc::no_such_file_or_directory);
         QVERIFY(!QFileInfo::exists(m_dir.filePath("c.txt")));
+    }
+
+    // A tree's copy of one file: what the path leads to, bytes and permissions, into a file of its own.
+    void copyIntoNewFileMakesAFileOfItsOwn()
+    {
+        QByteArray large(300 * 1024 + 7, Qt::Uninitialized);
+        for (qsizetype i = 0; i < large.size(); ++i)
+            large[i] = char(i * 7919 >> 5);
+        writeFile(m_dir.filePath("mod.jar"), large);
+        QCOMPARE(::chmod(QFile::encodeName(m_dir.filePath("mod.jar")).constData(), 0750), 0);
+        std::error_code err;
+        QVERIFY(Platform::copyIntoNewFile(m_dir.filePath("mod.jar"), m_dir.filePath("copy.jar"), err));
+        QVERIFY(!err);
+        QCOMPARE(readFile(m_dir.filePath("copy.jar")), large);
+        QCOMPARE(Platform::fileFacts(m_dir.filePath("copy.jar"))->mode, 0750u);
+        writeFile(m_dir.filePath("copy.jar"), "changed");
+        QCOMPARE(readFile(m_dir.filePath("mod.jar")), large);
+
+        QVERIFY(QFile::link("mod.jar", m_dir.filePath("link.jar")));
+        QVERIFY(Platform::copyIntoNewFile(m_dir.filePath("link.jar"), m_dir.filePath("followed.jar"), err));
+        QVERIFY(!QFileInfo(m_dir.filePath("followed.jar")).isSymLink());
+        QCOMPARE(readFile(m_dir.filePath("followed.jar")), large);
+
+        writeFile(m_dir.filePath("kept.jar"), "kept");
+        QVERIFY(!Platform::copyIntoNewFile(m_dir.filePath("mod.jar"), m_dir.filePath("kept.jar"), err));
+        QVERIFY(err == std::errc::file_exists);
+        QCOMPARE(readFile(m_dir.filePath("kept.jar")), QByteArray("kept"));
+
+        QVERIFY(!Platform::copyIntoNewFile(m_dir.filePath("missing"), m_dir.filePath("none.jar"), err));
+        QVERIFY(err == std::errc::no_such_file_or_directory);
+        QVERIFY(!QFileInfo::exists(m_dir.filePath("none.jar")));
+        QVERIFY(!Platform::copyIntoNewFile(m_dir.path(), m_dir.filePath("folder.jar"), err));
+        QVERIFY(err == std::errc::invalid_argument);
+        QVERIFY(!QFileInfo::exists(m_dir.filePath("folder.jar")));
+    }
+
+    // A pipe in a tree from outside is refused at once: opened for reading, it would wait for a writer.
+    void copyIntoNewFileRefusesAPipeUnread()
+    {
+        const QString pipe = m_dir.filePath("pipe");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        std::error_code err;
+        bool copied = true;
+        std::atomic<bool> done = false;
+        std::thread copier([&] {
+            copied = Platform::copyIntoNewFile(pipe, m_dir.filePath("pipe.copy"), err);
+            done = true;
+        });
+        const bool ended = QTest::qWaitFor([&] { return done.load(); }, 5000);
+        // A copier stuck in its open is let go by a writer.
+        if (!ended)
+            ::close(::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK));
+        copier.join();
+        QVERIFY(ended);
+        QVERIFY(!copied);
+        QVERIFY(err == std::errc::invalid_argument);
+        QVERIFY(!QFileInfo::exists(m_dir.filePath("pipe.copy")));
     }
 
     void volumeOfAFolderIsNamed()
