@@ -177,8 +177,8 @@ void copy::prepareFolder(const QString& srcRoot,
 std::optional<QString> copy::copyFile(const TreeEntry& entry) const
 {
     std::error_code err;
-    // A new file is copied by the system itself, as `cp` copies (a clone where the file system shares blocks):
-    // beside a busy disk a tree of thousands of small files reaches the disk sooner than through the library.
+    // A new file is copied by the system itself (a clone where the file system shares blocks): beside a busy disk
+    // a tree of thousands of small files reaches the disk sooner than through the library's copy.
     if (!m_overwrite)
         Platform::copyIntoNewFile(entry.source, entry.target, err);
     else

@@ -88,23 +88,42 @@ enum class Fallback { None, Copy };
 // Which sources are taken: whatever the path leads to, a regular file that the path names itself, or a regular
 // file that the path leads to.
 enum class Source { Followed, RegularOnly, RegularFollowed };
-// What a clone keeps of its source beyond the bytes and permissions, and whether it waits for the disk.
-enum class Cloned { KeepsTimesAndSyncs, AsCopied };
+// A file of its own, whose clone keeps the source's times and is synced; or one file of a tree's copy, which gets
+// its mode before its bytes, as the library's copy gives it, so that writing drops set-id bits where the system
+// drops them for any write, and whose clone is kept as a copy is (no times, no sync: the tree syncs at its end).
+enum class Purpose { OwnFile, TreeFile };
 
 bool cloneOrCopy(const QString& src,
                  const QString& dst,
                  std::error_code& err,
                  Fallback fallback,
                  Source source,
-                 Cloned cloned = Cloned::KeepsTimesAndSyncs)
+                 Purpose purpose = Purpose::OwnFile)
 {
     err.clear();
     const QByteArray srcName = QFile::encodeName(src);
     const QByteArray dstName = QFile::encodeName(dst);
 
-    // Not waited on: a pipe planted under the name would hold the open until someone writes.
+    // What the path leads to is looked at before it is opened: opening a device can act on it.
+    if (source == Source::RegularFollowed) {
+        struct stat ahead
+        {
+        };
+        if (::stat(srcName.constData(), &ahead) != 0) {
+            err = cloneSystemError();
+            qDebug() << "Failed to read source file info" << src;
+            return false;
+        }
+        if (!S_ISREG(ahead.st_mode)) {
+            err = std::make_error_code(std::errc::invalid_argument);
+            qDebug() << "Source file is not a regular file" << src;
+            return false;
+        }
+    }
+    // A source taken only as a regular file is not waited on: a pipe put in its place would hold the open until
+    // a writer came.
     const int sourceFlags = source == Source::RegularOnly       ? O_NOFOLLOW | O_NONBLOCK
-                            : source == Source::RegularFollowed ? O_NONBLOCK
+                            : source == Source::RegularFollowed ? O_NONBLOCK | O_NOCTTY
                                                                 : 0;
     const CloneFd in(::open(srcName.constData(), O_RDONLY | O_CLOEXEC | sourceFlags));
     if (in.get() < 0) {
@@ -142,6 +161,10 @@ bool cloneOrCopy(const QString& src,
         return false;
     };
 
+    // The umask narrowed the mode given to open.
+    const auto setMode = [&] { return ::fchmod(out.get(), mode) == 0; };
+    if (purpose == Purpose::TreeFile && !setMode())
+        return fail("Failed to set dest file permissions", dst);
     const bool shared = ::ioctl(out.get(), FICLONE, in.get()) == 0;
     if (!shared) {
         const int cloneError = errno;
@@ -154,11 +177,10 @@ bool cloneOrCopy(const QString& src,
         if (!copyBytes(in.get(), out.get()))
             return fail("Failed to copy into", dst);
     }
-    // The umask narrowed the mode given to open.
-    if (::fchmod(out.get(), mode) != 0)
+    if (purpose == Purpose::OwnFile && !setMode())
         return fail("Failed to set dest file permissions", dst);
-    // A clone also keeps the source's times, as a copy does not.
-    if (shared && cloned == Cloned::KeepsTimesAndSyncs) {
+    // A clone of a file of its own also keeps the source's times, as a copy does not.
+    if (shared && purpose == Purpose::OwnFile) {
         const struct timespec times[2] = {info.st_atim, info.st_mtim};
         if (::futimens(out.get(), times) != 0)
             return fail("Failed to set dest file times", dst);
@@ -192,6 +214,6 @@ bool cloneOrCopyRegularFile(const QString& src, const QString& dst, std::error_c
 
 bool copyIntoNewFile(const QString& src, const QString& dst, std::error_code& err)
 {
-    return cloneOrCopy(src, dst, err, Fallback::Copy, Source::RegularFollowed, Cloned::AsCopied);
+    return cloneOrCopy(src, dst, err, Fallback::Copy, Source::RegularFollowed, Purpose::TreeFile);
 }
 }  // namespace Platform

@@ -15,9 +15,9 @@ bool cloneOrCopyFile(const QString& src, const QString& dst, std::error_code& er
 // ELOOP, a folder, pipe or device with EINVAL, before anything is read or the destination is made.
 bool cloneOrCopyRegularFile(const QString& src, const QString& dst, std::error_code& err);
 // A new file at `dst` with the bytes and permissions of the regular file that `src` leads to, links followed, as
-// one file of a tree's copy: shared with the source where the file system clones, else copied by the system. A
-// folder, pipe or device is refused with EINVAL before anything is read. Neither times nor the disk are waited
-// for: a tree's copy puts its files on disk once, at its end. Removed again when any step fails; err is clear on
-// success.
+// one file of a tree's copy: shared with the source where the file system clones, else copied by the system. What
+// the path leads to is refused with EINVAL, unopened, unless it is a regular file. The mode is set before the
+// bytes, as the library's copy sets it; times are not kept and nothing is synced (a tree's copy that must reach the
+// disk syncs once, at its end). Removed again when any step fails; err is clear on success.
 bool copyIntoNewFile(const QString& src, const QString& dst, std::error_code& err);
 }  // namespace Platform

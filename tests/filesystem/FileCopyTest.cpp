@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +10,7 @@
 #include <functional>
 #include <thread>
 
+#include "PipeRelease.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "TreeTestFixture.h"
@@ -108,9 +107,7 @@ private Q_SLOTS:
             done = true;
         });
         const bool ended = QTest::qWaitFor([&] { return done.load(); }, 5000);
-        // A copy stuck in the pipe's open is let go by a writer.
-        if (!ended)
-            ::close(::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK));
+        letGoOfPipeOpen(pipe, done);
         copying.join();
         QVERIFY(ended);
         QVERIFY(!copied);

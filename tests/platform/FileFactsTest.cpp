@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -9,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "PipeRelease.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "platform/FileClone.h"
@@ -127,12 +126,13 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < large.size(); ++i)
             large[i] = char(i * 7919 >> 5);
         writeFile(m_dir.filePath("mod.jar"), large);
-        QCOMPARE(::chmod(QFile::encodeName(m_dir.filePath("mod.jar")).constData(), 0750), 0);
+        // Wider than the usual umask lets a new file be.
+        QCOMPARE(::chmod(QFile::encodeName(m_dir.filePath("mod.jar")).constData(), 0666), 0);
         std::error_code err;
         QVERIFY(Platform::copyIntoNewFile(m_dir.filePath("mod.jar"), m_dir.filePath("copy.jar"), err));
         QVERIFY(!err);
         QCOMPARE(readFile(m_dir.filePath("copy.jar")), large);
-        QCOMPARE(Platform::fileFacts(m_dir.filePath("copy.jar"))->mode, 0750u);
+        QCOMPARE(Platform::fileFacts(m_dir.filePath("copy.jar"))->mode, 0666u);
         writeFile(m_dir.filePath("copy.jar"), "changed");
         QCOMPARE(readFile(m_dir.filePath("mod.jar")), large);
 
@@ -167,9 +167,7 @@ private Q_SLOTS:
             done = true;
         });
         const bool ended = QTest::qWaitFor([&] { return done.load(); }, 5000);
-        // A copier stuck in its open is let go by a writer.
-        if (!ended)
-            ::close(::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK));
+        letGoOfPipeOpen(pipe, done);
         copier.join();
         QVERIFY(ended);
         QVERIFY(!copied);
