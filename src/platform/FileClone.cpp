@@ -89,8 +89,9 @@ enum class Fallback { None, Copy };
 // file that the path leads to.
 enum class Source { Followed, RegularOnly, RegularFollowed };
 // A file of its own, whose clone keeps the source's times and is synced; or one file of a tree's copy, which gets
-// its mode before its bytes, as the library's copy gives it, so that writing drops set-id bits where the system
-// drops them for any write, and whose clone is kept as a copy is (no times, no sync: the tree syncs at its end).
+// its mode before its bytes, as the library's copy gives it (so that writing drops set-id bits where the system
+// drops them for any write), and whose clone keeps no times and waits for no sync, as a copy would not: the tree
+// syncs at its end.
 enum class Purpose { OwnFile, TreeFile };
 
 bool cloneOrCopy(const QString& src,
