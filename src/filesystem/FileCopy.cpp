@@ -259,7 +259,6 @@ QStringList foldersNaming(const QString& root, const QStringList& files)
 
 bool syncTreeBelow(const QString& root, const QStringList& files, const PartRunner& sideBySide)
 {
-    const QStringList folders = foldersNaming(root, files);
-    return syncFoldersAndFiles(folders, files, sideBySide);
+    return syncFoldersAndFiles(foldersNaming(root, files), files, sideBySide);
 }
 }  // namespace FS

@@ -5,12 +5,15 @@
 #include <QStringList>
 #include <functional>
 
+#include "filesystem/StagedBatch.h"
+
 namespace FS {
 // Selects entries by their path relative to the root being copied, cloned or linked.
 using PathMatcher = std::function<bool(const QString&)>;
 
-// Runs `part(i)` for every i in [0, count), side by side, and returns when all have run.
-using PartRunner = std::function<void(qsizetype count, const std::function<void(qsizetype)>& part)>;
+// Runs `part(i)` for every i in [0, count), side by side, and returns when all have run: the runner the
+// batch syncs take.
+using PartRunner = StagedBatch::SideBySide;
 
 // One entry of a walk, mirrored from the source root onto the destination root.
 struct TreeEntry

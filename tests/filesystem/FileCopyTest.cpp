@@ -6,9 +6,7 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <atomic>
 #include <functional>
-#include <thread>
 
 #include "PipeRelease.h"
 #include "TestFiles.h"
@@ -101,15 +99,7 @@ private Q_SLOTS:
             copier.copyFilesInParts(lastPartFirst);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed to copy files:"));
         bool copied = true;
-        std::atomic<bool> done = false;
-        std::thread copying([&] {
-            copied = copier();
-            done = true;
-        });
-        const bool ended = QTest::qWaitFor([&] { return done.load(); }, 5000);
-        letGoOfPipeOpen(pipe, done);
-        copying.join();
-        QVERIFY(ended);
+        QVERIFY(endsWhilePipeWaits(pipe, [&] { copied = copier(); }));
         QVERIFY(!copied);
         QCOMPARE(copier.failedPaths(), QStringList{m_dst + "/mods/link.jar"});
         QCOMPARE(readFile(m_dst + "/mods/a.jar"), QByteArray("a"));

@@ -4,8 +4,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <atomic>
-#include <thread>
 
 #include "PipeRelease.h"
 #include "TestFiles.h"
@@ -161,15 +159,8 @@ private Q_SLOTS:
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         std::error_code err;
         bool copied = true;
-        std::atomic<bool> done = false;
-        std::thread copier([&] {
-            copied = Platform::copyIntoNewFile(pipe, m_dir.filePath("pipe.copy"), err);
-            done = true;
-        });
-        const bool ended = QTest::qWaitFor([&] { return done.load(); }, 5000);
-        letGoOfPipeOpen(pipe, done);
-        copier.join();
-        QVERIFY(ended);
+        QVERIFY(endsWhilePipeWaits(
+            pipe, [&] { copied = Platform::copyIntoNewFile(pipe, m_dir.filePath("pipe.copy"), err); }));
         QVERIFY(!copied);
         QVERIFY(err == std::errc::invalid_argument);
         QVERIFY(!QFileInfo::exists(m_dir.filePath("pipe.copy")));
