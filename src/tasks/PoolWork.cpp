@@ -7,6 +7,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -18,23 +19,32 @@
 #include "tasks/ThreadHandOff.h"
 #include "util/Exception.h"
 
-namespace {
-// About a frame: reports that come faster reach the task merged.
-constexpr qint64 g_deliveryGapMs = 16;
-
 // One run that PoolHandOff::stopAll() reaches, made and freed by its owner outside the list's lock: the GUI thread
 // starts runs while a lowered pool thread may hold the lock, so the lock covers a few pointers and nothing that
-// allocates.
+// allocates. Its name is put into words only when the end of the process lists what still runs: a start must not
+// pay for the text.
 struct StoppableWork
 {
     StoppableWork(std::stop_source stopSource, QString workName)
         : source(std::move(stopSource)), name(std::move(workName))
     {}
+    StoppableWork(std::stop_source stopSource, Task::Identity ofTask)
+        : source(std::move(stopSource)), task(std::move(ofTask))
+    {}
+    Q_DISABLE_COPY_MOVE(StoppableWork)
+
     std::stop_source source;
     QString name;
+    Task::Identity task;
+    // Under the list's lock only.
+    bool listed = false;
     StoppableWork* previous = nullptr;
     StoppableWork* next = nullptr;
 };
+
+namespace {
+// About a frame: reports that come faster reach the task merged.
+constexpr qint64 g_deliveryGapMs = 16;
 
 // The work that PoolHandOff::stopAll() reaches, by name, from its start until its pool side is done.
 class Stoppables final
@@ -47,14 +57,19 @@ public:
         if (m_first)
             m_first->previous = work;
         m_first = work;
+        work->listed = true;
     }
+    // Once; later calls find it gone.
     void remove(StoppableWork* work)
     {
         const std::lock_guard lock(m_mutex);
+        if (!work->listed)
+            return;
         (work->previous ? work->previous->next : m_first) = work->next;
         if (work->next)
             work->next->previous = work->previous;
         work->previous = work->next = nullptr;
+        work->listed = false;
     }
     void stopAll()
     {
@@ -70,12 +85,16 @@ public:
     }
     QStringList names()
     {
-        QStringList names;
+        // Put into words outside the lock.
+        QList<std::pair<QString, Task::Identity>> listed;
         {
             const std::lock_guard lock(m_mutex);
             for (const StoppableWork* work = m_first; work; work = work->next)
-                names << work->name;
+                listed.append({work->name, work->task});
         }
+        QStringList names;
+        for (const auto& [name, task] : std::as_const(listed))
+            names << (task.className ? task.describe() : name);
         names.sort();
         return names;
     }
@@ -96,52 +115,62 @@ Stoppables& stoppables()
 class StoppableEntry
 {
 public:
-    StoppableEntry(std::stop_source source, QString name)
-        : m_work(std::make_unique<StoppableWork>(std::move(source), std::move(name)))
+    StoppableEntry(std::stop_source source, QString name) : m_work(std::move(source), std::move(name))
     {
-        stoppables().add(m_work.get());
+        stoppables().add(&m_work);
     }
-    ~StoppableEntry() { stoppables().remove(m_work.get()); }
+    ~StoppableEntry() { stoppables().remove(&m_work); }
     Q_DISABLE_COPY_MOVE(StoppableEntry)
 
 private:
-    std::unique_ptr<StoppableWork> m_work;
+    StoppableWork m_work;
 };
 }  // namespace
 
 struct PoolRunLink
 {
+    // Listed for PoolHandOff::stopAll() from the start until the pool side ends, in the run's one allocation.
+    PoolRunLink(std::stop_source source, Task::Identity task) : stoppable(std::move(source), std::move(task))
+    {
+        stoppables().add(&stoppable);
+    }
+    ~PoolRunLink() { stoppables().remove(&stoppable); }
+    Q_DISABLE_COPY_MOVE(PoolRunLink)
+
+    // The pool side is done, or never begins.
+    void leaveStoppables() { stoppables().remove(&stoppable); }
+
+    StoppableWork stoppable;
     // Taken by the owner to drop the run and by the pool side around each call it queues to the task: the task
     // is alive for as long as the run is not dropped, and a call queued to it goes with it.
     std::mutex mutex;
-    bool dropped = false;
+    // Written under the lock, by the owner's thread alone.
+    std::atomic<bool> dropped = false;
 
     void drop()
     {
         const std::lock_guard lock(mutex);
-        dropped = true;
+        dropped.store(true, std::memory_order_relaxed);
     }
     // On the pool, first: false when the owner went before, and the work is then never begun.
     bool begin()
     {
         const std::lock_guard lock(mutex);
-        return !dropped;
+        return !dropped.load(std::memory_order_relaxed);
     }
-    bool isDropped()
-    {
-        const std::lock_guard lock(mutex);
-        return dropped;
-    }
+    // On the owner's thread, the one that drops: without the lock, which a pool thread may hold while it queues,
+    // or while it waits for a core beside busier threads.
+    bool isDropped() const { return dropped.load(std::memory_order_relaxed); }
     // Queues `call` to `task` unless the run was dropped.
     void queueTo(Task* task, std::function<void()> call)
     {
         const std::lock_guard lock(mutex);
-        if (!dropped)
+        if (!dropped.load(std::memory_order_relaxed))
             QMetaObject::invokeMethod(task, ThreadHandOff::queued(std::move(call)), Qt::QueuedConnection);
     }
 };
 
-PoolReporter::PoolReporter(Task* task, std::shared_ptr<PoolRunLink> link, qint64 current, qint64 total)
+PoolReporter::PoolReporter(MadeByPoolWork, Task* task, std::shared_ptr<PoolRunLink> link, qint64 current, qint64 total)
     : m_task(task), m_link(std::move(link)), m_current(current), m_total(total)
 {}
 
@@ -449,40 +478,49 @@ bool PoolWork::requestStop()
     return m_stop.request_stop();
 }
 
-void PoolWork::launch(Body body, Finish finish)
+// One run of a PoolWork on the pool, its own runnable: a start makes one object for the pool rather than a
+// function and a runnable around it. Every allocation a start makes is one the GUI thread may wait for, behind a
+// pool thread that holds the allocator's lock.
+class PoolWork::Run final : public QRunnable
 {
-    if (m_running) {
-        qCWarning(taskLogC) << "Task" << m_task->describe() << "started pool work while its last run was going";
-        return;
+public:
+    Run(PoolWork* owner,
+        std::shared_ptr<PoolRunLink> run,
+        std::shared_ptr<PoolReporter> reporter,
+        Body body,
+        Finish finish,
+        std::stop_token stop)
+        : m_owner(owner)
+        , m_task(owner->m_task)
+        , m_run(std::move(run))
+        , m_reporter(std::move(reporter))
+        , m_body(std::move(body))
+        , m_finish(std::move(finish))
+        , m_stop(std::move(stop))
+    {
+        // The pool's queue, the queued calls and the future's wait all order the two threads inside Qt; each
+        // hand-over is marked for the thread sanitizer, which cannot see that.
+        ThreadHandOff::send(this);
     }
-    // Each run has its own shared state, so a new one need not wait for the last worker to be on its way out.
-    m_running = true;
-    m_stop = std::stop_source();
-    m_run = std::make_shared<PoolRunLink>();
-    // Reachable by PoolHandOff::stopAll() until its pool side ends.
-    auto entry = std::make_shared<StoppableEntry>(m_stop, m_task->describe());
-    std::shared_ptr<PoolReporter> reporter(
-        new PoolReporter(m_task, m_run, m_task->getProgressValue(), m_task->getProgressTotal()));
-    // The pool's queue, the queued calls and the future's wait all order the two threads inside Qt; each
-    // hand-over is marked for the thread sanitizer, which cannot see that.
-    ThreadHandOff::send(reporter.get());
-    // The pool side holds copies only: `this` is dereferenced on the task's thread alone, in the ending, and
+
+    // The pool side holds copies only: the owner is dereferenced on the task's thread alone, in the ending, and
     // only while the run is not dropped.
-    PoolHandOff::startDetached(Platform::workPool(), [this, task = m_task, run = m_run, reporter,
-                                                      body = std::move(body), finish = std::move(finish),
-                                                      stop = m_stop.get_token(), entry = std::move(entry)]() mutable {
-        ThreadHandOff::receive(reporter.get());
-        if (!run->begin()) {
-            entry.reset();
+    void run() override
+    {
+        ThreadHandOff::receive(this);
+        ThreadHandOff::receive(m_reporter.get());
+        Platform::lowerThisWorkThread();
+        if (!m_run->begin()) {
+            m_run->leaveStoppables();
             return;
         }
         PoolEnd end = PoolEnd::Returned;
         QString error;
-        if (stop.stop_requested()) {
+        if (m_stop.stop_requested()) {
             end = PoolEnd::Stopped;
         } else {
             try {
-                body(stop, *reporter);
+                m_body(m_stop, *m_reporter);
             } catch (const Exception& e) {
                 end = PoolEnd::Threw;
                 error = e.cause();
@@ -497,18 +535,45 @@ void PoolWork::launch(Body body, Finish finish)
         // Whatever the work shares with the task's thread is let go before the end is handed over, and
         // the queued call alone holds the reporter from here on: the worker never frees what the task's
         // thread touches afterwards.
-        body = nullptr;
+        m_body = nullptr;
         // Its end may never be handed over when the process ends: the work is not running from here on.
-        entry.reset();
+        m_run->leaveStoppables();
         // Not queued when the owner went: what the work made (files it staged among it) goes here, off the
         // task's thread, with the continuation.
-        run->queueTo(task,
-                     [this, run, end, error, reporter = std::move(reporter), finish = std::move(finish)]() mutable {
-                         // Dropped while the call waited: the owner went, the task may have stayed.
-                         if (!run->isDropped())
-                             conclude(end, error, *reporter, finish);
-                     });
-    });
+        m_run->queueTo(m_task, [owner = m_owner, run = m_run, end, error, reporter = std::move(m_reporter),
+                                finish = std::move(m_finish)]() mutable {
+            // Dropped while the call waited: the owner went, the task may have stayed.
+            if (!run->isDropped())
+                owner->conclude(end, error, *reporter, finish);
+        });
+    }
+
+private:
+    PoolWork* const m_owner;
+    Task* const m_task;
+    const std::shared_ptr<PoolRunLink> m_run;
+    std::shared_ptr<PoolReporter> m_reporter;
+    Body m_body;
+    Finish m_finish;
+    const std::stop_token m_stop;
+};
+
+void PoolWork::launch(Body body, Finish finish)
+{
+    if (m_running) {
+        qCWarning(taskLogC) << "Task" << m_task->describe() << "started pool work while its last run was going";
+        return;
+    }
+    // Each run has its own shared state, so a new one need not wait for the last worker to be on its way out.
+    m_running = true;
+    m_stop = std::stop_source();
+    // Reachable by PoolHandOff::stopAll() until its pool side ends.
+    m_run = std::make_shared<PoolRunLink>(m_stop, m_task->identity());
+    auto reporter = std::make_shared<PoolReporter>(PoolReporter::MadeByPoolWork(), m_task, m_run,
+                                                   m_task->getProgressValue(), m_task->getProgressTotal());
+    ThreadHandOff::send(reporter.get());
+    Platform::workPool()->start(
+        new Run(this, m_run, std::move(reporter), std::move(body), std::move(finish), m_stop.get_token()));
 }
 
 void PoolWork::conclude(PoolEnd end, const QString& error, PoolReporter& reporter, Finish& finish)

@@ -127,7 +127,16 @@ public:
 
 private:
     friend class PoolWork;
-    PoolReporter(Task* task, std::shared_ptr<PoolRunLink> link, qint64 current, qint64 total);
+    // Lets only PoolWork make one, and make it in one allocation with its count.
+    struct MadeByPoolWork
+    {
+        explicit MadeByPoolWork() = default;
+    };
+
+public:
+    PoolReporter(MadeByPoolWork, Task* task, std::shared_ptr<PoolRunLink> link, qint64 current, qint64 total);
+
+private:
     // Queues a delivery unless one is waiting already; call with the mutex held.
     void queueDelivery();
     // Hands everything reported so far to the task; on the task's thread only.
@@ -209,6 +218,7 @@ public:
 private:
     using Body = std::function<void(std::stop_token, PoolReporter&)>;
     using Finish = std::function<void(PoolEnd, const QString&)>;
+    class Run;
 
     void launch(Body body, Finish finish);
     void conclude(PoolEnd end, const QString& error, PoolReporter& reporter, Finish& finish);

@@ -41,11 +41,20 @@ bool Task::isFinished() const
 
 QString Task::describe() const
 {
-    QString name = objectName();
+    return identity().describe();
+}
+
+Task::Identity Task::identity() const
+{
+    return {metaObject()->className(), objectName(), this, m_uid};
+}
+
+QString Task::Identity::describe() const
+{
+    QString name = objectName;
     if (name.isEmpty())
-        name = QStringLiteral("0x") + QString::number(reinterpret_cast<quintptr>(this), 16);
-    return QString::fromLatin1(metaObject()->className()) + '(' + name +
-           " ID: " + m_uid.toString(QUuid::WithoutBraces) + ')';
+        name = QStringLiteral("0x") + QString::number(reinterpret_cast<quintptr>(address), 16);
+    return QString::fromLatin1(className) + '(' + name + " ID: " + uid.toString(QUuid::WithoutBraces) + ')';
 }
 
 void Task::logWarning(const QString& line)

@@ -44,6 +44,17 @@ public:
 
     // Class name, then the object name (or the address when unnamed) and the uid; used in every log line.
     QString describe() const;
+    // What describe() puts into words, taken without making the text: it may be wanted long after, or never.
+    struct Identity
+    {
+        const char* className = nullptr;
+        QString objectName;
+        const void* address = nullptr;
+        QUuid uid;
+
+        QString describe() const;
+    };
+    Identity identity() const;
 
     void logWarning(const QString& line);
     // Mirrors the other task's status, details, progress and step records, now and from then on.
