@@ -23,6 +23,11 @@ void Retirement::mainLoopStarts()
     g_mainLoopLevel = QThread::currentThread()->loopLevel() + 1;
 }
 
+void Retirement::mainLoopEnded()
+{
+    g_mainLoopLevel = 0;
+}
+
 int Retirement::mainLoopLevel()
 {
     return g_mainLoopLevel;

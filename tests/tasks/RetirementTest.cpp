@@ -126,6 +126,8 @@ private slots:
         });
         Retirement::mainLoopStarts();
         main.exec();
+        // The tests that follow in this program run no main loop.
+        Retirement::mainLoopEnded();
         QVERIFY(aliveInsideTheQuestion);
         QVERIFY(aliveInsideALaterQuestion);
         QVERIFY2(freedWhileMainRan, "the main loop never freed the retired object");
