@@ -19,10 +19,11 @@
 #include "tasks/ThreadHandOff.h"
 #include "util/Exception.h"
 
+namespace PoolWorkListing {
 // One run that PoolHandOff::stopAll() reaches, made and freed by its owner outside the list's lock: the GUI thread
-// starts runs while a lowered pool thread may hold the lock, so the lock covers a few pointers and nothing that
-// allocates. Its name is put into words only when the end of the process lists what still runs: a start must not
-// pay for the text.
+// starts runs while a lowered pool thread may hold the lock, so a start and a run's end hold it for a few
+// pointers and allocate nothing under it. Its name is put into words only when the end of the process lists what
+// still runs: a start must not pay for the text.
 struct StoppableWork
 {
     StoppableWork(std::stop_source stopSource, QString workName)
@@ -41,6 +42,9 @@ struct StoppableWork
     StoppableWork* previous = nullptr;
     StoppableWork* next = nullptr;
 };
+}  // namespace PoolWorkListing
+
+using PoolWorkListing::StoppableWork;
 
 namespace {
 // About a frame: reports that come faster reach the task merged.
@@ -129,18 +133,28 @@ private:
 
 struct PoolRunLink
 {
-    // Listed for PoolHandOff::stopAll() from the start until the pool side ends, in the run's one allocation.
-    PoolRunLink(std::stop_source source, Task::Identity task) : stoppable(std::move(source), std::move(task))
+    // Listed for PoolHandOff::stopAll() in the link's own allocation, from just before the run is queued until the
+    // pool side ends.
+    PoolRunLink(std::stop_source source, Task::Identity task) : stoppable(std::move(source), std::move(task)) {}
+    // A link whose run never reached the pool, or never ended there, leaves the list as it goes; the usual one
+    // left it on the pool already, and its owner's thread takes no lock for it.
+    ~PoolRunLink()
     {
-        stoppables().add(&stoppable);
+        if (!left.load(std::memory_order_acquire))
+            stoppables().remove(&stoppable);
     }
-    ~PoolRunLink() { stoppables().remove(&stoppable); }
     Q_DISABLE_COPY_MOVE(PoolRunLink)
 
+    void joinStoppables() { stoppables().add(&stoppable); }
     // The pool side is done, or never begins.
-    void leaveStoppables() { stoppables().remove(&stoppable); }
+    void leaveStoppables()
+    {
+        stoppables().remove(&stoppable);
+        left.store(true, std::memory_order_release);
+    }
 
     StoppableWork stoppable;
+    std::atomic<bool> left = false;
     // Taken by the owner to drop the run and by the pool side around each call it queues to the task: the task
     // is alive for as long as the run is not dropped, and a call queued to it goes with it.
     std::mutex mutex;
@@ -498,8 +512,8 @@ public:
         , m_finish(std::move(finish))
         , m_stop(std::move(stop))
     {
-        // The pool's queue, the queued calls and the future's wait all order the two threads inside Qt; each
-        // hand-over is marked for the thread sanitizer, which cannot see that.
+        // Built here, run and freed on a pool thread: the pool's queue orders the two inside Qt, where the thread
+        // sanitizer cannot see it. The reporter, made before, goes with it.
         ThreadHandOff::send(this);
     }
 
@@ -508,7 +522,6 @@ public:
     void run() override
     {
         ThreadHandOff::receive(this);
-        ThreadHandOff::receive(m_reporter.get());
         Platform::lowerThisWorkThread();
         if (!m_run->begin()) {
             m_run->leaveStoppables();
@@ -567,13 +580,13 @@ void PoolWork::launch(Body body, Finish finish)
     // Each run has its own shared state, so a new one need not wait for the last worker to be on its way out.
     m_running = true;
     m_stop = std::stop_source();
-    // Reachable by PoolHandOff::stopAll() until its pool side ends.
     m_run = std::make_shared<PoolRunLink>(m_stop, m_task->identity());
     auto reporter = std::make_shared<PoolReporter>(PoolReporter::MadeByPoolWork(), m_task, m_run,
                                                    m_task->getProgressValue(), m_task->getProgressTotal());
-    ThreadHandOff::send(reporter.get());
-    Platform::workPool()->start(
-        new Run(this, m_run, std::move(reporter), std::move(body), std::move(finish), m_stop.get_token()));
+    auto* run = new Run(this, m_run, std::move(reporter), std::move(body), std::move(finish), m_stop.get_token());
+    // Reachable by PoolHandOff::stopAll() until its pool side ends.
+    m_run->joinStoppables();
+    Platform::workPool()->start(run);
 }
 
 void PoolWork::conclude(PoolEnd end, const QString& error, PoolReporter& reporter, Finish& finish)

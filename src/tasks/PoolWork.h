@@ -127,7 +127,7 @@ public:
 
 private:
     friend class PoolWork;
-    // Lets only PoolWork make one, and make it in one allocation with its count.
+    // Lets only PoolWork make one, and make it in one allocation with its shared count.
     struct MadeByPoolWork
     {
         explicit MadeByPoolWork() = default;

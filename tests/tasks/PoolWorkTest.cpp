@@ -390,6 +390,8 @@ private Q_SLOTS:
         }
         Platform::workPool()->waitForDone(kWaitMs);
         QCOMPARE(calls->load(), 0);
+        // Nor is it listed as running at the end.
+        QCOMPARE(PoolHandOff::stoppableRunning(), QStringList());
     }
 
     void runOnPoolHandsTheResultToTheReceiversThread()
