@@ -50,8 +50,10 @@ struct PoolFileStream::State
         : file(std::move(opened)), target(target), sync(sync), hold(std::move(hold))
     {}
 
-    // With the mutex held.
-    static void kick(const std::shared_ptr<State>& state);
+    // With the mutex held: true when the caller is to start a drain, once it let go of the mutex (a start
+    // allocates and takes the pool's lock, which a drain ending may hold).
+    static bool claimDrain(State& state);
+    static void startDrain(const std::shared_ptr<State>& state);
     // On the pool: writes until nothing waits, and answers what the stream's thread is to run afterwards.
     static std::function<void()> drain(const std::shared_ptr<State>& state);
     // On the pool; empty when the chunks are in the file.
@@ -59,11 +61,16 @@ struct PoolFileStream::State
     void dropFile();
 };
 
-void PoolFileStream::State::kick(const std::shared_ptr<State>& state)
+bool PoolFileStream::State::claimDrain(State& state)
 {
-    if (state->draining)
-        return;
-    state->draining = true;
+    if (state.draining)
+        return false;
+    state.draining = true;
+    return true;
+}
+
+void PoolFileStream::State::startDrain(const std::shared_ptr<State>& state)
+{
     PoolHandOff::start(Platform::workPool(), state->receiver.get(),
                        [state, receiver = state->receiver] { return drain(state); });
 }
@@ -154,14 +161,20 @@ PoolFileStream::~PoolFileStream()
     if (m_state->finished)
         return;
     m_state->dropped = true;
-    State::kick(m_state);
+    if (!State::claimDrain(*m_state))
+        return;
+    lock.unlock();
+    State::startDrain(m_state);
 }
 
 void PoolFileStream::write(const QByteArray& chunk)
 {
     QMutexLocker lock(&m_state->mutex);
     m_state->pending.append(chunk);
-    State::kick(m_state);
+    if (!State::claimDrain(*m_state))
+        return;
+    lock.unlock();
+    State::startDrain(m_state);
 }
 
 QString PoolFileStream::error() const
@@ -177,6 +190,9 @@ void PoolFileStream::finish(Last last, Then then)
     m_state->then = std::move(then);
     m_state->finished = true;
     m_state->finishing = true;
-    State::kick(m_state);
+    if (!State::claimDrain(*m_state))
+        return;
+    lock.unlock();
+    State::startDrain(m_state);
 }
 }  // namespace Net

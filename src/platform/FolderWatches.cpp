@@ -63,13 +63,15 @@ QStringList FolderWatches::add(Set& set, const QStringList& folders)
             ::inotify_add_watch(set.fd, QFile::encodeName(folder).constData(), g_changes | IN_ONLYDIR | IN_DONT_FOLLOW);
         if (watch < 0)
             continue;
-        const QMutexLocker lock(&set.mutex);
-        if (set.dropped) {
-            ::inotify_rm_watch(set.fd, watch);
-            break;
+        {
+            const QMutexLocker lock(&set.mutex);
+            if (set.dropped) {
+                ::inotify_rm_watch(set.fd, watch);
+                break;
+            }
+            set.folderOf.insert(watch, folder);
+            set.watched.insert(folder);
         }
-        set.folderOf.insert(watch, folder);
-        set.watched.insert(folder);
         added.append(folder);
     }
     return added;

@@ -182,6 +182,9 @@ public:
             return;
         queue.running = true;
         ++m_running;
+        // Started once the lock is let go: a start allocates and takes the pool's lock, and a drain ending on a
+        // pool thread takes this one.
+        lock.unlock();
         PoolHandOff::startDetached(Platform::workPool(), [this, key] { drain(key); });
     }
 
@@ -257,7 +260,12 @@ private:
             const auto it = m_files.find(key);
             if (!it->waiting) {
                 m_files.erase(it);
-                tellIdleFolders();
+                // Told outside the lock, which the GUI thread takes at every write: a tell posts to its receiver.
+                const QList<std::shared_ptr<Recipient>> idle = takeIdleFolderWaiters();
+                lock.unlock();
+                for (const std::shared_ptr<Recipient>& recipient : idle)
+                    recipient->tell(true);
+                lock.lock();
                 if (--m_running == 0)
                     m_allDone.notify_all();
                 return;
@@ -286,15 +294,17 @@ private:
                            [&prefix](const QString& key) { return key.startsWith(prefix); });
     }
 
-    // With the mutex held: tells those waiting for a folder that has no write left.
-    void tellIdleFolders()
+    // With the mutex held: takes out those waiting for a folder that has no write left, to be told.
+    QList<std::shared_ptr<Recipient>> takeIdleFolderWaiters()
     {
-        m_folderWaiters.removeIf([this](const FolderWaiter& waiter) {
+        QList<std::shared_ptr<Recipient>> idle;
+        m_folderWaiters.removeIf([this, &idle](const FolderWaiter& waiter) {
             if (busyBelow(waiter.prefix))
                 return false;
-            waiter.recipient->tell(true);
+            idle.append(waiter.recipient);
             return true;
         });
+        return idle;
     }
 
     struct FolderWaiter

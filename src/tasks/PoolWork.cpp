@@ -192,14 +192,14 @@ void PoolReporter::setStatus(const QString& status)
 {
     QMutexLocker lock(&m_mutex);
     m_status = status;
-    queueDelivery();
+    queueDelivery(lock);
 }
 
 void PoolReporter::setDetails(const QString& details)
 {
     QMutexLocker lock(&m_mutex);
     m_details = details;
-    queueDelivery();
+    queueDelivery(lock);
 }
 
 void PoolReporter::setProgress(qint64 current, qint64 total)
@@ -208,7 +208,7 @@ void PoolReporter::setProgress(qint64 current, qint64 total)
     m_current = current;
     m_total = total;
     m_progressChanged = true;
-    queueDelivery();
+    queueDelivery(lock);
 }
 
 void PoolReporter::advanceProgress(qint64 step)
@@ -216,21 +216,24 @@ void PoolReporter::advanceProgress(qint64 step)
     QMutexLocker lock(&m_mutex);
     m_current += step;
     m_progressChanged = true;
-    queueDelivery();
+    queueDelivery(lock);
 }
 
 void PoolReporter::logWarning(const QString& line)
 {
     QMutexLocker lock(&m_mutex);
     m_warnings.append(line);
-    queueDelivery();
+    queueDelivery(lock);
 }
 
-void PoolReporter::queueDelivery()
+void PoolReporter::queueDelivery(QMutexLocker<QMutex>& lock)
 {
     if (m_deliveryQueued)
         return;
     m_deliveryQueued = true;
+    // Queued once the lock is let go: the task's thread takes it at each delivery, and a post allocates and waits
+    // for that thread's event queue. A delivery that comes first takes these reports, and this one finds none.
+    lock.unlock();
     ThreadHandOff::send(this);
     // Holds the reporter: the run may end and drop it before the delivery arrives.
     m_link->queueTo(m_task, [self = shared_from_this()] { self->deliverQueued(); });

@@ -137,8 +137,8 @@ public:
     PoolReporter(MadeByPoolWork, Task* task, std::shared_ptr<PoolRunLink> link, qint64 current, qint64 total);
 
 private:
-    // Queues a delivery unless one is waiting already; call with the mutex held.
-    void queueDelivery();
+    // Queues a delivery unless one is waiting already; call with the mutex held, which it may let go.
+    void queueDelivery(QMutexLocker<QMutex>& lock);
     // Hands everything reported so far to the task; on the task's thread only.
     void deliver();
     // A queued delivery: one that comes too soon after the last waits for the rest of the frame.
