@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QThreadPool>
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -13,6 +14,9 @@ namespace Net {
 namespace {
 // Below this a hand-off to the pool costs more than hashing here.
 constexpr qsizetype g_digestHandOffBytes = 128 * 1024;
+// What the pool hashes between two looks at whether the feeding thread wants the digest: a reply's chunk can be
+// megabytes after a stall, and a thread that waits for its digest waits for one slice at most.
+constexpr qsizetype g_digestSliceBytes = 64 * 1024;
 }  // namespace
 
 struct BackgroundDigest::State
@@ -24,6 +28,8 @@ struct BackgroundDigest::State
     // The pool run's while `running` is set, else the feeding thread's.
     Hashing::Digest digest;
     QList<QByteArray> pending;
+    // How much of the first pending chunk is hashed already.
+    qsizetype firstHashed = 0;
     qsizetype pendingBytes = 0;
     // A run is queued; `generation` names it, so a run taken back before it started does nothing.
     bool queued = false;
@@ -46,7 +52,15 @@ struct BackgroundDigest::State
     void dropPending()
     {
         pending.clear();
+        firstHashed = 0;
         pendingBytes = 0;
+    }
+    // With the mutex held, by the feeding thread once it took over.
+    void hashPendingHere()
+    {
+        for (qsizetype i = 0; i < pending.size(); ++i)
+            digest.addData(QByteArrayView(pending.at(i)).sliced(i == 0 ? firstHashed : 0));
+        dropPending();
     }
 
     void run(quint64 runGeneration)
@@ -55,13 +69,21 @@ struct BackgroundDigest::State
         if (!queued || generation != runGeneration)
             return;
         running = true;
-        // One chunk at a time, so a feeding thread that wants the digest waits for one chunk at most and hashes
+        // A slice at a time, so a feeding thread that wants the digest waits for one slice at most and hashes
         // the rest itself instead of waiting for a pool thread that may be slow to get the CPU.
         while (!pending.isEmpty() && !yield) {
-            QByteArray chunk = pending.takeFirst();
-            pendingBytes -= chunk.size();
+            QByteArray chunk = pending.first();
+            const qsizetype from = firstHashed;
+            const qsizetype length = std::min(g_digestSliceBytes, chunk.size() - from);
+            if (from + length == chunk.size()) {
+                pending.removeFirst();
+                firstHashed = 0;
+            } else {
+                firstHashed += length;
+            }
+            pendingBytes -= length;
             lock.unlock();
-            digest.addData(chunk);
+            digest.addData(QByteArrayView(chunk).sliced(from, length));
             // Often the chunk's last holder: freed before the lock that each arriving chunk takes.
             chunk = QByteArray();
             lock.lock();
@@ -103,9 +125,7 @@ QByteArray BackgroundDigest::result()
 {
     std::unique_lock lock(m_state->mutex);
     m_state->takeOver(lock);
-    for (const QByteArray& chunk : std::as_const(m_state->pending))
-        m_state->digest.addData(chunk);
-    m_state->dropPending();
+    m_state->hashPendingHere();
     return m_state->digest.resultSoFar();
 }
 

@@ -6,13 +6,13 @@
 
 namespace Net {
 // A running digest fed by one thread and computed on the thread pool, so hashing a large body does not hold up
-// the thread that receives it. Chunks are hashed in the order given; result() waits only for what is still
-// being hashed, which is at most a few chunks.
+// the thread that receives it. Chunks are hashed in the order given; result() waits for one slice of a chunk at
+// most (64 KiB), and hashes what is left itself.
 class BackgroundDigest final
 {
 public:
     explicit BackgroundDigest(QCryptographicHash::Algorithm algorithm);
-    // Waits for the hashing still running: it uses the digest.
+    // Waits for nothing: a run still hashing keeps what it uses, and one not begun yet does not begin.
     ~BackgroundDigest();
     Q_DISABLE_COPY_MOVE(BackgroundDigest)
 

@@ -1,5 +1,6 @@
 #include <QCryptographicHash>
 #include <QTest>
+#include <QThread>
 
 #include "TestRegistry.h"
 #include "net/BackgroundDigest.h"
@@ -53,6 +54,27 @@ private Q_SLOTS:
         QCOMPARE(digest.result(), expected.result());
         // Asking twice changes nothing.
         QCOMPARE(digest.result(), expected.result());
+    }
+
+    // Taken over while the pool is part-way through a large chunk, after a pause long enough for the pool to begin
+    // it: the rest of the chunk is hashed here, once, and what comes after follows it.
+    void takingOverInsideAChunkHashesItsRestOnce()
+    {
+        for (const int pauseMs : {0, 1, 2, 4}) {
+            Net::BackgroundDigest digest(QCryptographicHash::Sha512);
+            const QByteArray large = digestTestChunk(pauseMs, 16 * 1024 * 1024 + 17);
+            digest.addData(large);
+            QThread::msleep(pauseMs);
+            // Taken before the expected digest is worked out here, which would give the pool time to end.
+            const QByteArray taken = digest.result();
+            QCryptographicHash expected(QCryptographicHash::Sha512);
+            expected.addData(large);
+            QCOMPARE(taken, expected.result());
+            const QByteArray after = digestTestChunk(100 + pauseMs, 300 * 1024);
+            digest.addData(after);
+            expected.addData(after);
+            QCOMPARE(digest.result(), expected.result());
+        }
     }
 
     // A reset while the pool still has chunks forgets them all; what follows is hashed from the start.
