@@ -143,7 +143,6 @@ void appDebugOutput(QtMsgType type, const QMessageLogContext& context, const QSt
     }
     auto& state = *output;
     bool drainHere = false;
-    bool postDrain = false;
     {
         std::unique_lock lock(state.mutex);
         const bool ownFormat = !environmentSetsPattern();
@@ -156,7 +155,7 @@ void appDebugOutput(QtMsgType type, const QMessageLogContext& context, const QSt
                 drainHere = true;
             } else if (!state.drainPosted) {
                 state.drainPosted = true;
-                postDrain = true;
+                QMetaObject::invokeMethod(state.model, &drainLauncherLogLines, Qt::QueuedConnection);
             }
         }
 
@@ -165,10 +164,6 @@ void appDebugOutput(QtMsgType type, const QMessageLogContext& context, const QSt
         if (type == QtFatalMsg)
             state.writer.writeOutForCrash(crashBound);
     }
-    // Posted outside the lock, which every thread that logs takes: a post allocates and waits for the model's
-    // event queue. A drain that comes first takes the lines, and this one finds nothing.
-    if (postDrain)
-        QMetaObject::invokeMethod(state.model, &drainLauncherLogLines, Qt::QueuedConnection);
     if (drainHere)
         drainLauncherLogLines();
 }

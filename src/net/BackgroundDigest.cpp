@@ -28,13 +28,13 @@ struct BackgroundDigest::State
     // The pool run's while `running` is set, else the feeding thread's.
     Hashing::Digest digest;
     QList<QByteArray> pending;
-    // How much of the first pending chunk is hashed already.
+    // How much of the first pending chunk the pool has taken, hashed or being hashed.
     qsizetype firstHashed = 0;
     qsizetype pendingBytes = 0;
     // A run is queued; `generation` names it, so a run taken back before it started does nothing.
     bool queued = false;
     bool running = false;
-    // Asks the running run to stop after its chunk.
+    // Asks the running run to stop after its slice.
     bool yield = false;
     quint64 generation = 0;
 
@@ -101,9 +101,11 @@ BackgroundDigest::BackgroundDigest(QCryptographicHash::Algorithm algorithm)
 
 BackgroundDigest::~BackgroundDigest()
 {
-    // A run still going keeps the state alive on its own; one not started yet need not start.
+    // A run still going keeps the state alive on its own and stops after its slice; one not started yet need not
+    // start.
     const std::lock_guard lock(m_state->mutex);
     ++m_state->generation;
+    m_state->yield = m_state->running;
 }
 
 void BackgroundDigest::addData(const QByteArray& data)

@@ -50,10 +50,8 @@ struct PoolFileStream::State
         : file(std::move(opened)), target(target), sync(sync), hold(std::move(hold))
     {}
 
-    // With the mutex held: true when the caller is to start a drain, once it let go of the mutex (a start
-    // allocates and takes the pool's lock, which a drain ending may hold).
-    static bool claimDrain(State& state);
-    static void startDrain(const std::shared_ptr<State>& state);
+    // With the mutex held.
+    static void kick(const std::shared_ptr<State>& state);
     // On the pool: writes until nothing waits, and answers what the stream's thread is to run afterwards.
     static std::function<void()> drain(const std::shared_ptr<State>& state);
     // On the pool; empty when the chunks are in the file.
@@ -61,16 +59,11 @@ struct PoolFileStream::State
     void dropFile();
 };
 
-bool PoolFileStream::State::claimDrain(State& state)
+void PoolFileStream::State::kick(const std::shared_ptr<State>& state)
 {
-    if (state.draining)
-        return false;
-    state.draining = true;
-    return true;
-}
-
-void PoolFileStream::State::startDrain(const std::shared_ptr<State>& state)
-{
+    if (state->draining)
+        return;
+    state->draining = true;
     PoolHandOff::start(Platform::workPool(), state->receiver.get(),
                        [state, receiver = state->receiver] { return drain(state); });
 }
@@ -161,20 +154,14 @@ PoolFileStream::~PoolFileStream()
     if (m_state->finished)
         return;
     m_state->dropped = true;
-    if (!State::claimDrain(*m_state))
-        return;
-    lock.unlock();
-    State::startDrain(m_state);
+    State::kick(m_state);
 }
 
 void PoolFileStream::write(const QByteArray& chunk)
 {
     QMutexLocker lock(&m_state->mutex);
     m_state->pending.append(chunk);
-    if (!State::claimDrain(*m_state))
-        return;
-    lock.unlock();
-    State::startDrain(m_state);
+    State::kick(m_state);
 }
 
 QString PoolFileStream::error() const
@@ -190,9 +177,6 @@ void PoolFileStream::finish(Last last, Then then)
     m_state->then = std::move(then);
     m_state->finished = true;
     m_state->finishing = true;
-    if (!State::claimDrain(*m_state))
-        return;
-    lock.unlock();
-    State::startDrain(m_state);
+    State::kick(m_state);
 }
 }  // namespace Net

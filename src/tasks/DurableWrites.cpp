@@ -262,10 +262,12 @@ private:
                 m_files.erase(it);
                 // Told outside the lock, which the GUI thread takes at every write: a tell posts to its receiver.
                 const QList<std::shared_ptr<Recipient>> idle = takeIdleFolderWaiters();
-                lock.unlock();
-                for (const std::shared_ptr<Recipient>& recipient : idle)
-                    recipient->tell(true);
-                lock.lock();
+                if (!idle.isEmpty()) {
+                    lock.unlock();
+                    for (const std::shared_ptr<Recipient>& recipient : idle)
+                        recipient->tell(true);
+                    lock.lock();
+                }
                 if (--m_running == 0)
                     m_allDone.notify_all();
                 return;

@@ -22,7 +22,8 @@ public:
     // Called right before the main loop starts. Before that, and where no main loop runs (tests), the main
     // level is the outermost one.
     static void mainLoopStarts();
-    // Called once that loop returned: the outermost level is the main one again.
+    // Called once that loop returned, where more loops follow it (the tests): the outermost level is the main
+    // one again.
     static void mainLoopEnded();
     static int mainLoopLevel();
     // True when no nested loop runs above the main loop's level.

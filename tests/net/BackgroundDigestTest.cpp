@@ -56,8 +56,9 @@ private Q_SLOTS:
         QCOMPARE(digest.result(), expected.result());
     }
 
-    // Taken over while the pool is part-way through a large chunk, after a pause long enough for the pool to begin
-    // it: the rest of the chunk is hashed here, once, and what comes after follows it.
+    // Taken over while the pool is part-way through a large chunk, after a pause that usually lets the pool begin
+    // it (on a loaded machine it may not have, and the test then checks the plain take-over): the rest of the
+    // chunk is hashed here, once, and what comes after follows it.
     void takingOverInsideAChunkHashesItsRestOnce()
     {
         for (const int pauseMs : {0, 1, 2, 4}) {
@@ -74,6 +75,20 @@ private Q_SLOTS:
             digest.addData(after);
             expected.addData(after);
             QCOMPARE(digest.result(), expected.result());
+        }
+    }
+
+    // A reset while the pool is part-way through a large chunk forgets the rest of it too.
+    void resetInsideAChunkForgetsItsRest()
+    {
+        for (const int pauseMs : {1, 3}) {
+            Net::BackgroundDigest digest(QCryptographicHash::Sha512);
+            digest.addData(digestTestChunk(pauseMs, 16 * 1024 * 1024 + 5));
+            QThread::msleep(pauseMs);
+            digest.reset();
+            const QByteArray after = digestTestChunk(200 + pauseMs, 200 * 1024);
+            digest.addData(after);
+            QCOMPARE(digest.result(), QCryptographicHash::hash(after, QCryptographicHash::Sha512));
         }
     }
 

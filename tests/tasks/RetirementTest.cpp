@@ -99,7 +99,7 @@ private slots:
     }
 
     // Under a running main loop, what a question retired is freed by that loop while it goes on, not when
-    // it returns, and not by a question opened after it. Last: it records the main loop's level for good.
+    // it returns, and not by a question opened after it. It gives the main loop's level back at its end.
     void aRunningMainLoopFreesWhatAQuestionRetired()
     {
         QEventLoop main;
