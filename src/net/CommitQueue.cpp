@@ -18,6 +18,7 @@
 #include "platform/FileFacts.h"
 #include "platform/ProcessFacts.h"
 #include "tasks/Task.h"
+#include "tasks/ThreadHandOff.h"
 
 namespace Net {
 namespace {
@@ -344,13 +345,12 @@ std::shared_ptr<void> CommitQueue::holdForFileWork()
         // events held: nothing can be posted then, and no job is left to hear it.
         if (receiver->thread() == QThread::currentThread() && QCoreApplication::closingDown())
             return;
-        QMetaObject::invokeMethod(
-            receiver.get(),
-            [receiver, self] {
-                if (CommitQueue* queue = *self)
-                    queue->fileWorkEnded();
-            },
-            Qt::QueuedConnection);
+        // Often let go on a pool thread: the call is marked for the thread sanitizer, which cannot see Qt's queue.
+        QMetaObject::invokeMethod(receiver.get(), ThreadHandOff::queued([receiver, self] {
+                                      if (CommitQueue* queue = *self)
+                                          queue->fileWorkEnded();
+                                  }),
+                                  Qt::QueuedConnection);
     });
 }
 
