@@ -102,17 +102,26 @@ private Q_SLOTS:
         QVERIFY(!Platform::syncFolder(m_dir.filePath("missing")));
     }
 
-    // A clone never replaces a file, and a failed one leaves nothing behind.
-    void failedCloneLeavesDestinationAlone()
+    // A clone or a tree's copy never replaces a file, and a failed one leaves nothing behind.
+    void failedCopyLeavesDestinationAlone_data()
     {
+        QTest::addColumn<bool>("treeCopy");
+        QTest::newRow("clone") << false;
+        QTest::newRow("a tree's copy") << true;
+    }
+    void failedCopyLeavesDestinationAlone()
+    {
+        QFETCH(bool, treeCopy);
+        using Copy = bool (*)(const QString&, const QString&, std::error_code&);
+        const Copy copy = treeCopy ? Copy(&Platform::copyIntoNewFile) : Copy(&Platform::cloneFile);
         writeFile(m_dir.filePath("a.txt"), "new");
         writeFile(m_dir.filePath("b.txt"), "old");
         std::error_code err;
-        QVERIFY(!Platform::cloneFile(m_dir.filePath("a.txt"), m_dir.filePath("b.txt"), err));
+        QVERIFY(!copy(m_dir.filePath("a.txt"), m_dir.filePath("b.txt"), err));
         QVERIFY(err == std::errc::file_exists);
         QCOMPARE(readFile(m_dir.filePath("b.txt")), QByteArray("old"));
 
-        QVERIFY(!Platform::cloneFile(m_dir.filePath("missing"), m_dir.filePath("c.txt"), err));
+        QVERIFY(!copy(m_dir.filePath("missing"), m_dir.filePath("c.txt"), err));
         QVERIFY(err == std::errc::no_such_file_or_directory);
         QVERIFY(!QFileInfo::exists(m_dir.filePath("c.txt")));
     }
@@ -139,14 +148,6 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo(m_dir.filePath("followed.jar")).isSymLink());
         QCOMPARE(readFile(m_dir.filePath("followed.jar")), large);
 
-        writeFile(m_dir.filePath("kept.jar"), "kept");
-        QVERIFY(!Platform::copyIntoNewFile(m_dir.filePath("mod.jar"), m_dir.filePath("kept.jar"), err));
-        QVERIFY(err == std::errc::file_exists);
-        QCOMPARE(readFile(m_dir.filePath("kept.jar")), QByteArray("kept"));
-
-        QVERIFY(!Platform::copyIntoNewFile(m_dir.filePath("missing"), m_dir.filePath("none.jar"), err));
-        QVERIFY(err == std::errc::no_such_file_or_directory);
-        QVERIFY(!QFileInfo::exists(m_dir.filePath("none.jar")));
         QVERIFY(!Platform::copyIntoNewFile(m_dir.path(), m_dir.filePath("folder.jar"), err));
         QVERIFY(err == std::errc::invalid_argument);
         QVERIFY(!QFileInfo::exists(m_dir.filePath("folder.jar")));
