@@ -99,7 +99,8 @@ bool cloneOrCopy(const QString& src,
                  std::error_code& err,
                  Fallback fallback,
                  Source source,
-                 Purpose purpose = Purpose::OwnFile)
+                 Purpose purpose = Purpose::OwnFile,
+                 CopyWriteback writeback = CopyWriteback::LeftToSystem)
 {
     err.clear();
     const QByteArray srcName = QFile::encodeName(src);
@@ -188,6 +189,9 @@ bool cloneOrCopy(const QString& src,
         if (::fsync(out.get()) != 0)
             return fail("Failed to flush dest file buffer", dst);
     }
+    // Only a hint: whatever it did not start, the sync after writes.
+    if (!shared && writeback == CopyWriteback::StartNow)
+        ::sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     if (::close(out.release()) != 0) {
         err = cloneSystemError();
         qDebug() << "Failed to close dest file" << dst;
@@ -213,8 +217,8 @@ bool cloneOrCopyRegularFile(const QString& src, const QString& dst, std::error_c
     return cloneOrCopy(src, dst, err, Fallback::Copy, Source::RegularOnly);
 }
 
-bool copyIntoNewFile(const QString& src, const QString& dst, std::error_code& err)
+bool copyIntoNewFile(const QString& src, const QString& dst, std::error_code& err, CopyWriteback writeback)
 {
-    return cloneOrCopy(src, dst, err, Fallback::Copy, Source::RegularFollowed, Purpose::TreeFile);
+    return cloneOrCopy(src, dst, err, Fallback::Copy, Source::RegularFollowed, Purpose::TreeFile, writeback);
 }
 }  // namespace Platform

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <functional>
 
+#include "CachedPages.h"
 #include "PipeRelease.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -184,16 +185,21 @@ private Q_SLOTS:
             });
         QStringList synced;
         qsizetype copiedAtSync = -1;
+        quint64 unwrittenAtSync = 0;
         QSignalSpy copied(&copier, &FS::copy::fileCopied);
         copier.syncCopies([&](const QStringList& files) {
             synced = files;
             copiedAtSync = copied.size();
+            // Each copy was sent on its way to the disk as it was made.
+            for (const QString& file : files)
+                unwrittenAtSync += cachedPagesOf(file).value_or(CachedPages{}).dirty;
             return syncs;
         });
         if (!syncs)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not put the copy of"));
         QCOMPARE(copier(), syncs);
         QCOMPARE(copiedAtSync, expected.size());
+        QCOMPARE(unwrittenAtSync, quint64(0));
         synced.sort();
         expected.sort();
         QCOMPARE(synced, expected);

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "CachedPages.h"
 #include "PipeRelease.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -112,8 +113,9 @@ private Q_SLOTS:
     void failedCopyLeavesDestinationAlone()
     {
         QFETCH(bool, treeCopy);
-        using Copy = bool (*)(const QString&, const QString&, std::error_code&);
-        const Copy copy = treeCopy ? Copy(&Platform::copyIntoNewFile) : Copy(&Platform::cloneFile);
+        const auto copy = [treeCopy](const QString& from, const QString& to, std::error_code& err) {
+            return treeCopy ? Platform::copyIntoNewFile(from, to, err) : Platform::cloneFile(from, to, err);
+        };
         writeFile(m_dir.filePath("a.txt"), "new");
         writeFile(m_dir.filePath("b.txt"), "old");
         std::error_code err;
@@ -151,6 +153,21 @@ private Q_SLOTS:
         QVERIFY(!Platform::copyIntoNewFile(m_dir.path(), m_dir.filePath("folder.jar"), err));
         QVERIFY(err == std::errc::invalid_argument);
         QVERIFY(!QFileInfo::exists(m_dir.filePath("folder.jar")));
+    }
+
+    // A copy that the tree's end syncs has its bytes on their way to the disk when it returns.
+    void copyIntoNewFileCanStartItsWriteback()
+    {
+        const QByteArray bytes(512 * 1024, 'q');
+        writeFile(m_dir.filePath("pack.zip"), bytes);
+        std::error_code err;
+        QVERIFY(Platform::copyIntoNewFile(m_dir.filePath("pack.zip"), m_dir.filePath("copy.zip"), err,
+                                          Platform::CopyWriteback::StartNow));
+        const std::optional<CachedPages> pages = cachedPagesOf(m_dir.filePath("copy.zip"));
+        if (!pages)
+            QSKIP("The system does not say which of the copy's pages wait to be written");
+        QCOMPARE(pages->dirty, quint64(0));
+        QCOMPARE(readFile(m_dir.filePath("copy.zip")), bytes);
     }
 
     // A pipe in a tree from outside is refused at once: opened for reading, it would wait for a writer.
