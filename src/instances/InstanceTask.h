@@ -42,8 +42,8 @@ public:
     // where files that could not go back are kept (empty when none).
     virtual void afterCommit(bool, std::function<void(const QString& kept)> then) { then({}); }
     // Staged files written without a sync of their own: the commit puts their data on disk before they take
-    // their places. Some may be gone by then.
-    QStringList unsyncedStagedFiles() const { return m_unsyncedStaged; }
+    // their places. Some may be gone by then. A task that runs another in its staging folder names that one's too.
+    virtual QStringList unsyncedStagedFiles() const { return m_unsyncedStaged; }
     void setOverride(bool override, const QString& instanceId = {})
     {
         m_overrideExisting = override;

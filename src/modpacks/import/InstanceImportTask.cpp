@@ -205,6 +205,14 @@ void InstanceImportTask::afterCommit(bool committed, std::function<void(const QS
         then({});
 }
 
+QStringList InstanceImportTask::unsyncedStagedFiles() const
+{
+    // An update's downloads take their places unsynced: without them here the commit would name them unwritten.
+    const InstanceCreationTask* creation = creationTask();
+    return creation ? InstanceTask::unsyncedStagedFiles() + creation->unsyncedStagedFiles()
+                    : InstanceTask::unsyncedStagedFiles();
+}
+
 bool InstanceImportTask::abort()
 {
     if (!canAbort())

@@ -45,6 +45,7 @@ public:
     InstanceCreationTask* creationTask() const;
 
     void afterCommit(bool committed, std::function<void(const QString& kept)> then) override;
+    QStringList unsyncedStagedFiles() const override;
     // How the extracted files are put on disk before the pack's importer takes them.
     void setFileSync(PackFileSync::FileSync sync) { m_sync.setFileSync(std::move(sync)); }
 

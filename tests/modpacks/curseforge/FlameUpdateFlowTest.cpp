@@ -81,6 +81,8 @@ class FlameUpdateFlowTest : public QObject
     QMap<QString, QJsonObject> m_records;
     // The name of the old instance's game folder.
     QString m_gameFolder;
+    // The staged files, relative to the staging folder, that the last update's commit was to put on disk.
+    QStringList m_leftToTheCommit;
 
     LoopbackHttpServer* server() { return m_launcher->meta()->http(); }
     QString oldGame() const { return m_launcher->instancesPath() + "/old/" + m_gameFolder; }
@@ -176,6 +178,12 @@ class FlameUpdateFlowTest : public QObject
         task->setIconKey("default");
         task->setConfirmUpdate(false);
         std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
+        // What the commit is left to put on disk, as it reads it from the task it commits.
+        m_leftToTheCommit.clear();
+        connect(task, &Task::succeeded, staging.get(), [this, task] {
+            for (const QString& path : task->unsyncedStagedFiles())
+                m_leftToTheCommit << QDir(task->stagingPath()).relativeFilePath(path);
+        });
         QSignalSpy aborted(staging.get(), &Task::aborted);
         QTimer look;
         if (whileRunning) {
@@ -261,6 +269,8 @@ private Q_SLOTS:
         for (const QJsonArray& ids : asked)
             QVERIFY(!ids.contains(QJsonValue("2")));
         QCOMPARE(server()->requestCount("/dl/3/three.jar"), 1);
+        // The download took its name unsynced: the commit puts its data on disk before it takes its place.
+        QCOMPARE(m_leftToTheCommit, QStringList{"minecraft/mods/three.jar"});
         QVERIFY(m_questions.asked.isEmpty());
         // The instance keeps the new version's record and components on disk.
         const QByteArray settings = readFile(m_launcher->instancesPath() + "/old/instance.cfg");
