@@ -19,6 +19,7 @@
 #include <atomic>
 #include <memory>
 
+#include "ArchiveFixture.h"
 #include "CurseForgeFixtures.h"
 #include "FakeCurseForgeApi.h"
 #include "GameCreationFixture.h"
@@ -26,7 +27,7 @@
 #include "filesystem/FileOperations.h"
 #include "instances/InstanceList.h"
 #include "modpacks/BenchProbes.h"
-#include "modpacks/curseforge/FlameCreationTask.h"
+#include "modpacks/import/InstanceImportTask.h"
 #include "modplatform/flame/FlameHostRules.h"
 #include "net/ApiDownload.h"
 #include "net/BenchServerThread.h"
@@ -81,9 +82,9 @@ QByteArray benchLogo(int index)
 }  // namespace
 
 // CurseForge modpacks from a loopback CurseForge. An update in place of a 1,000-file pack whose new version
-// changes 100 files, staged and committed over the instance as the pack page does it and timed to the commit's
-// end, against a plain parallel download of those 100 files that keeps them and then removes as many old files,
-// in the same run, on a quiet and on a busy disk: one bulk request about the old files, exactly the 100
+// changes 100 files, imported from its archive, staged and committed over the instance as the pack page does it and
+// timed to the commit's end, against a plain parallel download of those 100 files that keeps them and then removes as
+// many old files, in the same run, on a quiet and on a busy disk: one bulk request about the old files, exactly the 100
 // downloads, at most 1.1 times the faster such loop on each disk. And the pack list
 // scrolled through 20 pages of 25 results with logos: once per page and once per logo name, never holding the
 // event loop for 100 ms.
@@ -161,28 +162,24 @@ class CurseForgeUpdateBench : public QObject
         return true;
     }
 
-    // The update of "old" as the pack page runs it, staged and committed over the instance; its time in ms to the
-    // end of the commit and of the replaced files' removal, or -1.
-    qint64 timeUpdate(const QByteArray& manifest, qint64* stall, QList<qint64>* inner)
+    // The update of "old" as the managed-pack page runs it: the pack's archive imported, staged and committed over
+    // the instance; its time in ms to the end of the commit and of the replaced files' removal, or -1.
+    qint64 timeUpdate(const QString& archive, qint64* stall, QList<qint64>* inner)
     {
         if (!restoreOldVersion())
             return -1;
         PackServices services{m_launcher->services().net(), m_launcher->services().metadata()};
         services.instances = m_launcher->instances();
         services.totalRamMiB = [] { return quint64(16384); };
-        auto* task = new FlameCreationTask(services, QString(), m_launcher->globalSettings(), true, "1", "2", "old");
+        auto* task =
+            new InstanceImportTask(services, QUrl::fromLocalFile(archive), true,
+                                   {{"pack_id", "1"}, {"pack_version_id", "2"}, {"original_instance_id", "old"}});
         task->setName(InstanceName("Bench", "2"));
         task->setIconKey("default");
         task->setConfirmUpdate(false);
         qint64 runStall = 0;
         qint64 innerMs = -1;
-        const qint64 ms = timeStagedRun(
-            *m_launcher->instances(), task, &runStall,
-            [&](const QString& staging) {
-                QFile file(staging + "/manifest.json");
-                return file.open(QIODevice::WriteOnly) && file.write(manifest) == manifest.size();
-            },
-            &innerMs);
+        const qint64 ms = timeStagedRun(*m_launcher->instances(), task, &runStall, {}, &innerMs);
         *inner << innerMs;
         *stall = std::max(*stall, runStall);
         if (ms < 0)
@@ -276,7 +273,11 @@ private Q_SLOTS:
         kept.write(benchManifest(1000, s_packFiles, 1900));
         kept.close();
         m_launcher->instances()->loadList();
-        const QByteArray manifest = benchManifest(1000, s_packFiles, 3000);
+        // The new version's archive, as CurseForge hands it out.
+        QTemporaryDir packs;
+        const QString archive = packs.filePath("bench-2.zip");
+        QVERIFY(ArchiveFixture::write(archive,
+                                      {ArchiveFixture::file("manifest.json", benchManifest(1000, s_packFiles, 3000))}));
 
         QTemporaryDir scratch;
         DiskPhases phases(scratch.path());
@@ -296,7 +297,7 @@ private Q_SLOTS:
                             [&] {
                                 *m_oldFileRequests = 0;
                                 *m_downloads = 0;
-                                phase.ours << timeUpdate(manifest, &phase.stall, &inner[busy]);
+                                phase.ours << timeUpdate(archive, &phase.stall, &inner[busy]);
                                 oldFileRequests = *m_oldFileRequests;
                                 downloads = *m_downloads;
                             }});
