@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <optional>
 
 #include "CachedPages.h"
 #include "PipeRelease.h"
@@ -186,20 +187,27 @@ private Q_SLOTS:
         QStringList synced;
         qsizetype copiedAtSync = -1;
         quint64 unwrittenAtSync = 0;
+        qsizetype measuredAtSync = 0;
         QSignalSpy copied(&copier, &FS::copy::fileCopied);
         copier.syncCopies([&](const QStringList& files) {
             synced = files;
             copiedAtSync = copied.size();
             // Each copy was sent on its way to the disk as it was made.
-            for (const QString& file : files)
-                unwrittenAtSync += cachedPagesOf(file).value_or(CachedPages{}).dirty;
+            for (const QString& file : files) {
+                if (const std::optional<CachedPages> pages = cachedPagesOf(file)) {
+                    ++measuredAtSync;
+                    unwrittenAtSync += pages->dirty;
+                }
+            }
             return syncs;
         });
         if (!syncs)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not put the copy of"));
         QCOMPARE(copier(), syncs);
         QCOMPARE(copiedAtSync, expected.size());
-        QCOMPARE(unwrittenAtSync, quint64(0));
+        // Where the system cannot say (tmpfs, clones, an older kernel), there is nothing to compare.
+        if (measuredAtSync > 0)
+            QCOMPARE(unwrittenAtSync, quint64(0));
         synced.sort();
         expected.sort();
         QCOMPARE(synced, expected);

@@ -8,7 +8,8 @@
 #include <optional>
 
 // How many of a file's pages the page cache holds, and how many of them wait to be written; none where the system
-// cannot say, or where the file's pages never go to a disk (tmpfs).
+// cannot say (a kernel without the call), where the file's pages never go to a disk (tmpfs), or where the cache
+// holds none of them (a clone, a file system that caches elsewhere).
 struct CachedPages
 {
     quint64 cached = 0;
