@@ -9,6 +9,7 @@
 #include "LoopbackGuard.h"
 #include "TestRegistry.h"
 #include "tasks/DurableWrites.h"
+#include "tasks/SerialPoolQueue.h"
 #include "util/MainThreadCheck.h"
 
 #ifdef QUILL_TEST_WIDGETS
@@ -77,11 +78,16 @@ int runClass(const QuillTest::Factory& factory, int argc, char** argv)
         MainThreadCheck::setReporter(&failMainThreadDiskWork);
     g_mainThreadDiskWorkOutsideTests = 0;
     std::unique_ptr<QObject> test(factory());
-    int failures = QTest::qExec(test.get(), argc, argv);
+    // Qt Test's end frees its loggers while its message handler is still reachable from other threads: the disk
+    // work a test left (a settings save into a folder it removed) ends first, while a line it logs still prints.
+    QTest::qInit(test.get(), argc, argv);
+    int failures = QTest::qRun();
+    DurableWrites::waitForAll(10000);
+    SerialPoolQueue::waitForAll(10000);
+    QTest::qCleanup();
     test.reset();
     failures += std::exchange(g_mainThreadDiskWorkOutsideTests, 0);
-    // Qt Test's logger is gone by now, but its message handler may still be installed: a message of work still
-    // landing (a settings save into a folder a test has removed) would reach a freed logger.
+    // The test object's own end may save too (a cache's index): its lines go to the plain handler.
     qInstallMessageHandler(nullptr);
     DurableWrites::waitForAll(10000);
     const auto joined = [](const std::vector<std::string>& hosts) {
