@@ -9,11 +9,11 @@
 #include <functional>
 #include <optional>
 
-#include "CachedPages.h"
 #include "PipeRelease.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "TreeTestFixture.h"
+#include "UnwrittenPages.h"
 #include "filesystem/FileCopy.h"
 #include "filesystem/FileOperations.h"
 #include "util/MainThreadCheck.h"
@@ -194,9 +194,9 @@ private Q_SLOTS:
             copiedAtSync = copied.size();
             // Each copy was sent on its way to the disk as it was made.
             for (const QString& file : files) {
-                if (const std::optional<CachedPages> pages = cachedPagesOf(file)) {
+                if (const std::optional<quint64> unwritten = unwrittenPagesOf(file)) {
                     ++measuredAtSync;
-                    unwrittenAtSync += pages->dirty;
+                    unwrittenAtSync += *unwritten;
                 }
             }
             return syncs;

@@ -5,10 +5,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "CachedPages.h"
 #include "PipeRelease.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "UnwrittenPages.h"
 #include "platform/FileClone.h"
 #include "platform/FileFacts.h"
 #include "platform/Volume.h"
@@ -163,10 +163,10 @@ private Q_SLOTS:
         std::error_code err;
         QVERIFY(Platform::copyIntoNewFile(m_dir.filePath("pack.zip"), m_dir.filePath("copy.zip"), err,
                                           Platform::CopyWriteback::StartNow));
-        const std::optional<CachedPages> pages = cachedPagesOf(m_dir.filePath("copy.zip"));
-        if (!pages)
+        const std::optional<quint64> unwritten = unwrittenPagesOf(m_dir.filePath("copy.zip"));
+        if (!unwritten)
             QSKIP("The system does not say which of the copy's pages wait to be written");
-        QCOMPARE(pages->dirty, quint64(0));
+        QCOMPARE(*unwritten, quint64(0));
         QCOMPARE(readFile(m_dir.filePath("copy.zip")), bytes);
     }
 

@@ -208,9 +208,10 @@ void InstanceImportTask::afterCommit(bool committed, std::function<void(const QS
 QStringList InstanceImportTask::unsyncedStagedFiles() const
 {
     // An update's downloads take their places unsynced: without them here the commit would name them unwritten.
-    const InstanceCreationTask* creation = creationTask();
-    return creation ? InstanceTask::unsyncedStagedFiles() + creation->unsyncedStagedFiles()
-                    : InstanceTask::unsyncedStagedFiles();
+    QStringList files = InstanceTask::unsyncedStagedFiles();
+    if (const InstanceCreationTask* creation = creationTask())
+        files << creation->unsyncedStagedFiles();
+    return files;
 }
 
 bool InstanceImportTask::abort()

@@ -7,15 +7,10 @@
 #include <QString>
 #include <optional>
 
-// How many of a file's pages the page cache holds, and how many of them wait to be written; none where the system
-// cannot say (a kernel without the call), where the file's pages never go to a disk (tmpfs), or where the cache
-// holds none of them (a clone, a file system that caches elsewhere).
-struct CachedPages
-{
-    quint64 cached = 0;
-    quint64 dirty = 0;
-};
-inline std::optional<CachedPages> cachedPagesOf(const QString& path)
+// How many of a file's pages in the page cache wait to be written; none where the system cannot say (a kernel
+// without the call), where the file's pages never go to a disk (tmpfs), or where the cache holds none of them (a
+// clone, a file system that caches elsewhere).
+inline std::optional<quint64> unwrittenPagesOf(const QString& path)
 {
     constexpr long cachestatCall = 451;
     constexpr long tmpfsMagic = 0x01021994;
@@ -36,5 +31,5 @@ inline std::optional<CachedPages> cachedPagesOf(const QString& path)
         long(fileSystem.f_type) == tmpfsMagic || ::syscall(cachestatCall, file.handle(), &range, &stat, 0) != 0 ||
         stat.cached == 0)
         return std::nullopt;
-    return CachedPages{stat.cached, stat.dirty};
+    return stat.dirty;
 }
