@@ -179,11 +179,10 @@ std::optional<QString> copy::copyFile(const TreeEntry& entry) const
     std::error_code err;
     // A new file is copied by the system itself (a clone where the file system shares blocks): beside a busy disk
     // a tree of thousands of small files reaches the disk sooner than through the library's copy. One that the
-    // end syncs is sent on its way at once where the system takes the hint, so the disk writes while the copy
-    // goes on.
+    // end syncs is sent on its way soon where the system takes the hint, so the disk writes while the copy goes on.
     if (!m_overwrite)
         Platform::copyIntoNewFile(entry.source, entry.target, err,
-                                  m_syncs ? Platform::CopyWriteback::StartNow : Platform::CopyWriteback::LeftToSystem);
+                                  m_syncs ? Platform::CopyWriteback::StartSoon : Platform::CopyWriteback::LeftToSystem);
     else
         fs::copy(toStdPath(entry.source), toStdPath(entry.target), fs::copy_options::overwrite_existing, err);
     if (err)

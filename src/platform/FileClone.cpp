@@ -1,5 +1,7 @@
 #include "FileClone.h"
 
+#include "WritebackStarter.h"
+
 #include <QDebug>
 #include <QFile>
 
@@ -190,8 +192,8 @@ bool cloneOrCopy(const QString& src,
             return fail("Failed to flush dest file buffer", dst);
     }
     // Only a hint: whatever it did not start, the sync after writes.
-    if (!shared && writeback == CopyWriteback::StartNow)
-        ::sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (!shared && writeback == CopyWriteback::StartSoon)
+        startWritingDataSoon(out.get());
     if (::close(out.release()) != 0) {
         err = cloneSystemError();
         qDebug() << "Failed to close dest file" << dst;

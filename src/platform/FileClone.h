@@ -19,9 +19,9 @@ bool cloneOrCopyRegularFile(const QString& src, const QString& dst, std::error_c
 // the path leads to is refused with EINVAL, unopened, unless it is a regular file. The mode is set before the
 // bytes, as the library's copy sets it; times are not kept and nothing is synced (a tree's copy that must reach the
 // disk syncs once, at its end). Removed again when any step fails; err is clear on success.
-// A copy that is synced at the tree's end starts its bytes' way to the disk before it closes: the disk then
-// writes while the next files copy, and the sync finds little left, even beside another program's writes.
-enum class CopyWriteback { LeftToSystem, StartNow };
+// A copy that is synced at the tree's end has its bytes set on their way to the disk by a thread that waits on the
+// disk in the copy's place: the disk then writes while the next files copy, and the sync finds little left.
+enum class CopyWriteback { LeftToSystem, StartSoon };
 bool copyIntoNewFile(const QString& src,
                      const QString& dst,
                      std::error_code& err,

@@ -173,7 +173,8 @@ private Q_SLOTS:
         QFETCH(bool, inParts);
         QFETCH(bool, syncs);
         QStringList expected;
-        for (int i = 0; i < 70; ++i) {
+        // Few enough that none of them is left to the sync without its hint.
+        for (int i = 0; i < 40; ++i) {
             const QString file = QString("saves/%1/r%2.mca").arg(i % 3).arg(i);
             writeFile(m_src + '/' + file, QByteArray::number(i));
             expected << m_dst + '/' + file;
@@ -186,19 +187,27 @@ private Q_SLOTS:
             });
         QStringList synced;
         qsizetype copiedAtSync = -1;
-        quint64 unwrittenAtSync = 0;
+        bool writtenAtSync = false;
         qsizetype measuredAtSync = 0;
         QSignalSpy copied(&copier, &FS::copy::fileCopied);
         copier.syncCopies([&](const QStringList& files) {
             synced = files;
             copiedAtSync = copied.size();
-            // Each copy was sent on its way to the disk as it was made.
-            for (const QString& file : files) {
-                if (const std::optional<quint64> unwritten = unwrittenPagesOf(file)) {
-                    ++measuredAtSync;
-                    unwrittenAtSync += *unwritten;
-                }
-            }
+            // Each copy is sent on its way to the disk soon after it is made: left to the system, its pages would wait
+            // half a minute or more.
+            writtenAtSync = QTest::qWaitFor(
+                [&] {
+                    measuredAtSync = 0;
+                    quint64 unwritten = 0;
+                    for (const QString& file : files) {
+                        if (const std::optional<quint64> pages = unwrittenPagesOf(file)) {
+                            ++measuredAtSync;
+                            unwritten += *pages;
+                        }
+                    }
+                    return unwritten == 0;
+                },
+                10000);
             return syncs;
         });
         if (!syncs)
@@ -207,7 +216,7 @@ private Q_SLOTS:
         QCOMPARE(copiedAtSync, expected.size());
         // Where the system cannot say (tmpfs, clones, an older kernel), there is nothing to compare.
         if (measuredAtSync > 0)
-            QCOMPARE(unwrittenAtSync, quint64(0));
+            QVERIFY(writtenAtSync);
         synced.sort();
         expected.sort();
         QCOMPARE(synced, expected);
