@@ -14,9 +14,9 @@
 #include "filesystem/StagedBatch.h"
 #include "net/StagedDrop.h"
 #include "net/ThreadReceiver.h"
-#include "net/WritebackStarter.h"
 #include "platform/FileFacts.h"
 #include "platform/ProcessFacts.h"
+#include "platform/WritebackStarter.h"
 #include "tasks/Task.h"
 #include "tasks/ThreadHandOff.h"
 
@@ -282,7 +282,7 @@ void CommitQueue::add(std::unique_ptr<StagedFile> file)
 {
     // Started now, the disk writes while the job fetches the next files, and the batch's sync finds little left.
     if (file->pos() >= g_commitWritebackSize)
-        WritebackStarter::start(file->handle());
+        Platform::startWritingDataSoon(file->handle());
     Entry entry;
     entry.target = file->target();
     entry.file = std::move(file);

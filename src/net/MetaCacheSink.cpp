@@ -18,8 +18,8 @@
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "net/ThreadReceiver.h"
-#include "net/WritebackStarter.h"
 #include "platform/WorkPool.h"
+#include "platform/WritebackStarter.h"
 #include "tasks/PoolWork.h"
 #include "util/MainThreadCheck.h"
 
@@ -232,7 +232,7 @@ MetaCacheSink::Landed MetaCacheSink::land(Body& body, const Landing& landing)
     // the download is for.
     outcome.size = file->pos();
     if (!body.spare && outcome.size >= g_earlyWritebackSize)
-        WritebackStarter::start(file->handle());
+        Platform::startWritingDataSoon(file->handle());
     if (!file->publish()) {
         outcome.error = landingFailure("Failed to commit changes to %1: %2", body.target, *file);
         return outcome;

@@ -10,9 +10,9 @@
 
 namespace Platform {
 namespace {
-// Descriptors held for the hint, beside whatever the process has open: a share of even a small limit of open files.
-constexpr std::size_t g_mostWaiting = 64;
-// Long enough to outlast the gaps between a copy's files, short enough that no thread idles on for long.
+// Each waiting file holds a descriptor; far fewer than a process may open.
+constexpr std::size_t g_mostWaiting = 256;
+// Long enough to outlast the gaps between a copy's or a download's files; no thread idles on for long.
 constexpr std::chrono::seconds g_linger{1};
 
 class WritebackStarter
@@ -35,10 +35,10 @@ public:
         const std::lock_guard lock(m_mutex);
         if (m_stopping || m_waiting.size() >= g_mostWaiting)
             return;
-        const int kept = duplicateDescriptor(descriptor);
-        if (kept < 0)
+        const int duplicate = duplicateDescriptor(descriptor);
+        if (duplicate < 0)
             return;
-        m_waiting.push_back(kept);
+        m_waiting.push_back(duplicate);
         if (m_running) {
             m_wake.notify_one();
             return;
@@ -63,8 +63,10 @@ private:
             m_waiting.pop_front();
             lock.unlock();
             startWritingData(descriptor);
-            closeDescriptor(descriptor);
             lock.lock();
+            // Closed under the lock hand() duplicates under: the system may hand the number out again at once,
+            // and the lock lets the thread sanitizer see the order the system keeps.
+            closeDescriptor(descriptor);
         }
     }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 namespace Platform {
-// Sets a new file's data on its way to the disk from a thread of its own, so that a writer of many files never waits
-// for a busy disk to take the hint. The descriptor stays the caller's: a second one is kept until the data is sent.
-// Only a hint: a file handed over while enough others still wait is left to the sync that must follow anyway.
+// Starts files' way to the disk from a thread of its own, one file after another. Asking the system to start
+// writeback can itself wait for a long time on a disk that another program keeps busy; done there, the caller
+// never waits, nor does a pool thread: a tree's copy keeps every pool thread busy. Takes a duplicate of
+// `descriptor`, so the caller may close its own at once. Dropped when too many files wait already: it is only a
+// head start for a later sync, which writes whatever is left anyway.
 void startWritingDataSoon(int descriptor);
 }  // namespace Platform

@@ -155,25 +155,15 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_dir.filePath("folder.jar")));
     }
 
-    // A copy that the tree's end syncs has its bytes set on their way to the disk soon after it returns, and the
-    // descriptors kept for that are closed again, however many copies came at once.
+    // A copy that the tree's end syncs has its bytes set on their way to the disk soon after it returns.
     void copyIntoNewFileCanStartItsWriteback()
     {
         const QByteArray bytes(512 * 1024, 'q');
         writeFile(m_dir.filePath("pack.zip"), bytes);
-        writeFile(m_dir.filePath("mod.jar"), QByteArray(4096, 'm'));
-        const auto openDescriptors = [] { return QDir("/proc/self/fd").count(); };
-        const qsizetype openBefore = openDescriptors();
         std::error_code err;
         QVERIFY(Platform::copyIntoNewFile(m_dir.filePath("pack.zip"), m_dir.filePath("copy.zip"), err,
                                           Platform::CopyWriteback::StartSoon));
-        // More than are waited for at once.
-        for (int i = 0; i < 300; ++i)
-            QVERIFY(Platform::copyIntoNewFile(m_dir.filePath("mod.jar"), m_dir.filePath(QString("mod-%1.jar").arg(i)),
-                                              err, Platform::CopyWriteback::StartSoon));
-        QVERIFY(QTest::qWaitFor([&] { return openDescriptors() == openBefore; }, 10000));
         QCOMPARE(readFile(m_dir.filePath("copy.zip")), bytes);
-        QCOMPARE(readFile(m_dir.filePath("mod-299.jar")), QByteArray(4096, 'm'));
         if (!unwrittenPagesOf(m_dir.filePath("copy.zip")))
             QSKIP("The system does not say which of the copy's pages wait to be written");
         // Left to the system, they would wait half a minute or more.

@@ -6,7 +6,7 @@
 #include "OpenDescriptors.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
-#include "net/WritebackStarter.h"
+#include "platform/WritebackStarter.h"
 
 class WritebackStarterTest : public QObject
 {
@@ -23,7 +23,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             QCOMPARE(file.write(body), qint64(body.size()));
             QVERIFY(file.flush());
-            WritebackStarter::start(file.handle());
+            Platform::startWritingDataSoon(file.handle());
         }
         QTRY_COMPARE_WITH_TIMEOUT(openFilesBelow(QDir(dir.path()).canonicalPath()), 0, 30000);
         QCOMPARE(readFile(dir.filePath("0")), body);
