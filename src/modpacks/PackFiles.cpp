@@ -12,7 +12,7 @@
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
 #include "modpacks/ModpackLogging.h"
-#include "platform/FileFacts.h"
+#include "platform/WritebackStarter.h"
 #include "tasks/PoolWork.h"
 #include "util/MainThreadCheck.h"
 
@@ -122,7 +122,7 @@ void startWritingFiles(const QStringList& files)
             continue;
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
-            Platform::startWritingData(file.handle());
+            Platform::startWritingDataSoon(file.handle());
     }
 }
 

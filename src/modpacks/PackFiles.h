@@ -37,8 +37,8 @@ std::optional<QStringList> jarModFiles(const QString& gameFolder);
 // parts side by side.
 QStringList destinationsOf(const QString& gameFolder, const QStringList& relatives);
 
-// Starts writing the files' data to disk without waiting for it, so a later sync finds little left. Folders (a
-// trailing separator) are skipped.
+// Has the files' data start on its way to the disk while the caller goes on, so a later sync finds little left.
+// Folders (a trailing separator) are skipped.
 void startWritingFiles(const QStringList& files);
 
 }  // namespace PackFiles

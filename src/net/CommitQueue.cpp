@@ -83,9 +83,9 @@ std::unique_ptr<StagedFile> writeCommitBody(const QString& target, const QList<Q
         *error = writeFailure(*file);
         return nullptr;
     }
-    // Started now, the disk writes this file while the worker writes the next.
+    // Started now, the disk writes this file while the worker writes the next, which never waits for that.
     if (file->pos() >= g_commitWritebackSize)
-        file->startWriteback();
+        Platform::startWritingDataSoon(file->handle());
     return file;
 }
 
