@@ -83,7 +83,7 @@ std::unique_ptr<StagedFile> writeCommitBody(const QString& target, const QList<Q
         *error = writeFailure(*file);
         return nullptr;
     }
-    // Started now, the disk writes this file while the worker writes the next, which never waits for that.
+    // Handed over, the disk writes this file while the worker writes the next, which never waits for that.
     if (file->pos() >= g_commitWritebackSize)
         Platform::startWritingDataSoon(file->handle());
     return file;
@@ -280,7 +280,7 @@ void CommitQueue::setDisk(Disk disk)
 
 void CommitQueue::add(std::unique_ptr<StagedFile> file)
 {
-    // Started now, the disk writes while the job fetches the next files, and the batch's sync finds little left.
+    // Handed over, the disk writes while the job fetches the next files, and the batch's sync finds little left.
     if (file->pos() >= g_commitWritebackSize)
         Platform::startWritingDataSoon(file->handle());
     Entry entry;

@@ -227,7 +227,7 @@ MetaCacheSink::Landed MetaCacheSink::land(Body& body, const Landing& landing)
         file->cancelWriting();
         return outcome;
     }
-    // The cache syncs before its index vouches for the file; started now, the disk works while the download
+    // The cache syncs before its index vouches for the file; started soon, the disk works while the download
     // goes on. A small file is not worth the call, and a spare copy would only take the disk from the files
     // the download is for.
     outcome.size = file->pos();

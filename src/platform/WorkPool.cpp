@@ -58,4 +58,11 @@ void lowerThisWorkThread()
     // A run whose waiter took it back runs on the waiting thread, which stays as it is.
     lowered = !workPool()->contains(QThread::currentThread()) || setThisThreadNicerThanMain(g_workThreadNicenessStep);
 }
+
+void lowerThisOwnWorkThread()
+{
+    thread_local bool lowered = false;
+    if (!lowered && g_lowering.load(std::memory_order_relaxed))
+        lowered = setThisThreadNicerThanMain(g_workThreadNicenessStep);
+}
 }  // namespace Platform

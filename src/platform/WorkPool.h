@@ -16,6 +16,8 @@ QThreadPool* workPool();
 // are started on programStartPool().
 void lowerWorkFromNowOn();
 void lowerThisWorkThread();
+// The same for a thread of the launcher's own that does work the pool's threads would otherwise do.
+void lowerThisOwnWorkThread();
 
 // One thread of the process's own niceness, made by the GUI thread, for starting programs off it: a program
 // keeps the niceness of the thread that started it, and a player's browser or file manager would otherwise

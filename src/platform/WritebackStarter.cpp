@@ -1,19 +1,18 @@
 #include "WritebackStarter.h"
 
 #include "FileFacts.h"
+#include "WorkPool.h"
 
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace Platform {
 namespace {
 // Each waiting file holds a descriptor; far fewer than a process may open.
 constexpr std::size_t g_mostWaiting = 256;
-// Long enough to outlast the gaps between a copy's or a download's files; no thread idles on for long.
-constexpr std::chrono::seconds g_linger{1};
 
 class WritebackStarter
 {
@@ -33,35 +32,43 @@ public:
     void hand(int descriptor)
     {
         const std::lock_guard lock(m_mutex);
-        if (m_stopping || m_waiting.size() >= g_mostWaiting)
+        if (m_stopping || m_waiting.size() >= g_mostWaiting || !threadStarted())
             return;
         const int duplicate = duplicateDescriptor(descriptor);
         if (duplicate < 0)
             return;
         m_waiting.push_back(duplicate);
-        if (m_running) {
-            m_wake.notify_one();
-            return;
-        }
-        // The last thread has left its loop, or there was none.
-        if (m_thread.joinable())
-            m_thread.join();
-        m_running = true;
-        m_thread = std::thread([this] { run(); });
+        m_wake.notify_one();
     }
 
 private:
+    // Made for the first file and kept: making a thread waits for the lock on the process's memory map that every
+    // busy thread's new pages take too, and the first file may come from the GUI thread. A process that can make
+    // no more threads goes without the hints.
+    bool threadStarted()
+    {
+        if (m_thread.joinable() || m_cannotStart)
+            return !m_cannotStart;
+        try {
+            m_thread = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            m_cannotStart = true;
+        }
+        return !m_cannotStart;
+    }
+
     void run()
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            if (!m_wake.wait_for(lock, g_linger, [this] { return m_stopping || !m_waiting.empty(); }) || m_stopping) {
-                m_running = false;
+            m_wake.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
+            if (m_stopping)
                 return;
-            }
             const int descriptor = m_waiting.front();
             m_waiting.pop_front();
             lock.unlock();
+            // As nice as the work threads, whose work this is.
+            lowerThisOwnWorkThread();
             startWritingData(descriptor);
             lock.lock();
             // Closed under the lock hand() duplicates under: the system may hand the number out again at once,
@@ -74,7 +81,7 @@ private:
     std::condition_variable m_wake;
     std::deque<int> m_waiting;
     std::thread m_thread;
-    bool m_running = false;
+    bool m_cannotStart = false;
     bool m_stopping = false;
 };
 }  // namespace

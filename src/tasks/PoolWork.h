@@ -26,13 +26,15 @@ struct PoolRunLink;
 //   which a pool thread should not wait out.
 // - launch/steps/PrintInstanceInfo reads the machine on a pool of one thread of its own: a launch waits for
 //   it, and must not wait behind a work pool busy with an install.
+// - platform/WritebackStarter starts files' writeback on a thread of its own: that call can wait on a busy disk,
+//   which neither its callers nor a pool thread (a tree's copy keeps them all busy) should wait out.
 namespace PoolHandOff {
 // Runs on the pool and answers what is to run afterwards on the receiver's thread.
 using Job = std::function<std::function<void()>()>;
 QFuture<void> start(QThreadPool* pool, QObject* receiver, Job job);
 
-// Runs `job` on `pool` with nothing handed back, for work no one waits for (sweeps, removals, a head start
-// for a later sync). The job takes copies of what it needs and reports what went wrong to the log.
+// Runs `job` on `pool` with nothing handed back, for work no one waits for (sweeps, removals). The job takes copies of
+// what it needs and reports what went wrong to the log.
 void startDetached(QThreadPool* pool, std::function<void()> job);
 // As startDetached(), for a job that may end early: it looks at its token between steps. `name` says in the log
 // what it is, when the end of the process finds it still running.

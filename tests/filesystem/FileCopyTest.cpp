@@ -174,7 +174,7 @@ private Q_SLOTS:
         QFETCH(bool, syncs);
         QStringList expected;
         // Few enough that none of them is left to the sync without its hint.
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 70; ++i) {
             const QString file = QString("saves/%1/r%2.mca").arg(i % 3).arg(i);
             writeFile(m_src + '/' + file, QByteArray::number(i));
             expected << m_dst + '/' + file;
