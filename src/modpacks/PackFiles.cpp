@@ -121,8 +121,9 @@ void startWritingFiles(const QStringList& files)
         if (path.endsWith('/'))
             continue;
         QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            Platform::startWritingDataSoon(file.handle());
+        // Once the starter has enough waiting, the rest is left to the sync: no file is opened only to be dropped.
+        if (file.open(QIODevice::ReadOnly) && !Platform::startWritingDataSoon(file.handle()))
+            return;
     }
 }
 

@@ -29,16 +29,17 @@ public:
             closeDescriptor(descriptor);
     }
 
-    void hand(int descriptor)
+    bool hand(int descriptor)
     {
         const std::lock_guard lock(m_mutex);
         if (m_stopping || m_waiting.size() >= g_mostWaiting || !threadStarted())
-            return;
+            return false;
         const int duplicate = duplicateDescriptor(descriptor);
         if (duplicate < 0)
-            return;
+            return false;
         m_waiting.push_back(duplicate);
         m_wake.notify_one();
+        return true;
     }
 
 private:
@@ -47,12 +48,12 @@ private:
     // no more threads goes without the hints.
     bool threadStarted()
     {
-        if (m_thread.joinable() || m_cannotStart)
-            return !m_cannotStart;
-        try {
-            m_thread = std::thread([this] { run(); });
-        } catch (const std::system_error&) {
-            m_cannotStart = true;
+        if (!m_thread.joinable() && !m_cannotStart) {
+            try {
+                m_thread = std::thread([this] { run(); });
+            } catch (const std::system_error&) {
+                m_cannotStart = true;
+            }
         }
         return !m_cannotStart;
     }
@@ -86,9 +87,9 @@ private:
 };
 }  // namespace
 
-void startWritingDataSoon(int descriptor)
+bool startWritingDataSoon(int descriptor)
 {
     static WritebackStarter starter;
-    starter.hand(descriptor);
+    return starter.hand(descriptor);
 }
 }  // namespace Platform

@@ -13,7 +13,7 @@ class WritebackStarterTest : public QObject
     Q_OBJECT
 private Q_SLOTS:
     // The caller closes its files at once; the starter's own descriptors all go again, however many came,
-    // and the files keep what was written.
+    // the files keep what was written, and a starter that drained takes files again.
     void handedFilesAreLetGo()
     {
         QTemporaryDir dir;
@@ -23,11 +23,18 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             QCOMPARE(file.write(body), qint64(body.size()));
             QVERIFY(file.flush());
-            Platform::startWritingDataSoon(file.handle());
+            const bool taken = Platform::startWritingDataSoon(file.handle());
+            // Nothing waits before the first.
+            if (i == 0)
+                QVERIFY(taken);
         }
         QTRY_COMPARE_WITH_TIMEOUT(openFilesBelow(QDir(dir.path()).canonicalPath()), 0, 30000);
         QCOMPARE(readFile(dir.filePath("0")), body);
         QCOMPARE(readFile(dir.filePath("599")), body);
+        // Drained, the starter takes files again.
+        QFile again(dir.filePath("0"));
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QVERIFY(Platform::startWritingDataSoon(again.handle()));
     }
 };
 
