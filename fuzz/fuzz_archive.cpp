@@ -1,6 +1,7 @@
 // Archives of any format libarchive reads: extraction, also over an earlier one or below a prefix, never writes, links
 // or removes outside its target folder, and every entry name the guard accepts lies strictly inside the root it was
-// confined to; a count read from a zip's end never claims more entries than its bytes can hold.
+// confined to; a count read from a zip's end never claims more entries than its bytes can hold; written by several
+// threads side by side, an archive leaves what one thread leaves.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -58,6 +59,48 @@ void checkNothingEscaped(const QString& work, const QString& target, const QStri
         }
     }
 }
+// Every path below `root` with its kind, permissions and content.
+QMap<QString, QByteArray> tree(const QString& root)
+{
+    QMap<QString, QByteArray> state;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        QByteArray facts = QByteArray::number(uint(info.permissions()), 16) + (info.isSymLink() ? " link" : "");
+        if (info.isFile() && !info.isSymLink()) {
+            QFile file(path);
+            facts += ' ' + (file.open(QIODevice::ReadOnly) ? file.read(1 << 20) : QByteArray("<unreadable>"));
+        }
+        state.insert(QDir(root).relativeFilePath(path), facts);
+    }
+    return state;
+}
+
+void checkBothWaysAgree(const QString& archivePath, const QString& work)
+{
+    OvxZip::ExtractionOutcome outcomes[2];
+    QMap<QString, QByteArray> trees[2];
+    for (const bool sideBySide : {false, true}) {
+        const QString target = work + (sideBySide ? "/together" : "/alone");
+        OvxZip::ExtractionHooks hooks;
+        hooks.refuseLinks = true;
+        hooks.replaceInvalidPathChars = true;
+        hooks.bytesPerThread = sideBySide ? 1 : 0;
+        OvxZip::ArchiveReader reader(archivePath);
+        outcomes[sideBySide] = OvxZip::extractEntries(reader, QString(), target, hooks);
+        trees[sideBySide] = tree(target);
+        checkNothingEscaped(work, target);
+        QDir(target).removeRecursively();
+    }
+    FUZZ_CHECK(outcomes[0].error.isEmpty() == outcomes[1].error.isEmpty(),
+               outcomes[0].error + " / " + outcomes[1].error);
+    if (outcomes[0].error.isEmpty()) {
+        FUZZ_CHECK(outcomes[0].written.size() == outcomes[1].written.size(), QString::number(outcomes[1].writers));
+        FUZZ_CHECK(trees[0] == trees[1], QStringList(trees[1].keys()).join(' '));
+    }
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -77,6 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!reader.collectFiles(false))
         return 0;
     checkNamesAreConfined(reader);
+
+    checkBothWaysAgree(archivePath, QDir(work).canonicalPath());
 
     const QString target = QDir(work).canonicalPath() + "/target";
     OvxZip::extractDir(archivePath, target);

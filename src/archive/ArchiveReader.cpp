@@ -53,6 +53,11 @@ std::optional<timespec> entryTime(bool isSet, time_t seconds, long nanoseconds)
 
 }  // namespace
 
+void HeaderDeleter::operator()(archive_entry* header) const
+{
+    lib().archive_entry_free(header);
+}
+
 ArchiveReader::File::File() : m_archive(lib().archive_read_new()) {}
 
 ArchiveReader::File::~File()
@@ -113,6 +118,18 @@ QDateTime ArchiveReader::File::dateTime() const
     const auto seconds = static_cast<qint64>(lib().archive_entry_mtime(m_entry));
     const auto millis = static_cast<qint64>(std::trunc(lib().archive_entry_mtime_nsec(m_entry) / 1000000.0));
     return QDateTime::fromSecsSinceEpoch(seconds).addMSecs(millis);
+}
+
+std::optional<qint64> ArchiveReader::File::size() const
+{
+    if (!lib().archive_entry_size_is_set(m_entry))
+        return std::nullopt;
+    return qint64(lib().archive_entry_size(m_entry));
+}
+
+Header ArchiveReader::File::copyHeader() const
+{
+    return Header(lib().archive_entry_clone(m_entry));
 }
 
 int ArchiveReader::File::readNextHeader()
@@ -342,6 +359,20 @@ std::unique_ptr<ArchiveReader::File> ArchiveReader::openWalk()
     } else {
         lib().archive_read_support_format_all(file->m_archive);
         lib().archive_read_support_filter_all(file->m_archive);
+    }
+    if (m_startOffset > 0) {
+        file->m_source = std::make_unique<QFile>(m_archivePath);
+        if (!file->m_source->open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
+            !file->m_source->seek(m_startOffset)) {
+            qCritical() << "Failed to open archive file:" << m_archivePath << "-" << file->m_source->errorString();
+            return nullptr;
+        }
+        // The descriptor reads on from where it stands.
+        if (lib().archive_read_open_fd(file->m_archive, file->m_source->handle(), m_blockSize) != ARCHIVE_OK) {
+            qCritical() << "Failed to open archive file:" << m_archivePath << "-" << file->error();
+            return nullptr;
+        }
+        return file;
     }
     // Qt's own file-name encoding, so non-ASCII paths open whatever the C locale is.
     if (lib().archive_read_open_filename(file->m_archive, QFile::encodeName(m_archivePath).constData(), m_blockSize) !=

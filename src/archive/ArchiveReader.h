@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QFile;
 struct archive;
 struct archive_entry;
 
@@ -18,6 +19,13 @@ class ConfinedFolder;
 }
 
 namespace OvxZip {
+
+// An entry's header kept apart from the walk that read it.
+struct HeaderDeleter
+{
+    void operator()(archive_entry* header) const;
+};
+using Header = std::unique_ptr<archive_entry, HeaderDeleter>;
 
 // Reads one archive of any format and filter libarchive knows, as forward walks over its entries.
 // Each walk opens the file anew, so a reader can be walked any number of times.
@@ -37,7 +45,14 @@ public:
         // The contents, or nothing when they are longer than maxSize (then `tooLarge` is set) or cannot be read.
         std::optional<QByteArray> readAtMost(qint64 maxSize, bool* tooLarge = nullptr);
         QDateTime dateTime() const;
+        // The data's size as the entry records it, when it records one.
+        std::optional<qint64> size() const;
         int readNextHeader();
+        Header copyHeader() const;
+        // Answers from `header`, another walk's reading of this entry, in place of this walk's own header (a zip's
+        // central directory knows more than its local headers); the data still comes from this walk. `header` stays
+        // the caller's, and must last until the next entry.
+        void useHeader(archive_entry* header) { m_entry = header; }
         bool skip();
         bool isFile() const;
         bool isFolder() const;
@@ -74,6 +89,8 @@ public:
         archive* m_archive = nullptr;
         archive_entry* m_entry = nullptr;
         QString m_writeError;
+        // The file a walk from an offset reads.
+        std::unique_ptr<QFile> m_source;
     };
 
     // How walks read a zip. Seeking reads the central directory first and knows every format libarchive does;
@@ -88,6 +105,11 @@ public:
     bool collectFiles(bool onlyFiles = true);
     QStringList getFiles() const { return m_fileNames; }
     QString getZipName() const { return m_archivePath; }
+    size_t blockSize() const { return m_blockSize; }
+    Reading reading() const { return m_reading; }
+    // Walks begin reading `offset` bytes into the file, as if the archive began there: for ZipStreaming, where an
+    // entry's local header starts.
+    void startAt(qint64 offset) { m_startOffset = offset; }
 
     // Walks the entries until the callback stops it or the archive ends; false when the callback fails or an
     // entry header cannot be read.
@@ -104,6 +126,7 @@ private:
     QString m_archivePath;
     size_t m_blockSize;
     Reading m_reading;
+    qint64 m_startOffset = 0;
     QStringList m_fileNames;
 };
 

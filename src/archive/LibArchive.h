@@ -16,6 +16,7 @@
     X(archive_read_support_format_zip_streamable) \
     X(archive_read_support_filter_all)            \
     X(archive_read_open_filename)                 \
+    X(archive_read_open_fd)                       \
     X(archive_read_next_header)                   \
     X(archive_read_data_block)                    \
     X(archive_read_data_skip)                     \

@@ -4,9 +4,10 @@
 #include <QDebug>
 #include <QDir>
 #include <QSet>
-#include <QStorageInfo>
 
 #include "archive/ArchiveLogging.h"
+#include "archive/ExtractionSteps.h"
+#include "archive/SideBySideExtraction.h"
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
@@ -18,11 +19,6 @@ namespace {
 
 // A zip holding only its end-of-central-directory record.
 constexpr qint64 g_emptyZipSize = 22;
-
-bool isFolderEntry(ArchiveReader::File* file, const QString& name)
-{
-    return name.endsWith('/') || file->isFolder();
-}
 
 }  // namespace
 
@@ -272,105 +268,56 @@ ExtractionOutcome extractEntries(ArchiveReader& reader,
                                  const QString& target,
                                  const ExtractionHooks& hooks)
 {
-    ExtractionOutcome outcome;
     const QString root = prepareExtractionTarget(target);
     if (root.isEmpty()) {
+        ExtractionOutcome outcome;
         outcome.error =
             QCoreApplication::translate("OvxZip::ExtractZipTask", "Could not create the folder %1").arg(target);
         return outcome;
     }
+    ExtractionSteps::Guard guard(hooks, root, target);
+    if (std::optional<ExtractionOutcome> outcome = extractSideBySide(reader, prefix, root, hooks, guard))
+        return *outcome;
+
+    ExtractionOutcome outcome;
     const auto diskWriter = ArchiveWriter::createDiskWriter();
     // Plain files go straight below the target, which keeps the per-file work close to what the disk
     // writer spends on a path relative to its current folder; everything else takes the disk writer.
     Platform::ConfinedFolder folder(root);
-    // Counts what is written and looks at the volume's free space every few MiB of it, so a huge or lying
-    // entry stops with a clear error instead of filling the disk; a cancel also ends a long entry midway.
-    const qint64 checkEvery = 8LL * 1024 * 1024;
-    qint64 sinceCheck = checkEvery;
-    qint64 available = 0;
-    const auto beforeBlock = [&](qint64 size, QString& stopReason) {
-        if (hooks.cancelled && hooks.cancelled()) {
-            stopReason = QCoreApplication::translate("OvxZip::ExtractZipTask", "The extraction was cancelled");
-            return false;
-        }
-        if (sinceCheck >= checkEvery) {
-            available = QStorageInfo(root).bytesAvailable();
-            sinceCheck = 0;
-        }
-        sinceCheck += size;
-        available -= size;
-        if (available < hooks.freeSpaceMargin) {
-            stopReason = QCoreApplication::translate("OvxZip::ExtractZipTask",
-                                                     "Not enough free space: at least %1 MiB must stay free in %2")
-                             .arg(hooks.freeSpaceMargin / (1024 * 1024))
-                             .arg(target);
-            return false;
-        }
-        outcome.bytesWritten += size;
-        return true;
-    };
+    qsizetype index = -1;
     const bool walked = reader.parse([&](ArchiveReader::File* file) {
-        if (hooks.cancelled && hooks.cancelled())
+        ++index;
+        if (guard.cancelled())
             return false;
-        if (hooks.entryRead)
-            hooks.entryRead();
+        guard.entryRead();
         if (file->isFile())
             ++outcome.regularFiles;
-        QString name = hooks.replaceInvalidPathChars ? FS::RemoveInvalidPathChars(file->filename()) : file->filename();
-        if (hooks.renameEntry)
-            name = hooks.renameEntry(name);
-        const bool isFolder = isFolderEntry(file, name);
-        const auto place = placeEntry(name, prefix, root, isFolder);
+        const ExtractionSteps::NamedEntry named = ExtractionSteps::nameEntry(file, hooks);
+        const auto place = placeEntry(named.name, prefix, root, named.isFolder);
         if (!place) {
             file->skip();
             return true;
         }
-        if (hooks.unpacking)
-            hooks.unpacking(place->relativeName);
-        if (place->destination && hooks.refuseLinks && (file->isSymLink() || file->isHardLink())) {
-            outcome.error =
-                QCoreApplication::translate("OvxZip::ExtractZipTask", "Refused to extract %1: %2")
-                    .arg(place->relativeName, QCoreApplication::translate("OvxZip::ExtractZipTask", "it is a link"));
+        guard.unpacking(index, place->relativeName);
+        outcome.error = ExtractionSteps::refusal(file, *place, hooks, target);
+        if (!outcome.error.isEmpty())
             return false;
-        }
-        if (!place->destination) {
-            outcome.error =
-                place->leavesTarget
-                    ? QCoreApplication::translate(
-                          "OvxZip::ExtractZipTask",
-                          "Extracting %1 was cancelled, because it was effectively outside of the target path %2")
-                          .arg(place->relativeName, target)
-                    : QCoreApplication::translate("OvxZip::ExtractZipTask", "Refused to extract %1: %2")
-                          .arg(place->relativeName, place->refusal);
-            return false;
-        }
         // The folder handles kept may name what was just removed.
-        if (hooks.replaceOtherKinds && clearOtherKind(root, place->belowTarget, isFolder))
+        if (hooks.replaceOtherKinds && clearOtherKind(root, place->belowTarget, named.isFolder))
             folder.forgetFolders();
-        auto written = ArchiveReader::File::FolderWrite::NotCreated;
-        if (file->isFile() && !file->isHardLink() && !isFolder && folder.isOpen())
-            written = file->writeFileBelow(folder, place->belowTarget, beforeBlock);
-        if (written == ArchiveReader::File::FolderWrite::NotCreated) {
-            const bool ok = file->writeFile(diskWriter.get(), *place->destination, QDir(root), false, prefix);
-            // The disk writer may have replaced a folder whose handle is kept.
-            folder.forgetFolders();
-            written = ok ? ArchiveReader::File::FolderWrite::Written : ArchiveReader::File::FolderWrite::Failed;
-        }
-        if (written == ArchiveReader::File::FolderWrite::Failed) {
-            outcome.error = QCoreApplication::translate("OvxZip::ExtractZipTask", "Failed to extract file %1 to %2: %3")
-                                .arg(place->relativeName, *place->destination, file->writeError());
+        if (!ExtractionSteps::writeEntry(file, *place, named.isFolder, folder, diskWriter.get(), root, prefix, guard)) {
+            outcome.error = ExtractionSteps::failedText(*place, file);
             return false;
         }
         outcome.written.append(*place->destination);
-        qCDebug(archiveLogC) << "Extracted file" << place->relativeName << "to" << *place->destination;
         return true;
     });
+    outcome.bytesWritten = guard.bytesWritten();
     if (!walked) {
-        FS::removeFiles(outcome.written);
+        ExtractionSteps::removeWritten(outcome.written);
         outcome.written.clear();
         if (outcome.error.isEmpty())
-            outcome.error = QCoreApplication::translate("OvxZip::ExtractZipTask", "Failed to parse file %1")
-                                .arg(reader.getZipName());
+            outcome.error = ExtractionSteps::unreadableText(reader.getZipName());
     }
     return outcome;
 }

@@ -60,7 +60,7 @@ std::optional<QStringList> extractSubDir(ArchiveReader* reader,
                                          const QString& target,
                                          const std::stop_token& stop = {});
 std::optional<QStringList> extractDir(const QString& archivePath, const QString& target);
-// `unpacking` runs before each entry is written.
+// `unpacking` runs before entries are written, as ExtractionHooks::unpacking does.
 std::optional<QStringList> extractDir(const QString& archivePath,
                                       const QString& subdir,
                                       const QString& target,
@@ -93,17 +93,23 @@ std::optional<ExtractionPlace> placeEntry(const QString& entryName,
 // What an extraction walk tells its caller, and asks it.
 struct ExtractionHooks
 {
-    std::function<bool()> cancelled;                             // asked before each entry
-    std::function<void()> entryRead;                             // every entry, also those not extracted
-    std::function<void(const QString& relativeName)> unpacking;  // before an entry is written
-    bool replaceInvalidPathChars = false;                        // in entry names, before placing them
-    std::function<QString(const QString& name)> renameEntry;     // the name to place an entry under
-    bool refuseLinks = false;                                    // symbolic and hard links stop the walk too
+    std::function<bool()> cancelled;  // asked before each entry
+    std::function<void()> entryRead;  // every entry, also those not extracted
+    // Before an entry is written; while several threads write, only before those further into the archive than
+    // any before them.
+    std::function<void(const QString& relativeName)> unpacking;
+    bool replaceInvalidPathChars = false;                     // in entry names, before placing them
+    std::function<QString(const QString& name)> renameEntry;  // the name to place an entry under
+    bool refuseLinks = false;                                 // symbolic and hard links stop the walk too
     // An entry takes the place of a file where it needs a folder, or of a folder where it is a file, instead of
     // failing: for archives laid over what earlier ones extracted.
     bool replaceOtherKinds = false;
     // The walk stops with an error before a write would leave less than this free on the target's volume.
     qint64 freeSpaceMargin = 256LL * 1024 * 1024;
+    // A zip with enough data for two threads of this much each is written by several threads side by side, when
+    // its entries allow it: each name placed once, no file where another entry needs a folder, no link, nothing
+    // laid over earlier files. Each entry is still written as the one-thread walk writes it. Zero: one thread.
+    qint64 bytesPerThread = 4LL * 1024 * 1024;
 };
 
 struct ExtractionOutcome
@@ -112,6 +118,7 @@ struct ExtractionOutcome
     int regularFiles = 0;     // regular-file entries in the whole archive, extracted or not
     QString error;            // empty on success; otherwise names the entry and the reason
     qint64 bytesWritten = 0;  // file data written, counted block by block
+    int writers = 1;          // the threads that wrote the entries side by side
 };
 
 // Writes the entries below `prefix` into `target`, creating it. Any entry that is

@@ -18,6 +18,8 @@ constexpr quint16 g_unixHost = 3;
 constexpr quint32 g_unixTypeMask = 0170000;
 constexpr quint32 g_unixRegular = 0100000;
 constexpr quint32 g_dosFolderBit = 0x10;
+constexpr quint16 g_encryptedFlag = 0x0001;
+constexpr quint16 g_sizesAfterFlag = 0x0008;
 
 quint16 le16(const char* at)
 {
@@ -52,9 +54,17 @@ qsizetype findEndRecord(const QByteArray& tail)
     }
     return -1;
 }
-}  // namespace
 
-std::optional<qsizetype> countZipFiles(const QString& archivePath)
+// The central directory's records, read from the end of the file alone, and how far the archive's own offsets are
+// shifted by whatever was put in front of it; nothing for what countZipFiles() leaves to the walk.
+struct Directory
+{
+    QByteArray records;
+    quint16 entries = 0;
+    qint64 shift = 0;
+};
+
+std::optional<Directory> readDirectory(const QString& archivePath)
 {
     QFile file(archivePath);
     if (!file.open(QIODevice::ReadOnly))
@@ -73,34 +83,77 @@ std::optional<qsizetype> countZipFiles(const QString& archivePath)
     const quint16 entriesHere = le16(record + 8);
     const quint16 entries = le16(record + 10);
     const quint32 directorySize = le32(record + 12);
+    const quint32 directoryOffset = le32(record + 16);
     // Spanned archives and zip64 (whose end record holds these markers) are left to the walk.
     if (disk != 0 || directoryDisk != 0 || entriesHere != entries || entries == 0xFFFF || directorySize == 0xFFFFFFFF ||
-        le32(record + 16) == 0xFFFFFFFF)
+        directoryOffset == 0xFFFFFFFF)
         return std::nullopt;
     // The directory lies right before its end record, whatever was put in front of the archive.
     const qint64 endOffset = size - tailSize + end;
     if (qint64(directorySize) > endOffset || qint64(directorySize) > g_maxDirectorySize ||
         !file.seek(endOffset - directorySize))
         return std::nullopt;
-    const QByteArray directory = file.read(directorySize);
-    if (directory.size() != qsizetype(directorySize))
+    Directory directory{file.read(directorySize), entries, endOffset - directorySize - qint64(directoryOffset)};
+    if (directory.records.size() != qsizetype(directorySize))
         return std::nullopt;
-    qsizetype files = 0;
+    return directory;
+}
+
+// Calls `record(entry, name, nameSize)` for each record; false when the records do not add up.
+template <typename Record>
+bool walkRecords(const Directory& directory, Record record)
+{
     qint64 at = 0;
-    for (quint32 i = 0; i < entries; ++i) {
-        if (at + g_entrySize > directory.size())
-            return std::nullopt;
-        const char* entry = directory.constData() + at;
+    for (quint32 i = 0; i < directory.entries; ++i) {
+        if (at + g_entrySize > directory.records.size())
+            return false;
+        const char* entry = directory.records.constData() + at;
         if (le32(entry) != g_entrySignature)
-            return std::nullopt;
+            return false;
         const quint16 nameSize = le16(entry + 28);
         const qint64 next = at + g_entrySize + nameSize + le16(entry + 30) + le16(entry + 32);
-        if (next > directory.size())
-            return std::nullopt;
-        files += isRegularFile(entry, entry + g_entrySize, nameSize) ? 1 : 0;
+        if (next > directory.records.size())
+            return false;
+        record(entry, entry + g_entrySize, nameSize);
         at = next;
     }
-    return at == directory.size() ? std::optional<qsizetype>(files) : std::nullopt;
+    return at == directory.records.size();
+}
+}  // namespace
+
+std::optional<qsizetype> countZipFiles(const QString& archivePath)
+{
+    const std::optional<Directory> directory = readDirectory(archivePath);
+    if (!directory)
+        return std::nullopt;
+    qsizetype files = 0;
+    const bool read = walkRecords(*directory, [&files](const char* entry, const char* name, quint16 nameSize) {
+        files += isRegularFile(entry, name, nameSize) ? 1 : 0;
+    });
+    return read ? std::optional<qsizetype>(files) : std::nullopt;
+}
+
+std::optional<std::vector<qint64>> zipEntryOffsets(const QString& archivePath)
+{
+    const std::optional<Directory> directory = readDirectory(archivePath);
+    if (!directory || directory->shift < 0)
+        return std::nullopt;
+    std::vector<qint64> offsets;
+    offsets.reserve(directory->entries);
+    bool streamable = true;
+    const bool read = walkRecords(*directory, [&](const char* entry, const char*, quint16) {
+        const quint16 flags = le16(entry + 8);
+        const quint16 method = le16(entry + 10);
+        // Encrypted data, and stored data whose sizes come after it, cannot be read front to back.
+        streamable = streamable && (flags & g_encryptedFlag) == 0 && !(method == 0 && (flags & g_sizesAfterFlag) != 0);
+        offsets.push_back(directory->shift + le32(entry + 42));
+    });
+    if (!read || !streamable)
+        return std::nullopt;
+    std::sort(offsets.begin(), offsets.end());
+    if (std::adjacent_find(offsets.begin(), offsets.end()) != offsets.end())
+        return std::nullopt;
+    return offsets;
 }
 
 }  // namespace OvxZip

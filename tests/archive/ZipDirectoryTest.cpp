@@ -89,6 +89,52 @@ private Q_SLOTS:
             QCOMPARE(counted, std::optional<qsizetype>(expected));
     }
 
+    // Each offset points at a local header, in the order of the file, wherever the archive starts; an entry that
+    // cannot be read front to back from there leaves the archive to a walk from its directory.
+    void entryOffsetsPointAtLocalHeaders_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<int>("flags");  // or-ed into the first directory record's flags
+        QTest::addColumn<bool>("found");
+        QTest::newRow("plain") << int(Change::None) << 0 << true;
+        QTest::newRow("comment after the end record") << int(Change::Comment) << 0 << true;
+        QTest::newRow("program in front of the archive") << int(Change::Stub) << 0 << true;
+        QTest::newRow("end record cut off") << int(Change::Truncated) << 0 << false;
+        QTest::newRow("an encrypted entry") << int(Change::None) << 0x1 << false;
+        QTest::newRow("a stored entry whose sizes follow its data") << int(Change::None) << 0x8 << false;
+    }
+    void entryOffsetsPointAtLocalHeaders()
+    {
+        QFETCH(int, change);
+        QFETCH(int, flags);
+        QFETCH(bool, found);
+        const QList<Entry> entries{ArchiveFixture::folder("pack/"), ArchiveFixture::file("pack/a.txt", "a"),
+                                   ArchiveFixture::file("pack/b.txt", QByteArray(70000, 'b')),
+                                   ArchiveFixture::file("c.txt", "")};
+        const QString made = m_dir.filePath(QString(QTest::currentDataTag()) + ".made");
+        QVERIFY(ArchiveFixture::write(made, entries));
+        QByteArray bytes = changed(readFile(made), Change(change));
+        if (flags != 0) {
+            // The fixture stores empty and folder entries; the first record is the folder's.
+            const qsizetype record = bytes.indexOf(QByteArray("PK\x01\x02", 4));
+            QVERIFY(record > 0);
+            bytes[record + 8] = char(bytes[record + 8] | flags);
+            bytes[record + 10] = 0;  // stored
+            bytes[record + 11] = 0;
+        }
+        const QString archive = m_dir.filePath(QString(QTest::currentDataTag()) + ".zip");
+        writeFile(archive, bytes);
+
+        const std::optional<std::vector<qint64>> offsets = OvxZip::zipEntryOffsets(archive);
+        QCOMPARE(offsets.has_value(), found);
+        if (!found)
+            return;
+        QCOMPARE(offsets->size(), size_t(entries.size()));
+        QVERIFY(std::is_sorted(offsets->begin(), offsets->end()));
+        for (const qint64 offset : *offsets)
+            QCOMPARE(bytes.mid(offset, 4), QByteArray("PK\x03\x04", 4));
+    }
+
     void missingFileCountsNothing() { QVERIFY(!OvxZip::countZipFiles(m_dir.filePath("missing.zip"))); }
 };
 

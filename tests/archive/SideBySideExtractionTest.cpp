@@ -1,0 +1,231 @@
+#include <QDirIterator>
+#include <QFile>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include "ArchiveFixture.h"
+#include "TestRegistry.h"
+#include "archive/OvxZip.h"
+#include "util/MainThreadCheck.h"
+
+using ArchiveFixture::Entry;
+using OvxZip::ArchiveReader;
+
+Q_DECLARE_METATYPE(QList<Entry>)
+
+namespace {
+// Every path below `root`, with a file's content, permissions and time, and a folder's permissions.
+QMap<QString, QByteArray> tree(const QString& root)
+{
+    QMap<QString, QByteArray> state;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        QByteArray facts = QByteArray::number(uint(info.permissions()), 16);
+        if (info.isFile()) {
+            QFile file(path);
+            facts += ' ' + QByteArray::number(info.lastModified().toSecsSinceEpoch()) + ' ' +
+                     (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
+        }
+        state.insert(QDir(root).relativeFilePath(path), facts);
+    }
+    return state;
+}
+
+// Many small files in nested folders, with folder entries, empty files, executables and a few larger files.
+QList<Entry> packEntries(const QString& top = "pack/")
+{
+    QList<Entry> entries{ArchiveFixture::folder(top + "config/")};
+    for (int i = 0; i < 120; ++i) {
+        const QString folder = QString("%1mods/part%2/").arg(top).arg(i % 7);
+        Entry entry = ArchiveFixture::file(
+            folder + QString("file%1.bin").arg(i),
+            i % 10 == 0 ? QByteArray(200 * 1024 + i, char('a' + i % 26)) : QByteArray::number(i).repeated(i % 5));
+        if (i % 9 == 0)
+            entry.perm = 0755;
+        entries << entry;
+    }
+    entries << ArchiveFixture::folder(top + "mods/") << ArchiveFixture::file(top + "config/last.cfg", "last");
+    return entries;
+}
+
+// The zip with the central directory record of `dropped` taken out, as if that entry had been deleted in
+// place: its local header and data stay between the others.
+QByteArray withoutDirectoryRecord(QByteArray zip, const QString& dropped)
+{
+    const qsizetype end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    const auto le16 = [&zip](qsizetype at) { return qFromLittleEndian<quint16>(zip.constData() + at); };
+    const auto le32 = [&zip](qsizetype at) { return qFromLittleEndian<quint32>(zip.constData() + at); };
+    const qsizetype directory = le32(end + 16);
+    qsizetype at = directory;
+    for (quint16 i = 0; i < le16(end + 10); ++i) {
+        const qsizetype size = 46 + le16(at + 28) + le16(at + 30) + le16(at + 32);
+        if (zip.mid(at + 46, le16(at + 28)) == dropped.toUtf8()) {
+            zip.remove(at, size);
+            const qsizetype newEnd = end - size;
+            qToLittleEndian<quint16>(le16(newEnd + 8) - 1, zip.data() + newEnd + 8);
+            qToLittleEndian<quint16>(le16(newEnd + 10) - 1, zip.data() + newEnd + 10);
+            qToLittleEndian<quint32>(le32(newEnd + 12) - quint32(size), zip.data() + newEnd + 12);
+            return zip;
+        }
+        at += size;
+    }
+    return {};
+}
+}  // namespace
+
+class SideBySideExtractionTest : public QObject
+{
+    Q_OBJECT
+    // These tests call work the launcher runs on the pool directly, on the main thread.
+    const MainThreadCheck::AllowedHere m_allowedHere;
+    QTemporaryDir m_dir;
+
+    QString makeZip(const QString& name, const QList<Entry>& entries)
+    {
+        const QString path = m_dir.filePath(name);
+        if (!ArchiveFixture::write(path, entries))
+            qFatal("fixture %s not written", qPrintable(name));
+        return path;
+    }
+
+    // Extracts with as many threads as there are, or with one.
+    OvxZip::ExtractionOutcome extract(const QString& zip,
+                                      const QString& target,
+                                      bool sideBySide,
+                                      const QString& prefix = QString(),
+                                      OvxZip::ExtractionHooks hooks = {})
+    {
+        hooks.bytesPerThread = sideBySide ? 1 : 0;
+        ArchiveReader reader(zip);
+        return OvxZip::extractEntries(reader, prefix, target, hooks);
+    }
+
+    void compareWays(const QString& zip, const QString& prefix, bool expectSideBySide)
+    {
+        const QString one = m_dir.filePath(QString("one-") + QTest::currentDataTag());
+        const QString many = m_dir.filePath(QString("many-") + QTest::currentDataTag());
+        OvxZip::ExtractionHooks hooks;
+        hooks.refuseLinks = true;
+        OvxZip::ExtractionOutcome alone = extract(zip, one, false, prefix, hooks);
+        OvxZip::ExtractionOutcome together = extract(zip, many, true, prefix, hooks);
+        QCOMPARE(alone.writers, 1);
+        if (expectSideBySide)
+            QVERIFY2(together.writers > 1, qPrintable(QString::number(together.writers)));
+        else
+            QCOMPARE(together.writers, 1);
+        QCOMPARE(together.error.replace(many, "<target>"), alone.error.replace(one, "<target>"));
+        QCOMPARE(together.regularFiles, alone.regularFiles);
+        QCOMPARE(together.bytesWritten, alone.bytesWritten);
+        QStringList written = together.written;
+        written.replaceInStrings(many, one);
+        QCOMPARE(written, alone.written);
+        QCOMPARE(tree(many), tree(one));
+    }
+
+private Q_SLOTS:
+    // Both ways leave the same files, permissions and times, answer the same, and list what they wrote in the
+    // archive's order; what needs the entries' order is left to one thread.
+    void bothWaysWriteTheSame_data()
+    {
+        QTest::addColumn<QList<Entry>>("entries");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<bool>("sideBySide");
+        QTest::newRow("a pack") << packEntries() << QString() << true;
+        QTest::newRow("below a prefix") << packEntries("outer/pack/") + packEntries("other/") << "outer/" << true;
+        QTest::newRow("a name twice") << packEntries() + QList{ArchiveFixture::file("pack/config/last.cfg", "later")}
+                                      << QString() << false;
+        QTest::newRow("a file where a folder is needed")
+            << packEntries() + QList{ArchiveFixture::file("pack/mods", "file")} << QString() << false;
+        QTest::newRow("an entry leaving the target")
+            << packEntries() + QList{ArchiveFixture::file("../outside.txt", "x")} << QString() << false;
+        QTest::newRow("a link") << packEntries() + QList{ArchiveFixture::symlink("pack/link", "config")} << QString()
+                                << false;
+    }
+    void bothWaysWriteTheSame()
+    {
+        QFETCH(QList<Entry>, entries);
+        QFETCH(QString, prefix);
+        QFETCH(bool, sideBySide);
+        compareWays(makeZip(QString("ways-%1.zip").arg(QTest::currentDataTag()), entries), prefix, sideBySide);
+    }
+
+    // A self-extracting stub in front of the archive moves every entry; the directory's offsets still find them.
+    void archiveAfterAStub()
+    {
+        const QString plain = makeZip("stubless.zip", packEntries());
+        QFile file(plain);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray zip = QByteArray(4096, '\x7f') + file.readAll();
+        const QString stubbed = m_dir.filePath("stubbed.zip");
+        QFile out(stubbed);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(zip) == zip.size());
+        out.close();
+        compareWays(stubbed, QString(), true);
+    }
+
+    // An entry the directory leaves out still lies between the others: reading on from the one before, a run
+    // meets it instead of the next entry listed, and one thread extracts the archive from the start again.
+    void anEntryTheDirectoryLeavesOut()
+    {
+        const QString full = makeZip("full.zip", packEntries());
+        QFile file(full);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray zip = withoutDirectoryRecord(file.readAll(), "pack/mods/part3/file10.bin");
+        QVERIFY(!zip.isEmpty());
+        const QString holed = m_dir.filePath("holed.zip");
+        QFile out(holed);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(zip) == zip.size());
+        out.close();
+        const QString many = m_dir.filePath("holed-many");
+        const OvxZip::ExtractionOutcome together = extract(holed, many, true);
+        QVERIFY2(together.error.isEmpty(), qPrintable(together.error));
+        QCOMPARE(together.writers, 1);
+        QVERIFY(!QFileInfo::exists(many + "/pack/mods/part3/file10.bin"));
+        QVERIFY(QFileInfo::exists(many + "/pack/mods/part4/file11.bin"));
+        QCOMPARE(together.written.size(), packEntries().size() - 1);
+        QCOMPARE(together.bytesWritten, extract(holed, m_dir.filePath("holed-one"), false).bytesWritten);
+    }
+
+    // A stop from the hooks or the volume's free space ends every thread, and no file of the archive stays, not
+    // even those after a folder entry, which is not removed.
+    void aStopLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("sideBySide");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("errorPart");
+        // Between entries or inside one.
+        QTest::newRow("cancelled") << true << true << QString();
+        QTest::newRow("free space under the margin") << true << false << QString("Not enough free space");
+        QTest::newRow("cancelled, one thread") << false << true << QString();
+        QTest::newRow("free space under the margin, one thread") << false << false << QString("Not enough free space");
+    }
+    void aStopLeavesNothing()
+    {
+        QFETCH(bool, sideBySide);
+        QFETCH(bool, cancel);
+        QFETCH(QString, errorPart);
+        const QString zip = makeZip(QString("stop-%1.zip").arg(QTest::currentDataTag()), packEntries());
+        const QString target = m_dir.filePath(QString("stop-") + QTest::currentDataTag());
+        OvxZip::ExtractionHooks hooks;
+        std::atomic<int> asked = 0;
+        // Well into the writes, past the side-by-side plan's questions (one per entry).
+        if (cancel)
+            hooks.cancelled = [&asked, last = sideBySide ? 250 : 100] { return ++asked > last; };
+        else
+            hooks.freeSpaceMargin = QStorageInfo(m_dir.path()).bytesTotal();
+        const OvxZip::ExtractionOutcome outcome = extract(zip, target, sideBySide, QString(), hooks);
+        QVERIFY2(!outcome.error.isEmpty() && outcome.error.contains(errorPart), qPrintable(outcome.error));
+        QVERIFY(outcome.written.isEmpty());
+        QCOMPARE(outcome.writers > 1, sideBySide);
+        QDirIterator files(target, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(!files.hasNext(), qPrintable(files.hasNext() ? files.next() : QString()));
+    }
+};
+
+QUILL_TEST(SideBySideExtractionTest)
+#include "SideBySideExtractionTest.moc"
