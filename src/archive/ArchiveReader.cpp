@@ -127,9 +127,38 @@ std::optional<qint64> ArchiveReader::File::size() const
     return qint64(lib().archive_entry_size(m_entry));
 }
 
-Header ArchiveReader::File::copyHeader() const
+ArchiveReader::File::EntryFacts ArchiveReader::File::facts() const
 {
-    return Header(lib().archive_entry_clone(m_entry));
+    EntryFacts facts;
+    facts.type = lib().archive_entry_filetype(m_entry);
+    facts.permissions = lib().archive_entry_perm(m_entry);
+    facts.size = size();
+    facts.accessed = entryTime(lib().archive_entry_atime_is_set(m_entry), lib().archive_entry_atime(m_entry),
+                               lib().archive_entry_atime_nsec(m_entry));
+    facts.modified = entryTime(lib().archive_entry_mtime_is_set(m_entry), lib().archive_entry_mtime(m_entry),
+                               lib().archive_entry_mtime_nsec(m_entry));
+    return facts;
+}
+
+Header ArchiveReader::File::headerOf(const QString& name, const EntryFacts& facts)
+{
+    // Made apart from any walk, it converts names by itself.
+    Header header(lib().archive_entry_new());
+    lib().archive_entry_set_pathname_utf8(header.get(), name.toUtf8().constData());
+    lib().archive_entry_set_filetype(header.get(), facts.type);
+    lib().archive_entry_set_perm(header.get(), facts.permissions);
+    if (facts.size)
+        lib().archive_entry_set_size(header.get(), *facts.size);
+    if (facts.accessed)
+        lib().archive_entry_set_atime(header.get(), facts.accessed->tv_sec, facts.accessed->tv_nsec);
+    if (facts.modified)
+        lib().archive_entry_set_mtime(header.get(), facts.modified->tv_sec, facts.modified->tv_nsec);
+    return header;
+}
+
+qint64 ArchiveReader::File::headerPosition() const
+{
+    return qint64(lib().archive_read_header_position(m_archive));
 }
 
 int ArchiveReader::File::readNextHeader()
@@ -240,7 +269,10 @@ bool ArchiveReader::File::writeFile(archive* out,
         }
     }
 
-    if (lib().archive_write_header(out, entry) < ARCHIVE_OK) {
+    QMutexLocker umaskLock(&LibArchive::umaskMutex());
+    const int header = lib().archive_write_header(out, entry);
+    umaskLock.unlock();
+    if (header < ARCHIVE_OK) {
         m_writeError = archiveErrorText(out);
         qCritical() << "Failed to write header to entry:" << filename() << "-" << m_writeError << targetName;
         return false;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,10 +49,23 @@ public:
         // The data's size as the entry records it, when it records one.
         std::optional<qint64> size() const;
         int readNextHeader();
-        Header copyHeader() const;
-        // Answers from `header`, another walk's reading of this entry, in place of this walk's own header (a zip's
-        // central directory knows more than its local headers); the data still comes from this walk. `header` stays
-        // the caller's, and must last until the next entry.
+        // Where the entry's header starts, counted from where the walk began to read.
+        qint64 headerPosition() const;
+
+        // What a header says of an entry, to make one like it later without the walk that read it.
+        struct EntryFacts
+        {
+            unsigned int type = 0;
+            unsigned int permissions = 0;
+            std::optional<qint64> size;
+            std::optional<timespec> accessed;
+            std::optional<timespec> modified;
+        };
+        EntryFacts facts() const;
+        static Header headerOf(const QString& name, const EntryFacts& facts);
+        // Answers from `header` in place of this walk's own header (a zip's central directory knows more than its
+        // local headers); the data still comes from this walk. `header` stays the caller's, and must last until
+        // the next entry.
         void useHeader(archive_entry* header) { m_entry = header; }
         bool skip();
         bool isFile() const;

@@ -217,7 +217,9 @@ DiskWriter ArchiveWriter::createDiskWriter()
 {
     if (!LibArchive::functions())
         return DiskWriter();
+    QMutexLocker lock(&LibArchive::umaskMutex());
     DiskWriter writer(lib().archive_write_disk_new());
+    lock.unlock();
     // Modes follow the umask (execute bits kept); no ACLs, flags or owners from the archive; links and
     // ".." may never lead the writer outside.
     lib().archive_write_disk_set_options(

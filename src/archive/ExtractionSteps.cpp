@@ -52,6 +52,7 @@ bool Guard::beforeBlock(qint64 size, QString& stopReason)
     const QMutexLocker lock(&m_mutex);
     if (m_hooks.cancelled && m_hooks.cancelled()) {
         stopReason = QCoreApplication::translate("OvxZip::ExtractZipTask", "The extraction was cancelled");
+        m_stopped = true;
         return false;
     }
     if (m_sinceCheck >= g_checkEvery) {
@@ -65,10 +66,17 @@ bool Guard::beforeBlock(qint64 size, QString& stopReason)
                                                  "Not enough free space: at least %1 MiB must stay free in %2")
                          .arg(m_hooks.freeSpaceMargin / (1024 * 1024))
                          .arg(m_target);
+        m_stopped = true;
         return false;
     }
     m_written += size;
     return true;
+}
+
+bool Guard::stopped()
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_stopped;
 }
 
 qint64 Guard::bytesWritten()
@@ -83,6 +91,7 @@ void Guard::forgetWrites()
     m_written = 0;
     m_sinceCheck = g_checkEvery;
     m_furthest = -1;
+    m_stopped = false;
 }
 
 NamedEntry nameEntry(ArchiveReader::File* file, const ExtractionHooks& hooks)

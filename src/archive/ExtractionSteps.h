@@ -27,6 +27,8 @@ public:
     void unpacking(qsizetype index, const QString& relativeName);
     // Asked before each block is written; false stops the write, with `stopReason` as its error.
     bool beforeBlock(qint64 size, QString& stopReason);
+    // Whether beforeBlock() stopped a write.
+    bool stopped();
     qint64 bytesWritten();
     // Counts from nothing again, after what was written is removed.
     void forgetWrites();
@@ -40,6 +42,7 @@ private:
     qint64 m_available = 0;
     qint64 m_written = 0;
     qsizetype m_furthest = -1;
+    bool m_stopped = false;
 };
 
 // The name an entry is placed under, after the hooks' renames.

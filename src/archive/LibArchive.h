@@ -3,6 +3,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <QMutex>
+
 #include "platform/SharedLibrary.h"
 
 // The functions of the system's libarchive that the launcher calls. The library is opened at their first use,
@@ -17,6 +19,7 @@
     X(archive_read_support_filter_all)            \
     X(archive_read_open_filename)                 \
     X(archive_read_open_fd)                       \
+    X(archive_read_header_position)               \
     X(archive_read_next_header)                   \
     X(archive_read_data_block)                    \
     X(archive_read_data_skip)                     \
@@ -70,6 +73,10 @@
 namespace LibArchive {
 
 QUILL_DECLARE_FUNCTION_TABLE(QUILL_LIBARCHIVE_FUNCTIONS)
+
+// Held while a disk writer is made and while it writes a header: both read the process's umask by setting it to
+// zero and back, and two at once on two threads can leave it at zero, every file made after that writable by all.
+QMutex& umaskMutex();
 
 }  // namespace LibArchive
 

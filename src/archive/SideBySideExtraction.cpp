@@ -1,6 +1,5 @@
 #include "SideBySideExtraction.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
@@ -24,17 +23,29 @@ namespace {
 constexpr qint64 g_fileWeight = 64 * 1024;
 // What passing over an entry left out costs.
 constexpr qint64 g_skipWeight = 1024;
-// A plan holds every entry's names; an archive listing more is walked by one thread, which holds none.
+// A size counted no larger than this when runs are shared out, so sums of outside sizes stay in range.
+constexpr qint64 g_largestWeight = 1LL << 40;
+// A plan holds every entry's names; an archive listing more, or longer names, is walked by one thread, which holds
+// none of them.
 constexpr qsizetype g_mostEntries = 100000;
+constexpr qint64 g_mostNameBytes = 32LL * 1024 * 1024;
+constexpr qint64 g_longestDescriptor = 24;
+// Each run keeps its own folder handles open.
+constexpr qsizetype g_mostRuns = 16;
+
+using EntryFacts = ArchiveReader::File::EntryFacts;
 
 struct PlannedEntry
 {
     QString name;                          // as the archive names it, to know it again in another walk
     std::optional<ExtractionPlace> place;  // nothing: not below the prefix
     bool isFolder = false;
+    // A folder entry that comes before every entry below it is made before the runs, as the one-thread walk makes
+    // it with its own permissions then; the others after them, when the one-thread walk finds them made.
+    bool folderFirst = false;
     qint64 weight = g_skipWeight;
-    // The walk's header, which knows what a local header does not (the permissions, among others).
-    Header header;
+    // What the planning walk's header says: a zip's central directory knows more than its local headers.
+    EntryFacts facts;
     bool written = false;
 };
 
@@ -47,10 +58,11 @@ struct Plan
 };
 
 // The folders `belowTarget` lies in, below the target.
-void addFoldersOnTheWay(const QString& belowTarget, QSet<QString>& folders)
+template <typename Add>
+void forFoldersOnTheWay(const QString& belowTarget, Add add)
 {
     for (qsizetype slash = belowTarget.indexOf('/'); slash > 0; slash = belowTarget.indexOf('/', slash + 1))
-        folders.insert(belowTarget.left(slash));
+        add(belowTarget.left(slash));
 }
 
 // One walk over the headers alone: where each entry goes, and whether the order of writing can matter.
@@ -63,10 +75,12 @@ std::optional<Plan> planEntries(ArchiveReader& reader,
 {
     Plan plan;
     QSet<QString> files;
+    // Every folder some entry lies in, and every folder entry.
     QSet<QString> folders;
+    qint64 nameBytes = 0;
     bool orderFree = true;
     const bool walked = reader.parse([&](ArchiveReader::File* file, bool& stop) {
-        stop = guard.cancelled() || plan.entries.size() >= size_t(g_mostEntries);
+        stop = guard.cancelled() || plan.entries.size() >= size_t(g_mostEntries) || nameBytes > g_mostNameBytes;
         if (stop) {
             orderFree = false;
             return true;
@@ -78,6 +92,7 @@ std::optional<Plan> planEntries(ArchiveReader& reader,
         entry.name = file->filename();
         entry.place = placeEntry(named.name, prefix, root, named.isFolder);
         entry.isFolder = named.isFolder;
+        nameBytes += 2 * (entry.name.size() + named.name.size());
         if (entry.place) {
             const bool plain = !file->isHardLink() && (named.isFolder ? file->isFolder() : file->isFile());
             if (!entry.place->destination || !plain || (!named.isFolder && files.contains(entry.place->belowTarget))) {
@@ -85,15 +100,17 @@ std::optional<Plan> planEntries(ArchiveReader& reader,
                 stop = true;
                 return true;
             }
-            addFoldersOnTheWay(entry.place->belowTarget, folders);
-            entry.header = file->copyHeader();
+            nameBytes += 6 * entry.place->relativeName.size();
+            entry.facts = file->facts();
             if (named.isFolder) {
+                entry.folderFirst = !folders.contains(entry.place->belowTarget);
                 folders.insert(entry.place->belowTarget);
                 entry.weight = g_fileWeight;
             } else {
                 files.insert(entry.place->belowTarget);
-                entry.weight = g_fileWeight + std::max<qint64>(file->size().value_or(0), 0);
+                entry.weight = g_fileWeight + std::clamp<qint64>(entry.facts.size.value_or(0), 0, g_largestWeight);
             }
+            forFoldersOnTheWay(entry.place->belowTarget, [&folders](const QString& folder) { folders.insert(folder); });
         }
         plan.weight += entry.weight;
         plan.entries.push_back(std::move(entry));
@@ -116,7 +133,7 @@ std::vector<size_t> runStarts(const Plan& plan, qsizetype runs)
     for (size_t i = 0; i < plan.entries.size(); ++i) {
         sum += plan.entries[i].weight;
         if (starts.size() < size_t(runs) && i + 1 < plan.entries.size() &&
-            sum >= plan.weight * qint64(starts.size()) / runs)
+            sum >= plan.weight / runs * qint64(starts.size()))
             starts.push_back(i + 1);
     }
     starts.push_back(plan.entries.size());
@@ -141,7 +158,7 @@ public:
         m_cancelled = true;
         m_stop = true;
     }
-    // A run read the archive otherwise than the plan's walk did: the one-thread walk takes it.
+    // A run read or wrote otherwise than the one-thread walk would: that walk takes the archive.
     void fallBack()
     {
         m_fallBack = true;
@@ -169,19 +186,20 @@ private:
     QString m_error;
 };
 
-// Writes the entries in [begin, end) from a walk of its own that starts at the first of them.
+// Writes the files in [begin, end) from a walk of its own that starts at the first entry's local header. Only
+// plain files are written here, straight below the target: the disk writer sets the umask while it writes a
+// header, which would reach the files other runs make meanwhile.
 void writeRun(const ArchiveReader& reader,
               Plan& plan,
               size_t begin,
               size_t end,
-              archive* diskWriter,
-              const QString& prefix,
               const QString& root,
               ExtractionSteps::Guard& guard,
               RunsState& state)
 {
     ArchiveReader walker(reader.getZipName(), reader.blockSize(), ArchiveReader::Reading::ZipStreaming);
-    walker.startAt(plan.offsets[begin]);
+    const qint64 start = plan.offsets[begin];
+    walker.startAt(start);
     Platform::ConfinedFolder folder(root);
     size_t index = begin;
     const bool walked = walker.parse([&](ArchiveReader::File* file, bool& stop) {
@@ -189,7 +207,11 @@ void writeRun(const ArchiveReader& reader,
         if (stop)
             return true;
         PlannedEntry& entry = plan.entries[index];
-        stop = file->filename() != entry.name;
+        // A local header the directory does not list shows as a header at another place. The reader notes a
+        // header's place before it reads the data descriptor a skipped entry ends with (at most 24 bytes); a local
+        // header takes at least 30.
+        const qint64 behind = plan.offsets[index] - (start + file->headerPosition());
+        stop = behind < 0 || behind > g_longestDescriptor || file->filename() != entry.name;
         if (stop) {
             state.fallBack();
             return true;
@@ -200,15 +222,23 @@ void writeRun(const ArchiveReader& reader,
             return true;
         }
         guard.entryRead();
-        if (entry.place) {
-            file->useHeader(entry.header.get());
+        if (entry.place)
             guard.unpacking(qsizetype(index), entry.place->relativeName);
-            stop = !ExtractionSteps::writeEntry(file, *entry.place, entry.isFolder, folder, diskWriter, root, prefix,
-                                                guard);
-            if (stop) {
+        if (entry.place && !entry.isFolder) {
+            const Header header = ArchiveReader::File::headerOf(entry.name, entry.facts);
+            file->useHeader(header.get());
+            const auto written = file->writeFileBelow(
+                folder, entry.place->belowTarget,
+                [&guard](qint64 size, QString& stopReason) { return guard.beforeBlock(size, stopReason); });
+            stop = written != ArchiveReader::File::FolderWrite::Written;
+            // A stop of the guard's is the extraction's error; anything else the one-thread walk tells better,
+            // or does not meet.
+            if (stop && written == ArchiveReader::File::FolderWrite::Failed && guard.stopped())
                 state.fail(index, ExtractionSteps::failedText(*entry.place, file));
+            else if (stop)
+                state.fallBack();
+            if (stop)
                 return true;
-            }
             entry.written = true;
         } else if (!file->skip()) {
             return false;
@@ -218,6 +248,25 @@ void writeRun(const ArchiveReader& reader,
     });
     if (!walked || (index < end && !state.stopping()))
         state.fallBack();
+}
+
+// Writes the folder entries the one-thread walk would write before (or after) the files below them, in the
+// archive's order, through the disk writer, on this thread alone.
+bool writeFolders(Plan& plan, bool first, archive* diskWriter, const QString& root, const QString& prefix)
+{
+    ArchiveReader::File standIn;
+    for (PlannedEntry& entry : plan.entries) {
+        if (!entry.place || !entry.isFolder || entry.folderFirst != first)
+            continue;
+        const Header header = ArchiveReader::File::headerOf(entry.name, entry.facts);
+        standIn.useHeader(header.get());
+        const bool written = standIn.writeFile(diskWriter, *entry.place->destination, QDir(root), false, prefix);
+        standIn.useHeader(nullptr);
+        if (!written)
+            return false;
+        entry.written = true;
+    }
+    return true;
 }
 }  // namespace
 
@@ -238,19 +287,23 @@ std::optional<ExtractionOutcome> extractSideBySide(ArchiveReader& reader,
     if (!plan)
         return std::nullopt;
     const qsizetype runs =
-        std::min<qint64>(Platform::workPool()->maxThreadCount() + 1, plan->weight / hooks.bytesPerThread);
+        std::min<qint64>({Platform::workPool()->maxThreadCount() + 1, g_mostRuns, plan->weight / hooks.bytesPerThread});
     if (runs < 2)
         return std::nullopt;
     const std::vector<size_t> starts = runStarts(*plan, runs);
-    // Made here, one after another: making a disk writer reads the umask by setting it.
-    std::vector<DiskWriter> diskWriters;
-    for (size_t run = 0; run + 1 < starts.size(); ++run)
-        diskWriters.push_back(ArchiveWriter::createDiskWriter());
     RunsState state;
-    runInPartsOnWorkPool(qsizetype(diskWriters.size()), [&](qsizetype run) {
-        writeRun(reader, *plan, starts[run], starts[run + 1], diskWriters[run].get(), prefix, root, guard, state);
-    });
-    diskWriters.clear();
+    {
+        // Its folders' times are set as it closes, after every file below them was made.
+        const DiskWriter diskWriter = ArchiveWriter::createDiskWriter();
+        if (!writeFolders(*plan, true, diskWriter.get(), root, prefix))
+            state.fallBack();
+        else
+            runInPartsOnWorkPool(qsizetype(starts.size() - 1), [&](qsizetype run) {
+                writeRun(reader, *plan, starts[run], starts[run + 1], root, guard, state);
+            });
+        if (!state.stopping() && !writeFolders(*plan, false, diskWriter.get(), root, prefix))
+            state.fallBack();
+    }
 
     ExtractionOutcome outcome;
     outcome.writers = int(starts.size() - 1);

@@ -44,15 +44,22 @@ bool isRegularFile(const char* entry, const char* name, quint16 nameSize)
     return (attributes & g_dosFolderBit) == 0;
 }
 
-// Where the end record starts in `tail`: the last one whose comment reaches the end of the file exactly.
+// Where the end record starts in `tail`: the last one whose comment reaches the end of the file exactly. Nothing
+// when the tail holds a second one: readers that look for the end from another side would take another directory.
 qsizetype findEndRecord(const QByteArray& tail)
 {
+    qsizetype found = -1;
     for (qsizetype at = tail.size() - g_endSize; at >= 0; --at) {
         const char* record = tail.constData() + at;
-        if (le32(record) == g_endSignature && at + g_endSize + le16(record + 20) == tail.size())
-            return at;
+        if (le32(record) != g_endSignature)
+            continue;
+        if (found >= 0)
+            return -1;
+        if (at + g_endSize + le16(record + 20) != tail.size())
+            return -1;
+        found = at;
     }
-    return -1;
+    return found;
 }
 
 // The central directory's records, read from the end of the file alone, and how far the archive's own offsets are

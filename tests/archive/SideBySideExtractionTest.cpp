@@ -16,8 +16,9 @@ using OvxZip::ArchiveReader;
 Q_DECLARE_METATYPE(QList<Entry>)
 
 namespace {
-// Every path below `root`, with a file's content, permissions and time, and a folder's permissions.
-QMap<QString, QByteArray> tree(const QString& root)
+// Every path below `root`, with a file's content, permissions and time, and a folder's permissions and whether its
+// time is the archive's (as its entry set it) or that of the last file made in it.
+QMap<QString, QByteArray> tree(const QString& root, bool folderTimes = true)
 {
     QMap<QString, QByteArray> state;
     QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -26,10 +27,14 @@ QMap<QString, QByteArray> tree(const QString& root)
         const QString path = it.next();
         const QFileInfo info = it.fileInfo();
         QByteArray facts = QByteArray::number(uint(info.permissions()), 16);
+        const qint64 time = info.lastModified().toSecsSinceEpoch();
+        if (info.isFile())
+            facts += ' ' + QByteArray::number(time);
+        else if (folderTimes && time == ArchiveFixture::g_entryTime)
+            facts += " archived";
         if (info.isFile()) {
             QFile file(path);
-            facts += ' ' + QByteArray::number(info.lastModified().toSecsSinceEpoch()) + ' ' +
-                     (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
+            facts += ' ' + (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
         }
         state.insert(QDir(root).relativeFilePath(path), facts);
     }
@@ -124,7 +129,9 @@ class SideBySideExtractionTest : public QObject
         QStringList written = together.written;
         written.replaceInStrings(many, one);
         QCOMPARE(written, alone.written);
-        QCOMPARE(tree(many), tree(one));
+        // Folders that a side-by-side start made stay when one thread takes the archive again, which then finds
+        // them made and leaves their times.
+        QCOMPARE(tree(many, expectSideBySide), tree(one, expectSideBySide));
     }
 
 private Q_SLOTS:
@@ -137,6 +144,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("sideBySide");
         QTest::newRow("a pack") << packEntries() << QString() << true;
         QTest::newRow("below a prefix") << packEntries("outer/pack/") + packEntries("other/") << "outer/" << true;
+        QList<Entry> closedFolder = packEntries();
+        closedFolder[0].perm = 0700;
+        QTest::newRow("a folder entry of its own permissions") << closedFolder << QString() << true;
+        QList<Entry> folderLast = packEntries();
+        Entry late = ArchiveFixture::folder("pack/mods/part2/");
+        late.perm = 0700;
+        folderLast << late;
+        QTest::newRow("a folder entry after its files") << folderLast << QString() << true;
         QTest::newRow("a name twice") << packEntries() + QList{ArchiveFixture::file("pack/config/last.cfg", "later")}
                                       << QString() << false;
         QTest::newRow("a file where a folder is needed")
@@ -154,41 +169,55 @@ private Q_SLOTS:
         compareWays(makeZip(QString("ways-%1.zip").arg(QTest::currentDataTag()), entries), prefix, sideBySide);
     }
 
-    // A self-extracting stub in front of the archive moves every entry; the directory's offsets still find them.
-    void archiveAfterAStub()
+    // Archives changed after they were made. Read from its first local header, a run meets what the directory does
+    // not list; whatever the runs make of them, both ways leave the same.
+    void doctoredArchivesWriteTheSame_data()
     {
-        const QString plain = makeZip("stubless.zip", packEntries());
-        QFile file(plain);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray zip = QByteArray(4096, '\x7f') + file.readAll();
-        const QString stubbed = m_dir.filePath("stubbed.zip");
-        QFile out(stubbed);
-        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(zip) == zip.size());
-        out.close();
-        compareWays(stubbed, QString(), true);
+        QTest::addColumn<QString>("doctoring");
+        QTest::addColumn<bool>("sideBySide");
+        // Every entry moves, and the directory's offsets still find them.
+        QTest::newRow("a stub in front") << "stub" << true;
+        // As if deleted in place: its local header and data stay between the others.
+        QTest::newRow("an entry the directory leaves out") << "left out" << false;
+        // Met first, it carries the name of the entry listed next.
+        QTest::newRow("an unlisted entry of the next one's name") << "hidden twin" << false;
+        // Readers that look for the end from either side would take different directories.
+        QTest::newRow("a second end record") << "second end" << false;
     }
-
-    // An entry the directory leaves out still lies between the others: reading on from the one before, a run
-    // meets it instead of the next entry listed, and one thread extracts the archive from the start again.
-    void anEntryTheDirectoryLeavesOut()
+    void doctoredArchivesWriteTheSame()
     {
-        const QString full = makeZip("full.zip", packEntries());
-        QFile file(full);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray zip = withoutDirectoryRecord(file.readAll(), "pack/mods/part3/file10.bin");
+        QFETCH(QString, doctoring);
+        QFETCH(bool, sideBySide);
+        QList<Entry> entries = packEntries();
+        if (doctoring == "hidden twin")
+            entries.insert(61, ArchiveFixture::file("pack/mods/part4/file60.bin", "hidden"));
+        QFile made(makeZip(QString("doctored-%1.zip").arg(QTest::currentDataTag()), entries));
+        QVERIFY(made.open(QIODevice::ReadOnly));
+        QByteArray zip = made.readAll();
+        made.close();
+        if (doctoring == "stub") {
+            zip.prepend(QByteArray(4096, '\x7f'));
+        } else if (doctoring == "left out") {
+            zip = withoutDirectoryRecord(zip, "pack/mods/part3/file10.bin");
+        } else if (doctoring == "hidden twin") {
+            zip = withoutDirectoryRecord(zip, "pack/mods/part4/file60.bin");
+        } else {
+            // The comment holds another end record, for a directory as long as the real one.
+            const QByteArray end = zip.right(22);
+            zip.chop(2);
+            zip += char(22) + QByteArray(1, '\0') + end;
+        }
         QVERIFY(!zip.isEmpty());
-        const QString holed = m_dir.filePath("holed.zip");
-        QFile out(holed);
+        const QString doctored = m_dir.filePath(QString("doctored-%1.bin").arg(QTest::currentDataTag()));
+        QFile out(doctored);
         QVERIFY(out.open(QIODevice::WriteOnly) && out.write(zip) == zip.size());
         out.close();
-        const QString many = m_dir.filePath("holed-many");
-        const OvxZip::ExtractionOutcome together = extract(holed, many, true);
-        QVERIFY2(together.error.isEmpty(), qPrintable(together.error));
-        QCOMPARE(together.writers, 1);
-        QVERIFY(!QFileInfo::exists(many + "/pack/mods/part3/file10.bin"));
-        QVERIFY(QFileInfo::exists(many + "/pack/mods/part4/file11.bin"));
-        QCOMPARE(together.written.size(), packEntries().size() - 1);
-        QCOMPARE(together.bytesWritten, extract(holed, m_dir.filePath("holed-one"), false).bytesWritten);
+        compareWays(doctored, QString(), sideBySide);
+        if (doctoring == "hidden twin") {
+            QFile listed(m_dir.filePath("many-an unlisted entry of the next one's name/pack/mods/part4/file60.bin"));
+            QVERIFY(listed.open(QIODevice::ReadOnly));
+            QCOMPARE(listed.readAll(), packEntries().at(61).data);
+        }
     }
 
     // A stop from the hooks or the volume's free space ends every thread, and no file of the archive stays, not

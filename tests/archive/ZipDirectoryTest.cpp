@@ -12,7 +12,7 @@ Q_DECLARE_METATYPE(QList<Entry>)
 
 namespace {
 // What a zip's bytes may have been through before they reach the counter.
-enum class Change { None, Comment, Stub, Truncated, OversizedDirectory };
+enum class Change { None, Comment, Stub, Truncated, OversizedDirectory, SecondEnd };
 
 QByteArray changed(QByteArray zip, Change change)
 {
@@ -29,6 +29,13 @@ QByteArray changed(QByteArray zip, Change change)
         case Change::Stub:
             zip.prepend(QByteArray(4096, 'S'));
             break;
+        case Change::SecondEnd: {
+            // A comment that holds a copy of the end record, for the same directory.
+            const QByteArray end = zip.right(endSize);
+            zip.chop(2);
+            zip += char(endSize) + QByteArray(1, '\0') + end;
+            break;
+        }
         case Change::Truncated:
             zip.chop(endSize / 2);
             break;
@@ -69,6 +76,7 @@ private Q_SLOTS:
         QTest::newRow("no entries") << QList<Entry>() << "zip" << int(Change::None) << 0;
         QTest::newRow("end record cut off") << mixed << "zip" << int(Change::Truncated) << -1;
         QTest::newRow("directory larger than the file") << mixed << "zip" << int(Change::OversizedDirectory) << -1;
+        QTest::newRow("a second end record") << mixed << "zip" << int(Change::SecondEnd) << -1;
         QTest::newRow("tar archive") << mixed << "pax" << int(Change::None) << -1;
     }
     void countsRegularFilesFromTheEnd()
@@ -100,6 +108,7 @@ private Q_SLOTS:
         QTest::newRow("comment after the end record") << int(Change::Comment) << 0 << true;
         QTest::newRow("program in front of the archive") << int(Change::Stub) << 0 << true;
         QTest::newRow("end record cut off") << int(Change::Truncated) << 0 << false;
+        QTest::newRow("a second end record") << int(Change::SecondEnd) << 0 << false;
         QTest::newRow("an encrypted entry") << int(Change::None) << 0x1 << false;
         QTest::newRow("a stored entry whose sizes follow its data") << int(Change::None) << 0x8 << false;
     }

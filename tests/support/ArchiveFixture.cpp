@@ -26,7 +26,7 @@ bool write(const QString& path, const QList<Entry>& entries, const QString& form
         archive_entry* entry = archive_entry_new();
         archive_entry_set_pathname_utf8(entry, e.name.toUtf8().constData());
         archive_entry_set_perm(entry, e.perm);
-        archive_entry_set_mtime(entry, 1700000000, 0);
+        archive_entry_set_mtime(entry, g_entryTime, 0);
         switch (e.kind) {
             case Entry::Kind::File:
                 archive_entry_set_filetype(entry, AE_IFREG);

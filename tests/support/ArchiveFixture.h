@@ -9,6 +9,9 @@
 // the launcher's own writer never produces.
 namespace ArchiveFixture {
 
+// The modification time every entry is written with.
+inline constexpr qint64 g_entryTime = 1700000000;
+
 struct Entry
 {
     enum class Kind { File, Folder, Symlink, Hardlink, Fifo };
