@@ -323,13 +323,17 @@ bool ArchiveReader::File::writeFile(archive* out,
 ArchiveReader::File::FolderWrite ArchiveReader::File::writeFileBelow(
     Platform::ConfinedFolder& folder,
     const QString& relative,
-    const std::function<bool(qint64 size, QString& stopReason)>& beforeBlock)
+    const std::function<bool(qint64 size, QString& stopReason)>& beforeBlock,
+    qint64* dataBytes)
 {
     m_writeError.clear();
     Platform::ConfinedFolder::File out = folder.createFile(relative, usablePermissions(m_entry, false));
     if (!out.isOpen())
         return FolderWrite::NotCreated;
-    const auto failed = [this](const QString& why) {
+    // Nothing of a failed entry stays.
+    const auto failed = [&](const QString& why) {
+        out.close();
+        folder.removeFile(relative);
         m_writeError = why;
         qCritical() << "Failed to extract" << filename() << "-" << why;
         return FolderWrite::Failed;
@@ -349,13 +353,12 @@ ArchiveReader::File::FolderWrite ArchiveReader::File::writeFileBelow(
             break;
         }
         QString stopReason;
-        if (beforeBlock && !beforeBlock(qint64(size), stopReason)) {
-            out.close();
-            folder.removeFile(relative);
+        if (beforeBlock && !beforeBlock(qint64(size), stopReason))
             return failed(stopReason);
-        }
         if (!out.writeAt(block, qint64(size), offset))
             return failed(out.errorString());
+        if (dataBytes)
+            *dataBytes += qint64(size);
     }
     if (lib().archive_entry_size_is_set(m_entry) && !out.ensureSize(lib().archive_entry_size(m_entry)))
         return failed(out.errorString());

@@ -93,10 +93,12 @@ public:
         // made there (a link on the way, a folder of that name), so the disk writer may take the entry and
         // apply its own rules.
         // `beforeBlock`, when set, is asked before each block with its size; false stops the write as failed, with
-        // `stopReason` as the write error.
+        // `stopReason` as the write error. A failed write leaves no file. `dataBytes`, when set, is added the bytes of
+        // data the entry held.
         FolderWrite writeFileBelow(Platform::ConfinedFolder& folder,
                                    const QString& relative,
-                                   const std::function<bool(qint64 size, QString& stopReason)>& beforeBlock = {});
+                                   const std::function<bool(qint64 size, QString& stopReason)>& beforeBlock = {},
+                                   qint64* dataBytes = nullptr);
 
     private:
         friend class ArchiveReader;

@@ -1,5 +1,6 @@
 #include "SideBySideExtraction.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
@@ -31,7 +32,9 @@ constexpr qsizetype g_mostEntries = 100000;
 constexpr qint64 g_mostNameBytes = 32LL * 1024 * 1024;
 constexpr qint64 g_longestDescriptor = 24;
 // Each run keeps its own folder handles open.
-constexpr qsizetype g_mostRuns = 16;
+constexpr qsizetype g_mostRuns = 8;
+// A local header's fixed part.
+constexpr qint64 g_localHeaderSize = 30;
 
 using EntryFacts = ArchiveReader::File::EntryFacts;
 
@@ -52,7 +55,7 @@ struct PlannedEntry
 struct Plan
 {
     std::vector<PlannedEntry> entries;
-    std::vector<qint64> offsets;  // where each entry's local header starts
+    std::vector<ZipEntrySpan> spans;  // where each entry's local header starts, and its data's length
     int regularFiles = 0;
     qint64 weight = 0;
 };
@@ -77,6 +80,9 @@ std::optional<Plan> planEntries(ArchiveReader& reader,
     QSet<QString> files;
     // Every folder some entry lies in, and every folder entry.
     QSet<QString> folders;
+    // Folder entries that found their folder made: one thread sets their time at once, so a later entry below one
+    // would change it again.
+    QSet<QString> lateFolders;
     qint64 nameBytes = 0;
     bool orderFree = true;
     const bool walked = reader.parse([&](ArchiveReader::File* file, bool& stop) {
@@ -101,16 +107,34 @@ std::optional<Plan> planEntries(ArchiveReader& reader,
                 return true;
             }
             nameBytes += 6 * entry.place->relativeName.size();
+            const QString& below = entry.place->belowTarget;
+            bool underLateFolder = lateFolders.contains(QString());
+            forFoldersOnTheWay(below, [&](const QString& folder) {
+                underLateFolder = underLateFolder || lateFolders.contains(folder);
+                if (!folders.contains(folder)) {
+                    folders.insert(folder);
+                    nameBytes += 2 * folder.size();
+                }
+            });
+            if (underLateFolder) {
+                orderFree = false;
+                stop = true;
+                return true;
+            }
             entry.facts = file->facts();
             if (named.isFolder) {
-                entry.folderFirst = !folders.contains(entry.place->belowTarget);
-                folders.insert(entry.place->belowTarget);
+                // The target itself is always made.
+                entry.folderFirst = !below.isEmpty() && !folders.contains(below);
+                if (!entry.folderFirst)
+                    lateFolders.insert(below);
+                folders.insert(below);
+                // A folder's recorded size would be read as data.
+                entry.facts.size.reset();
                 entry.weight = g_fileWeight;
             } else {
-                files.insert(entry.place->belowTarget);
+                files.insert(below);
                 entry.weight = g_fileWeight + std::clamp<qint64>(entry.facts.size.value_or(0), 0, g_largestWeight);
             }
-            forFoldersOnTheWay(entry.place->belowTarget, [&folders](const QString& folder) { folders.insert(folder); });
         }
         plan.weight += entry.weight;
         plan.entries.push_back(std::move(entry));
@@ -118,10 +142,10 @@ std::optional<Plan> planEntries(ArchiveReader& reader,
     });
     if (!walked || !orderFree || files.intersects(folders))
         return std::nullopt;
-    std::optional<std::vector<qint64>> offsets = zipEntryOffsets(reader.getZipName());
-    if (!offsets || offsets->size() != plan.entries.size())
+    std::optional<std::vector<ZipEntrySpan>> spans = zipEntrySpans(reader.getZipName());
+    if (!spans || spans->size() != plan.entries.size())
         return std::nullopt;
-    plan.offsets = std::move(*offsets);
+    plan.spans = std::move(*spans);
     return plan;
 }
 
@@ -186,9 +210,55 @@ private:
     QString m_error;
 };
 
-// Writes the files in [begin, end) from a walk of its own that starts at the first entry's local header. Only
-// plain files are written here, straight below the target: the disk writer sets the umask while it writes a
-// header, which would reach the files other runs make meanwhile.
+// Checks, from the file itself, that the headers a run reads are those the directory lists.
+class PlaceCheck
+{
+public:
+    PlaceCheck(const QString& archivePath, const Plan& plan) : m_file(archivePath), m_plan(plan)
+    {
+        m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    // Whether the header the walk noted at `noted` is entry `index`'s: the reader notes a header's place where the
+    // entry before it ended, before it reads that entry's data descriptor (at most 24 bytes) when it was skipped,
+    // and then looks for the next header's signature from there. So the entry before must end, by the directory,
+    // no more than a descriptor before this one's header, and no signature may stand between.
+    bool isListed(size_t index, qint64 noted)
+    {
+        const qint64 offset = m_plan.spans[index].offset;
+        const qint64 from = index > 0 ? std::min(noted, dataEnd(index - 1)) : noted;
+        if (from < 0 || from > offset || offset - from > g_longestDescriptor + (index > 0 ? 0 : offset))
+            return false;
+        if (!m_file.seek(from))
+            return false;
+        const QByteArray bytes = m_file.read(offset - from + g_localHeaderSize);
+        return bytes.size() == offset - from + g_localHeaderSize && bytes.indexOf(signature()) == offset - from;
+    }
+
+private:
+    static QByteArray signature() { return QByteArray("PK\x03\x04", 4); }
+
+    // Where entry `index`'s data ends by the directory, or -1 when that cannot be read.
+    qint64 dataEnd(size_t index)
+    {
+        const ZipEntrySpan& span = m_plan.spans[index];
+        if (!m_file.seek(span.offset))
+            return -1;
+        const QByteArray header = m_file.read(g_localHeaderSize);
+        if (header.size() != g_localHeaderSize)
+            return -1;
+        const auto le16 = [&header](int at) { return qint64(uchar(header[at]) | uchar(header[at + 1]) << 8); };
+        return span.offset + g_localHeaderSize + le16(26) + le16(28) + span.compressedSize;
+    }
+
+    QFile m_file;
+    const Plan& m_plan;
+};
+
+// Writes the files in [begin, end) from a walk of its own that starts at the first entry's local header, and checks
+// that the next run's first header follows where it should. Only plain files are written here, straight below the
+// target: the disk writer sets the umask while it writes a header, which would reach the files other runs make
+// meanwhile.
 void writeRun(const ArchiveReader& reader,
               Plan& plan,
               size_t begin,
@@ -198,24 +268,24 @@ void writeRun(const ArchiveReader& reader,
               RunsState& state)
 {
     ArchiveReader walker(reader.getZipName(), reader.blockSize(), ArchiveReader::Reading::ZipStreaming);
-    const qint64 start = plan.offsets[begin];
+    const qint64 start = plan.spans[begin].offset;
     walker.startAt(start);
+    PlaceCheck places(reader.getZipName(), plan);
     Platform::ConfinedFolder folder(root);
     size_t index = begin;
     const bool walked = walker.parse([&](ArchiveReader::File* file, bool& stop) {
-        stop = index >= end || state.stopping();
+        stop = index > end || index == plan.entries.size() || state.stopping();
         if (stop)
             return true;
         PlannedEntry& entry = plan.entries[index];
-        // A local header the directory does not list shows as a header at another place. The reader notes a
-        // header's place before it reads the data descriptor a skipped entry ends with (at most 24 bytes); a local
-        // header takes at least 30.
-        const qint64 behind = plan.offsets[index] - (start + file->headerPosition());
-        stop = behind < 0 || behind > g_longestDescriptor || file->filename() != entry.name;
+        stop = !places.isListed(index, start + file->headerPosition()) || file->filename() != entry.name;
         if (stop) {
             state.fallBack();
             return true;
         }
+        stop = index == end;
+        if (stop)
+            return true;
         stop = guard.cancelled();
         if (stop) {
             state.cancel();
@@ -227,19 +297,20 @@ void writeRun(const ArchiveReader& reader,
         if (entry.place && !entry.isFolder) {
             const Header header = ArchiveReader::File::headerOf(entry.name, entry.facts);
             file->useHeader(header.get());
+            qint64 dataBytes = 0;
             const auto written = file->writeFileBelow(
                 folder, entry.place->belowTarget,
-                [&guard](qint64 size, QString& stopReason) { return guard.beforeBlock(size, stopReason); });
+                [&guard](qint64 size, QString& stopReason) { return guard.beforeBlock(size, stopReason); }, &dataBytes);
             stop = written != ArchiveReader::File::FolderWrite::Written;
             // A stop of the guard's is the extraction's error; anything else the one-thread walk tells better,
-            // or does not meet.
+            // or does not meet. So is data of another length than the directory's.
             if (stop && written == ArchiveReader::File::FolderWrite::Failed && guard.stopped())
                 state.fail(index, ExtractionSteps::failedText(*entry.place, file));
-            else if (stop)
+            else if (stop || (entry.facts.size && dataBytes != *entry.facts.size))
                 state.fallBack();
+            entry.written = written == ArchiveReader::File::FolderWrite::Written;
             if (stop)
                 return true;
-            entry.written = true;
         } else if (!file->skip()) {
             return false;
         }
@@ -292,8 +363,11 @@ std::optional<ExtractionOutcome> extractSideBySide(ArchiveReader& reader,
         return std::nullopt;
     const std::vector<size_t> starts = runStarts(*plan, runs);
     RunsState state;
+    ExtractionOutcome outcome;
+    outcome.writers = int(starts.size() - 1);
+    outcome.regularFiles = plan->regularFiles;
     {
-        // Its folders' times are set as it closes, after every file below them was made.
+        // Its folders' times are set as it closes, after every file below them was made or removed again.
         const DiskWriter diskWriter = ArchiveWriter::createDiskWriter();
         if (!writeFolders(*plan, true, diskWriter.get(), root, prefix))
             state.fallBack();
@@ -303,23 +377,19 @@ std::optional<ExtractionOutcome> extractSideBySide(ArchiveReader& reader,
             });
         if (!state.stopping() && !writeFolders(*plan, false, diskWriter.get(), root, prefix))
             state.fallBack();
+        for (const PlannedEntry& entry : plan->entries)
+            if (entry.written)
+                outcome.written.append(*entry.place->destination);
+        if (state.stopping())
+            ExtractionSteps::removeWritten(outcome.written);
     }
-
-    ExtractionOutcome outcome;
-    outcome.writers = int(starts.size() - 1);
-    outcome.regularFiles = plan->regularFiles;
     outcome.bytesWritten = guard.bytesWritten();
-    for (const PlannedEntry& entry : plan->entries)
-        if (entry.written)
-            outcome.written.append(*entry.place->destination);
     if (state.fallingBack()) {
         qCDebug(archiveLogC) << "Extracting" << reader.getZipName() << "again with one thread";
-        ExtractionSteps::removeWritten(outcome.written);
         guard.forgetWrites();
         return std::nullopt;
     }
     if (state.failed()) {
-        ExtractionSteps::removeWritten(outcome.written);
         outcome.written.clear();
         outcome.error = state.error().isEmpty() ? ExtractionSteps::unreadableText(reader.getZipName()) : state.error();
     }

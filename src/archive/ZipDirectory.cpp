@@ -140,27 +140,29 @@ std::optional<qsizetype> countZipFiles(const QString& archivePath)
     return read ? std::optional<qsizetype>(files) : std::nullopt;
 }
 
-std::optional<std::vector<qint64>> zipEntryOffsets(const QString& archivePath)
+std::optional<std::vector<ZipEntrySpan>> zipEntrySpans(const QString& archivePath)
 {
     const std::optional<Directory> directory = readDirectory(archivePath);
     if (!directory || directory->shift < 0)
         return std::nullopt;
-    std::vector<qint64> offsets;
-    offsets.reserve(directory->entries);
+    std::vector<ZipEntrySpan> spans;
+    spans.reserve(directory->entries);
     bool streamable = true;
     const bool read = walkRecords(*directory, [&](const char* entry, const char*, quint16) {
         const quint16 flags = le16(entry + 8);
         const quint16 method = le16(entry + 10);
         // Encrypted data, and stored data whose sizes come after it, cannot be read front to back.
         streamable = streamable && (flags & g_encryptedFlag) == 0 && !(method == 0 && (flags & g_sizesAfterFlag) != 0);
-        offsets.push_back(directory->shift + le32(entry + 42));
+        spans.push_back({directory->shift + le32(entry + 42), le32(entry + 20)});
     });
     if (!read || !streamable)
         return std::nullopt;
-    std::sort(offsets.begin(), offsets.end());
-    if (std::adjacent_find(offsets.begin(), offsets.end()) != offsets.end())
+    const auto byOffset = [](const ZipEntrySpan& a, const ZipEntrySpan& b) { return a.offset < b.offset; };
+    std::sort(spans.begin(), spans.end(), byOffset);
+    const auto sameOffset = [](const ZipEntrySpan& a, const ZipEntrySpan& b) { return a.offset == b.offset; };
+    if (std::adjacent_find(spans.begin(), spans.end(), sameOffset) != spans.end())
         return std::nullopt;
-    return offsets;
+    return spans;
 }
 
 }  // namespace OvxZip

@@ -150,8 +150,12 @@ private Q_SLOTS:
         QList<Entry> folderLast = packEntries();
         Entry late = ArchiveFixture::folder("pack/mods/part2/");
         late.perm = 0700;
-        folderLast << late;
+        folderLast.insert(folderLast.size() - 2, late);
         QTest::newRow("a folder entry after its files") << folderLast << QString() << true;
+        // One thread sets its time at its entry, and the later files move it again.
+        QList<Entry> folderBetween = packEntries();
+        folderBetween.insert(60, late);
+        QTest::newRow("a folder entry between files in it") << folderBetween << QString() << false;
         QTest::newRow("a name twice") << packEntries() + QList{ArchiveFixture::file("pack/config/last.cfg", "later")}
                                       << QString() << false;
         QTest::newRow("a file where a folder is needed")
@@ -179,19 +183,39 @@ private Q_SLOTS:
         QTest::newRow("a stub in front") << "stub" << true;
         // As if deleted in place: its local header and data stay between the others.
         QTest::newRow("an entry the directory leaves out") << "left out" << false;
-        // Met first, it carries the name of the entry listed next.
-        QTest::newRow("an unlisted entry of the next one's name") << "hidden twin" << false;
+        // Met first, each carries the name of the entry listed next.
+        QTest::newRow("unlisted entries of the next one's name") << "hidden twin" << false;
         // Readers that look for the end from either side would take different directories.
         QTest::newRow("a second end record") << "second end" << false;
+        // Read front to back, a stored entry whose local header says it holds nothing ends before its data.
+        QTest::newRow("a stored entry its local header calls empty") << "emptied" << false;
     }
     void doctoredArchivesWriteTheSame()
     {
         QFETCH(QString, doctoring);
         QFETCH(bool, sideBySide);
         QList<Entry> entries = packEntries();
-        if (doctoring == "hidden twin")
-            entries.insert(61, ArchiveFixture::file("pack/mods/part4/file60.bin", "hidden"));
-        QFile made(makeZip(QString("doctored-%1.zip").arg(QTest::currentDataTag()), entries));
+        if (doctoring == "hidden twin") {
+            // Before every tenth file, so that some run meets one inside it however the runs are cut.
+            QList<Entry> twinned;
+            for (const Entry& entry : entries) {
+                if (entry.name.endsWith("1.bin"))
+                    twinned << ArchiveFixture::file(entry.name, "hidden");
+                twinned << entry;
+            }
+            entries = twinned;
+        }
+        QString madePath = m_dir.filePath(QString("doctored-%1.zip").arg(QTest::currentDataTag()));
+        if (doctoring == "emptied") {
+            QList<Entry> files;
+            for (const Entry& entry : entries)
+                if (entry.kind == Entry::Kind::File)
+                    files << entry;
+            QVERIFY(ArchiveFixture::writeDeclaringZip(madePath, files, {}));
+        } else {
+            madePath = makeZip(QString("doctored-%1.zip").arg(QTest::currentDataTag()), entries);
+        }
+        QFile made(madePath);
         QVERIFY(made.open(QIODevice::ReadOnly));
         QByteArray zip = made.readAll();
         made.close();
@@ -200,7 +224,15 @@ private Q_SLOTS:
         } else if (doctoring == "left out") {
             zip = withoutDirectoryRecord(zip, "pack/mods/part3/file10.bin");
         } else if (doctoring == "hidden twin") {
-            zip = withoutDirectoryRecord(zip, "pack/mods/part4/file60.bin");
+            for (const Entry& entry : packEntries())
+                if (entry.name.endsWith("1.bin"))
+                    zip = withoutDirectoryRecord(zip, entry.name);
+        } else if (doctoring == "emptied") {
+            // Its sizes, "4444", in its local header only (the name's first mention in the file).
+            const qsizetype header = zip.indexOf("pack/mods/part4/file4.bin") - 30;
+            QVERIFY(header > 0 && zip.mid(header, 4) == QByteArray("PK\x03\x04", 4));
+            QVERIFY(qFromLittleEndian<quint32>(zip.constData() + header + 22) == 4);
+            zip.replace(header + 18, 8, QByteArray(8, '\0'));
         } else {
             // The comment holds another end record, for a directory as long as the real one.
             const QByteArray end = zip.right(22);
@@ -214,9 +246,9 @@ private Q_SLOTS:
         out.close();
         compareWays(doctored, QString(), sideBySide);
         if (doctoring == "hidden twin") {
-            QFile listed(m_dir.filePath("many-an unlisted entry of the next one's name/pack/mods/part4/file60.bin"));
+            QFile listed(m_dir.filePath("many-unlisted entries of the next one's name/pack/mods/part4/file11.bin"));
             QVERIFY(listed.open(QIODevice::ReadOnly));
-            QCOMPARE(listed.readAll(), packEntries().at(61).data);
+            QCOMPARE(listed.readAll(), QByteArray("11"));
         }
     }
 

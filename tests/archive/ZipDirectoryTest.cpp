@@ -1,5 +1,6 @@
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include "ArchiveFixture.h"
 #include "TestFiles.h"
@@ -134,14 +135,19 @@ private Q_SLOTS:
         const QString archive = m_dir.filePath(QString(QTest::currentDataTag()) + ".zip");
         writeFile(archive, bytes);
 
-        const std::optional<std::vector<qint64>> offsets = OvxZip::zipEntryOffsets(archive);
-        QCOMPARE(offsets.has_value(), found);
+        const std::optional<std::vector<OvxZip::ZipEntrySpan>> spans = OvxZip::zipEntrySpans(archive);
+        QCOMPARE(spans.has_value(), found);
         if (!found)
             return;
-        QCOMPARE(offsets->size(), size_t(entries.size()));
-        QVERIFY(std::is_sorted(offsets->begin(), offsets->end()));
-        for (const qint64 offset : *offsets)
-            QCOMPARE(bytes.mid(offset, 4), QByteArray("PK\x03\x04", 4));
+        QCOMPARE(spans->size(), size_t(entries.size()));
+        qint64 dataEnd = 0;
+        for (const OvxZip::ZipEntrySpan& span : *spans) {
+            // In file order, each after the data of the one before.
+            QVERIFY(span.offset >= dataEnd);
+            QCOMPARE(bytes.mid(span.offset, 4), QByteArray("PK\x03\x04", 4));
+            const auto le16 = [&bytes](qint64 at) { return qFromLittleEndian<quint16>(bytes.constData() + at); };
+            dataEnd = span.offset + 30 + le16(span.offset + 26) + le16(span.offset + 28) + span.compressedSize;
+        }
     }
 
     void missingFileCountsNothing() { QVERIFY(!OvxZip::countZipFiles(m_dir.filePath("missing.zip"))); }
