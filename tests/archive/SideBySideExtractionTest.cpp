@@ -252,6 +252,38 @@ private Q_SLOTS:
         }
     }
 
+    // Data that cannot be inflated fails the extraction at an entry already made, and that file goes too.
+    void damagedDataLeavesNoPartOfItsFile_data()
+    {
+        QTest::addColumn<bool>("sideBySide");
+        QTest::newRow("side by side") << true;
+        QTest::newRow("one thread") << false;
+    }
+    void damagedDataLeavesNoPartOfItsFile()
+    {
+        QFETCH(bool, sideBySide);
+        QFile made(makeZip(QString("damaged-%1.zip").arg(QTest::currentDataTag()), packEntries()));
+        QVERIFY(made.open(QIODevice::ReadOnly));
+        QByteArray zip = made.readAll();
+        // The first large file, 200 KiB of one letter, deflated: its stream starts with a block of the reserved type.
+        const qsizetype header = zip.indexOf("pack/mods/part0/file0.bin") - 30;
+        QVERIFY(header > 0 && zip.mid(header, 4) == QByteArray("PK\x03\x04", 4));
+        QCOMPARE(qFromLittleEndian<quint16>(zip.constData() + header + 8), quint16(8));
+        const qsizetype data = header + 30 + qFromLittleEndian<quint16>(zip.constData() + header + 26) +
+                               qFromLittleEndian<quint16>(zip.constData() + header + 28);
+        zip[data] = char(0x07);
+        const QString damaged = m_dir.filePath(QString("damaged-%1.bin").arg(QTest::currentDataTag()));
+        QFile out(damaged);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(zip) == zip.size());
+        out.close();
+        const QString target = m_dir.filePath(QString("damaged-") + QTest::currentDataTag());
+        const OvxZip::ExtractionOutcome outcome = extract(damaged, target, sideBySide);
+        QVERIFY(!outcome.error.isEmpty());
+        QVERIFY(!QFileInfo::exists(target + "/pack/mods/part0/file0.bin"));
+        QDirIterator files(target, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(!files.hasNext(), qPrintable(files.hasNext() ? files.next() : QString()));
+    }
+
     // A stop from the hooks or the volume's free space ends every thread, and no file of the archive stays, not
     // even those after a folder entry, which is not removed.
     void aStopLeavesNothing_data()
