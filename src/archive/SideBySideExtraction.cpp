@@ -69,14 +69,17 @@ void forFoldersOnTheWay(const QString& belowTarget, Add add)
 }
 
 // One walk over the headers alone: where each entry goes, and whether the order of writing can matter.
-// Nothing when it can, or when the walk fails or is cancelled, which the one-thread walk then reports.
+// Nothing when it can, when the walk fails or is cancelled (which the one-thread walk then reports), or when the
+// walk meets other entries than the directory's `spans`.
 std::optional<Plan> planEntries(ArchiveReader& reader,
+                                std::vector<ZipEntrySpan> spans,
                                 const QString& prefix,
                                 const QString& root,
                                 const ExtractionHooks& hooks,
                                 ExtractionSteps::Guard& guard)
 {
     Plan plan;
+    plan.spans = std::move(spans);
     QSet<QString> files;
     // Every folder some entry lies in, and every folder entry.
     QSet<QString> folders;
@@ -86,11 +89,13 @@ std::optional<Plan> planEntries(ArchiveReader& reader,
     qint64 nameBytes = 0;
     bool orderFree = true;
     const bool walked = reader.parse([&](ArchiveReader::File* file, bool& stop) {
-        stop = guard.cancelled() || plan.entries.size() >= size_t(g_mostEntries) || nameBytes > g_mostNameBytes;
-        if (stop) {
+        const auto leaveToOneThread = [&] {
             orderFree = false;
+            stop = true;
             return true;
-        }
+        };
+        if (guard.cancelled() || plan.entries.size() >= plan.spans.size() || nameBytes > g_mostNameBytes)
+            return leaveToOneThread();
         if (file->isFile())
             ++plan.regularFiles;
         const ExtractionSteps::NamedEntry named = ExtractionSteps::nameEntry(file, hooks);
@@ -101,11 +106,8 @@ std::optional<Plan> planEntries(ArchiveReader& reader,
         nameBytes += 2 * (entry.name.size() + named.name.size());
         if (entry.place) {
             const bool plain = !file->isHardLink() && (named.isFolder ? file->isFolder() : file->isFile());
-            if (!entry.place->destination || !plain || (!named.isFolder && files.contains(entry.place->belowTarget))) {
-                orderFree = false;
-                stop = true;
-                return true;
-            }
+            if (!entry.place->destination || !plain || (!named.isFolder && files.contains(entry.place->belowTarget)))
+                return leaveToOneThread();
             nameBytes += 6 * entry.place->relativeName.size();
             const QString& below = entry.place->belowTarget;
             bool underLateFolder = lateFolders.contains(QString());
@@ -116,11 +118,8 @@ std::optional<Plan> planEntries(ArchiveReader& reader,
                     nameBytes += 2 * folder.size();
                 }
             });
-            if (underLateFolder) {
-                orderFree = false;
-                stop = true;
-                return true;
-            }
+            if (underLateFolder)
+                return leaveToOneThread();
             entry.facts = file->facts();
             if (named.isFolder) {
                 // The target itself is always made.
@@ -140,12 +139,8 @@ std::optional<Plan> planEntries(ArchiveReader& reader,
         plan.entries.push_back(std::move(entry));
         return file->skip();
     });
-    if (!walked || !orderFree || files.intersects(folders))
+    if (!walked || !orderFree || files.intersects(folders) || plan.entries.size() != plan.spans.size())
         return std::nullopt;
-    std::optional<std::vector<ZipEntrySpan>> spans = zipEntrySpans(reader.getZipName());
-    if (!spans || spans->size() != plan.entries.size())
-        return std::nullopt;
-    plan.spans = std::move(*spans);
     return plan;
 }
 
@@ -349,12 +344,13 @@ std::optional<ExtractionOutcome> extractSideBySide(ArchiveReader& reader,
 {
     if (hooks.replaceOtherKinds || reader.reading() != ArchiveReader::Reading::Seeking || hooks.bytesPerThread <= 0)
         return std::nullopt;
-    // The end of a zip says how many files it holds; with its size that tells most small archives without a walk.
-    const std::optional<qsizetype> files = countZipFiles(reader.getZipName());
-    if (!files || *files > g_mostEntries ||
-        QFileInfo(reader.getZipName()).size() + *files * g_fileWeight < 2 * hooks.bytesPerThread)
+    // The directory at a zip's end says where its entries lie; with the file's size that tells most small archives
+    // without a walk.
+    std::optional<std::vector<ZipEntrySpan>> spans = zipEntrySpans(reader.getZipName());
+    if (!spans || qsizetype(spans->size()) > g_mostEntries ||
+        QFileInfo(reader.getZipName()).size() + qint64(spans->size()) * g_fileWeight < 2 * hooks.bytesPerThread)
         return std::nullopt;
-    std::optional<Plan> plan = planEntries(reader, prefix, root, hooks, guard);
+    std::optional<Plan> plan = planEntries(reader, std::move(*spans), prefix, root, hooks, guard);
     if (!plan)
         return std::nullopt;
     const qsizetype runs =
