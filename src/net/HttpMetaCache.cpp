@@ -434,6 +434,10 @@ void HttpMetaCache::SaveNow()
     // Every file the index names now was written before this moment, so syncing them now covers them all.
     const QStringList files = m_filesToSync.keys();
     m_filesToSync.clear();
+    // The save syncs those too: a sync alongside of them now would only hold up the save's own, both waiting on
+    // the same flushes of a busy disk.
+    m_filesSinceAlongside.clear();
+    m_alongsidePause.stop();
     // Kept whole, not file by file: a burst of downloads leaves thousands of them.
     const quint64 save = ++m_saves;
     m_filesSaving.insert(save, files);
@@ -441,22 +445,39 @@ void HttpMetaCache::SaveNow()
     for (const qint64 bytes : std::as_const(m_deferredBytes))
         deferred += bytes;
     m_deferredBytes.clear();
+    // The entries change on this thread meanwhile: the pool gets copies of them as they are now.
+    const auto records = std::make_shared<const QList<HttpMetaCacheIndex::Record>>(indexRecords());
+    // Made while the files sync, which is most of a save's wait: the index of thousands of entries is no
+    // small text either.
+    const auto madeBeside = std::make_shared<std::optional<QByteArray>>();
     DurableWrites::Step syncFirst;
     if (!files.isEmpty()) {
-        syncFirst = [files, deferred, sync = m_fileSync] {
+        syncFirst = [files, deferred, sync = m_fileSync, records, madeBeside] {
             // This is the later the spare copies were left for: their data is the save's own now, and its sync
             // may be one of the whole file system.
             StagedBatch::deferredDataWritten(deferred);
-            if (sync(files))
+            bool synced = false;
+            runInPartsOnWorkPool(2, [&](qsizetype part) {
+                if (part == 0)
+                    *madeBeside = HttpMetaCacheIndex::document(*records);
+                else
+                    synced = sync(files);
+            });
+            if (synced)
                 return true;
             // The old index stays: it names only files that reached the disk.
             qCWarning(taskHttpMetaCacheLogC) << "Not saving the cache index: could not put its files on disk";
             return false;
         };
     }
-    // The entries change on this thread meanwhile: the pool gets copies of them as they are now.
     DurableWrites::writeMade(
-        m_indexFile, [records = indexRecords()] { return HttpMetaCacheIndex::document(records); }, this,
+        m_indexFile,
+        [records, madeBeside]() -> std::optional<QByteArray> {
+            if (*madeBeside)
+                return std::move(**madeBeside);
+            return HttpMetaCacheIndex::document(*records);
+        },
+        this,
         [this, files, save](bool written) {
             m_filesSaving.remove(save);
             // Their files are still to be vouched for by a later save.

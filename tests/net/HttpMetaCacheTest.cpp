@@ -691,6 +691,35 @@ private Q_SLOTS:
         QCOMPARE(probe.lastCall().size(), 64);
     }
 
+    // A save takes the files still waiting for the next sync alongside: syncing them alongside after it would only
+    // hold up the save's own sync of them.
+    void aSaveTakesTheFilesWaitingForTheNextSyncAlongside()
+    {
+        qint64 nowMs = 1000;
+        m_cache->setChangeClock([&nowMs] { return nowMs; });
+        FileSyncProbe probe;
+        const auto ending = endingWith(probe);
+        m_cache->setFileSync(probe.sync());
+        for (int i = 0; i < 16; ++i)
+            store(QString("f%1.json").arg(i), QByteArray::number(i), 3600);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.returned.load(), 1, 5000);
+        takeAnswersFromThePool();
+        for (int i = 16; i < 40; ++i)
+            store(QString("f%1.json").arg(i), QByteArray::number(i), 3600);
+        QVERIFY(saveNow(m_cache.get()));
+        QCOMPARE(probe.calls(), 2);
+        QCOMPARE(probe.lastCall().size(), 24);
+        nowMs += 1000;
+        QTest::qWait(150);
+        takeAnswersFromThePool();
+        QCOMPARE(probe.calls(), 2);
+        // The files recorded after the save still go alongside.
+        for (int i = 40; i < 56; ++i)
+            store(QString("f%1.json").arg(i), QByteArray::number(i), 3600);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.calls(), 3, 5000);
+        QCOMPARE(probe.lastCall().size(), 16);
+    }
+
     // A file recorded again while a batch that took it runs may have new data the batch missed: the save syncs it
     // all the same.
     void aFileRecordedAgainDuringItsBatchIsLeftToTheSave()
