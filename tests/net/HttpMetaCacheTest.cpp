@@ -184,13 +184,27 @@ class HttpMetaCacheTest : public QObject
     }
 
     // Records f0-f15, one batch's worth, and holds the sync alongside they start: true once it waits.
+    // Records f<from>.json up to f<to - 1>.json, each fresh for an hour.
+    void storeNumbered(int from, int to)
+    {
+        for (int i = from; i < to; ++i)
+            store(QString("f%1.json").arg(i), QByteArray::number(i), 3600);
+    }
+
     bool startHeldBatchAlongside(FileSyncProbe& probe)
     {
         probe.holding = true;
         m_cache->setFileSync(probe.sync());
-        for (int i = 0; i < 16; ++i)
-            store(QString("f%1.json").arg(i), QByteArray::number(i), 3600);
+        storeNumbered(0, 16);
         return QTest::qWaitFor([&] { return probe.calls() == 1; }, 5000);
+    }
+
+    // The first 16 files go alongside through the probe; true once that sync has returned.
+    bool firstBatchAlongsideReturns(FileSyncProbe& probe)
+    {
+        m_cache->setFileSync(probe.sync());
+        storeNumbered(0, 16);
+        return QTest::qWaitFor([&] { return probe.returned.load() == 1; }, 5000);
     }
 
 private Q_SLOTS:
@@ -644,8 +658,7 @@ private Q_SLOTS:
         const auto ending = endingWith(probe);
         probe.succeeds = alongsideSucceeds;
         m_cache->setFileSync(probe.sync());
-        for (int i = 0; i < files; ++i)
-            store(QString("f%1.json").arg(i), QByteArray::number(i), 3600);
+        storeNumbered(0, files);
         QTRY_COMPARE_WITH_TIMEOUT(probe.returned.load(), syncsAlongside, 5000);
         // A batch that ends brings no save: there is no index yet.
         takeAnswersFromThePool();
@@ -674,10 +687,7 @@ private Q_SLOTS:
         m_cache->setChangeClock([&nowMs] { return nowMs; });
         FileSyncProbe probe;
         const auto ending = endingWith(probe);
-        m_cache->setFileSync(probe.sync());
-        for (int i = 0; i < 16; ++i)
-            store(QString("f%1.json").arg(i), QByteArray::number(i), 3600);
-        QTRY_COMPARE_WITH_TIMEOUT(probe.returned.load(), 1, 5000);
+        QVERIFY(firstBatchAlongsideReturns(probe));
         // Each file comes after the last batch's end has been heard of, as a download's do.
         for (int i = 16; i < 80; ++i) {
             nowMs += 1;
@@ -699,13 +709,9 @@ private Q_SLOTS:
         m_cache->setChangeClock([&nowMs] { return nowMs; });
         FileSyncProbe probe;
         const auto ending = endingWith(probe);
-        m_cache->setFileSync(probe.sync());
-        for (int i = 0; i < 16; ++i)
-            store(QString("f%1.json").arg(i), QByteArray::number(i), 3600);
-        QTRY_COMPARE_WITH_TIMEOUT(probe.returned.load(), 1, 5000);
+        QVERIFY(firstBatchAlongsideReturns(probe));
         takeAnswersFromThePool();
-        for (int i = 16; i < 40; ++i)
-            store(QString("f%1.json").arg(i), QByteArray::number(i), 3600);
+        storeNumbered(16, 40);
         QVERIFY(saveNow(m_cache.get()));
         QCOMPARE(probe.calls(), 2);
         QCOMPARE(probe.lastCall().size(), 24);
@@ -714,8 +720,7 @@ private Q_SLOTS:
         takeAnswersFromThePool();
         QCOMPARE(probe.calls(), 2);
         // The files recorded after the save still go alongside.
-        for (int i = 40; i < 56; ++i)
-            store(QString("f%1.json").arg(i), QByteArray::number(i), 3600);
+        storeNumbered(40, 56);
         QTRY_COMPARE_WITH_TIMEOUT(probe.calls(), 3, 5000);
         QCOMPARE(probe.lastCall().size(), 16);
     }
@@ -728,8 +733,7 @@ private Q_SLOTS:
         const auto ending = endingWith(probe);
         QVERIFY(startHeldBatchAlongside(probe));
         store("f0.json", "new", 3600);
-        for (int i = 16; i < 31; ++i)
-            store(QString("f%1.json").arg(i), QByteArray::number(i), 3600);
+        storeNumbered(16, 31);
         // The first batch lands; the second, started from its end, fails.
         probe.held.release();
         QTRY_COMPARE_WITH_TIMEOUT(probe.calls(), 2, 5000);
@@ -778,8 +782,7 @@ private Q_SLOTS:
             storeSpare(QString("s%1.jar").arg(i), "spare", 1000);
             spare.append(baseFolder() + QString("/s%1.jar").arg(i));
         }
-        for (int i = 0; i < 16; ++i)
-            store(QString("f%1.json").arg(i), QByteArray::number(i), 3600);
+        storeNumbered(0, 16);
         QTRY_COMPARE_WITH_TIMEOUT(probe.returned.load(), 1, 5000);
         takeAnswersFromThePool();
         QStringList alongside = probe.synced();
