@@ -488,8 +488,9 @@ private Q_SLOTS:
         } else {
             QVERIFY(engineStarted(profile));
         }
+        // Both go in one step on the pool, one after the other.
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(storage + "/storage/Cookies"), 5000);
-        QVERIFY(!QFileInfo::exists(storage + "/storage/Cookies-journal"));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(storage + "/storage/Cookies-journal"), 5000);
 #else
         QSKIP("this build has no web pages");
 #endif
