@@ -20,6 +20,7 @@
 #include "net/ThreadReceiver.h"
 #include "platform/WorkPool.h"
 #include "platform/WritebackStarter.h"
+#include "tasks/PoolLane.h"
 #include "tasks/PoolWork.h"
 #include "util/MainThreadCheck.h"
 
@@ -27,6 +28,15 @@ namespace Net {
 namespace {
 constexpr qint64 g_defaultCacheMaxAgeSecs = 604800;
 constexpr qint64 g_earlyWritebackSize = 64 * 1024;
+
+// Small bodies and unchanged files' rechecks come faster than a sleeping pool thread wakes: they go through the
+// threads already at work on the others.
+PoolLane& landingLane()
+{
+    // Never deleted, as the pool: landings still running at exit keep it.
+    static PoolLane* const lane = new PoolLane(Platform::workPool(), QThread::idealThreadCount());
+    return *lane;
+}
 
 QString metaCacheSinkText(const char* text)
 {
@@ -188,15 +198,15 @@ void MetaCacheSink::startLanding()
     dropSaveFile();
 
     // The receiver stays with the queued answer, so it lives until the answer has run or been dropped.
-    PoolHandOff::start(Platform::workPool(), m_receiver.get(),
-                       [landing, body, receiver = m_receiver, hold = holdJob()]() -> std::function<void()> {
-                           Landed outcome = land(*body, *landing);
-                           body->written.reset();
-                           return [landing, receiver, hold, outcome = std::move(outcome)] {
-                               if (landing->sink && !landing->dropped)
-                                   landing->sink->landed(outcome);
-                           };
-                       });
+    landingLane().start(m_receiver.get(),
+                        [landing, body, receiver = m_receiver, hold = holdJob()]() -> std::function<void()> {
+                            Landed outcome = land(*body, *landing);
+                            body->written.reset();
+                            return [landing, receiver, hold, outcome = std::move(outcome)] {
+                                if (landing->sink && !landing->dropped)
+                                    landing->sink->landed(outcome);
+                            };
+                        });
 }
 
 MetaCacheSink::Landed MetaCacheSink::land(Body& body, const Landing& landing)
@@ -259,15 +269,15 @@ void MetaCacheSink::landed(const Landed& outcome)
 void MetaCacheSink::startRecheck()
 {
     const std::shared_ptr<Landing> landing = newLanding();
-    PoolHandOff::start(Platform::workPool(), m_receiver.get(),
-                       [landing, receiver = m_receiver, path = m_filename, md5 = m_entry->getMD5Sum(),
-                        recorded = m_entry->getLocalChangedTimestamp()]() -> std::function<void()> {
-                           Rechecked outcome = recheck(path, md5, recorded);
-                           return [landing, receiver, outcome = std::move(outcome)] {
-                               if (landing->sink && !landing->dropped)
-                                   landing->sink->rechecked(outcome);
-                           };
-                       });
+    landingLane().start(m_receiver.get(),
+                        [landing, receiver = m_receiver, path = m_filename, md5 = m_entry->getMD5Sum(),
+                         recorded = m_entry->getLocalChangedTimestamp()]() -> std::function<void()> {
+                            Rechecked outcome = recheck(path, md5, recorded);
+                            return [landing, receiver, outcome = std::move(outcome)] {
+                                if (landing->sink && !landing->dropped)
+                                    landing->sink->rechecked(outcome);
+                            };
+                        });
 }
 
 MetaCacheSink::Rechecked MetaCacheSink::recheck(const QString& path, const QString& recordedMd5, qint64 recordedTime)
