@@ -1,12 +1,7 @@
 #include "LogoDecoder.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-#include <QThreadPool>
-
 #include "filesystem/ImageFile.h"
-#include "platform/WorkPool.h"
-#include "tasks/PoolWork.h"
+#include "tasks/GuardedPoolRun.h"
 
 namespace Modpacks {
 
@@ -15,13 +10,10 @@ LogoDecoder::LogoDecoder(QObject* receiver, QSize bound) : m_receiver(receiver),
 void LogoDecoder::decode(const QString& path, std::function<void(QImage)> done)
 {
     // Handed back through the application, which outlives the list: closing it never waits for a decode, and a
-    // logo that lands after the receiver went is dropped.
-    runOnPool(
-        Platform::workPool(), QCoreApplication::instance(), [path, bound = m_bound] { return read(path, bound); },
-        [receiver = QPointer<QObject>(m_receiver), done = std::move(done)](QImage image) {
-            if (receiver)
-                done(std::move(image));
-        });
+    // logo that lands after the receiver went is dropped. A list's logos come a row each, in bursts.
+    runSmallJobFor(
+        m_receiver, [path, bound = m_bound] { return read(path, bound); },
+        [done = std::move(done)](QImage image) { done(std::move(image)); });
 }
 
 QImage LogoDecoder::read(const QString& path, QSize bound)

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QNetworkReply>
 #include <QThread>
-#include <QThreadPool>
 #include <atomic>
 
 #include "base/LoggingCategories.h"
@@ -13,8 +12,7 @@
 #include "net/CommitQueue.h"
 #include "net/StagedDrop.h"
 #include "net/ThreadReceiver.h"
-#include "platform/WorkPool.h"
-#include "tasks/PoolWork.h"
+#include "tasks/PoolLane.h"
 #include "util/MainThreadCheck.h"
 
 namespace Net {
@@ -63,21 +61,22 @@ void FileSink::prepare(bool localDataAsked, std::function<void()> ready)
     m_preparing = preparing;
     if (!m_prepareReceiver || m_prepareReceiver->thread() != QThread::currentThread())
         m_prepareReceiver = makeThreadReceiver();
-    PoolHandOff::start(Platform::workPool(), m_prepareReceiver.get(),
-                       [preparing, receiver = m_prepareReceiver, target = m_filename, sync = commitSync(), lookAtTarget,
-                        open, hold = holdJob(), ready = std::move(ready)]() -> std::function<void()> {
-                           auto found = std::make_shared<Prepared>();
-                           if (!preparing->dropped)
-                               *found = prepareOnDisk(target, sync, lookAtTarget, open);
-                           return [preparing, receiver, found, hold, ready] {
-                               if (preparing->sink && !preparing->dropped) {
-                                   preparing->sink->prepared(std::move(*found), ready);
-                                   return;
-                               }
-                               // Dropped meanwhile: its file goes where it was made.
-                               dropStagedOnPool(std::move(found->output), hold);
-                           };
-                       });
+    // Every stale file of a job asks here, one after the other.
+    smallJobLane().start(m_prepareReceiver.get(),
+                         [preparing, receiver = m_prepareReceiver, target = m_filename, sync = commitSync(),
+                          lookAtTarget, open, hold = holdJob(), ready = std::move(ready)]() -> std::function<void()> {
+                             auto found = std::make_shared<Prepared>();
+                             if (!preparing->dropped)
+                                 *found = prepareOnDisk(target, sync, lookAtTarget, open);
+                             return [preparing, receiver, found, hold, ready] {
+                                 if (preparing->sink && !preparing->dropped) {
+                                     preparing->sink->prepared(std::move(*found), ready);
+                                     return;
+                                 }
+                                 // Dropped meanwhile: its file goes where it was made.
+                                 dropStagedOnPool(std::move(found->output), hold);
+                             };
+                         });
 }
 
 FileSink::Prepared FileSink::prepareOnDisk(const QString& target, StagedFile::Sync sync, bool lookAtTarget, bool open)

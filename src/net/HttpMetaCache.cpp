@@ -217,8 +217,8 @@ void HttpMetaCache::resolveEntries(const QList<Lookup>& lookups,
         files.append(candidates.last().file);
     }
     // The index is the GUI thread's: only the paths go to the pool, and the entries are settled on return,
-    // against the index as it is then.
-    runOnPoolFor(
+    // against the index as it is then. A list's logos ask one at a time, a row each.
+    runSmallJobFor(
         receiver,
         [files] {
             QList<std::optional<FileLook>> looks;

@@ -9,7 +9,6 @@
 #include <QObject>
 #include <QRegularExpression>
 #include <QThread>
-#include <QThreadPool>
 #include <atomic>
 
 #include "base/LoggingCategories.h"
@@ -18,7 +17,6 @@
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "net/ThreadReceiver.h"
-#include "platform/WorkPool.h"
 #include "platform/WritebackStarter.h"
 #include "tasks/PoolLane.h"
 #include "tasks/PoolWork.h"
@@ -28,15 +26,6 @@ namespace Net {
 namespace {
 constexpr qint64 g_defaultCacheMaxAgeSecs = 604800;
 constexpr qint64 g_earlyWritebackSize = 64 * 1024;
-
-// Small bodies and unchanged files' rechecks come faster than a sleeping pool thread wakes: they go through the
-// threads already at work on the others.
-PoolLane& landingLane()
-{
-    // Never deleted, as the pool: landings still running at exit keep it.
-    static PoolLane* const lane = new PoolLane(Platform::workPool(), QThread::idealThreadCount());
-    return *lane;
-}
 
 QString metaCacheSinkText(const char* text)
 {
@@ -198,15 +187,15 @@ void MetaCacheSink::startLanding()
     dropSaveFile();
 
     // The receiver stays with the queued answer, so it lives until the answer has run or been dropped.
-    landingLane().start(m_receiver.get(),
-                        [landing, body, receiver = m_receiver, hold = holdJob()]() -> std::function<void()> {
-                            Landed outcome = land(*body, *landing);
-                            body->written.reset();
-                            return [landing, receiver, hold, outcome = std::move(outcome)] {
-                                if (landing->sink && !landing->dropped)
-                                    landing->sink->landed(outcome);
-                            };
-                        });
+    smallJobLane().start(m_receiver.get(),
+                         [landing, body, receiver = m_receiver, hold = holdJob()]() -> std::function<void()> {
+                             Landed outcome = land(*body, *landing);
+                             body->written.reset();
+                             return [landing, receiver, hold, outcome = std::move(outcome)] {
+                                 if (landing->sink && !landing->dropped)
+                                     landing->sink->landed(outcome);
+                             };
+                         });
 }
 
 MetaCacheSink::Landed MetaCacheSink::land(Body& body, const Landing& landing)
@@ -269,15 +258,15 @@ void MetaCacheSink::landed(const Landed& outcome)
 void MetaCacheSink::startRecheck()
 {
     const std::shared_ptr<Landing> landing = newLanding();
-    landingLane().start(m_receiver.get(),
-                        [landing, receiver = m_receiver, path = m_filename, md5 = m_entry->getMD5Sum(),
-                         recorded = m_entry->getLocalChangedTimestamp()]() -> std::function<void()> {
-                            Rechecked outcome = recheck(path, md5, recorded);
-                            return [landing, receiver, outcome = std::move(outcome)] {
-                                if (landing->sink && !landing->dropped)
-                                    landing->sink->rechecked(outcome);
-                            };
-                        });
+    smallJobLane().start(m_receiver.get(),
+                         [landing, receiver = m_receiver, path = m_filename, md5 = m_entry->getMD5Sum(),
+                          recorded = m_entry->getLocalChangedTimestamp()]() -> std::function<void()> {
+                             Rechecked outcome = recheck(path, md5, recorded);
+                             return [landing, receiver, outcome = std::move(outcome)] {
+                                 if (landing->sink && !landing->dropped)
+                                     landing->sink->rechecked(outcome);
+                             };
+                         });
 }
 
 MetaCacheSink::Rechecked MetaCacheSink::recheck(const QString& path, const QString& recordedMd5, qint64 recordedTime)

@@ -1,11 +1,13 @@
 #include "PoolLane.h"
 
 #include <QMetaObject>
+#include <QThread>
 #include <QThreadPool>
 #include <algorithm>
 #include <deque>
 #include <mutex>
 
+#include "platform/WorkPool.h"
 #include "tasks/ThreadHandOff.h"
 
 struct PoolLane::State
@@ -61,4 +63,10 @@ void PoolLane::start(QObject* receiver, PoolHandOff::Job job)
     }
     if (wake)
         PoolHandOff::startDetached(m_state->pool, [state = m_state] { state->drain(); });
+}
+
+PoolLane& smallJobLane()
+{
+    static PoolLane* const lane = new PoolLane(Platform::workPool(), QThread::idealThreadCount());
+    return *lane;
 }

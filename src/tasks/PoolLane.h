@@ -26,3 +26,7 @@ private:
     struct State;
     std::shared_ptr<State> m_state;
 };
+
+// The work pool's lane for small jobs that come in bursts: a download's landing, a cached file's look, a row's
+// logo. Never deleted, as the pool: jobs still running at exit keep it.
+PoolLane& smallJobLane();

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
@@ -62,7 +63,8 @@ private slots:
                 lane.start(&receiver, [&runs, &answered, &answeredElsewhere, i]() -> std::function<void()> {
                     ++runs[std::size_t(i)];
                     return [&answered, &answeredElsewhere] {
-                        answeredElsewhere = answeredElsewhere || QThread::currentThread() != qApp->thread();
+                        answeredElsewhere =
+                            answeredElsewhere || QThread::currentThread() != QCoreApplication::instance()->thread();
                         ++answered;
                     };
                 });
