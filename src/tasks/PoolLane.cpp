@@ -14,7 +14,7 @@ struct PoolLane::State
 {
     struct Waiting
     {
-        QObject* receiver;
+        QObject* receiver = nullptr;
         PoolHandOff::Job job;
     };
 
