@@ -2,10 +2,13 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
+#include <array>
 #include <memory>
 #include <utility>
 
@@ -104,10 +107,20 @@ private Q_SLOTS:
         const QString folder = m_dir.filePath(QString("screenshots-%1/2024").arg(makeIt));
         ThreadPoolBlocker held;
         QVERIFY(held.isBlocking());
+        // The opener starts from the program-start pool's one thread: held too, or it may run before the looks below.
+        const auto startGates = std::make_shared<std::array<QSemaphore, 2>>();
+        Platform::programStartPool()->start([startGates] {
+            (*startGates)[0].release();
+            (*startGates)[1].acquire();
+        });
+        auto openStarts = qScopeGuard([startGates] { (*startGates)[1].release(); });
+        QVERIFY((*startGates)[0].tryAcquire(1, 10000));
         QVERIFY(DesktopServices::openPath(folder, makeIt));
         // Asked, and nothing done on this thread: no folder, no opener.
         QVERIFY(!fileExists(folder));
         QCOMPARE(readFile(m_opened), QByteArray("<missing>"));
+        openStarts.dismiss();
+        (*startGates)[1].release();
         held.release();
         QTRY_COMPARE_WITH_TIMEOUT(readFile(m_opened), folder.toUtf8() + '\n', 10000);
         QCOMPARE(fileExists(folder), makeIt);
