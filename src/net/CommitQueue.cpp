@@ -18,7 +18,7 @@
 #include "platform/ProcessFacts.h"
 #include "platform/WritebackStarter.h"
 #include "tasks/Task.h"
-#include "tasks/ThreadHandOff.h"
+#include "platform/ThreadHandOff.h"
 
 namespace Net {
 namespace {

@@ -24,7 +24,7 @@
 #include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Task.h"
-#include "tasks/ThreadHandOff.h"
+#include "platform/ThreadHandOff.h"
 #include "util/MainThreadCheck.h"
 
 namespace DurableWrites {

@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "platform/WorkPool.h"
-#include "tasks/ThreadHandOff.h"
+#include "platform/ThreadHandOff.h"
 
 struct PoolLane::State
 {

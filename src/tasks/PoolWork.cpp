@@ -16,7 +16,7 @@
 
 #include "platform/WorkPool.h"
 #include "tasks/Task.h"
-#include "tasks/ThreadHandOff.h"
+#include "platform/ThreadHandOff.h"
 #include "util/Exception.h"
 
 namespace PoolWorkListing {

@@ -16,7 +16,7 @@
 
 #include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
-#include "tasks/ThreadHandOff.h"
+#include "platform/ThreadHandOff.h"
 
 namespace {
 // The changes of every queue that are not made yet, for the end of the process to wait for and name.
