@@ -129,34 +129,35 @@ bool ask(Open open, QObject* receiver, DesktopServices::Failed failed)
 
     QPointer<QObject> guard(receiver);
     const bool guarded = receiver != nullptr;
-    // Every start goes through the pool's queue inside Qt: one token orders each caller's writes before its job.
+    // Every start goes through the pool's queue inside Qt: one token orders each caller's writes, the job's own
+    // making among them, before the job.
     static const char startsHandedOver = 0;
+    std::function<void()> job = [open = std::move(open), guard = std::move(guard), guarded,
+                                 failed = std::move(failed)]() mutable {
+        ThreadHandOff::receive(&startsHandedOver);
+        const Outcome outcome = start(open);
+        // What the caller handed in goes back to its thread whatever came of the start: its captures are
+        // neither copied nor let go here. The application outlives the pool's jobs.
+        QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                  ThreadHandOff::queued([url = open.url, guard = std::move(guard), guarded,
+                                                         failed = std::move(failed), outcome]() mutable {
+                                      // Taken out at once: Qt may free the call object on the pool thread.
+                                      const QPointer<QObject> receiver = std::move(guard);
+                                      const DesktopServices::Failed tell = std::move(failed);
+                                      if (outcome == Outcome::Started)
+                                          return;
+                                      // Qt's own services are the only way left without an opener: a desktop
+                                      // portal, its browser look-up, or a handler of this process.
+                                      if (outcome == Outcome::LeftToQt && QDesktopServices::openUrl(url))
+                                          return;
+                                      qWarning() << "Nothing could open" << url.toString();
+                                      if (tell && (!guarded || receiver))
+                                          tell();
+                                  }),
+                                  Qt::QueuedConnection);
+    };
     ThreadHandOff::send(&startsHandedOver);
-    Platform::programStartPool()->start(
-        [open = std::move(open), guard = std::move(guard), guarded, failed = std::move(failed)]() mutable {
-            ThreadHandOff::receive(&startsHandedOver);
-            const Outcome outcome = start(open);
-            // What the caller handed in goes back to its thread whatever came of the start: its captures are
-            // neither copied nor let go here. The application outlives the pool's jobs.
-            QMetaObject::invokeMethod(QCoreApplication::instance(),
-                                      ThreadHandOff::queued([url = open.url, guard = std::move(guard), guarded,
-                                                             failed = std::move(failed), outcome]() mutable {
-                                          // Taken out at once: Qt may free the call object on the pool thread once it
-                                          // ran.
-                                          const QPointer<QObject> receiver = std::move(guard);
-                                          const DesktopServices::Failed tell = std::move(failed);
-                                          if (outcome == Outcome::Started)
-                                              return;
-                                          // Qt's own services are the only way left without an opener: a desktop
-                                          // portal, its browser look-up, or a handler of this process.
-                                          if (outcome == Outcome::LeftToQt && QDesktopServices::openUrl(url))
-                                              return;
-                                          qWarning() << "Nothing could open" << url.toString();
-                                          if (tell && (!guarded || receiver))
-                                              tell();
-                                      }),
-                                      Qt::QueuedConnection);
-        });
+    Platform::programStartPool()->start(std::move(job));
     return true;
 }
 }  // namespace
