@@ -8,11 +8,15 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace Platform {
 namespace {
 // Each waiting file holds a descriptor; far fewer than a process may open.
 constexpr std::size_t g_mostWaiting = 256;
+// One start can wait long on a busy disk; the files behind it wait for the next thread instead, and fewer are
+// dropped while a tree's copy hands over thousands.
+constexpr int g_starterThreads = 4;
 
 class WritebackStarter
 {
@@ -23,8 +27,8 @@ public:
         m_stopping = true;
         m_wake.notify_all();
         lock.unlock();
-        if (m_thread.joinable())
-            m_thread.join();
+        for (std::thread& thread : m_threads)
+            thread.join();
         for (const int descriptor : m_waiting)
             closeDescriptor(descriptor);
     }
@@ -45,17 +49,17 @@ public:
 private:
     // Made for the first file and kept: making a thread waits for the lock on the process's memory map that every
     // busy thread's new pages take too, and the first file may come from the GUI thread. A process that can make
-    // no more threads goes without the hints.
+    // no thread goes without the hints, one that can make fewer with the threads it has.
     bool threadStarted()
     {
-        if (!m_thread.joinable() && !m_cannotStart) {
+        while (std::ssize(m_threads) < g_starterThreads && !m_noMoreThreads) {
             try {
-                m_thread = std::thread([this] { run(); });
+                m_threads.emplace_back([this] { run(); });
             } catch (const std::system_error&) {
-                m_cannotStart = true;
+                m_noMoreThreads = true;
             }
         }
-        return !m_cannotStart;
+        return !m_threads.empty();
     }
 
     void run()
@@ -81,8 +85,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<int> m_waiting;
-    std::thread m_thread;
-    bool m_cannotStart = false;
+    std::vector<std::thread> m_threads;
+    bool m_noMoreThreads = false;
     bool m_stopping = false;
 };
 }  // namespace

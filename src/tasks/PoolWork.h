@@ -26,7 +26,7 @@ struct PoolRunLink;
 //   which a pool thread should not wait out.
 // - launch/steps/PrintInstanceInfo reads the machine on a pool of one thread of its own: a launch waits for
 //   it, and must not wait behind a work pool busy with an install.
-// - platform/WritebackStarter starts files' writeback on a thread of its own: that call can wait on a busy disk,
+// - platform/WritebackStarter starts files' writeback on threads of its own: that call can wait on a busy disk,
 //   which neither its callers nor a pool thread (a tree's copy keeps them all busy) should wait out.
 namespace PoolHandOff {
 // Runs on the pool and answers what is to run afterwards on the receiver's thread.
