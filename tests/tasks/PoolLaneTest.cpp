@@ -5,7 +5,6 @@
 #include <QThreadPool>
 #include <atomic>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "TestRegistry.h"
@@ -40,6 +39,34 @@ struct Gates
             return [] {};
         };
     }
+};
+
+// A lane on a pool of its own, with held jobs the test lets go of.
+struct GatedLane
+{
+    GatedLane(int poolThreads, int mostThreads) : lane(&pool, mostThreads) { pool.setMaxThreadCount(poolThreads); }
+    // A test that stops early still lets its held jobs end before the gates go.
+    ~GatedLane()
+    {
+        gates.open.release(1000);
+        pool.waitForDone();
+    }
+
+    void hold() { lane.start(&receiver, gates.held()); }
+    void handQuick() { lane.start(&receiver, gates.quick()); }
+    bool begin(int jobs, int withinMs = kWaitMs) { return gates.begun.tryAcquire(jobs, withinMs); }
+    // Lets `held` jobs go; true once the pool is at rest.
+    bool letGo(int held)
+    {
+        gates.open.release(held);
+        return pool.waitForDone(kWaitMs);
+    }
+    int ran() const { return gates.ran.load(); }
+
+    QThreadPool pool;
+    QObject receiver;
+    Gates gates;
+    PoolLane lane;
 };
 }  // namespace
 
@@ -79,43 +106,33 @@ private slots:
     // One job waiting behind a busy thread waits for it; the second one waiting wakes another thread.
     void aJobWaitsForTheBusyThreadUntilMoreWaitThanRun()
     {
-        QThreadPool pool;
-        pool.setMaxThreadCount(4);
-        QObject receiver;
-        Gates gates;
-        PoolLane lane(&pool, 4);
-        lane.start(&receiver, gates.held());
-        QVERIFY(gates.begun.tryAcquire(1, kWaitMs));
-        lane.start(&receiver, gates.held());
-        QVERIFY(!gates.begun.tryAcquire(1, kNoWakeMs));
-        lane.start(&receiver, gates.held());
-        QVERIFY(gates.begun.tryAcquire(1, kWaitMs));
-        gates.open.release(3);
-        QVERIFY(gates.begun.tryAcquire(1, kWaitMs));
-        QVERIFY(pool.waitForDone(kWaitMs));
-        QCOMPARE(gates.ran.load(), 3);
+        GatedLane gated(4, 4);
+        gated.hold();
+        QVERIFY(gated.begin(1));
+        gated.hold();
+        QVERIFY(!gated.begin(1, kNoWakeMs));
+        gated.hold();
+        QVERIFY(gated.begin(1));
+        QVERIFY(gated.letGo(3));
+        QVERIFY(gated.begin(1));
+        QCOMPARE(gated.ran(), 3);
     }
 
     void theLaneNeverHoldsMoreThreadsThanItsMost()
     {
-        QThreadPool pool;
-        pool.setMaxThreadCount(8);
-        QObject receiver;
-        Gates gates;
-        PoolLane lane(&pool, 2);
-        lane.start(&receiver, gates.held());
-        QVERIFY(gates.begun.tryAcquire(1, kWaitMs));
-        lane.start(&receiver, gates.held());
-        lane.start(&receiver, gates.held());
-        QVERIFY(gates.begun.tryAcquire(1, kWaitMs));
+        GatedLane gated(8, 2);
+        gated.hold();
+        QVERIFY(gated.begin(1));
+        gated.hold();
+        gated.hold();
+        QVERIFY(gated.begin(1));
         for (int i = 0; i < 4; ++i)
-            lane.start(&receiver, gates.quick());
-        QVERIFY(!gates.begun.tryAcquire(1, kNoWakeMs));
-        QCOMPARE(gates.ran.load(), 0);
-        gates.open.release(3);
-        QVERIFY(gates.begun.tryAcquire(5, kWaitMs));
-        QVERIFY(pool.waitForDone(kWaitMs));
-        QCOMPARE(gates.ran.load(), 7);
+            gated.handQuick();
+        QVERIFY(!gated.begin(1, kNoWakeMs));
+        QCOMPARE(gated.ran(), 0);
+        QVERIFY(gated.letGo(3));
+        QVERIFY(gated.begin(5));
+        QCOMPARE(gated.ran(), 7);
     }
 
     void jobsHandedOverRunAfterTheLaneIsGone()
