@@ -187,15 +187,17 @@ void MetaCacheSink::startLanding()
     dropSaveFile();
 
     // The receiver stays with the queued answer, so it lives until the answer has run or been dropped.
-    smallJobLane().start(m_receiver.get(),
-                         [landing, body, receiver = m_receiver, hold = holdJob()]() -> std::function<void()> {
-                             Landed outcome = land(*body, *landing);
-                             body->written.reset();
-                             return [landing, receiver, hold, outcome = std::move(outcome)] {
-                                 if (landing->sink && !landing->dropped)
-                                     landing->sink->landed(outcome);
-                             };
-                         });
+    smallJobLane().start(
+        m_receiver.get(), [landing, body, receiver = m_receiver, hold = holdJob()]() -> std::function<void()> {
+            Landed outcome = land(*body, *landing);
+            body->written.reset();
+            // The body's buffers go back to the request's thread to be freed: freed here, each would take the lock
+            // of the heap it came from, which that thread takes for every block it reads.
+            return [landing, receiver, hold, outcome = std::move(outcome), read = std::move(body->chunks)] {
+                if (landing->sink && !landing->dropped)
+                    landing->sink->landed(outcome);
+            };
+        });
 }
 
 MetaCacheSink::Landed MetaCacheSink::land(Body& body, const Landing& landing)
