@@ -36,21 +36,22 @@ QByteArray BodyBuffers::read(QIODevice& device)
     return buffer;
 }
 
-void BodyBuffers::giveBack(QList<QByteArray>&& chunks)
+QList<QByteArray> BodyBuffers::giveBack(QList<QByteArray>&& chunks)
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        for (QByteArray& chunk : chunks) {
-            // Shared: another holder still reads it. Kept for reuse past the bound: memory the job no longer needs.
-            if (!chunk.isDetached() || chunk.capacity() < g_smallestKept ||
-                m_freeBytes + chunk.capacity() > g_mostKeptBytes)
-                continue;
-            m_freeBytes += chunk.capacity();
-            m_free.push_back(std::move(chunk));
+    QList<QByteArray> notKept;
+    const std::lock_guard lock(m_mutex);
+    for (QByteArray& chunk : chunks) {
+        // Shared: another holder still reads it. Kept for reuse past the bound: memory the job no longer needs.
+        if (!chunk.isDetached() || chunk.capacity() < g_smallestKept ||
+            m_freeBytes + chunk.capacity() > g_mostKeptBytes) {
+            notKept.append(std::move(chunk));
+            continue;
         }
+        m_freeBytes += chunk.capacity();
+        m_free.push_back(std::move(chunk));
     }
-    // What was not kept is freed outside the lock, which a read on the GUI thread takes.
     chunks.clear();
+    return notKept;
 }
 
 qsizetype BodyBuffers::keptBytes() const

@@ -16,9 +16,9 @@
 #include "net/ThreadReceiver.h"
 #include "platform/FileFacts.h"
 #include "platform/ProcessFacts.h"
+#include "platform/ThreadHandOff.h"
 #include "platform/WritebackStarter.h"
 #include "tasks/Task.h"
-#include "platform/ThreadHandOff.h"
 
 namespace Net {
 namespace {
@@ -238,6 +238,9 @@ struct WrittenBodies
 {
     std::vector<std::unique_ptr<StagedFile>> files;
     std::vector<Failure> failures;
+    // The written bodies' buffers not kept for reuse: they go back to the queue's thread, which read them, to be
+    // freed there.
+    QList<QByteArray> spent;
 };
 
 // On the pool, for a batch and for the writer ahead alike: each body's buffers go back once it is written.
@@ -255,7 +258,7 @@ WrittenBodies writeBodies(std::vector<BodyToWrite>& bodies,
             written.files.push_back(std::move(file));
         else
             written.failures.push_back({body.target, error});
-        buffers.giveBack(std::move(body.body));
+        written.spent.append(buffers.giveBack(std::move(body.body)));
     }
     return written;
 }
@@ -335,12 +338,17 @@ void CommitQueue::discard()
             batch->work.requestStop();
 }
 
-std::shared_ptr<void> CommitQueue::holdForFileWork()
+const std::shared_ptr<QObject>& CommitQueue::threadReceiver()
 {
     if (!m_fileWorkReceiver || m_fileWorkReceiver->thread() != QThread::currentThread())
         m_fileWorkReceiver = makeThreadReceiver();
+    return m_fileWorkReceiver;
+}
+
+std::shared_ptr<void> CommitQueue::holdForFileWork()
+{
     ++m_fileWork;
-    return std::shared_ptr<void>(nullptr, [receiver = m_fileWorkReceiver, self = m_self](void*) {
+    return std::shared_ptr<void>(nullptr, [receiver = threadReceiver(), self = m_self](void*) {
         // Let go by Qt itself with a queued answer as the application goes down, with the lock on its posted
         // events held: nothing can be posted then, and no job is left to hear it.
         if (receiver->thread() == QThread::currentThread() && QCoreApplication::closingDown())
@@ -506,9 +514,14 @@ void CommitQueue::startBatch(Batch& batch)
     // it; what is left unpublished goes on the pool with the work.
     batch.work.start(
         [written = std::make_shared<std::vector<std::unique_ptr<StagedFile>>>(std::move(written)),
-         bodies = std::move(bodies), buffers = m_buffers, disk = m_disk,
-         held = std::move(held)](std::stop_token stop, PoolReporter&) mutable {
+         bodies = std::move(bodies), buffers = m_buffers, disk = m_disk, held = std::move(held),
+         receiver = threadReceiver()](std::stop_token stop, PoolReporter&) mutable {
             WrittenBodies own = writeBodies(bodies, disk, *buffers, stop);
+            // The spent buffers go back to the queue's thread now rather than after this batch's sync.
+            if (!own.spent.isEmpty())
+                QMetaObject::invokeMethod(receiver.get(),
+                                          ThreadHandOff::queued([receiver, spent = std::move(own.spent)] {}),
+                                          Qt::QueuedConnection);
             std::vector<Failure> failures = std::move(own.failures);
             std::vector<StagedFile*> files;
             for (const auto& file : *written)

@@ -57,8 +57,12 @@ private Q_SLOTS:
         const QByteArray elsewhere = stillShared ? first : QByteArray();
         QList<QByteArray> back;
         back.append(std::move(first));
-        buffers.giveBack(std::move(back));
+        // What is not kept comes back whole, for the reading thread to let go.
+        const QList<QByteArray> notKept = buffers.giveBack(std::move(back));
         QCOMPARE(buffers.keptBytes() > 0, kept);
+        QCOMPARE(notKept.size(), kept ? 0 : 1);
+        if (!kept)
+            QCOMPARE(notKept.first(), firstBytes);
 
         const QByteArray secondBytes = bodyBuffersTestBytes(secondSize, 2);
         const QByteArray second = readAllOf(buffers, secondBytes);
@@ -78,9 +82,17 @@ private Q_SLOTS:
         QList<QByteArray> chunks;
         for (int i = 0; i < 100; ++i)
             chunks.append(readAllOf(buffers, bodyBuffersTestBytes(1024 * 1024, char(i))));
-        buffers.giveBack(std::move(chunks));
+        qsizetype givenBytes = 0;
+        for (const QByteArray& chunk : std::as_const(chunks))
+            givenBytes += chunk.capacity();
+        const QList<QByteArray> notKept = buffers.giveBack(std::move(chunks));
         QVERIFY(buffers.keptBytes() > 0);
         QVERIFY(buffers.keptBytes() <= 64 * 1024 * 1024);
+        // Every chunk is either kept or handed back.
+        qsizetype notKeptBytes = 0;
+        for (const QByteArray& chunk : notKept)
+            notKeptBytes += chunk.capacity();
+        QCOMPARE(buffers.keptBytes() + notKeptBytes, givenBytes);
     }
 };
 
