@@ -38,20 +38,21 @@ QByteArray BodyBuffers::read(QIODevice& device)
 
 QList<QByteArray> BodyBuffers::giveBack(QList<QByteArray>&& chunks)
 {
-    QList<QByteArray> notKept;
-    const std::lock_guard lock(m_mutex);
-    for (QByteArray& chunk : chunks) {
-        // Shared: another holder still reads it. Kept for reuse past the bound: memory the job no longer needs.
-        if (!chunk.isDetached() || chunk.capacity() < g_smallestKept ||
-            m_freeBytes + chunk.capacity() > g_mostKeptBytes) {
-            notKept.append(std::move(chunk));
-            continue;
+    {
+        const std::lock_guard lock(m_mutex);
+        for (QByteArray& chunk : chunks) {
+            // Not kept: shared (another holder still reads it), too small to be worth it, or past the bound
+            // (memory the job no longer needs).
+            if (!chunk.isDetached() || chunk.capacity() < g_smallestKept ||
+                m_freeBytes + chunk.capacity() > g_mostKeptBytes)
+                continue;
+            m_freeBytes += chunk.capacity();
+            m_free.push_back(std::move(chunk));
         }
-        m_freeBytes += chunk.capacity();
-        m_free.push_back(std::move(chunk));
     }
-    chunks.clear();
-    return notKept;
+    // The list itself goes back too, outside the lock, which a read on the reading thread takes.
+    chunks.removeIf([](const QByteArray& chunk) { return chunk.isNull(); });
+    return std::move(chunks);
 }
 
 qsizetype BodyBuffers::keptBytes() const

@@ -19,9 +19,10 @@ public:
 
     // Everything `device` has available, in a buffer taken from those given back where one is large enough.
     QByteArray read(QIODevice& device);
-    // Takes the chunks back for later reads, and answers those it does not keep (still shared elsewhere, too
-    // small, or past what is kept) for the caller to let go on the thread that read them: another thread
-    // freeing them takes the lock of the heap they came from, which the reading thread takes for every read.
+    // Takes the chunks back for later reads, and answers the list with those it does not keep (still shared
+    // elsewhere, too small, or past what is kept) for the caller to let go on the thread that read them:
+    // another thread freeing them takes the lock of the heap they came from, which the reading thread takes
+    // for every read.
     [[nodiscard]] QList<QByteArray> giveBack(QList<QByteArray>&& chunks);
     // Bytes of buffers kept for later reads.
     qsizetype keptBytes() const;

@@ -238,12 +238,13 @@ struct WrittenBodies
 {
     std::vector<std::unique_ptr<StagedFile>> files;
     std::vector<Failure> failures;
-    // The written bodies' buffers not kept for reuse: they go back to the queue's thread, which read them, to be
-    // freed there.
-    QList<QByteArray> spent;
+    // The bodies' buffers not kept for reuse, and those of bodies left unwritten by a stop: they go back to the
+    // queue's thread, which read them, to be freed there (on the pool only when the queue went meanwhile).
+    std::vector<QList<QByteArray>> spent;
 };
 
-// On the pool, for a batch and for the writer ahead alike: each body's buffers go back once it is written.
+// On the pool, for a batch and for the writer ahead alike: each body's buffers go back to be used again, or to
+// be freed on the queue's thread, once it is written.
 WrittenBodies writeBodies(std::vector<BodyToWrite>& bodies,
                           const CommitQueue::Disk& disk,
                           BodyBuffers& buffers,
@@ -251,14 +252,16 @@ WrittenBodies writeBodies(std::vector<BodyToWrite>& bodies,
 {
     WrittenBodies written;
     for (BodyToWrite& body : bodies) {
-        if (stop.stop_requested())
-            break;
+        if (stop.stop_requested()) {
+            written.spent.push_back(std::move(body.body));
+            continue;
+        }
         QString error;
         if (auto file = disk.writeBody(body.target, body.body, &error))
             written.files.push_back(std::move(file));
         else
             written.failures.push_back({body.target, error});
-        written.spent.append(buffers.giveBack(std::move(body.body)));
+        written.spent.push_back(buffers.giveBack(std::move(body.body)));
     }
     return written;
 }
@@ -340,9 +343,9 @@ void CommitQueue::discard()
 
 const std::shared_ptr<QObject>& CommitQueue::threadReceiver()
 {
-    if (!m_fileWorkReceiver || m_fileWorkReceiver->thread() != QThread::currentThread())
-        m_fileWorkReceiver = makeThreadReceiver();
-    return m_fileWorkReceiver;
+    if (!m_threadReceiver || m_threadReceiver->thread() != QThread::currentThread())
+        m_threadReceiver = makeThreadReceiver();
+    return m_threadReceiver;
 }
 
 std::shared_ptr<void> CommitQueue::holdForFileWork()
@@ -518,7 +521,7 @@ void CommitQueue::startBatch(Batch& batch)
          receiver = threadReceiver()](std::stop_token stop, PoolReporter&) mutable {
             WrittenBodies own = writeBodies(bodies, disk, *buffers, stop);
             // The spent buffers go back to the queue's thread now rather than after this batch's sync.
-            if (!own.spent.isEmpty())
+            if (!own.spent.empty())
                 QMetaObject::invokeMethod(receiver.get(),
                                           ThreadHandOff::queued([receiver, spent = std::move(own.spent)] {}),
                                           Qt::QueuedConnection);

@@ -112,7 +112,8 @@ private:
     void startNextAndAnnounce();
     void reportFailure(const QString& target, const QString& error);
     void fileWorkEnded();
-    // An object of the queue's thread for what the pool hands back to it.
+    // An object of the queue's thread for what the pool hands back to it (the ends of holds, spent buffers);
+    // called on that thread only.
     const std::shared_ptr<QObject>& threadReceiver();
     // Empties the queue; its open files go on the pool, the queue busy until they have when `busyUntilGone`.
     void dropWaitingFiles(bool busyUntilGone);
@@ -134,10 +135,9 @@ private:
     QStringList m_failures;
     int m_committed = 0;
     bool m_commitRest = false;
-    // Holds from holdForFileWork() not let go yet, and where their end is told (threadReceiver()): only on the
-    // queue's thread is `m_self` read or cleared.
+    // Holds from holdForFileWork() not let go yet: only on the queue's thread is `m_self` read or cleared.
     int m_fileWork = 0;
-    std::shared_ptr<QObject> m_fileWorkReceiver;
+    std::shared_ptr<QObject> m_threadReceiver;
     const std::shared_ptr<CommitQueue*> m_self = std::make_shared<CommitQueue*>(this);
     // After everything its work and continuation use.
     PoolWork m_writer;

@@ -57,19 +57,20 @@ private Q_SLOTS:
         const QByteArray elsewhere = stillShared ? first : QByteArray();
         QList<QByteArray> back;
         back.append(std::move(first));
-        // What is not kept comes back whole, for the reading thread to let go.
+        // What is not kept comes back, the same buffer, for the reading thread to let go; meanwhile it is held.
         const QList<QByteArray> notKept = buffers.giveBack(std::move(back));
         QCOMPARE(buffers.keptBytes() > 0, kept);
         QCOMPARE(notKept.size(), kept ? 0 : 1);
-        if (!kept)
+        if (!kept) {
+            QCOMPARE(notKept.first().constData(), firstMemory);
             QCOMPARE(notKept.first(), firstBytes);
+        }
 
         const QByteArray secondBytes = bodyBuffersTestBytes(secondSize, 2);
         const QByteArray second = readAllOf(buffers, secondBytes);
         QCOMPARE(second, secondBytes);
-        // A buffer let go may come back from the allocator at the same address; one kept or shared may not.
-        if (reused || kept || stillShared)
-            QCOMPARE(second.constData() == firstMemory, reused);
+        // The first buffer is kept or still held here, so the second read has it only when it is used again.
+        QCOMPARE(second.constData() == firstMemory, reused);
         QCOMPARE(buffers.keptBytes() > 0, kept && !reused);
         if (stillShared)
             QCOMPARE(elsewhere, firstBytes);

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <optional>
 
@@ -42,6 +43,11 @@ struct HeldDisk
     std::atomic<bool> nameIsHeld = false;
     std::atomic<int> namesGiven = 0;
     QSemaphore nameReleases;
+    // Looked at in the next sync, on the pool, while the queue's thread waits for `syncReached`.
+    QList<QByteArray> watched;
+    std::atomic<bool> watchAtSync = false;
+    std::atomic<int> watchedStillShared = -1;
+    QSemaphore syncReached;
 
     QList<QStringList> synced()
     {
@@ -70,6 +76,13 @@ struct HeldDisk
                 {
                     QMutexLocker lock(&disk->mutex);
                     disk->batches.append(targets);
+                }
+                if (disk->watchAtSync.exchange(false)) {
+                    int shared = 0;
+                    for (const QByteArray& chunk : std::as_const(disk->watched))
+                        shared += chunk.isDetached() ? 0 : 1;
+                    disk->watchedStillShared = shared;
+                    disk->syncReached.release();
                 }
                 if (disk->syncsToHold.fetch_sub(1) > 0)
                     disk->syncReleases.tryAcquire(1, 30000);
@@ -168,6 +181,32 @@ private Q_SLOTS:
         m_queue.reset();
         m_owner.reset();
         m_dir.reset();
+    }
+
+    // The bodies a round wrote are let go on the queue's thread, which read them: when the round syncs on the
+    // pool they are still held for that thread, which has not run since, and once it runs they are gone.
+    void writtenBodiesAreLetGoOnTheQueuesThread()
+    {
+        m_disk->syncsToHold = 1;
+        m_disk->watchAtSync = true;
+        for (int i = 0; i < 16; ++i) {
+            const QString name = "first" + QString::number(i);
+            const QList<QByteArray> body = bodyOf(name);
+            m_disk->watched.append(body.first());
+            m_queue->addBody(target(name), body);
+        }
+        // Not an event loop: nothing queued for this thread runs meanwhile.
+        QVERIFY(m_disk->syncReached.tryAcquire(1, 10000));
+        QCOMPARE(m_disk->watchedStillShared.load(), 16);
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                return std::all_of(m_disk->watched.cbegin(), m_disk->watched.cend(),
+                                   [](const QByteArray& chunk) { return chunk.isDetached(); });
+            },
+            10000));
+        m_disk->releaseSyncs(1);
+        QVERIFY(waitForRest());
+        QVERIFY(isInPlace("first15"));
     }
 
     // What arrives while a round syncs waits for it, and the next round takes all of it at once.
