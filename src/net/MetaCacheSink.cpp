@@ -19,7 +19,6 @@
 #include "net/ThreadReceiver.h"
 #include "platform/WritebackStarter.h"
 #include "tasks/PoolLane.h"
-#include "tasks/PoolWork.h"
 #include "util/MainThreadCheck.h"
 
 namespace Net {
