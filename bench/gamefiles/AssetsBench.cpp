@@ -5,7 +5,6 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,18 +98,9 @@ private Q_SLOTS:
                 if (busyTurn) {
                     writer.start();
                     QTest::qWait(300);
-                    // Each starts at a point of the writer's cycle of its own, so no loop keeps meeting the
-                    // same part of it round after round.
-                    const auto atAnyPoint = [&writer](const std::function<void()>& measure) {
-                        return [&writer, measure] {
-                            QTest::qWait(int(QRandomGenerator::global()->bounded(writer.cycleMs())));
-                            measure();
-                        };
-                    };
-                    const auto assets = [&] { busy.append(timeObjects(objectBase, parallel, true)); };
-                    const auto plain = [&] { plainBusy.append(timePlainQt(urls, parallel)); };
-                    const auto keeping = [&] { keepingBusy.measure(urls, parallel); };
-                    inTurns(round, {atAnyPoint(assets), atAnyPoint(plain), atAnyPoint(keeping)});
+                    inTurns(round, {[&] { busy.append(timeObjects(objectBase, parallel, true)); },
+                                    [&] { plainBusy.append(timePlainQt(urls, parallel)); },
+                                    [&] { keepingBusy.measure(urls, parallel); }});
                     writer.stop();
                     QVERIFY(busy.last() > 0 && plainBusy.last() > 0 && keepingBusy.lastSucceeded());
                 } else {

@@ -199,7 +199,11 @@ private Q_SLOTS:
             std::optional<bool> cleared;
             QObject receiver;
             cache->evictAll(&receiver, [&cleared](bool done) { cleared = done; });
-            return QTest::qWaitFor([&] { return cleared.has_value(); }, 60000) && *cleared;
+            if (!QTest::qWaitFor([&] { return cleared.has_value(); }, 60000) || !*cleared)
+                return false;
+            // The removal of the cached files is behind before the install's clock starts.
+            DownloadBaselines::settleDisk();
+            return true;
         };
         QString firstStages;
         for (int round = 0; round < s_rounds; ++round) {

@@ -168,6 +168,8 @@ class CurseForgeUpdateBench : public QObject
     {
         if (!restoreOldVersion())
             return -1;
+        // The restored files are written, and the removed ones gone, before the update's clock starts.
+        DownloadBaselines::settleDisk();
         PackServices services{m_launcher->services().net(), m_launcher->services().metadata()};
         services.instances = m_launcher->instances();
         services.totalRamMiB = [] { return quint64(16384); };

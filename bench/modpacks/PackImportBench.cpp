@@ -86,18 +86,23 @@ private Q_SLOTS:
             phases.round(round, [&](bool busy) {
                 Figures& phase = figures[busy];
                 const QString out = dir.filePath("bsdtar");
-                QDir().mkpath(out);
-                phase.tool << std::max<qint64>(timeBsdtar(archive, out), 1);
-                QDir(out).removeRecursively();
-                // Both ways of keeping the files, the first one taking turns.
-                for (const KeepBy keep : round % 2 == 0 ? std::array{KeepBy::FileSystem, KeepBy::EachFile}
-                                                        : std::array{KeepBy::EachFile, KeepBy::FileSystem}) {
+                const auto tool = [&] {
+                    QDir().mkpath(out);
+                    phase.tool << std::max<qint64>(timeBsdtar(archive, out), 1);
+                    QDir(out).removeRecursively();
+                };
+                const auto keeping = [&](KeepBy keep) {
                     const qint64 keptMs = timeBsdtarEach({archive}, out, keep);
                     (keep == KeepBy::FileSystem ? phase.keptWhole : phase.keptEach)
                         << (keptMs < 0 ? -1 : std::max<qint64>(keptMs, 1));
                     QDir(out).removeRecursively();
-                }
-                phase.ours << timeImport(archive, *m_launcher.instances(), m_net, m_metadata, &phase.stall);
+                };
+                DownloadBaselines::inTurns(
+                    round, {tool, [&] { keeping(KeepBy::FileSystem); }, [&] { keeping(KeepBy::EachFile); },
+                            [&] {
+                                phase.ours
+                                    << timeImport(archive, *m_launcher.instances(), m_net, m_metadata, &phase.stall);
+                            }});
             });
             for (const Figures& phase : figures)
                 for (const QList<qint64>* runs : {&phase.tool, &phase.keptWhole, &phase.keptEach, &phase.ours})

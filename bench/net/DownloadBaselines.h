@@ -1,6 +1,7 @@
 #pragma once
 
 #include <unistd.h>
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -8,8 +9,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -23,7 +26,10 @@
 #include "PlainQtDownloader.h"
 #include "filesystem/FileIO.h"
 #include "platform/FileFacts.h"
+#include "platform/WorkPool.h"
 #include "support/KeepFiles.h"
+#include "support/PoolAtRest.h"
+#include "support/SyncingWriter.h"
 
 // What a download benchmark measures against: the plain Qt loop and curl fetching the same files with the
 // same number of requests in flight. Each returns the time in ms, or -1 when a download failed.
@@ -34,11 +40,28 @@ inline double median(QList<qint64> values)
     return double(values[values.size() / 2]);
 }
 
-// Runs each measurement once, each round starting with the next one, so none always meets another's leftovers.
+// Puts behind what the last measurement left (work still running on the pool, files it left to the system to
+// write, the removal of its folders) before the next one starts, outside both clocks. Beside a busy disk's
+// writer the next one then starts at a point of the writer's cycle of its own, so that none keeps meeting the
+// same part of it round after round.
+inline void settleDisk()
+{
+    if (!runUntilPoolAtRest(*Platform::workPool(), 60000))
+        qWarning() << "The work pool was still busy a minute after a measurement";
+    ::sync();
+    if (const qint64 cycle = BackgroundWriter::runningCycleMs())
+        QTest::qWait(int(QRandomGenerator::global()->bounded(cycle)));
+}
+
+// Runs each measurement once, each round starting with the next one, each after the leftovers of the one before
+// are settled: turning the list keeps its order, so without that each would pay for the same neighbour in every
+// round.
 inline void inTurns(int round, const QList<std::function<void()>>& measurements)
 {
-    for (qsizetype i = 0; i < measurements.size(); ++i)
+    for (qsizetype i = 0; i < measurements.size(); ++i) {
+        settleDisk();
         measurements[(round + i) % measurements.size()]();
+    }
 }
 
 // Runs the downloader to its end on a real event loop, as the job gets: QTest::qWaitFor would sleep between its
@@ -209,9 +232,11 @@ public:
         const auto each = [&] { run(m_each, &timePlainQtSyncedEach, KeepBy::EachFile); };
         if (m_whole.total.size() % 2 == 0) {
             whole();
+            settleDisk();
             each();
         } else {
             each();
+            settleDisk();
             whole();
         }
         return lastSucceeded();

@@ -231,8 +231,9 @@ private Q_SLOTS:
     }
 
     // 200 files of 100 KiB, each checked against its SHA-1 and on disk before the job ends, one at a time, against
-    // the plain sequential loop in interleaved rounds on a quiet and on a busy disk: the job's share of a pack install
-    // that fetches its files one after another, which may cost at most 1.3 times the loop as a whole.
+    // the plain sequential loops that keep their files and the one that does not, in interleaved rounds on a quiet
+    // and on a busy disk: the job's share of a pack install that fetches its files one after another, which may
+    // cost at most 1.1 times the faster keeping loop, and on the quiet disk 1.3 times the one that keeps nothing.
     void oneAtATimeKeepsPaceWithPlainSequential()
     {
         constexpr int files = 200;
@@ -249,33 +250,44 @@ private Q_SLOTS:
 
         QTemporaryDir scratch;
         DiskPhases phases(scratch.path());
-        std::array<QList<qint64>, 2> ours, plain;
+        struct Figures
+        {
+            QList<qint64> ours, plain;
+            KeepingLoops keeping;
+        };
+        std::array<Figures, 2> figures;
         for (int round = 0; round < rounds; ++round) {
             phases.round(round, [&](bool busy) {
+                Figures& phase = figures[busy];
                 inTurns(round,
-                        {[&] { ours[busy].append(timeCheckedFiles(urls, digests, 1, QCryptographicHash::Sha1)); },
-                         [&] { plain[busy].append(timePlainQt(urls, 1)); }});
+                        {[&] { phase.ours.append(timeCheckedFiles(urls, digests, 1, QCryptographicHash::Sha1)); },
+                         [&] { phase.plain.append(timePlainQt(urls, 1)); }, [&] { phase.keeping.measure(urls, 1); }});
             });
-            for (const bool busy : {false, true})
-                QVERIFY(ours[busy].isEmpty() || (ours[busy].last() > 0 && plain[busy].last() > 0));
+            for (const Figures& phase : figures)
+                QVERIFY(phase.ours.isEmpty() ||
+                        (phase.ours.last() > 0 && phase.plain.last() > 0 && phase.keeping.lastSucceeded()));
         }
         for (const bool busy : {false, true}) {
-            if (ours[busy].isEmpty())
+            const Figures& phase = figures[busy];
+            if (phase.ours.isEmpty())
                 continue;
-            const double job = median(ours[busy]), qt = median(plain[busy]);
-            qInfo().noquote() << QString(
-                                     "%1 checked files one at a time, %2, medians of %3 rounds: NetJob %4 ms, plain "
-                                     "sequential Qt %5 ms (%6x)")
-                                     .arg(files)
-                                     .arg(DiskPhases::name(busy))
-                                     .arg(rounds)
-                                     .arg(job)
-                                     .arg(qt)
-                                     .arg(job / qt, 0, 'f', 2);
+            qInfo().noquote() << againstKeepingLoop(QString("%1 checked files one at a time, %2, medians of %3 "
+                                                            "rounds: NetJob")
+                                                        .arg(files)
+                                                        .arg(DiskPhases::name(busy))
+                                                        .arg(rounds),
+                                                    median(phase.ours), phase.keeping, median(phase.plain));
         }
-        for (const bool busy : {false, true})
-            if (!ours[busy].isEmpty())
-                QVERIFY2(median(ours[busy]) <= median(plain[busy]) * 1.3, qPrintable(DiskPhases::name(busy)));
+        for (const bool busy : {false, true}) {
+            const Figures& phase = figures[busy];
+            if (phase.ours.isEmpty())
+                continue;
+            QVERIFY2(meetsKeepingGoal(median(phase.ours), phase.keeping), qPrintable(DiskPhases::name(busy)));
+            // On the quiet disk it also keeps up with the loop that keeps nothing. Beside the busy writer every
+            // sync waits for the writer's data as well, so only a loop that keeps its files measures it there.
+            if (!busy)
+                QVERIFY2(median(phase.ours) <= median(phase.plain) * 1.3, qPrintable(DiskPhases::name(busy)));
+        }
     }
 
 private:

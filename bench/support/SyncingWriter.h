@@ -37,11 +37,16 @@ public:
             m_running = true;
         }
         m_cycles = std::thread([this] { runCycles(); });
+        s_running = this;
     }
+    // The cycle of the writer that runs now, or 0 when none does. Writers are started and stopped on one thread.
+    static qint64 runningCycleMs() { return s_running ? s_running->cycleMs() : 0; }
     // How long the last dd took to fill the cache and sync: one cycle of the writer.
     qint64 cycleMs() const { return m_cycleMs; }
     void stop()
     {
+        if (s_running == this)
+            s_running = nullptr;
         {
             const std::lock_guard lock(m_mutex);
             m_running = false;
@@ -97,6 +102,7 @@ private:
         }
     }
 
+    static inline BackgroundWriter* s_running = nullptr;
     const QString m_file;
     std::mutex m_mutex;
     bool m_running = false;
