@@ -8,6 +8,7 @@
 
 #include "archive/Hashing.h"
 #include "archive/OvxZip.h"
+#include "net/DownloadBaselines.h"
 #include "support/InfoZipArchive.h"
 
 // Compares the launcher's hashing and extraction with the standard tools on the same, cached input (for
@@ -77,7 +78,8 @@ private Q_SLOTS:
     }
 
     // 10,000 entries of 1-8 KiB in 200 folders, zipped by Info-ZIP (folder entries included), extracted by bsdtar
-    // and by extractDir in interleaved rounds into fresh folders; the medians are compared.
+    // and by extractDir in interleaved rounds into fresh folders, each removed and settled before the next
+    // extraction; the medians are compared.
     void extractTenThousandSmallEntries()
     {
         if (QStandardPaths::findExecutable("bsdtar").isEmpty() || QStandardPaths::findExecutable("zip").isEmpty())
@@ -90,19 +92,26 @@ private Q_SLOTS:
         warmPageCache(zip);
 
         QList<qint64> ours, theirs;
+        qsizetype oursExtracted = 0;
         for (int round = 0; round < rounds; ++round) {
-            const QString toolOut = dir.filePath(QString("tool%1").arg(round));
-            QVERIFY(QDir().mkpath(toolOut));
-            const qint64 toolMs = timeToolMs("bsdtar", {"-xf", zip}, toolOut);
-            QVERIFY(toolMs >= 0);
-            theirs.append(std::max<qint64>(toolMs, 1));
-
-            QElapsedTimer timer;
-            timer.start();
-            const auto extracted = OvxZip::extractDir(zip, dir.filePath(QString("ours%1").arg(round)));
-            ours.append(timer.elapsed());
-            QVERIFY(extracted);
-            QVERIFY(extracted->size() >= entries);
+            const QString toolOut = dir.filePath("tool");
+            const QString oursOut = dir.filePath("ours");
+            DownloadBaselines::inTurns(round, {[&] {
+                                                   QDir().mkpath(toolOut);
+                                                   const qint64 toolMs = timeToolMs("bsdtar", {"-xf", zip}, toolOut);
+                                                   theirs.append(toolMs < 0 ? -1 : std::max<qint64>(toolMs, 1));
+                                                   QDir(toolOut).removeRecursively();
+                                               },
+                                               [&] {
+                                                   QElapsedTimer timer;
+                                                   timer.start();
+                                                   const auto extracted = OvxZip::extractDir(zip, oursOut);
+                                                   ours.append(timer.elapsed());
+                                                   oursExtracted = extracted ? extracted->size() : -1;
+                                                   QDir(oursOut).removeRecursively();
+                                               }});
+            QVERIFY(theirs.last() > 0);
+            QVERIFY(oursExtracted >= entries);
         }
         const double ratio = median(ours) / median(theirs);
         qInfo().noquote() << QString("%1 small entries, medians of %2 rounds: bsdtar %3 ms, extractDir %4 ms, %5x")

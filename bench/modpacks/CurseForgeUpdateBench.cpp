@@ -49,7 +49,7 @@ constexpr int s_logos = 300;
 // The update: a pack of this many files of which the new version replaces the last `s_changed`.
 constexpr int s_packFiles = 1000;
 constexpr int s_changed = 100;
-constexpr int s_rounds = 5;
+constexpr int s_rounds = 11;
 
 using BenchResponse = LoopbackHttpServer::Response;
 
@@ -136,6 +136,8 @@ class CurseForgeUpdateBench : public QObject
                 return -1;
             paths << file.fileName();
         }
+        // As the update's restored files are before its clock: what the download before left is behind too.
+        DownloadBaselines::settleDisk();
         QElapsedTimer timer;
         timer.start();
         for (const QString& path : std::as_const(paths))

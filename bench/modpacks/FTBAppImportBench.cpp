@@ -24,8 +24,9 @@ namespace {
 constexpr int s_files = 20000;
 constexpr qint64 s_totalBytes = 1LL << 30;
 constexpr int s_folders = 200;
-// Both sides end in a sync that also writes whatever the busy disk's writer holds at that moment: single runs move
-// by a quarter either way with its cycle, and medians of five by more than a tenth.
+// The import and the copies it is held to end in a sync of the file system, which also writes whatever the busy
+// disk's writer holds at that moment: single runs move by a quarter either way with its cycle, and medians of five
+// by more than a tenth.
 constexpr int s_rounds = 9;
 }  // namespace
 
