@@ -8,8 +8,8 @@
 
 #include "archive/Hashing.h"
 #include "archive/OvxZip.h"
-#include "net/DownloadBaselines.h"
 #include "support/InfoZipArchive.h"
+#include "support/Turns.h"
 
 // Compares the launcher's hashing and extraction with the standard tools on the same, cached input (for
 // extraction as a whole program, see ExtractProgramBench).
@@ -96,20 +96,21 @@ private Q_SLOTS:
         for (int round = 0; round < rounds; ++round) {
             const QString toolOut = dir.filePath("tool");
             const QString oursOut = dir.filePath("ours");
-            DownloadBaselines::inTurns(round, {[&] {
-                                                   QDir().mkpath(toolOut);
-                                                   const qint64 toolMs = timeToolMs("bsdtar", {"-xf", zip}, toolOut);
-                                                   theirs.append(toolMs < 0 ? -1 : std::max<qint64>(toolMs, 1));
-                                                   QDir(toolOut).removeRecursively();
-                                               },
-                                               [&] {
-                                                   QElapsedTimer timer;
-                                                   timer.start();
-                                                   const auto extracted = OvxZip::extractDir(zip, oursOut);
-                                                   ours.append(timer.elapsed());
-                                                   oursExtracted = extracted ? extracted->size() : -1;
-                                                   QDir(oursOut).removeRecursively();
-                                               }});
+            const auto tool = [&] {
+                QDir().mkpath(toolOut);
+                const qint64 toolMs = timeToolMs("bsdtar", {"-xf", zip}, toolOut);
+                theirs.append(toolMs < 0 ? -1 : std::max<qint64>(toolMs, 1));
+                QDir(toolOut).removeRecursively();
+            };
+            const auto extractDir = [&] {
+                QElapsedTimer timer;
+                timer.start();
+                const auto extracted = OvxZip::extractDir(zip, oursOut);
+                ours.append(timer.elapsed());
+                oursExtracted = extracted ? extracted->size() : -1;
+                QDir(oursOut).removeRecursively();
+            };
+            BenchTurns::inTurns(round, {tool, extractDir});
             QVERIFY(theirs.last() > 0);
             QVERIFY(oursExtracted >= entries);
         }

@@ -9,10 +9,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QString>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -26,10 +24,8 @@
 #include "PlainQtDownloader.h"
 #include "filesystem/FileIO.h"
 #include "platform/FileFacts.h"
-#include "platform/WorkPool.h"
 #include "support/KeepFiles.h"
-#include "support/PoolAtRest.h"
-#include "support/SyncingWriter.h"
+#include "support/Turns.h"
 
 // What a download benchmark measures against: the plain Qt loop and curl fetching the same files with the
 // same number of requests in flight. Each returns the time in ms, or -1 when a download failed.
@@ -40,29 +36,8 @@ inline double median(QList<qint64> values)
     return double(values[values.size() / 2]);
 }
 
-// Puts behind what the last measurement left (work still running on the pool, files it left to the system to
-// write, the removal of its folders) before the next one starts, outside both clocks. Beside a busy disk's
-// writer the next one then starts at a point of the writer's cycle of its own, so that none keeps meeting the
-// same part of it round after round.
-inline void settleDisk()
-{
-    if (!runUntilPoolAtRest(*Platform::workPool(), 60000))
-        qWarning() << "The work pool was still busy a minute after a measurement";
-    ::sync();
-    if (const qint64 cycle = BackgroundWriter::runningCycleMs())
-        QTest::qWait(int(QRandomGenerator::global()->bounded(cycle)));
-}
-
-// Runs each measurement once, each round starting with the next one, each after the leftovers of the one before
-// are settled: turning the list keeps its order, so without that each would pay for the same neighbour in every
-// round.
-inline void inTurns(int round, const QList<std::function<void()>>& measurements)
-{
-    for (qsizetype i = 0; i < measurements.size(); ++i) {
-        settleDisk();
-        measurements[(round + i) % measurements.size()]();
-    }
-}
+using BenchTurns::inTurns;
+using BenchTurns::settleDisk;
 
 // Runs the downloader to its end on a real event loop, as the job gets: QTest::qWaitFor would sleep between its
 // looks at the flag. False when it did not end in ten minutes or a download failed.

@@ -27,6 +27,13 @@
 using namespace DownloadBaselines;
 
 namespace {
+// One disk's figures of a checked download: the job's runs, the plain loop's that keeps nothing, the keeping loops.
+struct CheckedFigures
+{
+    QList<qint64> ours, plain;
+    KeepingLoops keeping;
+};
+
 // Peak resident memory of this process so far, in KiB.
 qint64 peakResidentKiB()
 {
@@ -180,23 +187,18 @@ private Q_SLOTS:
 
         QTemporaryDir scratch;
         DiskPhases phases(scratch.path());
-        struct Figures
-        {
-            QList<qint64> ours, plain;
-            KeepingLoops keeping;
-        };
-        std::array<Figures, 2> figures;
+        std::array<CheckedFigures, 2> figures;
         QList<qint64> diskFloors;
         for (int round = 0; round < rounds; ++round) {
             phases.round(round, [&](bool busy) {
-                Figures& phase = figures[busy];
+                CheckedFigures& phase = figures[busy];
                 inTurns(round, {[&] { phase.ours.append(timeCheckedFiles(urls, digests, parallel)); },
                                 [&] { phase.plain.append(timePlainQt(urls, parallel)); },
                                 [&] { phase.keeping.measure(urls, parallel); }});
                 if (!busy)
                     diskFloors.append(diskFloorMs(totalBytes));
             });
-            for (const Figures& phase : figures)
+            for (const CheckedFigures& phase : figures)
                 QVERIFY(phase.ours.isEmpty() ||
                         (phase.ours.last() > 0 && phase.plain.last() > 0 && phase.keeping.lastSucceeded()));
             QVERIFY(diskFloors.last() > 0);
@@ -205,7 +207,7 @@ private Q_SLOTS:
         // can go below.
         const double floor = median(diskFloors);
         for (const bool busy : {false, true}) {
-            const Figures& phase = figures[busy];
+            const CheckedFigures& phase = figures[busy];
             if (phase.ours.isEmpty())
                 continue;
             const double job = median(phase.ours), qt = median(phase.plain);
@@ -250,25 +252,20 @@ private Q_SLOTS:
 
         QTemporaryDir scratch;
         DiskPhases phases(scratch.path());
-        struct Figures
-        {
-            QList<qint64> ours, plain;
-            KeepingLoops keeping;
-        };
-        std::array<Figures, 2> figures;
+        std::array<CheckedFigures, 2> figures;
         for (int round = 0; round < rounds; ++round) {
             phases.round(round, [&](bool busy) {
-                Figures& phase = figures[busy];
+                CheckedFigures& phase = figures[busy];
                 inTurns(round,
                         {[&] { phase.ours.append(timeCheckedFiles(urls, digests, 1, QCryptographicHash::Sha1)); },
                          [&] { phase.plain.append(timePlainQt(urls, 1)); }, [&] { phase.keeping.measure(urls, 1); }});
             });
-            for (const Figures& phase : figures)
+            for (const CheckedFigures& phase : figures)
                 QVERIFY(phase.ours.isEmpty() ||
                         (phase.ours.last() > 0 && phase.plain.last() > 0 && phase.keeping.lastSucceeded()));
         }
         for (const bool busy : {false, true}) {
-            const Figures& phase = figures[busy];
+            const CheckedFigures& phase = figures[busy];
             if (phase.ours.isEmpty())
                 continue;
             qInfo().noquote() << againstKeepingLoop(QString("%1 checked files one at a time, %2, medians of %3 "
@@ -279,7 +276,7 @@ private Q_SLOTS:
                                                     median(phase.ours), phase.keeping, median(phase.plain));
         }
         for (const bool busy : {false, true}) {
-            const Figures& phase = figures[busy];
+            const CheckedFigures& phase = figures[busy];
             if (phase.ours.isEmpty())
                 continue;
             QVERIFY2(meetsKeepingGoal(median(phase.ours), phase.keeping), qPrintable(DiskPhases::name(busy)));

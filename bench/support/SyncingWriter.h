@@ -41,8 +41,6 @@ public:
     }
     // The cycle of the writer that runs now, or 0 when none does. Writers are started and stopped on one thread.
     static qint64 runningCycleMs() { return s_running ? s_running->cycleMs() : 0; }
-    // How long the last dd took to fill the cache and sync: one cycle of the writer.
-    qint64 cycleMs() const { return m_cycleMs; }
     void stop()
     {
         if (s_running == this)
@@ -60,6 +58,8 @@ public:
     }
 
 private:
+    // How long the last dd took to fill the cache and sync: one cycle of the writer.
+    qint64 cycleMs() const { return m_cycleMs; }
     void runCycles()
     {
         QByteArray output = "of=" + QFile::encodeName(m_file);
