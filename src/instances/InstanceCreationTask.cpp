@@ -11,6 +11,7 @@
 #include "instances/BaseInstance.h"
 #include "instances/RemoveAfterCommit.h"
 #include "platform/WorkPool.h"
+#include "tasks/FunctionStep.h"
 #include "tasks/PoolWork.h"
 #include "tasks/SequentialTask.h"
 #include "tasks/SerialPoolQueue.h"
@@ -191,6 +192,14 @@ void InstanceCreationTask::startGameFilesBeside(std::unique_ptr<BaseInstance> in
     qDebug() << "Downloading game files beside the task's own";
     beforeGameFiles();
     startGameFiles(false);
+}
+
+void InstanceCreationTask::awaitStagedFiles(FunctionStep& step)
+{
+    if (m_stagedFilesSync)
+        step.endAs(*m_stagedFilesSync);
+    else
+        step.succeed();
 }
 
 void InstanceCreationTask::startSettingAsideBeside()

@@ -12,6 +12,7 @@
 #include "tasks/PoolWork.h"
 
 class BaseInstance;
+class FunctionStep;
 
 // Base of the tasks that create a pack instance or update one in place: the subclass may finish the job in
 // updateInstance(), else it builds the instance in createInstance(); the game files are then downloaded and,
@@ -41,6 +42,10 @@ public:
     BaseInstance* createdInstance() const { return m_createdInstance.get(); }
 
     void afterCommit(bool committed, std::function<void(const QString& kept)> then) override;
+
+    // The files the task starts from, still on their way to disk (an import's extracted files): the task
+    // moves none of them before `sync` has ended, and fails as it fails. Before start.
+    void setStagedFilesSync(Task::Ptr sync) { m_stagedFilesSync = std::move(sync); }
 
 public Q_SLOTS:
     bool abort() override;
@@ -80,6 +85,9 @@ protected:
         m_errorMessage = message;
         m_errorAnswered = answered;
     }
+    // Ends `step` once the staged files are on disk, at once when none were on their way. Before the first move
+    // of a staged file.
+    void awaitStagedFiles(FunctionStep& step);
     // A file outside the staging folder that goes once the instance is committed, and stays otherwise.
     void removeAfterCommit(const QString& path) { m_removeAfterCommit.append(path); }
 
@@ -110,6 +118,7 @@ private:
     void putOldFilesBack(std::function<void(const QString& kept)> then);
 
     QStringList m_removeAfterCommit;
+    Task::Ptr m_stagedFilesSync;
     // Where the old version's files went; they are removed after the commit, or put back when it fails.
     QString m_oldFilesAside;
     // The instance's folder they came from; putting them back stays below it.

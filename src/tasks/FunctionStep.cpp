@@ -31,6 +31,22 @@ void FunctionStep::stop()
         emitAborted();
 }
 
+void FunctionStep::endAs(Task& task)
+{
+    if (task.wasSuccessful()) {
+        succeed();
+    } else if (task.isFinished()) {
+        if (task.wasAborted())
+            stop();
+        else
+            failAfter(&task, task.failReason());
+    } else {
+        connect(&task, &Task::succeeded, this, &FunctionStep::succeed);
+        connect(&task, &Task::failed, this, [this, &task](const QString& reason) { failAfter(&task, reason); });
+        connect(&task, &Task::aborted, this, &FunctionStep::stop);
+    }
+}
+
 bool FunctionStep::endStoppedOrThrown(PoolEnd end, const QString& error)
 {
     switch (end) {

@@ -382,6 +382,7 @@ Recipe::Ptr FlameCreationTask::makeArrangingStage()
 {
     auto arranging = makeShared<Recipe>();
     arranging->runStepsBackToBack();
+    arranging->addStep([this](FunctionStep& step) { awaitStagedFiles(step); });
     arranging->addStep([this](FunctionStep& step) { arrangeStaging(step); });
     arranging->addStep([this](FunctionStep& step) { askAboutCodeFiles(step); });
     return arranging;

@@ -242,9 +242,22 @@ void InstanceImportTask::executeTask()
     m_recipe->addImmediateStep([this] { return readRecognition(); });
     m_recipe->addMadeTask([this] { return makeExtraction(); });
     m_recipe->addStep([this](FunctionStep& step) { repairPermissions(step); });
-    m_recipe->addStep([this](FunctionStep& step) { syncExtracted(step); });
+    m_recipe->addImmediateStep([this] {
+        startSyncingExtracted();
+        return QString();
+    });
     m_recipe->addStep([this](FunctionStep& step) { installPlatformIcon(step); });
+    // A platform's importer reads its manifest and asks the platform while the files go to disk, and waits for
+    // them before it moves the first; the others begin by moving them.
+    m_recipe->addStep([this](FunctionStep& step) {
+        if (m_packKind == PackKind::Flame || m_packKind == PackKind::Modrinth)
+            step.succeed();
+        else
+            step.endAs(*m_extractedSync);
+    });
     m_recipe->addMadeTask([this] { return makeImporter(); });
+    // Success never names a file still unwritten, whatever the importer did.
+    m_recipe->addStep([this](FunctionStep& step) { step.endAs(*m_extractedSync); });
     connect(m_recipe.get(), &Task::succeeded, this, &InstanceImportTask::emitSucceeded);
     connect(m_recipe.get(), &Task::failed, this,
             [this, recipe = m_recipe.get(), download = download.get()](const QString& reason) {
@@ -434,12 +447,15 @@ void InstanceImportTask::repairPermissions(FunctionStep& step)
         });
 }
 
-void InstanceImportTask::syncExtracted(FunctionStep& step)
+void InstanceImportTask::startSyncingExtracted()
 {
-    // Every importer ends with the instance moved into place, and some move the extracted files about
-    // first: they are on disk before any of that, so success never names a file still unwritten.
-    m_sync.add(m_extraction->written());
-    m_sync.finish(step, tr("Failed to put the pack's files on disk."));
+    // Every importer ends with the instance moved into place, and moves the extracted files about on its way:
+    // they are on disk before any of that.
+    m_extractedSync = makeShared<FunctionStep>([this](FunctionStep& step) {
+        m_sync.add(m_extraction->written());
+        m_sync.finish(step, tr("Failed to put the pack's files on disk."));
+    });
+    m_extractedSync->start();
 }
 
 Task::Ptr InstanceImportTask::makeImporter()
@@ -612,6 +628,7 @@ Task::Ptr InstanceImportTask::startCreation(InstanceCreationTask* task)
     task->setGroup(m_group);
     task->setConfirmUpdate(shouldConfirmUpdate());
     task->setAsidePath(asidePath());
+    task->setStagedFilesSync(m_extractedSync);
 
     QPointer<InstanceCreationTask> weak(task);
     connect(task, &Task::succeeded, this, [this, weak] {

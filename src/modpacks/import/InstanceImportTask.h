@@ -87,7 +87,8 @@ private:
     QString readRecognition();
     Task::Ptr makeExtraction();
     void repairPermissions(FunctionStep& step);
-    void syncExtracted(FunctionStep& step);
+    // Puts the extracted files on disk beside the steps that follow.
+    void startSyncingExtracted();
     // The importer of the pack's kind.
     Task::Ptr makeImporter();
     void processOrvidex(FunctionStep& step);
@@ -113,8 +114,10 @@ private:
     PackKind m_packKind = PackKind::Unknown;
     QString m_extractionRoot;
     QMap<QString, QString> m_extraInfo;
-    // The extracted files, put on disk before the importer moves or reads them.
+    // The extracted files, put on disk before the importer moves them.
     PackFileSync m_sync{this};
+    // Ends once they are.
+    Task::Ptr m_extractedSync;
     // The recognition walk and the permission repair take copies of their paths; a task that goes leaves them to
     // end alone.
     PoolWork m_work{this};

@@ -118,6 +118,7 @@ void ModrinthCreationTask::executeTask()
     steps->addImmediateStep([this] { return missingServices(); });
     steps->addStep([this](FunctionStep& step) { chooseOptionalFiles(step); });
     steps->addStep([this](FunctionStep& step) { scheduleOldFiles(step); });
+    steps->addStep([this](FunctionStep& step) { awaitStagedFiles(step); });
     steps->addStep([this](FunctionStep& step) { arrangePackFiles(step); });
     steps->addStep([this](FunctionStep& step) { askToTrustPackFiles(step); });
     steps->addImmediateStep([this] { return writeInstance(); });

@@ -1,4 +1,5 @@
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -7,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
+#include <atomic>
 #include <optional>
 
 #include <sys/stat.h>
@@ -24,6 +27,7 @@
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
 #include "WorldFixture.h"
+#include "filesystem/FileIO.h"
 #include "instances/InstanceQuestions.h"
 #include "instances/InstanceStaging.h"
 #include "modpacks/BlockedMod.h"
@@ -1147,6 +1151,73 @@ private Q_SLOTS:
         QCOMPARE(readFile(folder + "/minecraft/config/c.cfg"), QByteArray("c"));
         QCOMPARE(readFile(folder + "/minecraft/mods/inside.jar"), QByteArray("jar"));
         QVERIFY(QFileInfo::exists(folder + "/flame/manifest.json"));
+    }
+
+    // The extracted files go to disk while the manifest is read and CurseForge is asked, and none of them moves
+    // before they are there; one that cannot be put there fails the import with nothing installed.
+    void theExtractedFilesGoToDiskWhileCurseForgeIsAsked_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("synced") << false;
+        QTest::newRow("refused") << true;
+    }
+    void theExtractedFilesGoToDiskWhileCurseForgeIsAsked()
+    {
+        QFETCH(bool, refused);
+        addFile(10, 1, "a.jar", "a");
+        m_projects = {projectOfClass(1, "a", 6)};
+        serveApi();
+        const QString archive = m_scratch.filePath("pack.zip");
+        QVERIFY(ArchiveFixture::write(
+            archive,
+            {ArchiveFixture::file("manifest.json",
+                                  QJsonDocument(manifest({{"version", "1.20.1"}}, {fileEntry(1, 10)})).toJson()),
+             ArchiveFixture::file("overrides/config/b.cfg", "b")}));
+        auto* task = new InstanceImportTask(services(), QUrl::fromLocalFile(archive), true);
+        task->setName(InstanceName("Pack", "1.0"));
+        task->setIconKey("default");
+        struct Seen
+        {
+            std::atomic<bool> asked = false;
+            std::atomic<bool> askedWhileSyncing = false;
+            std::atomic<bool> movedWhileSyncing = false;
+        };
+        auto seen = std::make_shared<Seen>();
+        task->setFileSync([seen, refused](const QStringList& paths) {
+            // Held until both questions reached CurseForge, and a moment longer: the arrangement that follows
+            // their answers would have moved the files by then.
+            const QDeadlineTimer deadline(10000);
+            while (!seen->asked && !deadline.hasExpired())
+                QThread::msleep(1);
+            seen->askedWhileSyncing = seen->asked.load();
+            QThread::msleep(100);
+            for (const QString& path : paths)
+                if (!QFileInfo::exists(path))
+                    seen->movedWhileSyncing = true;
+            return !refused && FS::syncFiles(paths);
+        });
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [this, seen] {
+            if (m_curseForge->requestCount() >= 2)
+                seen->asked = true;
+        });
+        watch.start(1);
+        std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
+        QVERIFY(runToEnd(staging.get(), 30000));
+        QVERIFY(seen->askedWhileSyncing);
+        QVERIFY(!seen->movedWhileSyncing);
+        const QString root = m_launcher->instancesPath() + "/Pack";
+        if (refused) {
+            QVERIFY(!staging->wasSuccessful());
+            QVERIFY2(staging->failReason().contains("Failed to put the pack's files on disk."),
+                     qPrintable(staging->failReason()));
+            QVERIFY(!QFileInfo::exists(root));
+            return;
+        }
+        QVERIFY2(staging->wasSuccessful(), qPrintable(staging->failReason()));
+        QCOMPARE(readFile(root + "/minecraft/config/b.cfg"), QByteArray("b"));
+        QCOMPARE(readFile(root + "/minecraft/mods/a.jar"), QByteArray("a"));
+        QVERIFY(QFileInfo::exists(root + "/flame/manifest.json"));
     }
 
     // The player's answer about an untrusted pack's jars costs no wait on CurseForge: the file records and the
