@@ -421,8 +421,38 @@ QString FlameCreationTask::checkServices() const
     return {};
 }
 
+void FlameCreationTask::readManifestEarly(QByteArray manifest)
+{
+    m_update = std::make_unique<FlamePackUpdate>(*this, m_services);
+    m_earlyManifest = manifest;
+    // Reads nothing of the staging folder: the extraction may still be writing it.
+    m_earlyReading.start([manifest = std::move(manifest), kept = m_update->findKeptFolder()](
+                             std::stop_token, PoolReporter&) { return FlamePackUpdate::readFrom(manifest, kept); },
+                         [this](PoolOutcome<FlamePackUpdate::Files> outcome) {
+                             m_earlyRead = std::move(outcome);
+                             if (m_earlyReadWaiter && m_earlyReadWaiter->isRunning() && !endOnceWritersStopped())
+                                 takeEarlyManifest(*m_earlyReadWaiter);
+                         });
+}
+
+void FlameCreationTask::takeEarlyManifest(FunctionStep& step)
+{
+    PoolOutcome<FlamePackUpdate::Files> outcome = std::move(*m_earlyRead);
+    m_earlyRead.reset();
+    if (endedByThrow(outcome))
+        return;
+    planFromManifest(step, std::move(outcome.value));
+}
+
 void FlameCreationTask::readManifest(FunctionStep& step)
 {
+    if (m_earlyManifest) {
+        if (m_earlyRead)
+            takeEarlyManifest(step);
+        else
+            m_earlyReadWaiter = &step;
+        return;
+    }
     m_update = std::make_unique<FlamePackUpdate>(*this, m_services);
     // On the pool: each manifest lists every file of its version, and the override list every file of its
     // overrides.
@@ -487,9 +517,9 @@ void FlameCreationTask::arrangeStaging(FunctionStep& step)
     runStepOnPool(
         m_placementWork, step,
         [staging = stagingPath(), named = m_keptEntries, overrides = m_pack.overrides, game = gameFolder(),
-         listCode = !m_trustedSource](std::stop_token, PoolReporter& reporter) {
+         listCode = !m_trustedSource, read = m_earlyManifest](std::stop_token, PoolReporter& reporter) {
             Arranged arranged;
-            arranged.failure = arrangeStagingFolder(staging, named, overrides, game, reporter);
+            arranged.failure = arrangeStagingFolder(staging, named, overrides, game, read, reporter);
             if (!arranged.failure.isEmpty())
                 return arranged;
             // The jars a player of a pack from elsewhere is asked about, and the jar mods, are listed while the
@@ -518,6 +548,7 @@ QString FlameCreationTask::arrangeStagingFolder(const QString& staging,
                                                 const QStringList& named,
                                                 const QString& overrides,
                                                 const QString& game,
+                                                const std::optional<QByteArray>& readManifest,
                                                 PoolReporter& reporter)
 {
     const QString keepOnlyError = tr("Could not remove the files the pack brought beside its manifest and overrides.");
@@ -526,6 +557,11 @@ QString FlameCreationTask::arrangeStagingFolder(const QString& staging,
     const QString flameFolder = FS::PathCombine(staging, "flame");
     // An update reads the old version's files from this manifest and list; without them it would remove by none.
     const QString manifest = FS::PathCombine(staging, "manifest.json");
+    // An archive may name the manifest twice, and its extraction keeps the last: the files installed follow the
+    // one read from the archive, and the manifest kept for the next update must be that one.
+    if (readManifest &&
+        (!QFileInfo::exists(manifest) || FS::readAtMost(manifest, Flame::maxManifestBytes) != *readManifest))
+        return tr("The pack holds more than one manifest.json, and they differ.");
     if (!FS::ensureFolderPathExists(flameFolder) ||
         (QFileInfo::exists(manifest) && !FS::move(manifest, FS::PathCombine(flameFolder, "manifest.json"))))
         return tr("Could not move the pack's manifest into place:\n") + "manifest.json";

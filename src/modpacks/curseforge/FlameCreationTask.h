@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -61,6 +63,11 @@ public:
     // Replaces the plain sync, so a test can see which copies reach the disk; before the task starts.
     void setCopySync(CopySync sync) { m_copySync = std::move(sync); }
 
+    // The manifest as the pack's archive holds it: read on the pool at once, so that the questions to CurseForge
+    // need not wait for the extraction. The staged copy must hold the same bytes before the staging folder is
+    // arranged. Once, before the task starts, with its name set.
+    void readManifestEarly(QByteArray manifest);
+
 public Q_SLOTS:
     // Kept because the base class would end the task at once: until the instance is handed on, the abort goes to
     // the install's steps, and the task ends once they and the writers on the pool have stopped. The base class
@@ -88,6 +95,7 @@ private:
     // Reads the new manifest and, for an update, the older version's kept files on the pool, then plans the
     // update from them.
     void readManifest(FunctionStep& step);
+    void takeEarlyManifest(FunctionStep& step);
     void planFromManifest(FunctionStep& step, FlamePackUpdate::Files files);
     void arrangeStaging(FunctionStep& step);
     // Leaves only the manifest and the overrides' folder (`named`) in the staging folder, files the manifest away
@@ -96,6 +104,7 @@ private:
                                         const QStringList& named,
                                         const QString& overrides,
                                         const QString& game,
+                                        const std::optional<QByteArray>& readManifest,
                                         PoolReporter& reporter);
     void askAboutCodeFiles(FunctionStep& step);
     void readLoader();
@@ -191,6 +200,10 @@ private:
     QHash<const Net::NetRequest*, QString> m_downloadNames;
     // The instance an earlier version made and what of it goes.
     std::unique_ptr<FlamePackUpdate> m_update;
+    // The manifest read from the archive, the read once it ended, and the step that waits for it meanwhile.
+    std::optional<QByteArray> m_earlyManifest;
+    std::optional<PoolOutcome<FlamePackUpdate::Files>> m_earlyRead;
+    QPointer<FunctionStep> m_earlyReadWaiter;
     // The game folder's name in the staging folder: an update keeps the one of the instance it updates.
     QString m_gameFolderName = "minecraft";
     // Decided by the first end that did not get through the steps.
@@ -217,4 +230,5 @@ private:
     // Last: their destructors wait for the metadata files being written and the files being placed.
     PoolWork m_metadataWork{this};
     PoolWork m_placementWork{this};
+    PoolWork m_earlyReading{this};
 };

@@ -47,12 +47,27 @@ QString FlamePackUpdate::findKeptFolder()
 
 FlamePackUpdate::Files FlamePackUpdate::read(const QString& stagingPath, const QString& keptFolder)
 {
+    return readBeside(
+        [&stagingPath](Flame::Manifest& pack) {
+            Flame::loadManifest(pack, FS::PathCombine(stagingPath, "manifest.json"));
+        },
+        keptFolder);
+}
+
+FlamePackUpdate::Files FlamePackUpdate::readFrom(const QByteArray& manifest, const QString& keptFolder)
+{
+    return readBeside([&manifest](Flame::Manifest& pack) { Flame::loadManifestData(pack, manifest); }, keptFolder);
+}
+
+FlamePackUpdate::Files FlamePackUpdate::readBeside(const std::function<void(Flame::Manifest&)>& loadNew,
+                                                   const QString& keptFolder)
+{
     Files files;
     // Side by side: each manifest lists every file of its version.
     runInPartsOnWorkPool(2, [&](qsizetype part) {
         if (part == 0) {
             try {
-                Flame::loadManifest(files.pack, FS::PathCombine(stagingPath, "manifest.json"));
+                loadNew(files.pack);
             } catch (const Exception& e) {
                 files.packError = e.cause();
             }

@@ -47,6 +47,8 @@ public:
     QString findKeptFolder();
     // Reads the new manifest from `stagingPath` and, with a `keptFolder`, what the older version kept there.
     static Files read(const QString& stagingPath, const QString& keptFolder);
+    // The same, with the new manifest as the pack's archive holds it.
+    static Files readFrom(const QByteArray& manifest, const QString& keptFolder);
     // Asks the player and plans the update from what was read: `pack` receives the new manifest, without the
     // files the old version already installed. An update marks the task to override the instance. The found
     // instance may have gone while the files were read; that fails.
@@ -68,6 +70,7 @@ public:
 private:
     BaseInstance* findInstance() const;
     // What the older version kept in `keptFolder`: its manifest and, with it, its override list.
+    static Files readBeside(const std::function<void(Flame::Manifest&)>& loadNew, const QString& keptFolder);
     static void readKept(const QString& keptFolder, Files& files);
 
     InstanceCreationTask& m_task;

@@ -240,6 +240,10 @@ void InstanceImportTask::executeTask()
         m_recipe->addTask(download);
     m_recipe->addStep([this](FunctionStep& step) { recognise(step); });
     m_recipe->addImmediateStep([this] { return readRecognition(); });
+    m_recipe->addImmediateStep([this] {
+        readFlameManifestEarly();
+        return QString();
+    });
     m_recipe->addMadeTask([this] { return makeExtraction(); });
     m_recipe->addStep([this](FunctionStep& step) { repairPermissions(step); });
     m_recipe->addImmediateStep([this] {
@@ -258,17 +262,35 @@ void InstanceImportTask::executeTask()
     m_recipe->addMadeTask([this] { return makeImporter(); });
     // Success never names a file still unwritten, whatever the importer did.
     m_recipe->addStep([this](FunctionStep& step) { step.endAs(*m_extractedSync); });
+    m_recipe->addStep([this](FunctionStep& step) {
+        if (m_iconSync)
+            step.endAs(*m_iconSync);
+        else
+            step.succeed();
+    });
     connect(m_recipe.get(), &Task::succeeded, this, &InstanceImportTask::emitSucceeded);
     connect(m_recipe.get(), &Task::failed, this,
             [this, recipe = m_recipe.get(), download = download.get()](const QString& reason) {
+                stopSyncsBeside();
                 // A failed download names the pack the player asked for.
                 const bool downloadFailed = download && download->isFinished() && !download->wasSuccessful();
                 const QString pack = name().isEmpty() ? m_sourceUrl.fileName() : name();
                 emitFailedAfter(
                     recipe, downloadFailed ? Net::doingFailed(tr("Could not download %1").arg(pack), reason) : reason);
             });
-    connect(m_recipe.get(), &Task::aborted, this, &InstanceImportTask::emitAborted);
+    connect(m_recipe.get(), &Task::aborted, this, [this] {
+        stopSyncsBeside();
+        emitAborted();
+    });
     m_recipe->start();
+}
+
+void InstanceImportTask::stopSyncsBeside()
+{
+    // Their runs end alone; nothing waits for them any more.
+    for (const Task::Ptr& sync : {m_extractedSync, m_iconSync})
+        if (sync && sync->isRunning())
+            sync->abort();
 }
 
 Task::Ptr InstanceImportTask::makeDownload()
@@ -335,6 +357,8 @@ void InstanceImportTask::recognise(FunctionStep& step)
                     result.kind = PackKind::Technic;
                 } else if (name == "manifest.json") {
                     result.kind = PackKind::Flame;
+                    if (file->isFile())
+                        result.flameManifest = file->readAtMost(Flame::maxManifestBytes);
                 } else if (name.contains('/') && platformMarkers.contains(name.section('/', 1))) {
                     platformFolders.insert(name.section('/', 0, 0));
                 } else if (name.section('/', -1) == "instance.cfg") {
@@ -453,7 +477,17 @@ void InstanceImportTask::startSyncingExtracted()
     // they are on disk before any of that.
     m_extractedSync = makeShared<FunctionStep>([this](FunctionStep& step) {
         m_sync.add(m_extraction->written());
-        m_sync.finish(step, tr("Failed to put the pack's files on disk."));
+        // The staging folder's removal waits for the sync, also after an import that ended before it.
+        m_sync.finish([step = QPointer<FunctionStep>(&step),
+                       held = SerialPoolQueue::ofFolder(stagingPath()).hold()](bool synced) mutable {
+            held.letGo();
+            if (!step)
+                return;
+            if (synced)
+                step->succeed();
+            else
+                step->fail(tr("Failed to put the pack's files on disk."));
+        });
     });
     m_extractedSync->start();
 }
@@ -466,16 +500,15 @@ Task::Ptr InstanceImportTask::makeImporter()
         case PackKind::Technic:
             return makeShared<FunctionStep>([this](FunctionStep& step) { processTechnic(step); });
         case PackKind::Flame:
-            return startCreation(new FlameCreationTask(
-                m_services, stagingPath(), m_globalSettings, m_trustedSource, m_extraInfo.value("pack_id"),
-                m_extraInfo.value("pack_version_id"), m_extraInfo.value("original_instance_id")));
+            return startCreation(m_earlyFlameCreation ? std::exchange(m_earlyFlameCreation, nullptr)
+                                                      : makeFlameCreation());
         case PackKind::Modrinth: {
             QString packId = m_extraInfo.value("pack_id");
             if (m_extraInfo.isEmpty() && m_services.net)
                 packId = modrinthProjectIdFrom(m_sourceUrl, *m_services.net);
-            return startCreation(new ModrinthCreationTask(m_services, stagingPath(), m_globalSettings, m_trustedSource,
-                                                          packId, m_extraInfo.value("pack_version_id"),
-                                                          m_extraInfo.value("original_instance_id")));
+            return startCreation(makeShared<ModrinthCreationTask>(
+                m_services, stagingPath(), m_globalSettings, m_trustedSource, packId,
+                m_extraInfo.value("pack_version_id"), m_extraInfo.value("original_instance_id")));
         }
         case PackKind::Unknown:
             break;
@@ -548,6 +581,8 @@ void InstanceImportTask::writeOrvidexSettings(FunctionStep& step)
             IconChoice choice{config.get("iconKey", "default").toString(), std::nullopt};
             if (iconKey == "default" && icons) {
                 choice.installed = PackImport::installIcon(icons->path, icons->keys, staging, choice.key);
+                if (choice.installed)
+                    PackImport::syncInstalledIcon(icons->path, *choice.installed);
                 if (choice.installed && choice.installed->key != choice.key) {
                     choice.key = choice.installed->key;
                     config.set("iconKey", choice.key);
@@ -588,11 +623,30 @@ void InstanceImportTask::installPlatformIcon(FunctionStep& step)
         [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<std::optional<PackImport::InstalledIcon>> outcome) {
             if (!step || step->endStoppedOrThrown(outcome))
                 return;
-            if (outcome.value)
+            if (outcome.value) {
                 m_iconKey = outcome.value->key;
+                syncIconBeside(*outcome.value);
+            }
             showInstalledIcon(outcome.value);
             step->succeed();
         });
+}
+
+void InstanceImportTask::syncIconBeside(const PackImport::InstalledIcon& icon)
+{
+    // The importer need not wait for it; the import's success does.
+    m_iconSync = makeShared<FunctionStep>([this, icon, folder = iconFolder()->path](FunctionStep& step) {
+        m_iconSyncing.start(
+            [icon, folder](std::stop_token, PoolReporter&) {
+                PackImport::syncInstalledIcon(folder, icon);
+                return true;
+            },
+            [step = QPointer<FunctionStep>(&step)](const PoolOutcome<bool>&) {
+                if (step)
+                    step->succeed();
+            });
+    });
+    m_iconSync->start();
 }
 
 InstanceImportTask::IconFolder InstanceImportTask::iconFolder() const
@@ -620,9 +674,27 @@ void InstanceImportTask::processTechnic(FunctionStep& step)
                                              iconKey(), stagingPath(), QString(), false);
 }
 
-Task::Ptr InstanceImportTask::startCreation(InstanceCreationTask* task)
+void InstanceImportTask::readFlameManifestEarly()
 {
-    Task::Ptr held(task);
+    // The questions to CurseForge need only the manifest: they go out while the archive is extracted.
+    if (m_packKind != PackKind::Flame || !m_recognition.flameManifest)
+        return;
+    m_earlyFlameCreation = makeFlameCreation();
+    m_earlyFlameCreation->setName(*this);
+    m_earlyFlameCreation->readManifestEarly(*std::exchange(m_recognition.flameManifest, std::nullopt));
+}
+
+shared_qobject_ptr<FlameCreationTask> InstanceImportTask::makeFlameCreation() const
+{
+    return makeShared<FlameCreationTask>(m_services, stagingPath(), m_globalSettings, m_trustedSource,
+                                         m_extraInfo.value("pack_id"), m_extraInfo.value("pack_version_id"),
+                                         m_extraInfo.value("original_instance_id"));
+}
+
+Task::Ptr InstanceImportTask::startCreation(shared_qobject_ptr<InstanceCreationTask> created)
+{
+    InstanceCreationTask* task = created.get();
+    Task::Ptr held = std::move(created);
     task->setName(*this);
     task->setIconKey(m_iconKey);
     task->setGroup(m_group);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -19,6 +20,8 @@ class ExtractZipTask;
 
 // Turns one pack archive, local or downloaded through the cache, into an instance: recognises the kind of
 // pack by a marker entry, extracts it into the staging folder and hands it to the importer of that kind.
+class FlameCreationTask;
+
 class InstanceImportTask final : public InstanceTask
 {
     Q_OBJECT
@@ -78,8 +81,12 @@ private:
         QString root;
         // A Technic pack's game folder, made here where the archive is read.
         bool gameFolderMade = true;
+        // A CurseForge pack's manifest, read here where the walk met it.
+        std::optional<QByteArray> flameManifest;
     };
 
+    // Ends the syncs that run beside the steps, for an import that ended without them.
+    void stopSyncsBeside();
     // Null after failing the task.
     Task::Ptr makeDownload();
     void recognise(FunctionStep& step);
@@ -95,8 +102,13 @@ private:
     void writeOrvidexSettings(FunctionStep& step);
     // A CurseForge or Modrinth pack's icon, installed before the creation task takes the key.
     void installPlatformIcon(FunctionStep& step);
+    // Puts the icon installed there on disk beside the importer.
+    void syncIconBeside(const PackImport::InstalledIcon& icon);
     void processTechnic(FunctionStep& step);
-    Task::Ptr startCreation(InstanceCreationTask* task);
+    // A CurseForge pack's importer, made once its manifest is read from the archive.
+    void readFlameManifestEarly();
+    shared_qobject_ptr<FlameCreationTask> makeFlameCreation() const;
+    Task::Ptr startCreation(shared_qobject_ptr<InstanceCreationTask> task);
     IconFolder iconFolder() const;
     // Tells the icon list of an icon copied into its folder.
     void showInstalledIcon(const std::optional<PackImport::InstalledIcon>& installed);
@@ -111,6 +123,8 @@ private:
     Recognition m_recognition;
     shared_qobject_ptr<OvxZip::ExtractZipTask> m_extraction;
     Task::Ptr m_creation;
+    // Made before the extraction, reading the manifest meanwhile; started as the importer.
+    shared_qobject_ptr<FlameCreationTask> m_earlyFlameCreation;
     PackKind m_packKind = PackKind::Unknown;
     QString m_extractionRoot;
     QMap<QString, QString> m_extraInfo;
@@ -118,9 +132,12 @@ private:
     PackFileSync m_sync{this};
     // Ends once they are.
     Task::Ptr m_extractedSync;
+    // Ends once a platform pack's installed icon is on disk.
+    Task::Ptr m_iconSync;
     // The recognition walk and the permission repair take copies of their paths; a task that goes leaves them to
     // end alone.
     PoolWork m_work{this};
+    PoolWork m_iconSyncing{this};
 };
 
 namespace PackImport {

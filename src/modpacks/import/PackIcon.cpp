@@ -44,6 +44,13 @@ QString packIconIn(const QString& folder, const QString& iconKey)
 }  // namespace
 
 namespace PackImport {
+void syncInstalledIcon(const QString& iconsFolder, const InstalledIcon& icon)
+{
+    MainThreadCheck::warnIfMain("putting a pack's icon on disk");
+    if (!FS::syncFiles({icon.path}) || !FS::syncFolder(iconsFolder))
+        qWarning() << "The pack's icon" << icon.path << "may not be on disk yet";
+}
+
 std::optional<InstalledIcon> installIcon(const QString& iconsFolder,
                                          const QSet<QString>& takenKeys,
                                          const QString& folder,
@@ -71,8 +78,6 @@ std::optional<InstalledIcon> installIcon(const QString& iconsFolder,
             // Made exclusively: a file that came meanwhile under the name is never replaced.
             std::error_code error;
             if (Platform::cloneOrCopyRegularFile(found, target.path(), error)) {
-                if (!FS::syncFiles({target.path()}) || !FS::syncFolder(iconsFolder))
-                    qWarning() << "The pack's icon" << target.path() << "may not be on disk yet";
                 QImageReader reader(target.path());
                 return InstalledIcon{key, target.path(), reader.read()};
             }

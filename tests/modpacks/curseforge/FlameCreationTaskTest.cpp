@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <optional>
 
@@ -1218,6 +1219,92 @@ private Q_SLOTS:
         QCOMPARE(readFile(root + "/minecraft/config/b.cfg"), QByteArray("b"));
         QCOMPARE(readFile(root + "/minecraft/mods/a.jar"), QByteArray("a"));
         QVERIFY(QFileInfo::exists(root + "/flame/manifest.json"));
+    }
+
+    // The manifest is read from the archive while the archive is extracted, and the extraction keeps the last of
+    // two entries of one name: the files installed and the manifest kept for the next update must be one manifest.
+    void aPackNamingTwoDifferentManifestsIsRefused_data()
+    {
+        QTest::addColumn<bool>("differ");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("the same twice") << false << "ok";
+        QTest::newRow("two that differ") << true << "The pack holds more than one manifest.json, and they differ.";
+    }
+    void aPackNamingTwoDifferentManifestsIsRefused()
+    {
+        QFETCH(bool, differ);
+        QFETCH(QString, result);
+        addFile(10, 1, "a.jar", "a");
+        addFile(20, 2, "b.jar", "b");
+        m_projects = {projectOfClass(1, "a", 6), projectOfClass(2, "b", 6)};
+        serveApi();
+        const auto bytesOf = [](int project, int file) {
+            return QJsonDocument(manifest({{"version", "1.20.1"}}, {fileEntry(project, file)})).toJson();
+        };
+        const QString archive = m_scratch.filePath("pack.zip");
+        QVERIFY(ArchiveFixture::write(
+            archive, {ArchiveFixture::file("manifest.json", bytesOf(1, 10)),
+                      ArchiveFixture::file("./manifest.json", differ ? bytesOf(2, 20) : bytesOf(1, 10))}));
+        auto* task = new InstanceImportTask(services(), QUrl::fromLocalFile(archive), true);
+        task->setName(InstanceName("Pack", "1.0"));
+        task->setIconKey("default");
+        std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
+        QVERIFY(runToEnd(staging.get(), 30000));
+        const QString root = m_launcher->instancesPath() + "/Pack";
+        if (differ) {
+            QVERIFY2(staging->failReason().contains(result), qPrintable(staging->failReason()));
+            QVERIFY(!QFileInfo::exists(root));
+            QCOMPARE(server()->requestCount("/dl/10/a.jar") + server()->requestCount("/dl/20/b.jar"), 0);
+            return;
+        }
+        QVERIFY2(staging->wasSuccessful(), qPrintable(staging->failReason()));
+        QCOMPARE(readFile(root + "/flame/manifest.json"), bytesOf(1, 10));
+        QCOMPARE(readFile(root + "/minecraft/mods/a.jar"), QByteArray("a"));
+    }
+
+    // An import that fails while its extracted files go to disk leaves the staging folder to that sync: the
+    // folder goes once the sync is done, not under it.
+    void anImportEndingWhileItsFilesGoToDiskLeavesThemToTheSync()
+    {
+        m_curseForge->serve("POST", "/mods/files", Response::ok("not json"));
+        const QString archive = m_scratch.filePath("pack.zip");
+        QVERIFY(ArchiveFixture::write(
+            archive,
+            {ArchiveFixture::file("manifest.json",
+                                  QJsonDocument(manifest({{"version", "1.20.1"}}, {fileEntry(1, 10)})).toJson()),
+             ArchiveFixture::file("overrides/config/b.cfg", "b")}));
+        auto* task = new InstanceImportTask(services(), QUrl::fromLocalFile(archive), true);
+        task->setName(InstanceName("Pack", "1.0"));
+        task->setIconKey("default");
+        struct Held
+        {
+            std::atomic<bool> released = false;
+            std::atomic<bool> allThere = false;
+        };
+        auto held = std::make_shared<Held>();
+        task->setFileSync([held](const QStringList& paths) {
+            const QDeadlineTimer deadline(10000);
+            while (!held->released && !deadline.hasExpired())
+                QThread::msleep(1);
+            held->allThere =
+                std::all_of(paths.cbegin(), paths.cend(), [](const QString& path) { return QFileInfo::exists(path); });
+            return FS::syncFiles(paths);
+        });
+        QString stagingPath;
+        bool failedWhileHeld = false;
+        // A removal that did not wait would run in this moment.
+        connect(task, &Task::failed, this, [&, held] {
+            stagingPath = task->stagingPath();
+            failedWhileHeld = !held->released;
+            QTimer::singleShot(200, this, [held] { held->released = true; });
+        });
+        std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
+        QVERIFY(runToEnd(staging.get(), 30000));
+        QVERIFY2(staging->failReason().contains("Unable to resolve mod IDs"), qPrintable(staging->failReason()));
+        QVERIFY(failedWhileHeld);
+        QTRY_VERIFY_WITH_TIMEOUT(held->released, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(stagingPath), 5000);
+        QVERIFY(held->allThere);
     }
 
     // The player's answer about an untrusted pack's jars costs no wait on CurseForge: the file records and the
