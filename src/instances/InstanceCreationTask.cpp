@@ -196,10 +196,20 @@ void InstanceCreationTask::startGameFilesBeside(std::unique_ptr<BaseInstance> in
 
 void InstanceCreationTask::awaitStagedFiles(FunctionStep& step)
 {
-    if (m_stagedFilesSync)
-        step.endAs(*m_stagedFilesSync);
-    else
+    if (!m_stagedFilesSync) {
         step.succeed();
+        return;
+    }
+    // The import may leave its start to the task, which may leave the files to its commit instead.
+    if (!m_stagedFilesSync->isRunning() && !m_stagedFilesSync->isFinished())
+        m_stagedFilesSync->start();
+    step.endAs(*m_stagedFilesSync);
+}
+
+QStringList InstanceCreationTask::leaveStagedFilesToCommit()
+{
+    m_stagedFilesLeftToCommit = m_stagedFilesSync != nullptr;
+    return std::exchange(m_stagedFilesOnTheirWay, {});
 }
 
 void InstanceCreationTask::startSettingAsideBeside()

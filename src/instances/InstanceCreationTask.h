@@ -43,9 +43,17 @@ public:
 
     void afterCommit(bool committed, std::function<void(const QString& kept)> then) override;
 
-    // The files the task starts from, still on their way to disk (an import's extracted files): the task
-    // moves none of them before `sync` has ended, and fails as it fails. Before start.
-    void setStagedFilesSync(Task::Ptr sync) { m_stagedFilesSync = std::move(sync); }
+    // The files the task starts from, still on their way to disk (an import's extracted files, `files`): the
+    // task moves none of them before `sync` has ended, and fails as it fails, unless it leaves them to its
+    // commit. A sync not started yet is started by the first wait for it. Before start.
+    void setStagedFilesSync(Task::Ptr sync, QStringList files)
+    {
+        m_stagedFilesSync = std::move(sync);
+        m_stagedFilesOnTheirWay = std::move(files);
+    }
+    // True once the task left those files to its commit, which puts them on disk beside its record: their own
+    // sync need not be waited for.
+    bool leftStagedFilesToCommit() const { return m_stagedFilesLeftToCommit; }
 
 public Q_SLOTS:
     bool abort() override;
@@ -88,6 +96,9 @@ protected:
     // Ends `step` once the staged files are on disk, at once when none were on their way. Before the first move
     // of a staged file.
     void awaitStagedFiles(FunctionStep& step);
+    // For an update, instead: the files on their way, for the task to note where they lie once it moved them
+    // (noteUnsyncedStagedFiles), so that the commit puts them on disk beside its record.
+    QStringList leaveStagedFilesToCommit();
     // A file outside the staging folder that goes once the instance is committed, and stays otherwise.
     void removeAfterCommit(const QString& path) { m_removeAfterCommit.append(path); }
 
@@ -119,6 +130,8 @@ private:
 
     QStringList m_removeAfterCommit;
     Task::Ptr m_stagedFilesSync;
+    QStringList m_stagedFilesOnTheirWay;
+    bool m_stagedFilesLeftToCommit = false;
     // Where the old version's files went; they are removed after the commit, or put back when it fails.
     QString m_oldFilesAside;
     // The instance's folder they came from; putting them back stays below it.

@@ -382,7 +382,16 @@ Recipe::Ptr FlameCreationTask::makeArrangingStage()
 {
     auto arranging = makeShared<Recipe>();
     arranging->runStepsBackToBack();
-    arranging->addStep([this](FunctionStep& step) { awaitStagedFiles(step); });
+    arranging->addStep([this](FunctionStep& step) {
+        // An update's commit puts what the archive brought on disk beside its record and the downloads, in one
+        // wait of the disk; a new instance's move syncs nothing, so they are on disk before they are moved.
+        if (m_overrideExisting) {
+            m_extractedForCommit = leaveStagedFilesToCommit();
+            step.succeed();
+        } else {
+            awaitStagedFiles(step);
+        }
+    });
     arranging->addStep([this](FunctionStep& step) { arrangeStaging(step); });
     arranging->addStep([this](FunctionStep& step) { askAboutCodeFiles(step); });
     return arranging;
@@ -505,6 +514,8 @@ namespace {
 struct Arranged
 {
     QString failure;
+    // Where the files the archive brought lie now, for an update's commit to put on disk.
+    QStringList extractedPlaced;
     QStringList codeFiles;
     std::optional<QStringList> jarMods;
     QVariant folderLook;
@@ -517,11 +528,13 @@ void FlameCreationTask::arrangeStaging(FunctionStep& step)
     runStepOnPool(
         m_placementWork, step,
         [staging = stagingPath(), named = m_keptEntries, overrides = m_pack.overrides, game = gameFolder(),
-         listCode = !m_trustedSource, read = m_earlyManifest](std::stop_token, PoolReporter& reporter) {
+         listCode = !m_trustedSource, read = m_earlyManifest,
+         extracted = m_extractedForCommit](std::stop_token, PoolReporter& reporter) {
             Arranged arranged;
             arranged.failure = arrangeStagingFolder(staging, named, overrides, game, read, reporter);
             if (!arranged.failure.isEmpty())
                 return arranged;
+            arranged.extractedPlaced = placedExtractedFiles(staging, overrides, game, extracted);
             // The jars a player of a pack from elsewhere is asked about, and the jar mods, are listed while the
             // pool is here: the overrides brought all of them.
             if (listCode)
@@ -540,6 +553,7 @@ void FlameCreationTask::arrangeStaging(FunctionStep& step)
             m_codeFiles = outcome.value.codeFiles;
             m_jarMods = outcome.value.jarMods;
             m_stagedFolderLook = outcome.value.folderLook;
+            noteUnsyncedStagedFiles(outcome.value.extractedPlaced);
             step.succeed();
         });
 }
@@ -588,6 +602,31 @@ QString FlameCreationTask::arrangeStagingFolder(const QString& staging,
     if (!FS::ensureFolderPathExists(game))
         return tr("Could not create the folder %1").arg(game);
     return {};
+}
+
+QStringList FlameCreationTask::placedExtractedFiles(const QString& staging,
+                                                    const QString& overrides,
+                                                    const QString& game,
+                                                    const QStringList& extracted)
+{
+    if (extracted.isEmpty())
+        return {};
+    // The arrangement filed the manifest away and moved the overrides' folder to the game folder; the rest went.
+    const QString manifest = QDir::cleanPath(FS::PathCombine(staging, "manifest.json"));
+    // Spelled as the extraction spelled them: the arrangement made sure the folder stays inside.
+    const QString from = overrides.isEmpty() ? QString() : QDir::cleanPath(FS::PathCombine(staging, overrides)) + '/';
+    const QString to = QDir::cleanPath(game) + '/';
+    QStringList placed;
+    for (const QString& path : extracted) {
+        const QString clean = QDir::cleanPath(path);
+        if (path.endsWith('/'))
+            continue;
+        if (clean == manifest)
+            placed << FS::PathCombine(staging, "flame/manifest.json");
+        else if (!from.isEmpty() && clean.startsWith(from))
+            placed << to + clean.mid(from.size());
+    }
+    return placed;
 }
 
 void FlameCreationTask::askAboutCodeFiles(FunctionStep& step)

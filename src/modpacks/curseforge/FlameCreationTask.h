@@ -106,6 +106,11 @@ private:
                                         const QString& game,
                                         const std::optional<QByteArray>& readManifest,
                                         PoolReporter& reporter);
+    // Where the arrangement put the files the archive brought (`extracted`, as the extraction wrote them).
+    static QStringList placedExtractedFiles(const QString& staging,
+                                            const QString& overrides,
+                                            const QString& game,
+                                            const QStringList& extracted);
     void askAboutCodeFiles(FunctionStep& step);
     void readLoader();
     std::unique_ptr<MinecraftInstance> makeInstance();
@@ -202,6 +207,8 @@ private:
     std::unique_ptr<FlamePackUpdate> m_update;
     // The manifest read from the archive, the read once it ended, and the step that waits for it meanwhile.
     std::optional<QByteArray> m_earlyManifest;
+    // An update's extracted files, left to its commit's sync.
+    QStringList m_extractedForCommit;
     std::optional<PoolOutcome<FlamePackUpdate::Files>> m_earlyRead;
     QPointer<FunctionStep> m_earlyReadWaiter;
     // The game folder's name in the staging folder: an update keeps the one of the instance it updates.

@@ -260,8 +260,17 @@ void InstanceImportTask::executeTask()
             step.endAs(*m_extractedSync);
     });
     m_recipe->addMadeTask([this] { return makeImporter(); });
-    // Success never names a file still unwritten, whatever the importer did.
-    m_recipe->addStep([this](FunctionStep& step) { step.endAs(*m_extractedSync); });
+    // Success never names a file still unwritten, whatever the importer did: an update's commit puts what it
+    // was left on disk beside its record.
+    m_recipe->addStep([this](FunctionStep& step) {
+        if (m_importer && m_importer->leftStagedFilesToCommit()) {
+            step.succeed();
+            return;
+        }
+        if (!m_extractedSync->isRunning() && !m_extractedSync->isFinished())
+            m_extractedSync->start();
+        step.endAs(*m_extractedSync);
+    });
     m_recipe->addStep([this](FunctionStep& step) {
         if (m_iconSync)
             step.endAs(*m_iconSync);
@@ -474,7 +483,7 @@ void InstanceImportTask::repairPermissions(FunctionStep& step)
 void InstanceImportTask::startSyncingExtracted()
 {
     // Every importer ends with the instance moved into place, and moves the extracted files about on its way:
-    // they are on disk before any of that.
+    // they are on disk before any of that, or left to an update's commit.
     m_extractedSync = makeShared<FunctionStep>([this](FunctionStep& step) {
         m_sync.add(m_extraction->written());
         // The staging folder's removal waits for the sync, also after an import that ended before it.
@@ -489,7 +498,10 @@ void InstanceImportTask::startSyncingExtracted()
                 step->fail(tr("Failed to put the pack's files on disk."));
         });
     });
-    m_extractedSync->start();
+    // A CurseForge update leaves the files to its commit, which puts them on disk beside its record: its importer
+    // starts the sync only for a new instance.
+    if (m_packKind != PackKind::Flame)
+        m_extractedSync->start();
 }
 
 Task::Ptr InstanceImportTask::makeImporter()
@@ -700,7 +712,8 @@ Task::Ptr InstanceImportTask::startCreation(shared_qobject_ptr<InstanceCreationT
     task->setGroup(m_group);
     task->setConfirmUpdate(shouldConfirmUpdate());
     task->setAsidePath(asidePath());
-    task->setStagedFilesSync(m_extractedSync);
+    task->setStagedFilesSync(m_extractedSync, m_extraction->written());
+    m_importer = task;
 
     QPointer<InstanceCreationTask> weak(task);
     connect(task, &Task::succeeded, this, [this, weak] {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -123,6 +124,7 @@ private:
     Recognition m_recognition;
     shared_qobject_ptr<OvxZip::ExtractZipTask> m_extraction;
     Task::Ptr m_creation;
+    QPointer<InstanceCreationTask> m_importer;
     // Made before the extraction, reading the manifest meanwhile; started as the importer.
     shared_qobject_ptr<FlameCreationTask> m_earlyFlameCreation;
     PackKind m_packKind = PackKind::Unknown;

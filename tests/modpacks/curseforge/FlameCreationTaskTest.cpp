@@ -24,6 +24,7 @@
 #include "GameCreationFixture.h"
 #include "GameVersionsMeta.h"
 #include "LogCapture.h"
+#include "PackSyncProbe.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
@@ -1218,6 +1219,74 @@ private Q_SLOTS:
         QVERIFY2(staging->wasSuccessful(), qPrintable(staging->failReason()));
         QCOMPARE(readFile(root + "/minecraft/config/b.cfg"), QByteArray("b"));
         QCOMPARE(readFile(root + "/minecraft/mods/a.jar"), QByteArray("a"));
+        QVERIFY(QFileInfo::exists(root + "/flame/manifest.json"));
+    }
+
+    // What the archive brought goes to disk before a new instance is moved into place; an update leaves it to its
+    // commit, which syncs it beside its record where the arrangement put it, and does not wait for its own sync.
+    void anUpdateLeavesTheArchivesFilesToTheCommitsSync_data()
+    {
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<QStringList>("leftToTheCommit");
+        QTest::newRow("an update") << true
+                                   << QStringList{"flame/manifest.json", "minecraft/config/b.cfg",
+                                                  "minecraft/mods/a.jar"};
+        QTest::newRow("a new instance") << false << QStringList();
+    }
+    void anUpdateLeavesTheArchivesFilesToTheCommitsSync()
+    {
+        QFETCH(bool, update);
+        QFETCH(QStringList, leftToTheCommit);
+        if (update) {
+            const QString root = m_launcher->games().makeInstance(
+                "old",
+                {{"ManagedPack", true}, {"ManagedPackType", "flame"}, {"ManagedPackID", "123"}, {"name", "Pack 0.9"}});
+            writeFile(root + "/flame/manifest.json",
+                      QJsonDocument(manifest({{"version", "1.20.1"}}, {}, {{"version", "0.9"}})).toJson());
+            m_launcher->instances()->loadList();
+        }
+        addFile(10, 1, "a.jar", "mod jar");
+        m_projects = {projectOfClass(1, "a-mod", 6)};
+        serveApi();
+        const QString archive = m_scratch.filePath("pack.zip");
+        QVERIFY(ArchiveFixture::write(
+            archive,
+            {ArchiveFixture::file("manifest.json",
+                                  QJsonDocument(manifest({{"version", "1.20.1"}}, {fileEntry(1, 10)})).toJson()),
+             ArchiveFixture::file("overrides/config/b.cfg", "b")}));
+        PackServices packServices = services();
+        packServices.instances = m_launcher->instances();
+        QMap<QString, QString> extra;
+        if (update)
+            extra = {{"pack_id", "123"}, {"pack_version_id", "v1"}, {"original_instance_id", "old"}};
+        auto* task = new InstanceImportTask(packServices, QUrl::fromLocalFile(archive), true, extra);
+        task->setName(InstanceName("Pack", "1.0"));
+        task->setIconKey("default");
+        task->setConfirmUpdate(false);
+        const PackSyncProbe probe;
+        task->setFileSync(probe.sync());
+        std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
+        // What the commit is left to sync, and what was synced before, looked at before it runs.
+        QStringList left;
+        QStringList syncedBefore;
+        connect(task, &Task::succeeded, staging.get(), [&] {
+            const MainThreadCheck::AllowedHere looking;
+            const QDir stagingFolder(task->stagingPath());
+            for (const QString& path : task->unsyncedStagedFiles())
+                if (QFileInfo::exists(path))
+                    left << stagingFolder.relativeFilePath(path);
+            left.sort();
+            for (const QString& path : probe.synced())
+                syncedBefore << QFileInfo(path).fileName();
+            syncedBefore.sort();
+        });
+        QVERIFY(runToEnd(staging.get(), 30000));
+        QVERIFY2(staging->wasSuccessful(), qPrintable(staging->failReason()));
+        QCOMPARE(left, leftToTheCommit);
+        QCOMPARE(syncedBefore, update ? QStringList() : (QStringList{"b.cfg", "manifest.json"}));
+        const QString root = m_launcher->instancesPath() + (update ? "/old" : "/Pack");
+        QCOMPARE(readFile(root + "/minecraft/config/b.cfg"), QByteArray("b"));
+        QCOMPARE(readFile(root + "/minecraft/mods/a.jar"), QByteArray("mod jar"));
         QVERIFY(QFileInfo::exists(root + "/flame/manifest.json"));
     }
 

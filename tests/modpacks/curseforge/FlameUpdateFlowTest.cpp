@@ -269,8 +269,9 @@ private Q_SLOTS:
         for (const QJsonArray& ids : asked)
             QVERIFY(!ids.contains(QJsonValue("2")));
         QCOMPARE(server()->requestCount("/dl/3/three.jar"), 1);
-        // The download took its name unsynced: the commit puts its data on disk before it takes its place.
-        QCOMPARE(m_leftToTheCommit, QStringList{"minecraft/mods/three.jar"});
+        // The download took its name unsynced, and the archive's manifest was left to the commit too: the commit
+        // puts their data on disk before they take their places.
+        QCOMPARE(m_leftToTheCommit, (QStringList{"flame/manifest.json", "minecraft/mods/three.jar"}));
         QVERIFY(m_questions.asked.isEmpty());
         // The instance keeps the new version's record and components on disk.
         const QByteArray settings = readFile(m_launcher->instancesPath() + "/old/instance.cfg");
