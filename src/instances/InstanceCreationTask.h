@@ -45,7 +45,8 @@ public:
 
     // The files the task starts from, still on their way to disk (an import's extracted files, `files`): the
     // task moves none of them before `sync` has ended, and fails as it fails, unless it leaves them to its
-    // commit. A sync not started yet is started by the first wait for it. Before start.
+    // commit. A sync not started yet is started by the first wait for it. Before the task's first look at the
+    // staging folder.
     void setStagedFilesSync(Task::Ptr sync, QStringList files)
     {
         m_stagedFilesSync = std::move(sync);

@@ -192,6 +192,10 @@ void FlameCreationTask::endInstall(Ending ending)
     m_ending = std::move(ending);
     // Each ends as aborted and finds the end decided; a step whose question is still open finds itself ended.
     m_steps->abort();
+    // The extraction writes into the staging folder: the end waits for it too.
+    m_preparation.abortAndAwaitEnd();
+    if (m_preparation.running())
+        connect(m_preparation.get(), &Task::finished, this, [this] { endOnceWritersStopped(); });
     m_oldFilesAsk.abortAndAwaitEnd();
     m_arranging.abortAndAwaitEnd();
     m_fileStage.abortAndAwaitEnd();
@@ -223,7 +227,7 @@ bool FlameCreationTask::endOnceWritersStopped()
     if (!m_ending)
         return false;
     if (m_metadataWork.isRunning() || m_placementWork.isRunning() || m_endingBeside || m_downloads.running() ||
-        !isRunning())
+        m_preparation.running() || !isRunning())
         return true;
     // Old files that could not come back are named with the reason.
     QString words = m_ending->reason;
@@ -334,6 +338,15 @@ void FlameCreationTask::awaitBeside(FunctionStep& step, const Task::ChildSlot& s
 
 void FlameCreationTask::startCreation()
 {
+    if (m_stagedPreparation) {
+        Task* raw = m_stagedPreparation.get();
+        m_preparation.set(std::exchange(m_stagedPreparation, nullptr), Task::ChildSlot::Forward::Nothing);
+        connect(raw, &Task::failed, this, [this, raw](const QString& reason) {
+            endInstall({Ending::Kind::FailedAsIs, reason, raw->failureAnswered()});
+        });
+        connect(raw, &Task::aborted, this, [this] { endInstall({Ending::Kind::Aborted, {}}); });
+        raw->start();
+    }
     m_steps = makeShared<Recipe>();
     m_steps->runStepsBackToBack();
     m_steps->addImmediateStep([this] { return checkServices(); });
@@ -382,6 +395,7 @@ Recipe::Ptr FlameCreationTask::makeArrangingStage()
 {
     auto arranging = makeShared<Recipe>();
     arranging->runStepsBackToBack();
+    arranging->addStep([this](FunctionStep& step) { awaitBeside(step, m_preparation); });
     arranging->addStep([this](FunctionStep& step) {
         // An update's commit puts what the archive brought on disk beside its record and the downloads, in one
         // wait of the disk; a new instance's move syncs nothing, so they are on disk before they are moved.

@@ -67,6 +67,9 @@ public:
     // need not wait for the extraction. The staged copy must hold the same bytes before the staging folder is
     // arranged. Once, before the task starts, with its name set.
     void readManifestEarly(QByteArray manifest);
+    // What makes the staged files (an import's extraction): the task runs it beside its first steps and looks
+    // at the staging folder only once it has ended; its failure ends the task in its own words. Before start.
+    void setStagedFilesPreparation(Task::Ptr preparation) { m_stagedPreparation = std::move(preparation); }
 
 public Q_SLOTS:
     // Kept because the base class would end the task at once: until the instance is handed on, the abort goes to
@@ -207,6 +210,7 @@ private:
     std::unique_ptr<FlamePackUpdate> m_update;
     // The manifest read from the archive, the read once it ended, and the step that waits for it meanwhile.
     std::optional<QByteArray> m_earlyManifest;
+    Task::Ptr m_stagedPreparation;
     // An update's extracted files, left to its commit's sync.
     QStringList m_extractedForCommit;
     std::optional<PoolOutcome<FlamePackUpdate::Files>> m_earlyRead;
@@ -223,6 +227,7 @@ private:
     Recipe::Ptr m_steps;
     // Beside the steps: the question about an update's older files, the staging folder's arrangement, the file
     // stage, the first metadata.
+    Task::ChildSlot m_preparation{this};
     Task::ChildSlot m_oldFilesAsk{this};
     Task::ChildSlot m_arranging{this};
     Task::ChildSlot m_fileStage{this};

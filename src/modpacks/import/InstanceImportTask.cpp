@@ -244,13 +244,8 @@ void InstanceImportTask::executeTask()
         readFlameManifestEarly();
         return QString();
     });
-    m_recipe->addMadeTask([this] { return makeExtraction(); });
-    m_recipe->addStep([this](FunctionStep& step) { repairPermissions(step); });
-    m_recipe->addImmediateStep([this] {
-        startSyncingExtracted();
-        return QString();
-    });
-    m_recipe->addStep([this](FunctionStep& step) { installPlatformIcon(step); });
+    // A CurseForge importer whose manifest was read runs the extraction beside its questions to CurseForge.
+    m_recipe->addMadeTask([this] { return m_earlyFlameCreation ? Task::Ptr() : makePreparation(); });
     // A platform's importer reads its manifest and asks the platform while the files go to disk, and waits for
     // them before it moves the first; the others begin by moving them.
     m_recipe->addStep([this](FunctionStep& step) {
@@ -264,6 +259,10 @@ void InstanceImportTask::executeTask()
     // was left on disk beside its record.
     m_recipe->addStep([this](FunctionStep& step) {
         if (m_importer && m_importer->leftStagedFilesToCommit()) {
+            step.succeed();
+            return;
+        }
+        if (!m_extractedSync) {
             step.succeed();
             return;
         }
@@ -420,6 +419,29 @@ QString InstanceImportTask::readRecognition()
     return {};
 }
 
+Task::Ptr InstanceImportTask::makePreparation()
+{
+    auto preparation = makeShared<Recipe>();
+    preparation->addMadeTask([this] { return makeExtraction(); });
+    preparation->addStep([this](FunctionStep& step) { repairPermissions(step); });
+    preparation->addImmediateStep([this] {
+        startSyncingExtracted();
+        return QString();
+    });
+    preparation->addStep([this](FunctionStep& step) { installPlatformIcon(step); });
+    // An importer made before takes what only the extraction could tell it.
+    preparation->addImmediateStep([this] {
+        if (m_importer) {
+            m_importer->setIconKey(m_iconKey);
+            m_importer->setStagedFilesSync(m_extractedSync, m_extraction->written());
+            // The permissions' repair held the import's abort; the importer's own says again.
+            setAbortable(m_importer->canAbort());
+        }
+        return QString();
+    });
+    return preparation;
+}
+
 Task::Ptr InstanceImportTask::makeExtraction()
 {
     const QString extractionFolder =
@@ -511,9 +533,12 @@ Task::Ptr InstanceImportTask::makeImporter()
             return makeShared<FunctionStep>([this](FunctionStep& step) { processOrvidex(step); });
         case PackKind::Technic:
             return makeShared<FunctionStep>([this](FunctionStep& step) { processTechnic(step); });
-        case PackKind::Flame:
-            return startCreation(m_earlyFlameCreation ? std::exchange(m_earlyFlameCreation, nullptr)
-                                                      : makeFlameCreation());
+        case PackKind::Flame: {
+            if (!m_earlyFlameCreation)
+                return startCreation(makeFlameCreation());
+            m_earlyFlameCreation->setStagedFilesPreparation(makePreparation());
+            return startCreation(std::exchange(m_earlyFlameCreation, nullptr));
+        }
         case PackKind::Modrinth: {
             QString packId = m_extraInfo.value("pack_id");
             if (m_extraInfo.isEmpty() && m_services.net)
@@ -712,7 +737,9 @@ Task::Ptr InstanceImportTask::startCreation(shared_qobject_ptr<InstanceCreationT
     task->setGroup(m_group);
     task->setConfirmUpdate(shouldConfirmUpdate());
     task->setAsidePath(asidePath());
-    task->setStagedFilesSync(m_extractedSync, m_extraction->written());
+    // An importer that runs the extraction itself learns them from it.
+    if (m_extraction)
+        task->setStagedFilesSync(m_extractedSync, m_extraction->written());
     m_importer = task;
 
     QPointer<InstanceCreationTask> weak(task);

@@ -93,6 +93,9 @@ private:
     void recognise(FunctionStep& step);
     // The failure, or empty when the pack is one to extract.
     QString readRecognition();
+    // The extraction and what makes its files ready for the importer: their permissions, their sync begun, the
+    // pack's icon.
+    Task::Ptr makePreparation();
     Task::Ptr makeExtraction();
     void repairPermissions(FunctionStep& step);
     // Puts the extracted files on disk beside the steps that follow.

@@ -1290,6 +1290,30 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(root + "/flame/manifest.json"));
     }
 
+    // A CurseForge pack whose manifest was read asks CurseForge while its archive is extracted: an extraction that
+    // fails still fails the import in its own words, with nothing downloaded and nothing installed.
+    void anExtractionFailingBesideTheQuestionsFailsInItsOwnWords()
+    {
+        addFile(10, 1, "a.jar", "a");
+        m_projects = {projectOfClass(1, "a", 6)};
+        serveApi();
+        const QString archive = m_scratch.filePath("pack.zip");
+        QVERIFY(ArchiveFixture::write(
+            archive,
+            {ArchiveFixture::file("manifest.json",
+                                  QJsonDocument(manifest({{"version", "1.20.1"}}, {fileEntry(1, 10)})).toJson()),
+             ArchiveFixture::symlink("overrides/config/link.cfg", "../../manifest.json")}));
+        auto* task = new InstanceImportTask(services(), QUrl::fromLocalFile(archive), true);
+        task->setName(InstanceName("Pack", "1.0"));
+        task->setIconKey("default");
+        std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
+        QVERIFY(runToEnd(staging.get(), 30000));
+        QVERIFY(!staging->wasSuccessful());
+        QCOMPARE(staging->failReason(), QString("Refused to extract overrides/config/link.cfg: it is a link"));
+        QCOMPARE(server()->requestCount("/dl/10/a.jar"), 0);
+        QVERIFY(!QFileInfo::exists(m_launcher->instancesPath() + "/Pack"));
+    }
+
     // The manifest is read from the archive while the archive is extracted, and the extraction keeps the last of
     // two entries of one name: the files installed and the manifest kept for the next update must be one manifest.
     void aPackNamingTwoDifferentManifestsIsRefused_data()
