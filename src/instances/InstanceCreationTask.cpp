@@ -206,12 +206,6 @@ void InstanceCreationTask::awaitStagedFiles(FunctionStep& step)
     step.endAs(*m_stagedFilesSync);
 }
 
-QStringList InstanceCreationTask::leaveStagedFilesToCommit()
-{
-    m_stagedFilesLeftToCommit = m_stagedFilesSync != nullptr;
-    return std::exchange(m_stagedFilesOnTheirWay, {});
-}
-
 void InstanceCreationTask::startSettingAsideBeside()
 {
     if (m_overrideExisting && !m_setAsideStarted)

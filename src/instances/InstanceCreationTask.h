@@ -43,15 +43,10 @@ public:
 
     void afterCommit(bool committed, std::function<void(const QString& kept)> then) override;
 
-    // The files the task starts from, still on their way to disk (an import's extracted files, `files`): the
-    // task moves none of them before `sync` has ended, and fails as it fails, unless it leaves them to its
-    // commit. A sync not started yet is started by the first wait for it. Before the task's first look at the
-    // staging folder.
-    void setStagedFilesSync(Task::Ptr sync, QStringList files)
-    {
-        m_stagedFilesSync = std::move(sync);
-        m_stagedFilesOnTheirWay = std::move(files);
-    }
+    // The files the task starts from, still on their way to disk (an import's extracted files): the task moves
+    // none of them before `sync` has ended, and fails as it fails, unless it leaves them to its commit. A sync
+    // not started yet is started by the first wait for it. Before the task's first look at the staging folder.
+    void setStagedFilesSync(Task::Ptr sync) { m_stagedFilesSync = std::move(sync); }
     // True once the task left those files to its commit, which puts them on disk beside its record: their own
     // sync need not be waited for.
     bool leftStagedFilesToCommit() const { return m_stagedFilesLeftToCommit; }
@@ -97,9 +92,9 @@ protected:
     // Ends `step` once the staged files are on disk, at once when none were on their way. Before the first move
     // of a staged file.
     void awaitStagedFiles(FunctionStep& step);
-    // For an update, instead: the files on their way, for the task to note where they lie once it moved them
-    // (noteUnsyncedStagedFiles), so that the commit puts them on disk beside its record.
-    QStringList leaveStagedFilesToCommit();
+    // For an update, instead: the task notes where the staged files lie once it moved them
+    // (noteUnsyncedStagedFiles), and the commit puts them on disk beside its record.
+    void leaveStagedFilesToCommit() { m_stagedFilesLeftToCommit = m_stagedFilesSync != nullptr; }
     // A file outside the staging folder that goes once the instance is committed, and stays otherwise.
     void removeAfterCommit(const QString& path) { m_removeAfterCommit.append(path); }
 
@@ -131,7 +126,6 @@ private:
 
     QStringList m_removeAfterCommit;
     Task::Ptr m_stagedFilesSync;
-    QStringList m_stagedFilesOnTheirWay;
     bool m_stagedFilesLeftToCommit = false;
     // Where the old version's files went; they are removed after the commit, or put back when it fails.
     QString m_oldFilesAside;

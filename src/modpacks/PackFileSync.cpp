@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include "filesystem/FileIO.h"
 #include "tasks/FunctionStep.h"
@@ -74,12 +75,16 @@ void PackFileSync::startPassIfDue()
 
 void PackFileSync::startPass()
 {
-    m_pass.start([files = std::exchange(m_waiting, {}), sync = m_fileSync](
-                     std::stop_token stop, PoolReporter&) { return !stop.stop_requested() && sync(files); },
-                 [this](const PoolOutcome<bool>& outcome) {
-                     m_synced = m_synced && outcome.end == PoolEnd::Returned && outcome.value;
-                     onPassEnded();
-                 });
+    m_pass.start(
+        [files = std::exchange(m_waiting, {}), sync = m_fileSync,
+         held = m_queue ? m_queue->hold() : SerialPoolQueue::Hold()](std::stop_token stop, PoolReporter&) mutable {
+            const auto inUse = qScopeGuard([&held] { held.letGo(); });
+            return !stop.stop_requested() && sync(files);
+        },
+        [this](const PoolOutcome<bool>& outcome) {
+            m_synced = m_synced && outcome.end == PoolEnd::Returned && outcome.value;
+            onPassEnded();
+        });
 }
 
 void PackFileSync::onPassEnded()

@@ -3,8 +3,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "tasks/PoolWork.h"
+#include "tasks/SerialPoolQueue.h"
 
 class FunctionStep;
 class Task;
@@ -26,6 +28,9 @@ public:
 
     // Replaces the plain sync, so a test can see which files reach the disk and when; before the first add.
     void setFileSync(FileSync sync) { m_fileSync = std::move(sync); }
+    // The queue of the folder the files are in: its removal waits for a running pass, also one whose owner went.
+    // Before the first add.
+    void setWritesQueue(SerialPoolQueue queue) { m_queue = std::move(queue); }
 
     // A file in its final place whose data must reach the disk before the install ends. Paths ending in
     // '/' name folders and are skipped.
@@ -57,6 +62,7 @@ private:
     bool m_stopped = false;
     std::function<void(bool)> m_done;
     FileSync m_fileSync;
+    std::optional<SerialPoolQueue> m_queue;
     // A pass holds only its own copy of the paths; one still running when this goes ends alone.
     PoolWork m_pass;
 };

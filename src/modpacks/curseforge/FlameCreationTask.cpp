@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -400,7 +401,8 @@ Recipe::Ptr FlameCreationTask::makeArrangingStage()
         // An update's commit puts what the archive brought on disk beside its record and the downloads, in one
         // wait of the disk; a new instance's move syncs nothing, so they are on disk before they are moved.
         if (m_overrideExisting) {
-            m_extractedForCommit = leaveStagedFilesToCommit();
+            leaveStagedFilesToCommit();
+            m_archiveFilesToCommit = leftStagedFilesToCommit();
             step.succeed();
         } else {
             awaitStagedFiles(step);
@@ -419,7 +421,12 @@ Recipe::Ptr FlameCreationTask::makeFileStage()
     files->addStep([this](FunctionStep& step) { awaitBeside(step, m_oldFilesAsk); });
     // The destinations are walked in the game folder the arrangement made, and nothing is asked or downloaded
     // before the player trusted the jars.
-    files->addStep([this](FunctionStep& step) { awaitBeside(step, m_arranging); });
+    files->addStep([this](FunctionStep& step) {
+        // What the player waits for now, once CurseForge has answered.
+        if (m_preparation.running())
+            setStatus(tr("Extracting modpack"));
+        awaitBeside(step, m_arranging);
+    });
     files->addStep([this](FunctionStep& step) { checkResolvedFiles(step); });
     files->addStep([this](FunctionStep& step) { chooseOptionalFiles(step); });
     files->addStep([this](FunctionStep& step) { confirmUncheckedFiles(step); });
@@ -497,7 +504,9 @@ void FlameCreationTask::planFromManifest(FunctionStep& step, FlamePackUpdate::Fi
         step.fail(tr("Could not understand pack manifest:\n") + files.packError);
         return;
     }
-    const FlamePackUpdate::Outcome outcome = m_update->plan(std::move(files), m_pack);
+    // The extraction beside may end the install while the player is asked.
+    const FlamePackUpdate::Outcome outcome = m_update->plan(
+        std::move(files), m_pack, [step = QPointer<FunctionStep>(&step)] { return step && step->isRunning(); });
     // The player may have been asked; an abort meanwhile has ended the step.
     if (!step.isRunning())
         return;
@@ -543,12 +552,13 @@ void FlameCreationTask::arrangeStaging(FunctionStep& step)
         m_placementWork, step,
         [staging = stagingPath(), named = m_keptEntries, overrides = m_pack.overrides, game = gameFolder(),
          listCode = !m_trustedSource, read = m_earlyManifest,
-         extracted = m_extractedForCommit](std::stop_token, PoolReporter& reporter) {
+         toCommit = m_archiveFilesToCommit](std::stop_token, PoolReporter& reporter) {
             Arranged arranged;
             arranged.failure = arrangeStagingFolder(staging, named, overrides, game, read, reporter);
             if (!arranged.failure.isEmpty())
                 return arranged;
-            arranged.extractedPlaced = placedExtractedFiles(staging, overrides, game, extracted);
+            if (toCommit)
+                arranged.extractedPlaced = arrangedArchiveFiles(staging, game);
             // The jars a player of a pack from elsewhere is asked about, and the jar mods, are listed while the
             // pool is here: the overrides brought all of them.
             if (listCode)
@@ -618,29 +628,14 @@ QString FlameCreationTask::arrangeStagingFolder(const QString& staging,
     return {};
 }
 
-QStringList FlameCreationTask::placedExtractedFiles(const QString& staging,
-                                                    const QString& overrides,
-                                                    const QString& game,
-                                                    const QStringList& extracted)
+QStringList FlameCreationTask::arrangedArchiveFiles(const QString& staging, const QString& game)
 {
-    if (extracted.isEmpty())
-        return {};
-    // The arrangement filed the manifest away and moved the overrides' folder to the game folder; the rest went.
-    const QString manifest = QDir::cleanPath(FS::PathCombine(staging, "manifest.json"));
-    // Spelled as the extraction spelled them: the arrangement made sure the folder stays inside.
-    const QString from = overrides.isEmpty() ? QString() : QDir::cleanPath(FS::PathCombine(staging, overrides)) + '/';
-    const QString to = QDir::cleanPath(game) + '/';
-    QStringList placed;
-    for (const QString& path : extracted) {
-        const QString clean = QDir::cleanPath(path);
-        if (path.endsWith('/'))
-            continue;
-        if (clean == manifest)
-            placed << FS::PathCombine(staging, "flame/manifest.json");
-        else if (!from.isEmpty() && clean.startsWith(from))
-            placed << to + clean.mid(from.size());
-    }
-    return placed;
+    // Once arranged, the game folder holds the overrides and nothing else, however the manifest spelled them.
+    QStringList files{FS::PathCombine(staging, "flame/manifest.json")};
+    QDirIterator it(game, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
 }
 
 void FlameCreationTask::askAboutCodeFiles(FunctionStep& step)

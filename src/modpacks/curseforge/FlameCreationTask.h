@@ -109,11 +109,8 @@ private:
                                         const QString& game,
                                         const std::optional<QByteArray>& readManifest,
                                         PoolReporter& reporter);
-    // Where the arrangement put the files the archive brought (`extracted`, as the extraction wrote them).
-    static QStringList placedExtractedFiles(const QString& staging,
-                                            const QString& overrides,
-                                            const QString& game,
-                                            const QStringList& extracted);
+    // The files the archive brought, where the arrangement put them.
+    static QStringList arrangedArchiveFiles(const QString& staging, const QString& game);
     void askAboutCodeFiles(FunctionStep& step);
     void readLoader();
     std::unique_ptr<MinecraftInstance> makeInstance();
@@ -211,8 +208,8 @@ private:
     // The manifest read from the archive, the read once it ended, and the step that waits for it meanwhile.
     std::optional<QByteArray> m_earlyManifest;
     Task::Ptr m_stagedPreparation;
-    // An update's extracted files, left to its commit's sync.
-    QStringList m_extractedForCommit;
+    // An update leaves the archive's files to its commit's sync.
+    bool m_archiveFilesToCommit = false;
     std::optional<PoolOutcome<FlamePackUpdate::Files>> m_earlyRead;
     QPointer<FunctionStep> m_earlyReadWaiter;
     // The game folder's name in the staging folder: an update keeps the one of the instance it updates.

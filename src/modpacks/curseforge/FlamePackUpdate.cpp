@@ -101,7 +101,7 @@ void FlamePackUpdate::readKept(const QString& keptFolder, Files& files)
     files.overrides = Override::readOverrides("overrides", keptFolder, &files.overridesError);
 }
 
-FlamePackUpdate::Outcome FlamePackUpdate::plan(Files files, Flame::Manifest& pack)
+FlamePackUpdate::Outcome FlamePackUpdate::plan(Files files, Flame::Manifest& pack, const std::function<bool()>& wanted)
 {
     pack = std::move(files.pack);
     if (!m_hasCandidate)
@@ -127,6 +127,8 @@ FlamePackUpdate::Outcome FlamePackUpdate::plan(Files files, Flame::Manifest& pac
             case UpdateChoice::UpdateExisting:
                 break;
         }
+        if (!wanted())
+            return Outcome::Cancelled;
         if (!m_candidate)
             return gone();
     }
@@ -135,7 +137,7 @@ FlamePackUpdate::Outcome FlamePackUpdate::plan(Files files, Flame::Manifest& pac
         return Outcome::Refused;
     }
 
-    if (!files.kept && !askToUpdateWithoutIndex(m_services.questions))
+    if (!files.kept && (!askToUpdateWithoutIndex(m_services.questions) || !wanted()))
         return Outcome::Cancelled;
     if (files.kept && !files.overridesError.isEmpty()) {
         // Without the list, the older version's override files would stay beside the new ones.
@@ -167,6 +169,9 @@ FlamePackUpdate::Outcome FlamePackUpdate::plan(Files files, Flame::Manifest& pac
             m_task.scheduleToDelete(gameFolder, path, false, instanceRoot);
         for (auto file = old.files.cbegin(); file != old.files.cend(); ++file)
             m_oldFileIds.append(QString::number(file.key()));
+        // The saves question may have come among them.
+        if (!wanted())
+            return Outcome::Cancelled;
     }
 
     m_task.setOverride(true, id);

@@ -51,8 +51,9 @@ public:
     static Files readFrom(const QByteArray& manifest, const QString& keptFolder);
     // Asks the player and plans the update from what was read: `pack` receives the new manifest, without the
     // files the old version already installed. An update marks the task to override the instance. The found
-    // instance may have gone while the files were read; that fails.
-    Outcome plan(Files files, Flame::Manifest& pack);
+    // instance may have gone while the files were read; that fails. `wanted` says after each question whether
+    // the install still runs; one that ended meanwhile is cancelled here.
+    Outcome plan(Files files, Flame::Manifest& pack, const std::function<bool()>& wanted);
     QString error() const { return m_error; }
     BaseInstance* instance() const;
     // The name of the updated instance's game folder ("minecraft" or ".minecraft"), once prepared for an update.

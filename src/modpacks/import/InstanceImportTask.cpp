@@ -256,8 +256,10 @@ void InstanceImportTask::executeTask()
     });
     m_recipe->addMadeTask([this] { return makeImporter(); });
     // Success never names a file still unwritten, whatever the importer did: an update's commit puts what it
-    // was left on disk beside its record.
+    // was left on disk beside its record. The importer has ended: an abort now would leave what it set aside
+    // of an update without the end that puts it back.
     m_recipe->addStep([this](FunctionStep& step) {
+        setAbortable(false);
         if (m_importer && m_importer->leftStagedFilesToCommit()) {
             step.succeed();
             return;
@@ -433,7 +435,7 @@ Task::Ptr InstanceImportTask::makePreparation()
     preparation->addImmediateStep([this] {
         if (m_importer) {
             m_importer->setIconKey(m_iconKey);
-            m_importer->setStagedFilesSync(m_extractedSync, m_extraction->written());
+            m_importer->setStagedFilesSync(m_extractedSync);
             // The permissions' repair held the import's abort; the importer's own says again.
             setAbortable(m_importer->canAbort());
         }
@@ -494,7 +496,7 @@ void InstanceImportTask::repairPermissions(FunctionStep& step)
             return PackFiles::fixPermissions(staging);
         },
         [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<QStringList> outcome) {
-            if (!step || step->endStoppedOrThrown(outcome))
+            if (!step || !step->isRunning() || step->endStoppedOrThrown(outcome))
                 return;
             for (const QString& warning : outcome.value)
                 logWarning(warning);
@@ -507,18 +509,10 @@ void InstanceImportTask::startSyncingExtracted()
     // Every importer ends with the instance moved into place, and moves the extracted files about on its way:
     // they are on disk before any of that, or left to an update's commit.
     m_extractedSync = makeShared<FunctionStep>([this](FunctionStep& step) {
-        m_sync.add(m_extraction->written());
         // The staging folder's removal waits for the sync, also after an import that ended before it.
-        m_sync.finish([step = QPointer<FunctionStep>(&step),
-                       held = SerialPoolQueue::ofFolder(stagingPath()).hold()](bool synced) mutable {
-            held.letGo();
-            if (!step)
-                return;
-            if (synced)
-                step->succeed();
-            else
-                step->fail(tr("Failed to put the pack's files on disk."));
-        });
+        m_sync.setWritesQueue(SerialPoolQueue::ofFolder(stagingPath()));
+        m_sync.add(m_extraction->written());
+        m_sync.finish(step, tr("Failed to put the pack's files on disk."));
     });
     // A CurseForge update leaves the files to its commit, which puts them on disk beside its record: its importer
     // starts the sync only for a new instance.
@@ -658,7 +652,8 @@ void InstanceImportTask::installPlatformIcon(FunctionStep& step)
             return PackImport::installIcon(icons->path, icons->keys, staging, key);
         },
         [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<std::optional<PackImport::InstalledIcon>> outcome) {
-            if (!step || step->endStoppedOrThrown(outcome))
+            // A step cut off meanwhile installs nothing for an import that has ended.
+            if (!step || !step->isRunning() || step->endStoppedOrThrown(outcome))
                 return;
             if (outcome.value) {
                 m_iconKey = outcome.value->key;
@@ -737,9 +732,8 @@ Task::Ptr InstanceImportTask::startCreation(shared_qobject_ptr<InstanceCreationT
     task->setGroup(m_group);
     task->setConfirmUpdate(shouldConfirmUpdate());
     task->setAsidePath(asidePath());
-    // An importer that runs the extraction itself learns them from it.
-    if (m_extraction)
-        task->setStagedFilesSync(m_extractedSync, m_extraction->written());
+    // An importer that runs the extraction itself learns it from there.
+    task->setStagedFilesSync(m_extractedSync);
     m_importer = task;
 
     QPointer<InstanceCreationTask> weak(task);

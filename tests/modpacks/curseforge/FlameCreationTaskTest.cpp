@@ -1227,15 +1227,17 @@ private Q_SLOTS:
     void anUpdateLeavesTheArchivesFilesToTheCommitsSync_data()
     {
         QTest::addColumn<bool>("update");
+        QTest::addColumn<QString>("overrides");
         QTest::addColumn<QStringList>("leftToTheCommit");
-        QTest::newRow("an update") << true
-                                   << QStringList{"flame/manifest.json", "minecraft/config/b.cfg",
-                                                  "minecraft/mods/a.jar"};
-        QTest::newRow("a new instance") << false << QStringList();
+        const QStringList left{"flame/manifest.json", "minecraft/config/b.cfg", "minecraft/mods/a.jar"};
+        QTest::newRow("an update") << true << "overrides" << left;
+        QTest::newRow("an update naming its overrides another way") << true << ".\\overrides" << left;
+        QTest::newRow("a new instance") << false << "overrides" << QStringList();
     }
     void anUpdateLeavesTheArchivesFilesToTheCommitsSync()
     {
         QFETCH(bool, update);
+        QFETCH(QString, overrides);
         QFETCH(QStringList, leftToTheCommit);
         if (update) {
             const QString root = m_launcher->games().makeInstance(
@@ -1251,8 +1253,9 @@ private Q_SLOTS:
         const QString archive = m_scratch.filePath("pack.zip");
         QVERIFY(ArchiveFixture::write(
             archive,
-            {ArchiveFixture::file("manifest.json",
-                                  QJsonDocument(manifest({{"version", "1.20.1"}}, {fileEntry(1, 10)})).toJson()),
+            {ArchiveFixture::file("manifest.json", QJsonDocument(manifest({{"version", "1.20.1"}}, {fileEntry(1, 10)},
+                                                                          {{"overrides", overrides}}))
+                                                       .toJson()),
              ArchiveFixture::file("overrides/config/b.cfg", "b")}));
         PackServices packServices = services();
         packServices.instances = m_launcher->instances();
@@ -1359,7 +1362,8 @@ private Q_SLOTS:
     // folder goes once the sync is done, not under it.
     void anImportEndingWhileItsFilesGoToDiskLeavesThemToTheSync()
     {
-        m_curseForge->serve("POST", "/mods/files", Response::ok("not json"));
+        // Late enough that the sync has begun, which the arrangement starts once the archive is extracted.
+        m_curseForge->serve("POST", "/mods/files", Response::ok("not json").delayed(300));
         const QString archive = m_scratch.filePath("pack.zip");
         QVERIFY(ArchiveFixture::write(
             archive,
@@ -1371,11 +1375,13 @@ private Q_SLOTS:
         task->setIconKey("default");
         struct Held
         {
+            std::atomic<bool> entered = false;
             std::atomic<bool> released = false;
             std::atomic<bool> allThere = false;
         };
         auto held = std::make_shared<Held>();
         task->setFileSync([held](const QStringList& paths) {
+            held->entered = true;
             const QDeadlineTimer deadline(10000);
             while (!held->released && !deadline.hasExpired())
                 QThread::msleep(1);
@@ -1388,7 +1394,7 @@ private Q_SLOTS:
         // A removal that did not wait would run in this moment.
         connect(task, &Task::failed, this, [&, held] {
             stagingPath = task->stagingPath();
-            failedWhileHeld = !held->released;
+            failedWhileHeld = held->entered && !held->released;
             QTimer::singleShot(200, this, [held] { held->released = true; });
         });
         std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));

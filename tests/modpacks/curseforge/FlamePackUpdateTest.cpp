@@ -143,7 +143,7 @@ class FlamePackUpdateTest : public QObject
     FlamePackUpdate::Outcome prepare(FlamePackUpdate& update, Flame::Manifest& pack)
     {
         std::optional<FlamePackUpdate::Files> files = readFiles(update);
-        return files ? update.plan(std::move(*files), pack) : FlamePackUpdate::Outcome::Failed;
+        return files ? update.plan(std::move(*files), pack, [] { return true; }) : FlamePackUpdate::Outcome::Failed;
     }
     // Asks for the old files and waits (bounded) for the answer; the failure text, empty on success.
     QString askOldFiles(FlamePackUpdate& update)
@@ -397,8 +397,27 @@ private Q_SLOTS:
         QVERIFY(files);
         m_instances.reset();
         Flame::Manifest pack;
-        QCOMPARE(update.plan(std::move(*files), pack), FlamePackUpdate::Outcome::Failed);
+        QCOMPARE(update.plan(std::move(*files), pack, [] { return true; }), FlamePackUpdate::Outcome::Failed);
         QCOMPARE(update.error(), QString("The instance being updated is gone."));
+        QVERIFY(!m_task->shouldOverride());
+        QVERIFY(m_task->filesToRemove().isEmpty());
+        QVERIFY(!update.hasOldFilesToAsk());
+    }
+
+    // The install may end while the player is asked (the archive's extraction beside it failed): the plan stops
+    // there, asks nothing more and marks nothing for the update.
+    void anInstallEndedWhileAskedPlansNothing()
+    {
+        makeOldInstance({1}, {"config/a.cfg"});
+        makeTask({1, 2});
+        m_task->setConfirmUpdate(true);
+        FlamePackUpdate update(*m_task, services());
+        std::optional<FlamePackUpdate::Files> files = readFiles(update);
+        QVERIFY(files);
+        Flame::Manifest pack;
+        QCOMPARE(update.plan(std::move(*files), pack, [] { return false; }), FlamePackUpdate::Outcome::Cancelled);
+        QCOMPARE(m_questions.asked.size(), 1);
+        QVERIFY(m_questions.asked.first().startsWith("update"));
         QVERIFY(!m_task->shouldOverride());
         QVERIFY(m_task->filesToRemove().isEmpty());
         QVERIFY(!update.hasOldFilesToAsk());
