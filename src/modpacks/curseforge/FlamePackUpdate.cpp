@@ -167,11 +167,13 @@ FlamePackUpdate::Outcome FlamePackUpdate::plan(Files files, Flame::Manifest& pac
         const QDir gameFolder(gameRoot);
         for (const QString& path : std::as_const(files.overrides))
             m_task.scheduleToDelete(gameFolder, path, false, instanceRoot);
-        for (auto file = old.files.cbegin(); file != old.files.cend(); ++file)
-            m_oldFileIds.append(QString::number(file.key()));
         // The saves question may have come among them.
         if (!wanted())
             return Outcome::Cancelled;
+        if (!m_candidate)
+            return gone();
+        for (auto file = old.files.cbegin(); file != old.files.cend(); ++file)
+            m_oldFileIds.append(QString::number(file.key()));
     }
 
     m_task.setOverride(true, id);

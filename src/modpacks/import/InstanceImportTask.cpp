@@ -17,6 +17,7 @@
 #include "archive/ExtractZipTask.h"
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
+#include "filesystem/FileOperations.h"
 #include "filesystem/FileSystemException.h"
 #include "filesystem/PathUtils.h"
 #include "instances/BaseInstance.h"
@@ -35,6 +36,7 @@
 #include "net/NetContext.h"
 #include "net/NetJob.h"
 #include "net/WebAddress.h"
+#include "platform/WorkPool.h"
 #include "settings/INIFile.h"
 #include "tasks/SerialPoolQueue.h"
 #include "tasks/TaskStepProgress.h"
@@ -652,8 +654,14 @@ void InstanceImportTask::installPlatformIcon(FunctionStep& step)
             return PackImport::installIcon(icons->path, icons->keys, staging, key);
         },
         [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<std::optional<PackImport::InstalledIcon>> outcome) {
-            // A step cut off meanwhile installs nothing for an import that has ended.
-            if (!step || !step->isRunning() || step->endStoppedOrThrown(outcome))
+            // A step cut off meanwhile keeps no icon for an import that has ended: the copy goes again.
+            if (!step || !step->isRunning()) {
+                if (outcome.value)
+                    PoolHandOff::startDetached(Platform::workPool(),
+                                               [path = outcome.value->path] { FS::deletePath(path); });
+                return;
+            }
+            if (step->endStoppedOrThrown(outcome))
                 return;
             if (outcome.value) {
                 m_iconKey = outcome.value->key;

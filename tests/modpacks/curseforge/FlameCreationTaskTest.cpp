@@ -1358,12 +1358,13 @@ private Q_SLOTS:
         QCOMPARE(readFile(root + "/minecraft/mods/a.jar"), QByteArray("a"));
     }
 
-    // An import that fails while its extracted files go to disk leaves the staging folder to that sync: the
-    // folder goes once the sync is done, not under it.
+    // An import that ends while its extracted files go to disk leaves the staging folder to that sync: the folder
+    // goes once the sync is done, not under it.
     void anImportEndingWhileItsFilesGoToDiskLeavesThemToTheSync()
     {
-        // Late enough that the sync has begun, which the arrangement starts once the archive is extracted.
-        m_curseForge->serve("POST", "/mods/files", Response::ok("not json").delayed(300));
+        addFile(10, 1, "a.jar", "a");
+        m_projects = {projectOfClass(1, "a", 6)};
+        serveApi();
         const QString archive = m_scratch.filePath("pack.zip");
         QVERIFY(ArchiveFixture::write(
             archive,
@@ -1389,21 +1390,26 @@ private Q_SLOTS:
                 std::all_of(paths.cbegin(), paths.cend(), [](const QString& path) { return QFileInfo::exists(path); });
             return FS::syncFiles(paths);
         });
+        std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
+        // The player cancels once the sync has begun; a removal that did not wait would run in the moment after.
         QString stagingPath;
-        bool failedWhileHeld = false;
-        // A removal that did not wait would run in this moment.
-        connect(task, &Task::failed, this, [&, held] {
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&, held] {
+            if (!held->entered || !stagingPath.isEmpty())
+                return;
             stagingPath = task->stagingPath();
-            failedWhileHeld = held->entered && !held->released;
+            QVERIFY(staging->abort());
             QTimer::singleShot(200, this, [held] { held->released = true; });
         });
-        std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
+        watch.start(1);
+        QSignalSpy aborted(staging.get(), &Task::aborted);
         QVERIFY(runToEnd(staging.get(), 30000));
-        QVERIFY2(staging->failReason().contains("Unable to resolve mod IDs"), qPrintable(staging->failReason()));
-        QVERIFY(failedWhileHeld);
+        QCOMPARE(aborted.size(), 1);
+        QVERIFY(!stagingPath.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(held->released, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(stagingPath), 5000);
         QVERIFY(held->allThere);
+        QVERIFY(!QFileInfo::exists(m_launcher->instancesPath() + "/Pack"));
     }
 
     // The player's answer about an untrusted pack's jars costs no wait on CurseForge: the file records and the

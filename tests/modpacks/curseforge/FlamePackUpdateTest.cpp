@@ -405,21 +405,38 @@ private Q_SLOTS:
     }
 
     // The install may end while the player is asked (the archive's extraction beside it failed): the plan stops
-    // there, asks nothing more and marks nothing for the update.
+    // at that question, asks nothing more and leaves nothing to ask or to override.
+    void anInstallEndedWhileAskedPlansNothing_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<bool>("keptIndex");
+        QTest::addColumn<QStringList>("overrides");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("whether to update") << true << true << QStringList{"config/a.cfg"} << "update";
+        QTest::newRow("whether to go on without an index")
+            << false << false << QStringList{"config/a.cfg"} << "no index";
+        QTest::newRow("whether saves may go") << false << true << QStringList{"saves/w/level.dat"} << "saves";
+    }
     void anInstallEndedWhileAskedPlansNothing()
     {
-        makeOldInstance({1}, {"config/a.cfg"});
+        QFETCH(bool, confirm);
+        QFETCH(bool, keptIndex);
+        QFETCH(QStringList, overrides);
+        QFETCH(QString, question);
+        makeOldInstance(keptIndex ? QList<int>{1} : QList<int>{}, overrides);
         makeTask({1, 2});
-        m_task->setConfirmUpdate(true);
+        m_task->setConfirmUpdate(confirm);
+        m_questions.withoutIndex = true;
         FlamePackUpdate update(*m_task, services());
         std::optional<FlamePackUpdate::Files> files = readFiles(update);
         QVERIFY(files);
         Flame::Manifest pack;
-        QCOMPARE(update.plan(std::move(*files), pack, [] { return false; }), FlamePackUpdate::Outcome::Cancelled);
+        // The install ends with the first question.
+        const auto wanted = [this] { return m_questions.asked.isEmpty(); };
+        QCOMPARE(update.plan(std::move(*files), pack, wanted), FlamePackUpdate::Outcome::Cancelled);
         QCOMPARE(m_questions.asked.size(), 1);
-        QVERIFY(m_questions.asked.first().startsWith("update"));
+        QVERIFY2(m_questions.asked.first().startsWith(question), qPrintable(m_questions.asked.first()));
         QVERIFY(!m_task->shouldOverride());
-        QVERIFY(m_task->filesToRemove().isEmpty());
         QVERIFY(!update.hasOldFilesToAsk());
     }
 
