@@ -196,14 +196,11 @@ void InstanceCreationTask::startGameFilesBeside(std::unique_ptr<BaseInstance> in
 
 void InstanceCreationTask::awaitStagedFiles(FunctionStep& step)
 {
-    if (!m_stagedFilesSync) {
-        step.succeed();
-        return;
-    }
     // The import may leave its start to the task, which may leave the files to its commit instead.
-    if (!m_stagedFilesSync->isRunning() && !m_stagedFilesSync->isFinished())
-        m_stagedFilesSync->start();
-    step.endAs(*m_stagedFilesSync);
+    if (m_stagedFilesSync)
+        step.endAs(*m_stagedFilesSync);
+    else
+        step.succeed();
 }
 
 void InstanceCreationTask::startSettingAsideBeside()

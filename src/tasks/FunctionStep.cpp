@@ -44,6 +44,8 @@ void FunctionStep::endAs(Task& task)
         connect(&task, &Task::succeeded, this, &FunctionStep::succeed);
         connect(&task, &Task::failed, this, [this, &task](const QString& reason) { failAfter(&task, reason); });
         connect(&task, &Task::aborted, this, &FunctionStep::stop);
+        if (!task.isRunning())
+            task.start();
     }
 }
 

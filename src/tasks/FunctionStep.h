@@ -25,7 +25,7 @@ public:
     void failAfter(const Task* cause, const QString& reason);
     // Ends the step as aborted, for a function whose wait was stopped.
     void stop();
-    // Ends the step as `task` ends, at once when it has ended: a task that never started is waited for.
+    // Ends the step as `task` ends, at once when it has ended; a task that never started is started.
     void endAs(Task& task);
     // The usual ending of a wait on the pool: a stopped run aborts the step, a throwing one fails it with what
     // was thrown. Answers whether the run ended that way.

@@ -402,7 +402,6 @@ Recipe::Ptr FlameCreationTask::makeArrangingStage()
         // wait of the disk; a new instance's move syncs nothing, so they are on disk before they are moved.
         if (m_overrideExisting) {
             leaveStagedFilesToCommit();
-            m_archiveFilesToCommit = leftStagedFilesToCommit();
             step.succeed();
         } else {
             awaitStagedFiles(step);
@@ -552,7 +551,7 @@ void FlameCreationTask::arrangeStaging(FunctionStep& step)
         m_placementWork, step,
         [staging = stagingPath(), named = m_keptEntries, overrides = m_pack.overrides, game = gameFolder(),
          listCode = !m_trustedSource, read = m_earlyManifest,
-         toCommit = m_archiveFilesToCommit](std::stop_token, PoolReporter& reporter) {
+         toCommit = leftStagedFilesToCommit()](std::stop_token, PoolReporter& reporter) {
             Arranged arranged;
             arranged.failure = arrangeStagingFolder(staging, named, overrides, game, read, reporter);
             if (!arranged.failure.isEmpty())

@@ -207,11 +207,10 @@ private:
     std::unique_ptr<FlamePackUpdate> m_update;
     // The manifest read from the archive, the read once it ended, and the step that waits for it meanwhile.
     std::optional<QByteArray> m_earlyManifest;
-    Task::Ptr m_stagedPreparation;
-    // An update leaves the archive's files to its commit's sync.
-    bool m_archiveFilesToCommit = false;
     std::optional<PoolOutcome<FlamePackUpdate::Files>> m_earlyRead;
     QPointer<FunctionStep> m_earlyReadWaiter;
+    // The import's extraction, until the task starts it.
+    Task::Ptr m_stagedPreparation;
     // The game folder's name in the staging folder: an update keeps the one of the instance it updates.
     QString m_gameFolderName = "minecraft";
     // Decided by the first end that did not get through the steps.

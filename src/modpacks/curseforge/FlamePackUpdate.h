@@ -70,8 +70,9 @@ public:
 
 private:
     BaseInstance* findInstance() const;
-    // What the older version kept in `keptFolder`: its manifest and, with it, its override list.
+    // The new manifest as `loadNew` reads it, beside what the older version kept in `keptFolder`.
     static Files readBeside(const std::function<void(Flame::Manifest&)>& loadNew, const QString& keptFolder);
+    // What the older version kept in `keptFolder`: its manifest and, with it, its override list.
     static void readKept(const QString& keptFolder, Files& files);
 
     InstanceCreationTask& m_task;

@@ -262,17 +262,10 @@ void InstanceImportTask::executeTask()
     // of an update without the end that puts it back.
     m_recipe->addStep([this](FunctionStep& step) {
         setAbortable(false);
-        if (m_importer && m_importer->leftStagedFilesToCommit()) {
+        if (m_extractedSync && !(m_importer && m_importer->leftStagedFilesToCommit()))
+            step.endAs(*m_extractedSync);
+        else
             step.succeed();
-            return;
-        }
-        if (!m_extractedSync) {
-            step.succeed();
-            return;
-        }
-        if (!m_extractedSync->isRunning() && !m_extractedSync->isFinished())
-            m_extractedSync->start();
-        step.endAs(*m_extractedSync);
     });
     m_recipe->addStep([this](FunctionStep& step) {
         if (m_iconSync)

@@ -19,9 +19,10 @@ namespace OvxZip {
 class ExtractZipTask;
 }  // namespace OvxZip
 
+class FlameCreationTask;
+
 // Turns one pack archive, local or downloaded through the cache, into an instance: recognises the kind of
 // pack by a marker entry, extracts it into the staging folder and hands it to the importer of that kind.
-class FlameCreationTask;
 
 class InstanceImportTask final : public InstanceTask
 {

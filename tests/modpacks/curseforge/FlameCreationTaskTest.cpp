@@ -210,6 +210,32 @@ class FlameCreationTaskTest : public QObject
         return task->wasSuccessful() ? QString("ok") : task->failReason();
     }
     QString staged(const QString& path) const { return m_staging->filePath(path); }
+    // CurseForge serving that one mod with `bytes`.
+    void serveOneMod(const QByteArray& bytes = "a")
+    {
+        addFile(10, 1, "a.jar", bytes);
+        m_projects = {projectOfClass(1, "a", 6)};
+        serveApi();
+    }
+    // The manifest of a pack of one mod, file 10 of project 1.
+    static QByteArray oneModManifest(const QJsonObject& extra = {})
+    {
+        return QJsonDocument(manifest({{"version", "1.20.1"}}, {fileEntry(1, 10)}, extra)).toJson();
+    }
+    // The import of a pack archive holding `entries`, named as the pack pages name it; null when the archive
+    // could not be written. The staging task that wraps it owns it.
+    InstanceImportTask* importOf(const QList<ArchiveFixture::Entry>& entries,
+                                 const PackServices& packServices,
+                                 const QMap<QString, QString>& extra = {})
+    {
+        const QString archive = m_scratch.filePath("pack.zip");
+        if (!ArchiveFixture::write(archive, entries))
+            return nullptr;
+        auto* task = new InstanceImportTask(packServices, QUrl::fromLocalFile(archive), true, extra);
+        task->setName(InstanceName("Pack", "1.0"));
+        task->setIconKey("default");
+        return task;
+    }
     // Every path below the staging folder, sorted.
     QStringList stagingContents() const
     {
@@ -1166,18 +1192,11 @@ private Q_SLOTS:
     void theExtractedFilesGoToDiskWhileCurseForgeIsAsked()
     {
         QFETCH(bool, refused);
-        addFile(10, 1, "a.jar", "a");
-        m_projects = {projectOfClass(1, "a", 6)};
-        serveApi();
-        const QString archive = m_scratch.filePath("pack.zip");
-        QVERIFY(ArchiveFixture::write(
-            archive,
-            {ArchiveFixture::file("manifest.json",
-                                  QJsonDocument(manifest({{"version", "1.20.1"}}, {fileEntry(1, 10)})).toJson()),
-             ArchiveFixture::file("overrides/config/b.cfg", "b")}));
-        auto* task = new InstanceImportTask(services(), QUrl::fromLocalFile(archive), true);
-        task->setName(InstanceName("Pack", "1.0"));
-        task->setIconKey("default");
+        serveOneMod();
+        auto* task = importOf({ArchiveFixture::file("manifest.json", oneModManifest()),
+                               ArchiveFixture::file("overrides/config/b.cfg", "b")},
+                              services());
+        QVERIFY(task);
         struct Seen
         {
             std::atomic<bool> asked = false;
@@ -1247,24 +1266,16 @@ private Q_SLOTS:
                       QJsonDocument(manifest({{"version", "1.20.1"}}, {}, {{"version", "0.9"}})).toJson());
             m_launcher->instances()->loadList();
         }
-        addFile(10, 1, "a.jar", "mod jar");
-        m_projects = {projectOfClass(1, "a-mod", 6)};
-        serveApi();
-        const QString archive = m_scratch.filePath("pack.zip");
-        QVERIFY(ArchiveFixture::write(
-            archive,
-            {ArchiveFixture::file("manifest.json", QJsonDocument(manifest({{"version", "1.20.1"}}, {fileEntry(1, 10)},
-                                                                          {{"overrides", overrides}}))
-                                                       .toJson()),
-             ArchiveFixture::file("overrides/config/b.cfg", "b")}));
+        serveOneMod("mod jar");
         PackServices packServices = services();
         packServices.instances = m_launcher->instances();
         QMap<QString, QString> extra;
         if (update)
             extra = {{"pack_id", "123"}, {"pack_version_id", "v1"}, {"original_instance_id", "old"}};
-        auto* task = new InstanceImportTask(packServices, QUrl::fromLocalFile(archive), true, extra);
-        task->setName(InstanceName("Pack", "1.0"));
-        task->setIconKey("default");
+        auto* task = importOf({ArchiveFixture::file("manifest.json", oneModManifest({{"overrides", overrides}})),
+                               ArchiveFixture::file("overrides/config/b.cfg", "b")},
+                              packServices, extra);
+        QVERIFY(task);
         task->setConfirmUpdate(false);
         const PackSyncProbe probe;
         task->setFileSync(probe.sync());
@@ -1297,18 +1308,11 @@ private Q_SLOTS:
     // fails still fails the import in its own words, with nothing downloaded and nothing installed.
     void anExtractionFailingBesideTheQuestionsFailsInItsOwnWords()
     {
-        addFile(10, 1, "a.jar", "a");
-        m_projects = {projectOfClass(1, "a", 6)};
-        serveApi();
-        const QString archive = m_scratch.filePath("pack.zip");
-        QVERIFY(ArchiveFixture::write(
-            archive,
-            {ArchiveFixture::file("manifest.json",
-                                  QJsonDocument(manifest({{"version", "1.20.1"}}, {fileEntry(1, 10)})).toJson()),
-             ArchiveFixture::symlink("overrides/config/link.cfg", "../../manifest.json")}));
-        auto* task = new InstanceImportTask(services(), QUrl::fromLocalFile(archive), true);
-        task->setName(InstanceName("Pack", "1.0"));
-        task->setIconKey("default");
+        serveOneMod();
+        auto* task = importOf({ArchiveFixture::file("manifest.json", oneModManifest()),
+                               ArchiveFixture::symlink("overrides/config/link.cfg", "../../manifest.json")},
+                              services());
+        QVERIFY(task);
         std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
         QVERIFY(runToEnd(staging.get(), 30000));
         QVERIFY(!staging->wasSuccessful());
@@ -1337,13 +1341,10 @@ private Q_SLOTS:
         const auto bytesOf = [](int project, int file) {
             return QJsonDocument(manifest({{"version", "1.20.1"}}, {fileEntry(project, file)})).toJson();
         };
-        const QString archive = m_scratch.filePath("pack.zip");
-        QVERIFY(ArchiveFixture::write(
-            archive, {ArchiveFixture::file("manifest.json", bytesOf(1, 10)),
-                      ArchiveFixture::file("./manifest.json", differ ? bytesOf(2, 20) : bytesOf(1, 10))}));
-        auto* task = new InstanceImportTask(services(), QUrl::fromLocalFile(archive), true);
-        task->setName(InstanceName("Pack", "1.0"));
-        task->setIconKey("default");
+        auto* task = importOf({ArchiveFixture::file("manifest.json", bytesOf(1, 10)),
+                               ArchiveFixture::file("./manifest.json", differ ? bytesOf(2, 20) : bytesOf(1, 10))},
+                              services());
+        QVERIFY(task);
         std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
         QVERIFY(runToEnd(staging.get(), 30000));
         const QString root = m_launcher->instancesPath() + "/Pack";
@@ -1362,18 +1363,11 @@ private Q_SLOTS:
     // goes once the sync is done, not under it.
     void anImportEndingWhileItsFilesGoToDiskLeavesThemToTheSync()
     {
-        addFile(10, 1, "a.jar", "a");
-        m_projects = {projectOfClass(1, "a", 6)};
-        serveApi();
-        const QString archive = m_scratch.filePath("pack.zip");
-        QVERIFY(ArchiveFixture::write(
-            archive,
-            {ArchiveFixture::file("manifest.json",
-                                  QJsonDocument(manifest({{"version", "1.20.1"}}, {fileEntry(1, 10)})).toJson()),
-             ArchiveFixture::file("overrides/config/b.cfg", "b")}));
-        auto* task = new InstanceImportTask(services(), QUrl::fromLocalFile(archive), true);
-        task->setName(InstanceName("Pack", "1.0"));
-        task->setIconKey("default");
+        serveOneMod();
+        auto* task = importOf({ArchiveFixture::file("manifest.json", oneModManifest()),
+                               ArchiveFixture::file("overrides/config/b.cfg", "b")},
+                              services());
+        QVERIFY(task);
         struct Held
         {
             std::atomic<bool> entered = false;
