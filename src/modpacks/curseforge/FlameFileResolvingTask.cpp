@@ -188,13 +188,16 @@ void FileResolvingTask::readFiles(FunctionStep& step, QByteArray response)
 
 void FileResolvingTask::readProjectsOnPool()
 {
+    // Only the project ids go to the pool: the file records' reading changes its own copy of the files meanwhile.
+    QSet<int> wanted;
+    for (const File& file : std::as_const(m_manifest.files))
+        wanted.insert(file.projectId);
     m_projectsReading.start(
-        [manifest = m_manifest, response = std::exchange(*m_projectsReply, QByteArray())](
-            std::stop_token, PoolReporter& reporter) mutable {
-            readProjects(manifest, response, [&reporter](const QString& text) { reporter.setStatus(text); });
-            return manifest;
+        [wanted = std::move(wanted), response = std::exchange(*m_projectsReply, QByteArray())](std::stop_token,
+                                                                                               PoolReporter& reporter) {
+            return readProjectRecords(response, wanted, [&reporter](const QString& text) { reporter.setStatus(text); });
         },
-        [this](PoolOutcome<Manifest> outcome) {
+        [this](PoolOutcome<ProjectRecords> outcome) {
             m_projectsRead = std::move(outcome);
             if (m_projectsWaiter && !m_projectsWaiter->isFinished())
                 takeProjects(*m_projectsWaiter);
@@ -206,15 +209,7 @@ void FileResolvingTask::takeProjects(FunctionStep& step)
     if (step.endStoppedOrThrown(*m_projectsRead))
         return;
     // The projects were read beside the file records: each file takes only what its project gives it.
-    const Manifest& read = m_projectsRead->value;
-    for (auto file = m_manifest.files.begin(); file != m_manifest.files.end(); ++file) {
-        const auto withProject = read.files.constFind(file.key());
-        if (withProject == read.files.cend())
-            continue;
-        file->pack = withProject->pack;
-        file->resourceType = withProject->resourceType;
-        file->targetFolder = withProject->targetFolder;
-    }
+    applyProjects(m_manifest, m_projectsRead->value);
     step.succeed();
 }
 
@@ -347,44 +342,60 @@ void FileResolvingTask::readProjects(Manifest& manifest,
                                      const QByteArray& response,
                                      const std::function<void(const QString&)>& status)
 {
+    QSet<int> wanted;
+    for (const File& file : std::as_const(manifest.files))
+        wanted.insert(file.projectId);
+    applyProjects(manifest, readProjectRecords(response, wanted, status));
+}
+
+FileResolvingTask::ProjectRecords FileResolvingTask::readProjectRecords(
+    const QByteArray& response,
+    const QSet<int>& wanted,
+    const std::function<void(const QString&)>& status)
+{
+    ProjectRecords projects;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(response, &error);
     if (error.error != QJsonParseError::NoError) {
         qWarning() << "Error while parsing JSON response from Flame::GetProjects at" << error.offset
                    << "reason:" << error.errorString();
         qWarning() << response;
-        return;
+        return projects;
     }
-    // Every file of a project takes its record, not only the first; a pack's files are looked up once.
-    QHash<int, QList<File*>> filesOfProject;
-    for (File& file : manifest.files)
-        filesOfProject[file.projectId].append(&file);
     try {
         const QJsonObject root = Json::requireObject(document, "Document");
         const QJsonArray data = Json::requireIsType<QJsonArray>(root, "data");
         for (const QJsonValue& entry : data) {
             QJsonObject object = Json::requireIsType<QJsonObject>(entry, "Value");
             const int id = Json::requireIsType<int>(object, "id");
-            const QList<File*> files = filesOfProject.value(id);
-            if (files.isEmpty())
+            if (!wanted.contains(id))
                 continue;
-            ModPlatform::IndexedPack pack;
-            FlameMod::loadIndexedPack(pack, object);
+            ProjectRecord record;
+            FlameMod::loadIndexedPack(record.pack, object);
             // The file records may not be read yet: the project names itself.
             if (status)
-                status(tr("Parsing API response from CurseForge for '%1'...").arg(pack.name));
-            const ModPlatform::ResourceType type =
-                flameResourceType(Json::requireIsType<int>(object, "classId", "modClassId"));
-            for (File* file : files) {
-                file->pack = pack;
-                file->resourceType = type;
-                if (type == ModPlatform::ResourceType::WorldSave)
-                    file->targetFolder = "saves";
-            }
+                status(tr("Parsing API response from CurseForge for '%1'...").arg(record.pack.name));
+            record.type = flameResourceType(Json::requireIsType<int>(object, "classId", "modClassId"));
+            projects.insert(id, std::move(record));
         }
     } catch (const Json::JsonException& e) {
         qDebug() << e.cause();
         qDebug() << document;
+    }
+    return projects;
+}
+
+void FileResolvingTask::applyProjects(Manifest& manifest, const ProjectRecords& projects)
+{
+    // Every file of a project takes its record, not only the first.
+    for (File& file : manifest.files) {
+        const auto project = projects.constFind(file.projectId);
+        if (project == projects.cend())
+            continue;
+        file.pack = project->pack;
+        file.resourceType = project->type;
+        if (project->type == ModPlatform::ResourceType::WorldSave)
+            file.targetFolder = "saves";
     }
 }
 

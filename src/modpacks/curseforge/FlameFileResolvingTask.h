@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -58,6 +60,18 @@ public:
     static void readProjects(Manifest& manifest,
                              const QByteArray& response,
                              const std::function<void(const QString&)>& status = {});
+    // What a project gives each of its files.
+    struct ProjectRecord
+    {
+        ModPlatform::IndexedPack pack;
+        ModPlatform::ResourceType type = ModPlatform::ResourceType::Unknown;
+    };
+    using ProjectRecords = QHash<int, ProjectRecord>;
+    // The records of the projects in `wanted` that the reply holds, by project id.
+    static ProjectRecords readProjectRecords(const QByteArray& response,
+                                             const QSet<int>& wanted,
+                                             const std::function<void(const QString&)>& status = {});
+    static void applyProjects(Manifest& manifest, const ProjectRecords& projects);
 
 public Q_SLOTS:
     bool abort() override;
@@ -100,8 +114,8 @@ private:
     Task::Ptr m_projectsJob;
     QByteArray* m_projectsReply = nullptr;
     QMap<qint32, QString> m_unsafeFileNames;
-    // The projects read on a copy of the manifest, once read; the step that waits for them meanwhile.
-    std::optional<PoolOutcome<Manifest>> m_projectsRead;
+    // The projects' records, once read; the step that waits for them meanwhile.
+    std::optional<PoolOutcome<ProjectRecords>> m_projectsRead;
     QPointer<FunctionStep> m_projectsWaiter;
     // Last: a task that goes leaves a reading to end alone; it works on copies.
     PoolWork m_reading{this};
