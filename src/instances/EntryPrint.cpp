@@ -44,7 +44,8 @@ QJsonArray folderEntries(const fs::path& folder, std::error_code& error)
     return entries;
 }
 
-bool folderMatches(const QJsonArray& named, const fs::path& folder)
+// `whole` asks for every entry named, each file of its full size.
+bool folderMatches(const QJsonArray& named, const fs::path& folder, bool whole)
 {
     QHash<QString, QJsonObject> expected;
     for (const QJsonValue& value : named) {
@@ -61,10 +62,12 @@ bool folderMatches(const QJsonArray& named, const fs::path& folder)
         if (it == expected.constEnd() || it->value("kind").toString() != entry.value("kind").toString() ||
             it->value("target").toString() != entry.value("target").toString())
             return false;
-        if (entry.value("kind") == "file" && entry.value("size").toInteger() > it->value("size").toInteger())
+        const qint64 size = entry.value("size").toInteger();
+        const qint64 named = it->value("size").toInteger();
+        if (entry.value("kind") == "file" && (whole ? size != named : size > named))
             return false;
     }
-    return true;
+    return !whole || found.size() == expected.size();
 }
 }  // namespace
 
@@ -89,7 +92,8 @@ QJsonObject of(const QString& path)
     return print;
 }
 
-bool matches(const QJsonObject& expected, const QString& path)
+namespace {
+bool matches(const QJsonObject& expected, const QString& path, bool whole)
 {
     const QString kind = expected.value("kind").toString();
     if (kind != "nothing" && kind != "file" && kind != "link" && kind != "folder")
@@ -99,7 +103,7 @@ bool matches(const QJsonObject& expected, const QString& path)
         const fs::path target = FS::toStdPath(path);
         std::error_code error;
         const fs::file_status status = fs::symlink_status(target, error);
-        return !error && fs::is_directory(status) && folderMatches(expected.value("entries").toArray(), target);
+        return !error && fs::is_directory(status) && folderMatches(expected.value("entries").toArray(), target, whole);
     }
     const QJsonObject found = of(path);
     if (found.value("kind") != kind)
@@ -107,5 +111,16 @@ bool matches(const QJsonObject& expected, const QString& path)
     return found.value("size").toInteger() == expected.value("size").toInteger() &&
            found.value("time").toString() == expected.value("time").toString() &&
            found.value("target").toString() == expected.value("target").toString();
+}
+}  // namespace
+
+bool matches(const QJsonObject& expected, const QString& path)
+{
+    return matches(expected, path, false);
+}
+
+bool isWhole(const QJsonObject& expected, const QString& path)
+{
+    return matches(expected, path, true);
 }
 }  // namespace EntryPrint

@@ -14,4 +14,7 @@ QJsonObject of(const QString& path);
 // that the print does not name and no file larger than named, so a copy cut short matches and a world played in
 // does not. A print of a kind this launcher does not know never matches.
 bool matches(const QJsonObject& expected, const QString& path);
+// Whether what stands at `path` is all of what `expected` tells: a folder holds every entry named, each file of
+// its full size, and nothing else.
+bool isWhole(const QJsonObject& expected, const QString& path);
 }  // namespace EntryPrint

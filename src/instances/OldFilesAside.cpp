@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -217,7 +218,16 @@ bool namesFilesOfOneInstance(const OldFilesAside::Record& record,
     return true;
 }
 
-enum class Settled { Undone, Kept };
+enum class Settled { Undone, Finished, Kept };
+
+// Whether what every move of a final record put stands where it put it: then every name of the update reached the
+// disk, and what it set aside are old files.
+bool putStands(const OldFilesAside::Record& record)
+{
+    return std::all_of(record.moves.cbegin(), record.moves.cend(), [](const Move& move) {
+        return !move.put.isEmpty() && EntryPrint::isWhole(move.put, move.original);
+    });
+}
 
 Settled settleFolder(const QString& aside, const QString& instancesFolder, const QString& keptRoot)
 {
@@ -243,6 +253,17 @@ Settled settleFolder(const QString& aside, const QString& instancesFolder, const
                         << instancesFolder;
             return Settled::Kept;
         }
+        if (record.final && putStands(record)) {
+            qWarning() << "Finishing an update whose new files all stand, from" << aside;
+            if (!OldFilesAside::dropRecord(aside)) {
+                qCritical() << "Some files of an earlier update are still kept in" << aside;
+                return Settled::Kept;
+            }
+            FS::deletePath(aside);
+            return Settled::Finished;
+        }
+        // Otherwise some name it gave may not have reached the disk: undone, as is any run cut short, it leaves
+        // whatever stands that it did not put.
         qWarning() << "Undoing an update that ended half-way, from" << aside;
         const OldFilesAside::PutBack back =
             OldFilesAside::putBack(aside, record.moves, instancesFolder, OldFilesAside::Undo::Later);
@@ -371,7 +392,17 @@ Earlier settleRecordsOf(const QString& keptRoot,
         const Record record = readRecord(aside, &readable);
         if (!readable || !namesFilesOf(record, instance))
             continue;
-        (settleFolder(aside, instances, keptRoot) == Settled::Undone ? earlier.undone : earlier.kept) << aside;
+        switch (settleFolder(aside, instances, keptRoot)) {
+            case Settled::Undone:
+                earlier.undone << aside;
+                break;
+            case Settled::Kept:
+                earlier.kept << aside;
+                break;
+            case Settled::Finished:
+                // What it put stands, as this update found the instance.
+                break;
+        }
     }
     return earlier;
 }

@@ -64,7 +64,8 @@ bool moveEntry(const QString& from, const QString& to);
 
 // Settles every folder below `keptRoot`, the kept folder of `instancesFolder`, that an earlier run left: the
 // moves of a record that names files of one instance below `instancesFolder`, reached without a link, are
-// undone and the folder goes once all is back; a folder without a record goes. A folder that another launcher's
+// undone and the folder goes once all is back; a final record whose moves all stand whole goes with its folder,
+// the update finished; a folder without a record goes. A folder that another launcher's
 // update holds, whose record names anything else, or that holds what may be the player's, stays.
 void recover(const QString& keptRoot, const QString& instancesFolder);
 

@@ -13,10 +13,12 @@
 #include "filesystem/PathUtils.h"
 #include "instances/UpdateClaim.h"
 #include "instances/UpdateFaults.h"
+#include "platform/MoveWithoutReplacing.h"
 #include "tasks/PoolWork.h"
 
 namespace {
 const QString recordName = QStringLiteral("moves.json");
+const QString finalName = QStringLiteral("moves.final");
 // Left where the record itself could not go (a folder that takes new entries but lets none go).
 const QString droppedName = QStringLiteral("moves.done");
 const QString keptName = QStringLiteral("kept");
@@ -47,7 +49,8 @@ bool namesOnDisk(const QString& path)
 namespace OldFilesAside {
 bool isRecordName(const QString& name)
 {
-    return name == recordName || name == droppedName || name == keptName || name == UpdateClaim::fileName;
+    return name == recordName || name == finalName || name == droppedName || name == keptName ||
+           name == UpdateClaim::fileName;
 }
 
 bool writeRecord(const QString& aside, const Record& record)
@@ -83,17 +86,47 @@ bool writeRecord(const QString& aside, const Record& record)
         qCritical() << "Could not put the record of the update's moves in" << aside << "on disk";
         return false;
     }
+    // A final record that a failed commit left names no more than this one, which is read before it anyway.
+    QFile::remove(FS::PathCombine(aside, finalName));
     return true;
+}
+
+bool markRecordFinal(const QString& aside)
+{
+    const QString path = FS::PathCombine(aside, recordName);
+    if (UpdateFaults::allows(UpdateFaults::Step::DropRecord, path) &&
+        Platform::moveWithoutReplacing(path, FS::PathCombine(aside, finalName)) == Platform::MoveResult::Moved)
+        return true;
+    qCritical() << "Could not mark the record" << path << "final";
+    return false;
+}
+
+bool reopenRecord(const QString& aside)
+{
+    const QString path = FS::PathCombine(aside, finalName);
+    if (Platform::moveWithoutReplacing(path, FS::PathCombine(aside, recordName)) == Platform::MoveResult::Moved)
+        return true;
+    qCritical() << "Could not open the final record" << path << "again";
+    return false;
+}
+
+void forgetFinalRecord(const QString& aside)
+{
+    QFile::remove(FS::PathCombine(aside, finalName));
 }
 
 Record readRecord(const QString& aside, bool* readable)
 {
     if (readable)
         *readable = true;
-    const QString path = FS::PathCombine(aside, recordName);
+    const QString open = FS::PathCombine(aside, recordName);
+    const QString closed = FS::PathCombine(aside, finalName);
+    const bool final = !QFileInfo::exists(open) && QFileInfo::exists(closed);
+    const QString path = final ? closed : open;
     if (!QFileInfo::exists(path) || isMarked(FS::PathCombine(aside, droppedName)))
         return {};
     Record record;
+    record.final = final;
     try {
         const QJsonObject root = QJsonDocument::fromJson(FS::readAtMost(path, maxRecordBytes)).object();
         const int version = root.value("formatVersion").toInt();
@@ -128,28 +161,36 @@ Record readRecord(const QString& aside, bool* readable)
 
 bool dropRecord(const QString& aside)
 {
-    const QString path = FS::PathCombine(aside, recordName);
-    if (!QFileInfo::exists(path))
-        return true;
-    // Gone only once that is on disk: what the record names is removed right after.
-    if (UpdateFaults::allows(UpdateFaults::Step::DropRecord, path)) {
+    // A final record beside an open one is what a commit that failed left: the open one undoes what stands, and
+    // goes last.
+    for (const QString& name : {finalName, recordName}) {
+        const QString path = FS::PathCombine(aside, name);
+        if (!QFileInfo::exists(path))
+            continue;
+        // Gone only once that is on disk: what the record names is removed right after.
+        if (!UpdateFaults::allows(UpdateFaults::Step::DropRecord, path)) {
+            qCritical() << "Could not remove the record" << path;
+            return false;
+        }
         if (QFile::remove(path)) {
             if (namesOnDisk(path))
-                return true;
+                continue;
             qCritical() << "Could not put the removal of the record" << path << "on disk";
             return false;
         }
         const QString dropped = FS::PathCombine(aside, droppedName);
-        if (makeMark(dropped)) {
-            qWarning() << "Could not remove the record" << path << "- marked as gone instead";
-            if (namesOnDisk(dropped))
-                return true;
+        if (!makeMark(dropped)) {
+            qCritical() << "Could not remove the record" << path;
+            return false;
+        }
+        qWarning() << "Could not remove the record" << path << "- marked as gone instead";
+        if (!namesOnDisk(dropped)) {
             qCritical() << "Could not put the mark" << dropped << "on disk";
             return false;
         }
+        return true;
     }
-    qCritical() << "Could not remove the record" << path;
-    return false;
+    return true;
 }
 
 bool markKept(const QString& aside)

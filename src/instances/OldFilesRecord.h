@@ -6,8 +6,9 @@
 
 // The record of an update's moves, "moves.json" in the folder that keeps what the update took out of the instance.
 // It is written before the moves, so that a run that ends half-way is undone from it at the next start, and it goes
-// once the update is final or undone. Records of format 1, which older launchers left, say neither the instance nor
-// what each move put in place.
+// once the update is final or undone. Once every move is made it is renamed "moves.final", a name that goes to disk
+// with the update's own: a run that ends then is finished at the next start where all it put stands. Records of
+// format 1, which older launchers left, say neither the instance nor what each move put in place.
 namespace OldFilesAside {
 // What an update did to one entry, so that it can be undone: `original` went to `aside`, or, with `aside` empty,
 // `original` is new. `put` is the print (EntryPrint) of what the update put at `original`, of nothing for an entry
@@ -24,15 +25,25 @@ struct Record
     // The instance's folder, which every original lies below; empty in a record of format 1.
     QString instance;
     QList<Move> moves;
+    // Every move was made: the update is final once what the moves put is on disk.
+    bool final = false;
 };
 
 // Whether `name` is one of the folder's own files (the record, its marks, the claim), which no move may take.
 bool isRecordName(const QString& name);
 
-// Writes the record in `aside`; false when it could not be written for good.
+// Writes the record in `aside`, in place of a final one; false when it could not be written for good.
 bool writeRecord(const QString& aside, const Record& record);
-// The record in `aside` (no moves without one, or once it went); false in `readable` when there is one that
-// cannot be read.
+// Renames the record final, without a wait of its own: its new name goes to disk with the names of what the moves
+// put, in the sync that follows. False when the record stays as it was.
+bool markRecordFinal(const QString& aside);
+// Takes a final record back to the one that undoes its moves, for a commit that could not put its names on disk.
+bool reopenRecord(const QString& aside);
+// Removes the final record of an update that is on disk, without a wait: should the removal not reach the disk, the
+// next start finds all it names in place and finishes the update.
+void forgetFinalRecord(const QString& aside);
+// The record in `aside` (no moves without one, or once it went), the open one before a final one; false in
+// `readable` when there is one that cannot be read.
 Record readRecord(const QString& aside, bool* readable = nullptr);
 // Makes the moves final, or marks them undone: without its record, or beside the mark that it went, the folder
 // `aside` is only old files that may go. False when the record can neither go nor be marked, or when that

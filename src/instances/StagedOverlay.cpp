@@ -368,20 +368,23 @@ Result apply(const QString& staging,
             failure = step.relative + ": " + FS::systemErrorText(error);
     }
 
-    // The new names are on disk before the record that could take them back goes, and the record's removal is on
-    // disk before the replaced files go: no file system is trusted to keep the order of names by itself. While the
-    // record stays, the next start would undo the update, so an update whose record cannot go is undone now.
+    // The record turns final with the new names, in one wait: a run that ends meanwhile is finished at the next
+    // start where all the update put stands, and undone where anything does not, from the replaced files, all
+    // still aside. They go only once the wait is over: no file system is trusted to keep the order of names.
     if (failure.isEmpty()) {
+        written.folders.insert(QDir::cleanPath(aside));
         const QStringList folders(written.folders.cbegin(), written.folders.cend());
-        const bool onDisk = sync ? sync(folders, written.copies)
-                                 : FS::syncFoldersAndFiles(folders, written.copies, runInPartsOnWorkPool);
-        if (!onDisk) {
-            failure = tr("its files could not be put on disk");
-        } else if (OldFilesAside::dropRecord(aside)) {
+        if (!OldFilesAside::markRecordFinal(aside)) {
+            failure = tr("its record in %1 cannot be removed").arg(aside);
+        } else if (sync ? sync(folders, written.copies)
+                        : FS::syncFoldersAndFiles(folders, written.copies, runInPartsOnWorkPool)) {
+            OldFilesAside::forgetFinalRecord(aside);
             result.placed = true;
             return result;
         } else {
-            failure = tr("its record in %1 cannot be removed").arg(aside);
+            failure = tr("its files could not be put on disk");
+            // Undone, the update's moves are told by the record that takes them back.
+            OldFilesAside::reopenRecord(aside);
         }
     }
 

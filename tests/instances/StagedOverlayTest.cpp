@@ -40,6 +40,7 @@ class StagedOverlayTest : public QObject
     QString m_outside;
 
     QString record() const { return m_aside + "/moves.json"; }
+    QString finalRecord() const { return m_aside + "/moves.final"; }
 
     // Each file below `root` by the number of its inode: a file renamed keeps it, a copy does not.
     static QHash<QString, quint64> inodes(const QString& root)
@@ -175,16 +176,17 @@ private Q_SLOTS:
                 crashed = crashed || ++writes > 4;
                 return !crashed;
             });
-        // Each wait on the disk: the staged data beside the record, then the new names with the copies' data.
+        // Each wait on the disk: the staged data beside the record, then the new names with the copies' data and
+        // the record's final name.
         int syncs = 0;
-        bool recordedWhileNamesSync = true;
+        bool finalWhileNamesSync = true;
         QStringList syncedFolders;
         QStringList syncedFiles;
         const auto sync = [&](const QStringList& folders, const QStringList& files) {
             ++syncs;
             syncedFiles << files;
             if (!folders.isEmpty()) {
-                recordedWhileNamesSync = QFileInfo::exists(record());
+                finalWhileNamesSync = QFileInfo::exists(finalRecord()) && !QFileInfo::exists(record());
                 syncedFolders = folders;
             }
             if (during == "settling")
@@ -207,10 +209,12 @@ private Q_SLOTS:
         if (result.placed) {
             QCOMPARE(folderSnapshot(m_instance), instanceAfter);
             QVERIFY(!QFileInfo::exists(record()));
+            QVERIFY(!QFileInfo::exists(finalRecord()));
             QCOMPARE(syncs, 2);
-            // The record stays until the new names are on disk.
-            QVERIFY(recordedWhileNamesSync);
-            QStringList folders{m_instance,
+            // The record stays, final, until the new names are on disk.
+            QVERIFY(finalWhileNamesSync);
+            QStringList folders{m_aside,
+                                m_instance,
                                 m_instance + "/minecraft",
                                 m_instance + "/minecraft/mods",
                                 m_instance + "/minecraft/config",
@@ -245,6 +249,7 @@ private Q_SLOTS:
             QVERIFY2(result.problem.endsWith("; the instance is as it was."), qPrintable(result.problem));
             QCOMPARE(result.keptIn, QString());
             QVERIFY(!QFileInfo::exists(record()));
+            QVERIFY(!QFileInfo::exists(finalRecord()));
             // Given back, so that the commit can be tried again.
             QCOMPARE(folderSnapshot(m_staging), stagedBefore);
             QCOMPARE(inodes(m_staging), stagedInodes);
@@ -309,29 +314,64 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_aside));
     }
 
-    // The record's removal is on disk before the commit counts: the replaced files go right after, and a record
-    // that came back after a crash would take the new files out with nothing left to put back.
-    void aCommitWhoseRecordsRemovalIsNotOnDiskFails()
+    // A run cut short once the record is final: where every name of the update reached the disk, the next start
+    // finishes it and the old files go; where one did not, or a copy is cut short, it undoes the update whole.
+    void aRunCutShortOnceTheRecordIsFinal_data()
     {
+        QTest::addColumn<QString>("onDisk");
+        QTest::addColumn<bool>("finished");
+        QTest::newRow("every name") << "every name" << true;
+        QTest::newRow("a new file's name missing") << "no new file" << false;
+        QTest::newRow("a replaced file's move aside missing") << "no move aside" << false;
+        QTest::newRow("a copied folder cut short") << "copy cut short" << false;
+    }
+    void aRunCutShortOnceTheRecordIsFinal()
+    {
+        QFETCH(QString, onDisk);
+        QFETCH(bool, finished);
+        const QString instances = QFileInfo(m_instance).path();
         const auto instanceBefore = folderSnapshot(m_instance);
-        bool recordGoneWhenAsked = false;
-        std::optional<UpdateFaultScope> faults(
-            std::in_place, [&](UpdateFaults::Step step, const QString& from, const QString&) {
-                if (step != UpdateFaults::Step::NamesOnDisk || from != QDir::cleanPath(record()))
-                    return true;
-                recordGoneWhenAsked = !QFileInfo::exists(record());
-                return false;
-            });
+        auto instanceAfter = instanceBefore;
+        const auto staged = folderSnapshot(m_staging);
+        for (auto it = staged.cbegin(); it != staged.cend(); ++it)
+            instanceAfter.insert(it.key(), it.value());
+        if (onDisk == "copy cut short")
+            UpdateFaults::setRenameSeam(
+                [](const QString& from, const QString&) { return from.endsWith("/config") ? EXDEV : 0; });
+        // The record the run leaves when it stops in the names' wait.
+        QByteArray finalBytes;
+        const auto sync = [&](const QStringList& folders, const QStringList& files) {
+            if (!folders.isEmpty())
+                finalBytes = readFile(finalRecord());
+            return FS::syncFoldersAndFiles(folders, files);
+        };
+        const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside, {}, sync);
+        UpdateFaults::setRenameSeam({});
+        QVERIFY2(result.placed, qPrintable(result.problem));
+        QVERIFY(!finalBytes.isEmpty());
+        QVERIFY(!QFileInfo::exists(finalRecord()));
 
-        const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside);
-        faults.reset();
+        writeFile(finalRecord(), finalBytes);
+        if (onDisk == "no new file") {
+            QVERIFY(QFile::remove(m_instance + "/minecraft/mods/new.jar"));
+        } else if (onDisk == "no move aside") {
+            QString oldOptions;
+            for (const QString& name : QDir(m_aside).entryList(QDir::Files)) {
+                if (readFile(m_aside + "/" + name) == "the player's own options")
+                    oldOptions = m_aside + "/" + name;
+            }
+            QVERIFY(!oldOptions.isEmpty());
+            QVERIFY(QFile::remove(m_instance + "/minecraft/options.txt"));
+            QVERIFY(QFile::rename(oldOptions, m_instance + "/minecraft/options.txt"));
+        } else if (onDisk == "copy cut short") {
+            QVERIFY(QFile::remove(m_instance + "/minecraft/config/new/b.cfg"));
+        }
 
-        QVERIFY(recordGoneWhenAsked);
-        QVERIFY(!result.placed);
-        QVERIFY2(result.problem.contains("its record in " + m_aside + " cannot be removed") &&
-                     result.problem.endsWith("; the instance is as it was."),
-                 qPrintable(result.problem));
-        QCOMPARE(folderSnapshot(m_instance), instanceBefore);
+        // The next start deletes the staging area whole, then settles the record.
+        QVERIFY(FS::deletePath(instances + "/.tmp"));
+        OldFilesAside::recover(QFileInfo(m_aside).path(), instances);
+        QCOMPARE(folderSnapshot(m_instance), finished ? instanceAfter : instanceBefore);
+        QVERIFY(!QFileInfo::exists(m_aside));
     }
 
     // The record's name goes to disk before anything it names moves: a crash must never find moved entries
