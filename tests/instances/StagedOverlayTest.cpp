@@ -320,15 +320,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("onDisk");
         QTest::addColumn<bool>("finished");
-        QTest::newRow("every name") << "every name" << true;
-        QTest::newRow("a new file's name missing") << "no new file" << false;
-        QTest::newRow("a replaced file's move aside missing") << "no move aside" << false;
-        QTest::newRow("a copied folder cut short") << "copy cut short" << false;
+        // Settled at the next start, or by the next update of the instance before it sets anything aside.
+        QTest::addColumn<bool>("byNextUpdate");
+        for (const bool byNextUpdate : {false, true}) {
+            const char* by = byNextUpdate ? ", settled by the next update" : "";
+            QTest::addRow("every name%s", by) << "every name" << true << byNextUpdate;
+            QTest::addRow("a new file's name missing%s", by) << "no new file" << false << byNextUpdate;
+            QTest::addRow("a replaced file's move aside missing%s", by) << "no move aside" << false << byNextUpdate;
+            QTest::addRow("a copied folder cut short%s", by) << "copy cut short" << false << byNextUpdate;
+        }
     }
     void aRunCutShortOnceTheRecordIsFinal()
     {
         QFETCH(QString, onDisk);
         QFETCH(bool, finished);
+        QFETCH(bool, byNextUpdate);
         const QString instances = QFileInfo(m_instance).path();
         const auto instanceBefore = folderSnapshot(m_instance);
         auto instanceAfter = instanceBefore;
@@ -369,7 +375,16 @@ private Q_SLOTS:
 
         // The next start deletes the staging area whole, then settles the record.
         QVERIFY(FS::deletePath(instances + "/.tmp"));
-        OldFilesAside::recover(QFileInfo(m_aside).path(), instances);
+        const QString keptRoot = QFileInfo(m_aside).path();
+        if (byNextUpdate) {
+            // A finished update holds the next one back no more than no record would; an undone one does.
+            const OldFilesAside::Earlier earlier =
+                OldFilesAside::settleRecordsOf(keptRoot, instances, m_instance, keptRoot + "/next");
+            QCOMPARE(earlier.undone, finished ? QStringList() : QStringList{m_aside});
+            QCOMPARE(earlier.kept, QStringList());
+        } else {
+            OldFilesAside::recover(keptRoot, instances);
+        }
         QCOMPARE(folderSnapshot(m_instance), finished ? instanceAfter : instanceBefore);
         QVERIFY(!QFileInfo::exists(m_aside));
     }
