@@ -1,6 +1,6 @@
-// The record of an update's moves that a start finds beside the files an update set aside. Whatever it holds,
-// a record read names only absolute, clean paths and moves out of its own folder under one plain name that is
-// none of the folder's own files; and what is read is written and read back the same.
+// The record of an update's moves, open or final, that a start finds beside the files an update set aside.
+// Whatever it holds, a record read names only absolute, clean paths and moves out of its own folder under one
+// plain name that is none of the folder's own files; and what is read is written and read back the same.
 #include <QDir>
 
 #include "FuzzSupport.h"
@@ -28,13 +28,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString scratch = Fuzz::freshScratchFolder();
     const QString aside = scratch + "/aside";
     QDir().mkpath(aside);
-    FS::write(aside + "/moves.json", Fuzz::bytes(data, size));
+    // The same bytes as the open record, the final one, or both: the open one is read first.
+    const size_t names = size % 3;
+    if (names != 1)
+        FS::write(aside + "/moves.json", Fuzz::bytes(data, size));
+    if (names != 0)
+        FS::write(aside + "/moves.final", Fuzz::bytes(data, size));
     bool readable = true;
     const OldFilesAside::Record record = OldFilesAside::readRecord(aside, &readable);
     if (!readable) {
         FUZZ_CHECK(record.moves.isEmpty(), QString::number(record.moves.size()));
         return 0;
     }
+    FUZZ_CHECK(record.moves.isEmpty() || record.final == (names == 1), QString::number(names));
     FUZZ_CHECK(record.instance.isEmpty() || QDir::isAbsolutePath(record.instance), record.instance);
     for (const OldFilesAside::Move& move : record.moves) {
         FUZZ_CHECK(QDir::isAbsolutePath(move.original) && QDir::cleanPath(move.original) == move.original,

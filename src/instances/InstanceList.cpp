@@ -959,8 +959,8 @@ void InstanceList::commitStagedInstance(const QString& stagingPath,
                 return false;
             }
             // Final now: what the update took out of the instance goes, without a wait of its own on the disk: a
-            // crash meanwhile leaves only old files, at most beside the final record of an update that stands,
-            // which the next start removes.
+            // crash meanwhile leaves only old files, at most beside the final record of an update that reached
+            // the disk, which the next start removes.
             FS::deletePath(aside, runInPartsOnWorkPool);
             // The instance reads its settings again from the file laid over it.
             InstanceFolderScan::PreloadedInstance read = InstanceFolderScan::preload(folder, instanceId, look);

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <filesystem>
@@ -220,13 +221,33 @@ bool namesFilesOfOneInstance(const OldFilesAside::Record& record,
 
 enum class Settled { Undone, Finished, Kept };
 
-// Whether what every move of a final record put stands where it put it: then every name of the update reached the
-// disk, and what it set aside are old files.
-bool putStands(const OldFilesAside::Record& record)
+// Whether a final record's update reached the disk whole: all it put stands where it put it (for each entry,
+// what its last move put, as a file the update first took away may come back with the new version), or its
+// replaced files had begun to go, which they do only once every name is on disk. An old file missing where
+// what the update put there stands says so; one missing where the old file still stands is a move aside that never
+// reached the disk.
+bool reachedTheDisk(const OldFilesAside::Record& record)
 {
-    return std::all_of(record.moves.cbegin(), record.moves.cend(), [](const Move& move) {
-        return !move.put.isEmpty() && EntryPrint::isWhole(move.put, move.original);
-    });
+    QHash<QString, const Move*> last;
+    for (const Move& move : record.moves)
+        last.insert(move.original, &move);
+    QHash<QString, bool> stands;
+    const auto standsWhole = [&](const QString& original) {
+        auto it = stands.find(original);
+        if (it == stands.end()) {
+            const Move* move = last.value(original);
+            it = stands.insert(original, !move->put.isEmpty() && EntryPrint::isWhole(move->put, original));
+        }
+        return *it;
+    };
+    bool allStand = true;
+    for (const Move& move : record.moves) {
+        const bool put = standsWhole(move.original);
+        if (put && !move.aside.isEmpty() && !entryExists(move.aside))
+            return true;
+        allStand = allStand && put;
+    }
+    return allStand;
 }
 
 Settled settleFolder(const QString& aside, const QString& instancesFolder, const QString& keptRoot)
@@ -253,8 +274,8 @@ Settled settleFolder(const QString& aside, const QString& instancesFolder, const
                         << instancesFolder;
             return Settled::Kept;
         }
-        if (record.final && putStands(record)) {
-            qWarning() << "Finishing an update whose new files all stand, from" << aside;
+        if (record.final && reachedTheDisk(record)) {
+            qWarning() << "Finishing an update that reached the disk, from" << aside;
             if (!OldFilesAside::dropRecord(aside)) {
                 qCritical() << "Some files of an earlier update are still kept in" << aside;
                 return Settled::Kept;
@@ -262,8 +283,12 @@ Settled settleFolder(const QString& aside, const QString& instancesFolder, const
             FS::deletePath(aside);
             return Settled::Finished;
         }
-        // Otherwise some name it gave may not have reached the disk: undone, as is any run cut short, it leaves
-        // whatever stands that it did not put.
+        // Otherwise some name it gave may not have reached the disk, and all it replaced is still aside: undone, as
+        // is any run cut short, it leaves whatever stands that it did not put.
+        if (record.final && !OldFilesAside::reopenRecord(aside)) {
+            qCritical() << "Keeping" << aside << "as it is: its record cannot be made to undo the update";
+            return Settled::Kept;
+        }
         qWarning() << "Undoing an update that ended half-way, from" << aside;
         const OldFilesAside::PutBack back =
             OldFilesAside::putBack(aside, record.moves, instancesFolder, OldFilesAside::Undo::Later);

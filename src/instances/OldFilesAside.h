@@ -12,7 +12,8 @@
 //
 // The folder that holds what was set aside also holds the record of every move (OldFilesRecord.h), written
 // before the moves: a run that ends half-way (a crash, a kill, a put-back that failed) is undone from it at the
-// next start, and while the record is there nothing in the folder is deleted.
+// next start, and while the record is open nothing in the folder is deleted. A final record's folder is deleted
+// once the update's names are on disk.
 namespace OldFilesAside {
 // A file or link of the older version. No folder between `root`, the instance's folder, and `path` may be a
 // link: through one, the file is not the instance's own.
@@ -64,8 +65,8 @@ bool moveEntry(const QString& from, const QString& to);
 
 // Settles every folder below `keptRoot`, the kept folder of `instancesFolder`, that an earlier run left: the
 // moves of a record that names files of one instance below `instancesFolder`, reached without a link, are
-// undone and the folder goes once all is back; a final record whose moves all stand whole goes with its folder,
-// the update finished; a folder without a record goes. A folder that another launcher's
+// undone and the folder goes once all is back; a final record whose update reached the disk goes with its
+// folder, the update finished; a folder without a record goes. A folder that another launcher's
 // update holds, whose record names anything else, or that holds what may be the player's, stays.
 void recover(const QString& keptRoot, const QString& instancesFolder);
 

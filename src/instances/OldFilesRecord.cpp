@@ -6,14 +6,16 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <filesystem>
+#include <system_error>
 
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileSystemException.h"
 #include "filesystem/PathUtils.h"
+#include "filesystem/StdPath.h"
 #include "instances/UpdateClaim.h"
 #include "instances/UpdateFaults.h"
-#include "platform/MoveWithoutReplacing.h"
 #include "tasks/PoolWork.h"
 
 namespace {
@@ -37,6 +39,14 @@ bool isMarked(const QString& path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
+}
+
+// One change of name, never two: a link and an unlink could reach the disk in either order, leaving no record.
+bool renameRecord(const QString& from, const QString& to)
+{
+    std::error_code error;
+    std::filesystem::rename(FS::toStdPath(from), FS::toStdPath(to), error);
+    return !error;
 }
 
 // Puts the folder's new or removed entry `path` on disk: only then may anything rely on it.
@@ -95,7 +105,7 @@ bool markRecordFinal(const QString& aside)
 {
     const QString path = FS::PathCombine(aside, recordName);
     if (UpdateFaults::allows(UpdateFaults::Step::DropRecord, path) &&
-        Platform::moveWithoutReplacing(path, FS::PathCombine(aside, finalName)) == Platform::MoveResult::Moved)
+        renameRecord(path, FS::PathCombine(aside, finalName)))
         return true;
     qCritical() << "Could not mark the record" << path << "final";
     return false;
@@ -104,7 +114,8 @@ bool markRecordFinal(const QString& aside)
 bool reopenRecord(const QString& aside)
 {
     const QString path = FS::PathCombine(aside, finalName);
-    if (Platform::moveWithoutReplacing(path, FS::PathCombine(aside, recordName)) == Platform::MoveResult::Moved)
+    const QString open = FS::PathCombine(aside, recordName);
+    if (UpdateFaults::allows(UpdateFaults::Step::Move, path) && renameRecord(path, open) && namesOnDisk(open))
         return true;
     qCritical() << "Could not open the final record" << path << "again";
     return false;
@@ -112,7 +123,9 @@ bool reopenRecord(const QString& aside)
 
 void forgetFinalRecord(const QString& aside)
 {
-    QFile::remove(FS::PathCombine(aside, finalName));
+    const QString path = FS::PathCombine(aside, finalName);
+    if (!UpdateFaults::allows(UpdateFaults::Step::DropRecord, path) || !QFile::remove(path))
+        qWarning() << "Could not remove the final record" << path << "- the next start finishes its update";
 }
 
 Record readRecord(const QString& aside, bool* readable)

@@ -37,7 +37,8 @@ bool writeRecord(const QString& aside, const Record& record);
 // Renames the record final, without a wait of its own: its new name goes to disk with the names of what the moves
 // put, in the sync that follows. False when the record stays as it was.
 bool markRecordFinal(const QString& aside);
-// Takes a final record back to the one that undoes its moves, for a commit that could not put its names on disk.
+// Takes a final record back to the one that undoes its moves, on disk before anything is undone: a final record
+// beside a replaced file gone would finish the update. False when it stays final.
 bool reopenRecord(const QString& aside);
 // Removes the final record of an update that is on disk, without a wait: should the removal not reach the disk, the
 // next start finds all it names in place and finishes the update.

@@ -370,25 +370,41 @@ Result apply(const QString& staging,
 
     // The record turns final with the new names, in one wait: a run that ends meanwhile is finished at the next
     // start where all the update put stands, and undone where anything does not, from the replaced files, all
-    // still aside. They go only once the wait is over: no file system is trusted to keep the order of names.
+    // still aside. They go once the wait is over. No file system is trusted to keep the order of names by itself,
+    // and a copy's size may reach the disk before its data: the copies go to disk first.
+    bool stillFinal = false;
     if (failure.isEmpty()) {
         written.folders.insert(QDir::cleanPath(aside));
         const QStringList folders(written.folders.cbegin(), written.folders.cend());
-        if (!OldFilesAside::markRecordFinal(aside)) {
-            failure = tr("its record in %1 cannot be removed").arg(aside);
-        } else if (sync ? sync(folders, written.copies)
-                        : FS::syncFoldersAndFiles(folders, written.copies, runInPartsOnWorkPool)) {
+        const auto onDisk = [&sync](const QStringList& folders, const QStringList& files) {
+            return sync ? sync(folders, files) : FS::syncFoldersAndFiles(folders, files, runInPartsOnWorkPool);
+        };
+        if (!written.copies.isEmpty() && !onDisk({}, written.copies)) {
+            failure = tr("its files could not be put on disk");
+        } else if (!OldFilesAside::markRecordFinal(aside)) {
+            failure = tr("its record in %1 cannot be marked final").arg(aside);
+        } else if (onDisk(folders, {})) {
             OldFilesAside::forgetFinalRecord(aside);
             result.placed = true;
             return result;
         } else {
             failure = tr("its files could not be put on disk");
             // Undone, the update's moves are told by the record that takes them back.
-            OldFilesAside::reopenRecord(aside);
+            stillFinal =
+                !OldFilesAside::reopenRecord(aside) && !OldFilesAside::writeRecord(aside, {instance, earlier + moves});
         }
     }
 
     qCritical() << "Could not lay" << staging << "over" << destination << ":" << failure;
+    // A record that would finish the update at the next start must not see its replaced files come back: all stays
+    // as it is, kept for the player.
+    if (stillFinal) {
+        OldFilesAside::markKept(aside);
+        result.problem =
+            tr("Could not put the new version in place (%1), nor put all of the old one back.").arg(failure);
+        result.keptIn = aside;
+        return result;
+    }
     // What could not go back to the staged folder stays in place, with the record that takes it out at the next
     // start; so does what it replaced.
     bool allGivenBack = true;

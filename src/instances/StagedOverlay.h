@@ -27,8 +27,9 @@ using DiskSync = std::function<bool(const QStringList& folders, const QStringLis
 // back into `staging`, so that the commit can be tried again, and what was replaced comes back. Staged entries
 // are renamed into place, their data on disk since they were staged; only across file systems are they copied.
 // The staged files in `unsynced` were written without a sync of their own: their data goes to disk beside the
-// record. Once the copies' data is on disk too, the record goes, and one `sync` (of the folders, or of the whole
-// file system when little else waits) puts it on disk with the new names: the update is final.
+// record. Once every entry is in place and the copies' data is on disk, the record is marked final, and one `sync`
+// (of the folders, or of the whole file system when little else waits) puts that on disk with the new names: the
+// update is final, and its record goes without a wait.
 Result apply(const QString& staging,
              const QString& destination,
              const QString& aside,

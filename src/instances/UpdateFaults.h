@@ -12,7 +12,7 @@ enum class Step {
     Move,
     // A new file or link of the update takes its place.
     Place,
-    // The record of an update's moves goes.
+    // The record of an update's moves goes, or turns final.
     DropRecord,
     // A record just written goes to disk with its name, before anything it names moves.
     RecordOnDisk,

@@ -58,6 +58,25 @@ class StagedOverlayTest : public QObject
         return found;
     }
 
+    // Commits the staged folder, then brings back the final record as a run that stopped in the names' wait
+    // leaves it on disk.
+    bool commitLeavingTheFinalRecord()
+    {
+        QByteArray finalBytes;
+        const auto sync = [&](const QStringList& folders, const QStringList& files) {
+            if (!folders.isEmpty())
+                finalBytes = readFile(finalRecord());
+            return FS::syncFoldersAndFiles(folders, files);
+        };
+        const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside, {}, sync);
+        if (!result.placed || finalBytes.isEmpty() || QFileInfo::exists(finalRecord())) {
+            qWarning() << "The commit ended otherwise:" << result.problem;
+            return false;
+        }
+        writeFile(finalRecord(), finalBytes);
+        return true;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -176,15 +195,18 @@ private Q_SLOTS:
                 crashed = crashed || ++writes > 4;
                 return !crashed;
             });
-        // Each wait on the disk: the staged data beside the record, then the new names with the copies' data and
-        // the record's final name.
+        // Each wait on the disk: the staged data beside the record, the copies' data, then the new names with the
+        // record's final name.
         int syncs = 0;
         bool finalWhileNamesSync = true;
+        bool copiesBeforeFinal = true;
         QStringList syncedFolders;
         QStringList syncedFiles;
         const auto sync = [&](const QStringList& folders, const QStringList& files) {
             ++syncs;
             syncedFiles << files;
+            if (syncs > 1 && !files.isEmpty())
+                copiesBeforeFinal = copiesBeforeFinal && folders.isEmpty() && QFileInfo::exists(record());
             if (!folders.isEmpty()) {
                 finalWhileNamesSync = QFileInfo::exists(finalRecord()) && !QFileInfo::exists(record());
                 syncedFolders = folders;
@@ -210,9 +232,10 @@ private Q_SLOTS:
             QCOMPARE(folderSnapshot(m_instance), instanceAfter);
             QVERIFY(!QFileInfo::exists(record()));
             QVERIFY(!QFileInfo::exists(finalRecord()));
-            QCOMPARE(syncs, 2);
-            // The record stays, final, until the new names are on disk.
+            QCOMPARE(syncs, outcome == "copied" ? 3 : 2);
+            // The record stays, final, until the new names are on disk; a copy's data is on disk before that.
             QVERIFY(finalWhileNamesSync);
+            QVERIFY(copiesBeforeFinal);
             QStringList folders{m_aside,
                                 m_instance,
                                 m_instance + "/minecraft",
@@ -316,61 +339,80 @@ private Q_SLOTS:
 
     // A run cut short once the record is final: where every name of the update reached the disk, the next start
     // finishes it and the old files go; where one did not, or a copy is cut short, it undoes the update whole.
+    // Once any old file went, the names were on disk: the update is finished, whatever changed in it since.
     void aRunCutShortOnceTheRecordIsFinal_data()
     {
         QTest::addColumn<QString>("onDisk");
+        // The old options were taken away before the commit, and the new version brings them again.
+        QTest::addColumn<bool>("shippedAgain");
         QTest::addColumn<bool>("finished");
         // Settled at the next start, or by the next update of the instance before it sets anything aside.
         QTest::addColumn<bool>("byNextUpdate");
         for (const bool byNextUpdate : {false, true}) {
             const char* by = byNextUpdate ? ", settled by the next update" : "";
-            QTest::addRow("every name%s", by) << "every name" << true << byNextUpdate;
-            QTest::addRow("a new file's name missing%s", by) << "no new file" << false << byNextUpdate;
-            QTest::addRow("a replaced file's move aside missing%s", by) << "no move aside" << false << byNextUpdate;
-            QTest::addRow("a copied folder cut short%s", by) << "copy cut short" << false << byNextUpdate;
+            QTest::addRow("every name%s", by) << "every name" << false << true << byNextUpdate;
+            QTest::addRow("every name, a file shipped again%s", by) << "every name" << true << true << byNextUpdate;
+            QTest::addRow("a new file's name missing%s", by) << "no new file" << false << false << byNextUpdate;
+            QTest::addRow("a replaced file's move aside missing%s", by)
+                << "no move aside" << false << false << byNextUpdate;
+            QTest::addRow("a copied folder cut short%s", by) << "copy cut short" << false << false << byNextUpdate;
         }
+        QTest::newRow("old files partly gone, a file shipped again")
+            << "old files partly gone" << true << true << false;
+        QTest::newRow("old files partly gone, a new file changed since") << "changed since" << true << true << false;
+        // Nothing tells then whether the old file went or never reached its place: undone, the player's file stays.
+        QTest::newRow("old files partly gone, that file changed since")
+            << "that file changed" << true << false << false;
     }
     void aRunCutShortOnceTheRecordIsFinal()
     {
         QFETCH(QString, onDisk);
+        QFETCH(bool, shippedAgain);
         QFETCH(bool, finished);
         QFETCH(bool, byNextUpdate);
         const QString instances = QFileInfo(m_instance).path();
-        const auto instanceBefore = folderSnapshot(m_instance);
+        const QString options = m_instance + "/minecraft/options.txt";
+        auto instanceBefore = folderSnapshot(m_instance);
         auto instanceAfter = instanceBefore;
         const auto staged = folderSnapshot(m_staging);
         for (auto it = staged.cbegin(); it != staged.cend(); ++it)
             instanceAfter.insert(it.key(), it.value());
+        if (shippedAgain)
+            QVERIFY(OldFilesAside::setAside({{m_instance, options}}, m_aside).ok);
         if (onDisk == "copy cut short")
             UpdateFaults::setRenameSeam(
                 [](const QString& from, const QString&) { return from.endsWith("/config") ? EXDEV : 0; });
-        // The record the run leaves when it stops in the names' wait.
-        QByteArray finalBytes;
-        const auto sync = [&](const QStringList& folders, const QStringList& files) {
-            if (!folders.isEmpty())
-                finalBytes = readFile(finalRecord());
-            return FS::syncFoldersAndFiles(folders, files);
-        };
-        const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside, {}, sync);
+        const bool left = commitLeavingTheFinalRecord();
         UpdateFaults::setRenameSeam({});
-        QVERIFY2(result.placed, qPrintable(result.problem));
-        QVERIFY(!finalBytes.isEmpty());
-        QVERIFY(!QFileInfo::exists(finalRecord()));
-
-        writeFile(finalRecord(), finalBytes);
+        QVERIFY(left);
+        const QStringList oldFiles = QDir(m_aside).entryList(QDir::Files);
+        const auto oldFileHolding = [&](const QByteArray& content) {
+            for (const QString& name : oldFiles) {
+                if (readFile(m_aside + "/" + name) == content)
+                    return m_aside + "/" + name;
+            }
+            return QString();
+        };
         if (onDisk == "no new file") {
             QVERIFY(QFile::remove(m_instance + "/minecraft/mods/new.jar"));
         } else if (onDisk == "no move aside") {
-            QString oldOptions;
-            for (const QString& name : QDir(m_aside).entryList(QDir::Files)) {
-                if (readFile(m_aside + "/" + name) == "the player's own options")
-                    oldOptions = m_aside + "/" + name;
-            }
+            const QString oldOptions = oldFileHolding("the player's own options");
             QVERIFY(!oldOptions.isEmpty());
-            QVERIFY(QFile::remove(m_instance + "/minecraft/options.txt"));
-            QVERIFY(QFile::rename(oldOptions, m_instance + "/minecraft/options.txt"));
+            QVERIFY(QFile::remove(options));
+            QVERIFY(QFile::rename(oldOptions, options));
         } else if (onDisk == "copy cut short") {
             QVERIFY(QFile::remove(m_instance + "/minecraft/config/new/b.cfg"));
+        } else if (onDisk != "every name") {
+            // The deletion of the old files had begun, the old options first.
+            QVERIFY(QFile::remove(oldFileHolding("the player's own options")));
+            const QString changed = onDisk == "changed since"       ? QString("minecraft/mods/new.jar")
+                                    : onDisk == "that file changed" ? QString("minecraft/options.txt")
+                                                                    : QString();
+            if (!changed.isEmpty()) {
+                writeFile(m_instance + "/" + changed, "rewritten by the game");
+                instanceAfter.insert(changed, "file rewritten by the game");
+                instanceBefore.insert(changed, "file rewritten by the game");
+            }
         }
 
         // The next start deletes the staging area whole, then settles the record.
@@ -386,6 +428,33 @@ private Q_SLOTS:
             OldFilesAside::recover(keptRoot, instances);
         }
         QCOMPARE(folderSnapshot(m_instance), finished ? instanceAfter : instanceBefore);
+        QVERIFY(!QFileInfo::exists(m_aside));
+    }
+
+    // A final record whose update did not reach the disk is opened again before its undo moves anything: an undo
+    // cut short beside a final record would have the start after it finish an update half taken back.
+    void anUndoCutShortLeavesItsRecordOpen()
+    {
+        const QString instances = QFileInfo(m_instance).path();
+        const QString keptRoot = QFileInfo(m_aside).path();
+        const auto instanceBefore = folderSnapshot(m_instance);
+        QVERIFY(commitLeavingTheFinalRecord());
+        QVERIFY(QFile::remove(m_instance + "/minecraft/mods/new.jar"));
+        QVERIFY(FS::deletePath(instances + "/.tmp"));
+        {
+            // The start stops after the undo's first move back.
+            int movesBack = 0;
+            const UpdateFaultScope faults([&](UpdateFaults::Step step, const QString& from, const QString& to) {
+                return step != UpdateFaults::Step::Move || from == finalRecord() || to.startsWith(m_aside) ||
+                       ++movesBack < 2;
+            });
+            OldFilesAside::recover(keptRoot, instances);
+        }
+        QVERIFY(QFileInfo::exists(record()));
+        QVERIFY(!QFileInfo::exists(finalRecord()));
+
+        OldFilesAside::recover(keptRoot, instances);
+        QCOMPARE(folderSnapshot(m_instance), instanceBefore);
         QVERIFY(!QFileInfo::exists(m_aside));
     }
 
@@ -610,7 +679,7 @@ private Q_SLOTS:
             QCOMPARE(QFileInfo::exists(record()), recordStays);
         }
         if (!result.placed && failAt == 0)
-            QVERIFY2(result.problem.contains("its record in " + m_aside + " cannot be removed"),
+            QVERIFY2(result.problem.contains("its record in " + m_aside + " cannot be marked final"),
                      qPrintable(result.problem));
         QCOMPARE(folderSnapshot(m_outside), outsideBefore);
 
