@@ -388,7 +388,8 @@ void InstanceCreationTask::putOldFilesBack(std::function<void(const QString& kep
             // The record names more than this task moved when the commit could not undo all of its own moves.
             bool readable = true;
             OldFilesAside::Record all = OldFilesAside::readRecord(aside, &readable);
-            if (!readable)
+            // A record the commit could not open again stays as the commit left it, kept.
+            if (!readable || all.final)
                 return false;
             if (all.moves.isEmpty())
                 all = {from, moved};

@@ -958,10 +958,9 @@ void InstanceList::commitStagedInstance(const QString& stagingPath,
                 qWarning() << "Failed to override" << stagingPath << "to" << destination << ":" << laid.problem;
                 return false;
             }
-            // Final now: what the update took out of the instance goes, without a wait of its own on the disk: a
-            // crash meanwhile leaves only old files, at most beside the final record of an update that reached
-            // the disk, which the next start removes.
-            FS::deletePath(aside, runInPartsOnWorkPool);
+            // Final now: what the update took out of the instance goes with its record, before the instance is the
+            // player's again. A record that cannot go keeps the folder; the update stands either way.
+            OldFilesAside::finishCommit(aside, runInPartsOnWorkPool);
             // The instance reads its settings again from the file laid over it.
             InstanceFolderScan::PreloadedInstance read = InstanceFolderScan::preload(folder, instanceId, look);
             if (read.settings.loaded)

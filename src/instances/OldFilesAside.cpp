@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <system_error>
 
@@ -221,33 +222,17 @@ bool namesFilesOfOneInstance(const OldFilesAside::Record& record,
 
 enum class Settled { Undone, Finished, Kept };
 
-// Whether a final record's update reached the disk whole: all it put stands where it put it (for each entry,
-// what its last move put, as a file the update first took away may come back with the new version), or its
-// replaced files had begun to go, which they do only once every name is on disk. An old file missing where
-// what the update put there stands says so; one missing where the old file still stands is a move aside that never
-// reached the disk.
+// Whether a final record's update reached the disk whole: what each entry's last move put stands where it put it
+// (the last, as a file the update first took away may come back with the new version). Its record goes, on
+// disk, before the instance is the player's again, so nothing the player did since can stand there.
 bool reachedTheDisk(const OldFilesAside::Record& record)
 {
     QHash<QString, const Move*> last;
     for (const Move& move : record.moves)
         last.insert(move.original, &move);
-    QHash<QString, bool> stands;
-    const auto standsWhole = [&](const QString& original) {
-        auto it = stands.find(original);
-        if (it == stands.end()) {
-            const Move* move = last.value(original);
-            it = stands.insert(original, !move->put.isEmpty() && EntryPrint::isWhole(move->put, original));
-        }
-        return *it;
-    };
-    bool allStand = true;
-    for (const Move& move : record.moves) {
-        const bool put = standsWhole(move.original);
-        if (put && !move.aside.isEmpty() && !entryExists(move.aside))
-            return true;
-        allStand = allStand && put;
-    }
-    return allStand;
+    return std::all_of(last.cbegin(), last.cend(), [](const Move* move) {
+        return !move->put.isEmpty() && EntryPrint::isWhole(move->put, move->original);
+    });
 }
 
 Settled settleFolder(const QString& aside, const QString& instancesFolder, const QString& keptRoot)
@@ -283,8 +268,8 @@ Settled settleFolder(const QString& aside, const QString& instancesFolder, const
             FS::deletePath(aside);
             return Settled::Finished;
         }
-        // Otherwise some name it gave may not have reached the disk, and all it replaced is still aside: undone, as
-        // is any run cut short, it leaves whatever stands that it did not put.
+        // Otherwise some name it gave did not reach the disk, and nothing it replaced went yet: undone, as is any
+        // run cut short, it leaves whatever stands that it did not put.
         if (record.final && !OldFilesAside::reopenRecord(aside)) {
             qCritical() << "Keeping" << aside << "as it is: its record cannot be made to undo the update";
             return Settled::Kept;
@@ -378,6 +363,37 @@ Outcome setAside(const QList<OldFile>& files, const QString& aside)
         outcome.moved.append(move);
     }
     return outcome;
+}
+
+bool finishCommit(const QString& aside, const StagedBatch::SideBySide& sideBySide)
+{
+    QStringList oldFiles;
+    for (const QString& name :
+         QDir(aside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        if (!isRecordName(name))
+            oldFiles << aside + '/' + name;
+    }
+    // Until the record's removal is on disk, a start finds all the update put in place and finishes it, whatever
+    // of the old files went: the two wait on the disk side by side.
+    std::atomic<bool> dropped = false;
+    const auto part = [&](qsizetype i) {
+        if (i == 0)
+            dropped = dropRecord(aside);
+        else
+            FS::deletePath(oldFiles.at(i - 1));
+    };
+    if (sideBySide)
+        sideBySide(oldFiles.size() + 1, part);
+    else
+        for (qsizetype i = 0; i <= oldFiles.size(); ++i)
+            part(i);
+    if (!dropped) {
+        // A record left beside the player's next changes would have a start take the update back.
+        qCritical() << "Keeping" << aside << "with the record of a final update that cannot go";
+        markKept(aside);
+        return false;
+    }
+    return FS::deletePath(aside);
 }
 
 bool finishPutBack(const QString& aside, const PutBack& back)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "filesystem/StagedBatch.h"
 #include "instances/OldFilesRecord.h"
 
 // Takes the files of an instance's older pack version out of the way of the newer one and, when the update
@@ -12,8 +13,8 @@
 //
 // The folder that holds what was set aside also holds the record of every move (OldFilesRecord.h), written
 // before the moves: a run that ends half-way (a crash, a kill, a put-back that failed) is undone from it at the
-// next start, and while the record is open nothing in the folder is deleted. A final record's folder is deleted
-// once the update's names are on disk.
+// next start, and while the record is open nothing in the folder is deleted. Once the update's names and its
+// final record are on disk, the record and the old files go side by side.
 namespace OldFilesAside {
 // A file or link of the older version. No folder between `root`, the instance's folder, and `path` may be a
 // link: through one, the file is not the instance's own.
@@ -55,6 +56,10 @@ struct PutBack
 // Undoes `moves`, kept in `aside`, last first: what an update added goes, what it set aside comes back. No
 // move reaches through a link on the way below `confinedTo`.
 PutBack putBack(const QString& aside, const QList<Move>& moves, const QString& confinedTo, Undo undo);
+// Ends a commit whose record is final and whose names are on disk: the record goes, on disk, beside the removal
+// of the old files, and then the folder. False, with the folder marked kept, when the record cannot go.
+bool finishCommit(const QString& aside, const StagedBatch::SideBySide& sideBySide = {});
+
 // Ends a put-back: marks `aside` kept when it holds what may be the player's, then drops its record. True only
 // when the folder may go now.
 bool finishPutBack(const QString& aside, const PutBack& back);

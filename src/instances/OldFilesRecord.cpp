@@ -121,13 +121,6 @@ bool reopenRecord(const QString& aside)
     return false;
 }
 
-void forgetFinalRecord(const QString& aside)
-{
-    const QString path = FS::PathCombine(aside, finalName);
-    if (!UpdateFaults::allows(UpdateFaults::Step::DropRecord, path) || !QFile::remove(path))
-        qWarning() << "Could not remove the final record" << path << "- the next start finishes its update";
-}
-
 Record readRecord(const QString& aside, bool* readable)
 {
     if (readable)

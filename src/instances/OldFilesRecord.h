@@ -40,9 +40,6 @@ bool markRecordFinal(const QString& aside);
 // Takes a final record back to the one that undoes its moves, on disk before anything is undone: a final record
 // beside a replaced file gone would finish the update. False when it stays final.
 bool reopenRecord(const QString& aside);
-// Removes the final record of an update that is on disk, without a wait: should the removal not reach the disk, the
-// next start finds all it names in place and finishes the update.
-void forgetFinalRecord(const QString& aside);
 // The record in `aside` (no moves without one, or once it went), the open one before a final one; false in
 // `readable` when there is one that cannot be read.
 Record readRecord(const QString& aside, bool* readable = nullptr);

@@ -370,11 +370,15 @@ Result apply(const QString& staging,
 
     // The record turns final with the new names, in one wait: a run that ends meanwhile is finished at the next
     // start where all the update put stands, and undone where anything does not, from the replaced files, all
-    // still aside. They go once the wait is over. No file system is trusted to keep the order of names by itself,
-    // and a copy's size may reach the disk before its data: the copies go to disk first.
+    // still aside (the caller removes them once this returns, with the record: OldFilesAside::finishCommit). No
+    // file system is trusted to keep the order of names by itself, and a copy's size may reach the disk before its
+    // data: the copies go to disk first.
     bool stillFinal = false;
     if (failure.isEmpty()) {
         written.folders.insert(QDir::cleanPath(aside));
+        // The folders the old files left before the commit: a start may finish the update only with them gone.
+        for (const OldFilesAside::Move& move : earlier)
+            written.folders.insert(QFileInfo(move.original).path());
         const QStringList folders(written.folders.cbegin(), written.folders.cend());
         const auto onDisk = [&sync](const QStringList& folders, const QStringList& files) {
             return sync ? sync(folders, files) : FS::syncFoldersAndFiles(folders, files, runInPartsOnWorkPool);
@@ -384,7 +388,6 @@ Result apply(const QString& staging,
         } else if (!OldFilesAside::markRecordFinal(aside)) {
             failure = tr("its record in %1 cannot be marked final").arg(aside);
         } else if (onDisk(folders, {})) {
-            OldFilesAside::forgetFinalRecord(aside);
             result.placed = true;
             return result;
         } else {

@@ -29,7 +29,7 @@ using DiskSync = std::function<bool(const QStringList& folders, const QStringLis
 // The staged files in `unsynced` were written without a sync of their own: their data goes to disk beside the
 // record. Once every entry is in place and the copies' data is on disk, the record is marked final, and one `sync`
 // (of the folders, or of the whole file system when little else waits) puts that on disk with the new names: the
-// update is final, and its record goes without a wait.
+// update is final. Its record and the old files stay for OldFilesAside::finishCommit.
 Result apply(const QString& staging,
              const QString& destination,
              const QString& aside,

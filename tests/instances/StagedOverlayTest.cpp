@@ -23,6 +23,7 @@
 #include "instances/StagedOverlay.h"
 #include "instances/UpdateClaim.h"
 #include "tasks/DurableWrites.h"
+#include "tasks/PoolWork.h"
 #include "util/MainThreadCheck.h"
 
 // An update's staged folder laid over its instance: all of the new version, or the instance byte for byte as it
@@ -58,22 +59,14 @@ class StagedOverlayTest : public QObject
         return found;
     }
 
-    // Commits the staged folder, then brings back the final record as a run that stopped in the names' wait
-    // leaves it on disk.
+    // Commits the staged folder as a run that stops before the old files and the final record go.
     bool commitLeavingTheFinalRecord()
     {
-        QByteArray finalBytes;
-        const auto sync = [&](const QStringList& folders, const QStringList& files) {
-            if (!folders.isEmpty())
-                finalBytes = readFile(finalRecord());
-            return FS::syncFoldersAndFiles(folders, files);
-        };
-        const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside, {}, sync);
-        if (!result.placed || finalBytes.isEmpty() || QFileInfo::exists(finalRecord())) {
+        const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside);
+        if (!result.placed || !QFileInfo::exists(finalRecord())) {
             qWarning() << "The commit ended otherwise:" << result.problem;
             return false;
         }
-        writeFile(finalRecord(), finalBytes);
         return true;
     }
 
@@ -195,6 +188,15 @@ private Q_SLOTS:
                 crashed = crashed || ++writes > 4;
                 return !crashed;
             });
+        // Whether the record that takes the update back is open, on disk, when its undo begins.
+        std::optional<bool> openAtUndo;
+        if (during == "sync fails")
+            faults.emplace([&](UpdateFaults::Step step, const QString& from, const QString& to) {
+                if (step == UpdateFaults::Step::Move && from != finalRecord() && to.startsWith(m_staging) &&
+                    !openAtUndo)
+                    openAtUndo = QFileInfo::exists(record()) && !QFileInfo::exists(finalRecord());
+                return true;
+            });
         // Each wait on the disk: the staged data beside the record, the copies' data, then the new names with the
         // record's final name.
         int syncs = 0;
@@ -231,7 +233,8 @@ private Q_SLOTS:
         if (result.placed) {
             QCOMPARE(folderSnapshot(m_instance), instanceAfter);
             QVERIFY(!QFileInfo::exists(record()));
-            QVERIFY(!QFileInfo::exists(finalRecord()));
+            // Left, with the old files, for the end of the commit.
+            QVERIFY(QFileInfo::exists(finalRecord()));
             QCOMPARE(syncs, outcome == "copied" ? 3 : 2);
             // The record stays, final, until the new names are on disk; a copy's data is on disk before that.
             QVERIFY(finalWhileNamesSync);
@@ -273,6 +276,8 @@ private Q_SLOTS:
             QCOMPARE(result.keptIn, QString());
             QVERIFY(!QFileInfo::exists(record()));
             QVERIFY(!QFileInfo::exists(finalRecord()));
+            if (during == "sync fails")
+                QCOMPARE(openAtUndo, std::optional<bool>(true));
             // Given back, so that the commit can be tried again.
             QCOMPARE(folderSnapshot(m_staging), stagedBefore);
             QCOMPARE(inodes(m_staging), stagedInodes);
@@ -339,7 +344,6 @@ private Q_SLOTS:
 
     // A run cut short once the record is final: where every name of the update reached the disk, the next start
     // finishes it and the old files go; where one did not, or a copy is cut short, it undoes the update whole.
-    // Once any old file went, the names were on disk: the update is finished, whatever changed in it since.
     void aRunCutShortOnceTheRecordIsFinal_data()
     {
         QTest::addColumn<QString>("onDisk");
@@ -357,12 +361,9 @@ private Q_SLOTS:
                 << "no move aside" << false << false << byNextUpdate;
             QTest::addRow("a copied folder cut short%s", by) << "copy cut short" << false << false << byNextUpdate;
         }
+        // Cut short while the old files and the record go side by side.
         QTest::newRow("old files partly gone, a file shipped again")
             << "old files partly gone" << true << true << false;
-        QTest::newRow("old files partly gone, a new file changed since") << "changed since" << true << true << false;
-        // Nothing tells then whether the old file went or never reached its place: undone, the player's file stays.
-        QTest::newRow("old files partly gone, that file changed since")
-            << "that file changed" << true << false << false;
     }
     void aRunCutShortOnceTheRecordIsFinal()
     {
@@ -372,7 +373,7 @@ private Q_SLOTS:
         QFETCH(bool, byNextUpdate);
         const QString instances = QFileInfo(m_instance).path();
         const QString options = m_instance + "/minecraft/options.txt";
-        auto instanceBefore = folderSnapshot(m_instance);
+        const auto instanceBefore = folderSnapshot(m_instance);
         auto instanceAfter = instanceBefore;
         const auto staged = folderSnapshot(m_staging);
         for (auto it = staged.cbegin(); it != staged.cend(); ++it)
@@ -403,16 +404,8 @@ private Q_SLOTS:
         } else if (onDisk == "copy cut short") {
             QVERIFY(QFile::remove(m_instance + "/minecraft/config/new/b.cfg"));
         } else if (onDisk != "every name") {
-            // The deletion of the old files had begun, the old options first.
+            // The old options went first.
             QVERIFY(QFile::remove(oldFileHolding("the player's own options")));
-            const QString changed = onDisk == "changed since"       ? QString("minecraft/mods/new.jar")
-                                    : onDisk == "that file changed" ? QString("minecraft/options.txt")
-                                                                    : QString();
-            if (!changed.isEmpty()) {
-                writeFile(m_instance + "/" + changed, "rewritten by the game");
-                instanceAfter.insert(changed, "file rewritten by the game");
-                instanceBefore.insert(changed, "file rewritten by the game");
-            }
         }
 
         // The next start deletes the staging area whole, then settles the record.
@@ -429,6 +422,63 @@ private Q_SLOTS:
         }
         QCOMPARE(folderSnapshot(m_instance), finished ? instanceAfter : instanceBefore);
         QVERIFY(!QFileInfo::exists(m_aside));
+    }
+
+    // The folders the old files left before the commit are on disk with the new names: a start finishes an update
+    // only where the old files are gone from them.
+    void theFoldersTheOldFilesLeftGoToDiskWithTheNames()
+    {
+        const QString world = m_instance + "/minecraft/saves/w";
+        QVERIFY(OldFilesAside::setAside({{m_instance, world + "/level.dat"}}, m_aside).ok);
+        QStringList namesSynced;
+        const auto sync = [&](const QStringList& folders, const QStringList& files) {
+            if (!folders.isEmpty()) {
+                namesSynced.clear();
+                for (const QString& folder : folders)
+                    namesSynced << QDir::cleanPath(folder);
+            }
+            return FS::syncFoldersAndFiles(folders, files);
+        };
+        QVERIFY(StagedOverlay::apply(m_staging, m_instance, m_aside, {}, sync).placed);
+        QVERIFY2(namesSynced.contains(QDir::cleanPath(world)), qPrintable(namesSynced.join(", ")));
+    }
+
+    // The end of a commit: the final record's removal waits on the disk beside the old files' removal. A record
+    // that cannot go keeps its folder, which no start then settles: the update stands.
+    void theEndOfACommitRemovesTheRecordWithTheOldFiles_data()
+    {
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("all goes") << "";
+        QTest::newRow("the record's removal refused") << "removal";
+        QTest::newRow("the record's removal not on disk") << "on disk";
+    }
+    void theEndOfACommitRemovesTheRecordWithTheOldFiles()
+    {
+        QFETCH(QString, refused);
+        const QString instances = QFileInfo(m_instance).path();
+        QVERIFY(commitLeavingTheFinalRecord());
+        const auto instanceAfter = folderSnapshot(m_instance);
+        bool ended = false;
+        {
+            const UpdateFaultScope faults([&](UpdateFaults::Step step, const QString& from, const QString&) {
+                return from != finalRecord() || (step != (refused == "removal" ? UpdateFaults::Step::DropRecord
+                                                                               : UpdateFaults::Step::NamesOnDisk) ||
+                                                 refused.isEmpty());
+            });
+            ended = OldFilesAside::finishCommit(m_aside, runInPartsOnWorkPool);
+        }
+        QCOMPARE(ended, refused.isEmpty());
+        QCOMPARE(QFileInfo::exists(m_aside), !refused.isEmpty());
+        if (!refused.isEmpty()) {
+            QVERIFY(OldFilesAside::isKept(m_aside));
+            // The old files went beside the record all the same.
+            for (const QString& name : QDir(m_aside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+                QVERIFY2(OldFilesAside::isRecordName(name), qPrintable(name));
+        }
+
+        OldFilesAside::recover(QFileInfo(m_aside).path(), instances);
+        QCOMPARE(folderSnapshot(m_instance), instanceAfter);
+        QCOMPARE(QFileInfo::exists(m_aside), !refused.isEmpty());
     }
 
     // A final record whose update did not reach the disk is opened again before its undo moves anything: an undo
