@@ -223,16 +223,26 @@ bool namesFilesOfOneInstance(const OldFilesAside::Record& record,
 enum class Settled { Undone, Finished, Kept };
 
 // Whether a final record's update reached the disk whole: what each entry's last move put stands where it put it
-// (the last, as a file the update first took away may come back with the new version). Its record goes, on
-// disk, before the instance is the player's again, so nothing the player did since can stand there.
+// (the last, as a file the update first took away may come back with the new version), or the old files had
+// begun to go, which they do only once every name is on disk: an old file missing where what the update put on
+// its path stands says so. Its record goes, on disk, before the instance is the player's again, so nothing the
+// player did since can stand there.
 bool reachedTheDisk(const OldFilesAside::Record& record)
 {
     QHash<QString, const Move*> last;
     for (const Move& move : record.moves)
         last.insert(move.original, &move);
-    return std::all_of(last.cbegin(), last.cend(), [](const Move* move) {
-        return !move->put.isEmpty() && EntryPrint::isWhole(move->put, move->original);
-    });
+    QHash<QString, bool> whole;
+    for (auto it = last.cbegin(); it != last.cend(); ++it)
+        whole.insert(it.key(), !(*it)->put.isEmpty() && EntryPrint::isWhole((*it)->put, it.key()));
+    bool allWhole = true;
+    for (const Move& move : record.moves) {
+        const bool stands = whole.value(move.original);
+        if (stands && !move.aside.isEmpty() && !entryExists(move.aside))
+            return true;
+        allWhole = allWhole && stands;
+    }
+    return allWhole;
 }
 
 Settled settleFolder(const QString& aside, const QString& instancesFolder, const QString& keptRoot)
@@ -262,13 +272,15 @@ Settled settleFolder(const QString& aside, const QString& instancesFolder, const
         if (record.final && reachedTheDisk(record)) {
             qWarning() << "Finishing an update that reached the disk, from" << aside;
             if (!OldFilesAside::dropRecord(aside)) {
-                qCritical() << "Some files of an earlier update are still kept in" << aside;
+                // Left as it is, the record would take the update back once the player changed it.
+                qCritical() << "Keeping" << aside << "with the record of a final update that cannot go";
+                OldFilesAside::markKept(aside);
                 return Settled::Kept;
             }
             FS::deletePath(aside);
             return Settled::Finished;
         }
-        // Otherwise some name it gave did not reach the disk, and nothing it replaced went yet: undone, as is any
+        // Otherwise some name it gave did not reach the disk, and every old file is still there: undone, as is any
         // run cut short, it leaves whatever stands that it did not put.
         if (record.final && !OldFilesAside::reopenRecord(aside)) {
             qCritical() << "Keeping" << aside << "as it is: its record cannot be made to undo the update";

@@ -173,7 +173,7 @@ bool dropRecord(const QString& aside)
         const QString path = FS::PathCombine(aside, name);
         if (!QFileInfo::exists(path))
             continue;
-        // Gone only once that is on disk: what the record names is removed right after.
+        // Gone only once that is on disk: what the record names goes with it, or right after.
         if (!UpdateFaults::allows(UpdateFaults::Step::DropRecord, path)) {
             qCritical() << "Could not remove the record" << path;
             return false;

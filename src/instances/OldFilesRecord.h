@@ -43,13 +43,14 @@ bool reopenRecord(const QString& aside);
 // The record in `aside` (no moves without one, or once it went), the open one before a final one; false in
 // `readable` when there is one that cannot be read.
 Record readRecord(const QString& aside, bool* readable = nullptr);
-// Makes the moves final, or marks them undone: without its record, or beside the mark that it went, the folder
-// `aside` is only old files that may go. False when the record can neither go nor be marked, or when that
-// could not be put on disk: nothing it names may go then.
+// Ends the record, open or final, once its moves are undone or final: without its record, or beside the mark that
+// it went, the folder `aside` is only old files that may go. False when the record can neither go nor be marked, or
+// when that could not be put on disk: nothing it names may go then.
 bool dropRecord(const QString& aside);
 
-// Marks `aside` as holding what may be the player's, left by an undo that could not tell: it is never settled or
-// removed by a start, and the log names it at each one. True once the mark is on disk.
+// Marks `aside` as holding what may be the player's, left by an undo that could not tell, or a record that must
+// never be settled: it is never settled or removed by a start, and the log names it at each one. True once the
+// mark is on disk.
 bool markKept(const QString& aside);
 bool isKept(const QString& aside);
 }  // namespace OldFilesAside

@@ -125,7 +125,7 @@ bool copyBeside(const fs::path& from, const fs::path& to, fs::path& incoming, st
     return true;
 }
 
-// What must be on disk before the record goes: the folders that got names, and the copies' data. What was
+// What must be on disk before the record turns final: the folders that got names, and the copies' data. What was
 // renamed into place was put on disk when it was staged.
 struct Written
 {
@@ -299,7 +299,8 @@ Result apply(const QString& staging,
     }
     printSteps(staging, plan.steps);
 
-    // Held while the record says what this commit does, so that no other launcher takes it back meanwhile.
+    // Held while the record says what this commit does, so that no other launcher takes it back meanwhile (an
+    // update's task holds it already, from before its old files went aside to after its commit).
     const UpdateClaim claim(aside);
     bool readable = true;
     const QList<OldFilesAside::Move> earlier = OldFilesAside::readRecord(aside, &readable).moves;

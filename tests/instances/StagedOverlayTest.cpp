@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 
@@ -140,7 +141,7 @@ private Q_SLOTS:
     }
 
     // The staged entries are renamed into place, copied only across file systems; the new names are on disk
-    // before the record goes, and the claim keeps another launcher off the record meanwhile. A commit that fails
+    // before the record turns final, and the claim keeps another launcher off the record meanwhile. A commit that fails
     // gives the staged folder its entries back for the next try; one cut short is undone at the next start.
     void aCommitMovesTheStagedEntriesIntoPlace_data()
     {
@@ -342,8 +343,9 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_aside));
     }
 
-    // A run cut short once the record is final: where every name of the update reached the disk, the next start
-    // finishes it and the old files go; where one did not, or a copy is cut short, it undoes the update whole.
+    // A run cut short once the record is final: where every name of the update reached the disk (all it put stands,
+    // or an old file went), the next start finishes it and the old files go; where one did not, or a copy is cut
+    // short, it undoes the update whole.
     void aRunCutShortOnceTheRecordIsFinal_data()
     {
         QTest::addColumn<QString>("onDisk");
@@ -364,6 +366,8 @@ private Q_SLOTS:
         // Cut short while the old files and the record go side by side.
         QTest::newRow("old files partly gone, a file shipped again")
             << "old files partly gone" << true << true << false;
+        // A disk that keeps coarser times than the copy was given: one old file gone tells the names were on disk.
+        QTest::newRow("old files partly gone, a copy's time rounded") << "time rounded" << false << true << false;
     }
     void aRunCutShortOnceTheRecordIsFinal()
     {
@@ -380,9 +384,10 @@ private Q_SLOTS:
             instanceAfter.insert(it.key(), it.value());
         if (shippedAgain)
             QVERIFY(OldFilesAside::setAside({{m_instance, options}}, m_aside).ok);
-        if (onDisk == "copy cut short")
-            UpdateFaults::setRenameSeam(
-                [](const QString& from, const QString&) { return from.endsWith("/config") ? EXDEV : 0; });
+        if (onDisk == "copy cut short" || onDisk == "time rounded")
+            UpdateFaults::setRenameSeam([onDisk](const QString& from, const QString&) {
+                return from.endsWith(onDisk == "time rounded" ? "/options.txt" : "/config") ? EXDEV : 0;
+            });
         const bool left = commitLeavingTheFinalRecord();
         UpdateFaults::setRenameSeam({});
         QVERIFY(left);
@@ -403,6 +408,10 @@ private Q_SLOTS:
             QVERIFY(QFile::rename(oldOptions, options));
         } else if (onDisk == "copy cut short") {
             QVERIFY(QFile::remove(m_instance + "/minecraft/config/new/b.cfg"));
+        } else if (onDisk == "time rounded") {
+            const std::filesystem::path copy = FS::toStdPath(options);
+            std::filesystem::last_write_time(copy, std::filesystem::last_write_time(copy) - std::chrono::seconds(1));
+            QVERIFY(QFile::remove(oldFileHolding("old components")));
         } else if (onDisk != "every name") {
             // The old options went first.
             QVERIFY(QFile::remove(oldFileHolding("the player's own options")));
@@ -479,6 +488,28 @@ private Q_SLOTS:
         OldFilesAside::recover(QFileInfo(m_aside).path(), instances);
         QCOMPARE(folderSnapshot(m_instance), instanceAfter);
         QCOMPARE(QFileInfo::exists(m_aside), !refused.isEmpty());
+    }
+
+    // A start that finishes an update but cannot remove its record keeps the folder: left as it was, the record
+    // would take the update back at a later start, once the player had changed the instance.
+    void aFinishedRecordThatCannotGoKeepsItsFolder()
+    {
+        const QString instances = QFileInfo(m_instance).path();
+        const QString keptRoot = QFileInfo(m_aside).path();
+        QVERIFY(commitLeavingTheFinalRecord());
+        const auto instanceAfter = folderSnapshot(m_instance);
+        {
+            const UpdateFaultScope faults([&](UpdateFaults::Step step, const QString& from, const QString&) {
+                return step != UpdateFaults::Step::DropRecord || from != QDir::cleanPath(finalRecord());
+            });
+            OldFilesAside::recover(keptRoot, instances);
+        }
+        QVERIFY(OldFilesAside::isKept(m_aside));
+        writeFile(m_instance + "/minecraft/mods/new.jar", "rewritten by the game");
+        OldFilesAside::recover(keptRoot, instances);
+        QCOMPARE(readFile(m_instance + "/minecraft/mods/new.jar"), QByteArray("rewritten by the game"));
+        QCOMPARE(folderSnapshot(m_instance).size(), instanceAfter.size());
+        QVERIFY(QFileInfo::exists(finalRecord()));
     }
 
     // A final record whose update did not reach the disk is opened again before its undo moves anything: an undo
