@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include "FolderSnapshot.h"
 #include "InstanceFixture.h"
@@ -509,6 +510,38 @@ private Q_SLOTS:
         OldFilesAside::recover(keptRoot, instances);
         QCOMPARE(readFile(m_instance + "/minecraft/mods/new.jar"), QByteArray("rewritten by the game"));
         QCOMPARE(folderSnapshot(m_instance).size(), instanceAfter.size());
+        QVERIFY(QFileInfo::exists(finalRecord()));
+    }
+
+    // A commit whose names cannot be put on disk, and whose record can then be neither opened again nor written
+    // open: nothing is undone under a record that a start would take for a finished update, and the folder is kept
+    // with it, for no start to settle.
+    void aFailedCommitWhoseRecordStaysFinalKeepsEverything()
+    {
+        const QString instances = QFileInfo(m_instance).path();
+        const auto sync = [](const QStringList& folders, const QStringList& files) {
+            return folders.isEmpty() && FS::syncFoldersAndFiles(folders, files);
+        };
+        bool recorded = false;
+        StagedOverlay::Result result;
+        {
+            const UpdateFaultScope faults([&](UpdateFaults::Step step, const QString& from, const QString&) {
+                if (step == UpdateFaults::Step::RecordOnDisk)
+                    return !std::exchange(recorded, true);
+                return step != UpdateFaults::Step::Move || from != QDir::cleanPath(finalRecord());
+            });
+            result = StagedOverlay::apply(m_staging, m_instance, m_aside, {}, sync);
+        }
+        QVERIFY(!result.placed);
+        QCOMPARE(result.keptIn, m_aside);
+        QVERIFY2(result.problem.endsWith("nor put all of the old one back."), qPrintable(result.problem));
+        QVERIFY(QFileInfo::exists(finalRecord()));
+        QVERIFY(OldFilesAside::isKept(m_aside));
+        QCOMPARE(readFile(m_instance + "/minecraft/mods/new.jar"), QByteArray("new"));
+        const auto left = folderSnapshot(m_instance);
+
+        OldFilesAside::recover(QFileInfo(m_aside).path(), instances);
+        QCOMPARE(folderSnapshot(m_instance), left);
         QVERIFY(QFileInfo::exists(finalRecord()));
     }
 
