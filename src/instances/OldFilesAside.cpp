@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <system_error>
@@ -394,11 +393,7 @@ bool finishCommit(const QString& aside, const StagedBatch::SideBySide& sideBySid
         else
             FS::deletePath(oldFiles.at(i - 1));
     };
-    if (sideBySide)
-        sideBySide(oldFiles.size() + 1, part);
-    else
-        for (qsizetype i = 0; i <= oldFiles.size(); ++i)
-            part(i);
+    sideBySide(oldFiles.size() + 1, part);
     if (!dropped) {
         // A record left beside the player's next changes would have a start take the update back.
         qCritical() << "Keeping" << aside << "with the record of a final update that cannot go";

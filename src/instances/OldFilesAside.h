@@ -59,7 +59,7 @@ PutBack putBack(const QString& aside, const QList<Move>& moves, const QString& c
 // Ends a commit whose record is final and whose names are on disk: the record goes, on disk, beside the removal
 // of the old files, and then the folder. False when the record cannot go: the folder is then marked kept, so that
 // no start takes the update back.
-bool finishCommit(const QString& aside, const StagedBatch::SideBySide& sideBySide = {});
+bool finishCommit(const QString& aside, const StagedBatch::SideBySide& sideBySide);
 
 // Ends a put-back: marks `aside` kept when it holds what may be the player's, then drops its record. True only
 // when the folder may go now.

@@ -45,6 +45,15 @@ class StagedOverlayTest : public QObject
     QString record() const { return m_aside + "/moves.json"; }
     QString finalRecord() const { return m_aside + "/moves.final"; }
 
+    // What `instance` holds once the staged folder is laid over it.
+    QMap<QString, QByteArray> laidOver(QMap<QString, QByteArray> instance) const
+    {
+        const auto staged = folderSnapshot(m_staging);
+        for (auto it = staged.cbegin(); it != staged.cend(); ++it)
+            instance.insert(it.key(), it.value());
+        return instance;
+    }
+
     // Each file below `root` by the number of its inode: a file renamed keeps it, a copy does not.
     static QHash<QString, quint64> inodes(const QString& root)
     {
@@ -171,9 +180,7 @@ private Q_SLOTS:
         const QString keptRoot = QFileInfo(m_aside).path();
         const auto instanceBefore = folderSnapshot(m_instance);
         const auto stagedBefore = folderSnapshot(m_staging);
-        auto instanceAfter = instanceBefore;
-        for (auto it = stagedBefore.cbegin(); it != stagedBefore.cend(); ++it)
-            instanceAfter.insert(it.key(), it.value());
+        const auto instanceAfter = laidOver(instanceBefore);
         const QHash<QString, quint64> stagedInodes = inodes(m_staging);
         const QHash<QString, quint64> instanceInodes = inodes(m_instance);
 
@@ -379,10 +386,7 @@ private Q_SLOTS:
         const QString instances = QFileInfo(m_instance).path();
         const QString options = m_instance + "/minecraft/options.txt";
         const auto instanceBefore = folderSnapshot(m_instance);
-        auto instanceAfter = instanceBefore;
-        const auto staged = folderSnapshot(m_staging);
-        for (auto it = staged.cbegin(); it != staged.cend(); ++it)
-            instanceAfter.insert(it.key(), it.value());
+        const auto instanceAfter = laidOver(instanceBefore);
         if (shippedAgain)
             QVERIFY(OldFilesAside::setAside({{m_instance, options}}, m_aside).ok);
         if (onDisk == "copy cut short" || onDisk == "time rounded")
@@ -743,10 +747,7 @@ private Q_SLOTS:
         QFETCH(bool, recordStays);
         const auto instanceBefore = folderSnapshot(m_instance);
         const auto outsideBefore = folderSnapshot(m_outside);
-        auto instanceAfter = instanceBefore;
-        const auto staged = folderSnapshot(m_staging);
-        for (auto it = staged.cbegin(); it != staged.cend(); ++it)
-            instanceAfter.insert(it.key(), it.value());
+        const auto instanceAfter = laidOver(instanceBefore);
 
         int writes = 0;
         int undoMoves = 0;

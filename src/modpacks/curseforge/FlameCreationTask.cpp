@@ -504,10 +504,11 @@ void FlameCreationTask::planFromManifest(FunctionStep& step, FlamePackUpdate::Fi
         return;
     }
     // The extraction beside may end the install while the player is asked.
-    const FlamePackUpdate::Outcome outcome = m_update->plan(
-        std::move(files), m_pack, [step = QPointer<FunctionStep>(&step)] { return step && step->isRunning(); });
+    const QPointer<FunctionStep> asking(&step);
+    const FlamePackUpdate::Outcome outcome =
+        m_update->plan(std::move(files), m_pack, [asking] { return asking && asking->isRunning(); });
     // The player may have been asked; an abort meanwhile has ended the step.
-    if (!step.isRunning())
+    if (!asking || !step.isRunning())
         return;
     switch (outcome) {
         case FlamePackUpdate::Outcome::NewInstance:

@@ -646,7 +646,8 @@ void InstanceImportTask::installPlatformIcon(FunctionStep& step)
             const auto writing = qScopeGuard([&held] { held.letGo(); });
             return PackImport::installIcon(icons->path, icons->keys, staging, key);
         },
-        [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<std::optional<PackImport::InstalledIcon>> outcome) {
+        [this, step = QPointer<FunctionStep>(&step),
+         folder = icons->path](PoolOutcome<std::optional<PackImport::InstalledIcon>> outcome) {
             // A step cut off meanwhile keeps no icon for an import that has ended: the copy goes again.
             if (!step || !step->isRunning()) {
                 if (outcome.value)
@@ -658,17 +659,17 @@ void InstanceImportTask::installPlatformIcon(FunctionStep& step)
                 return;
             if (outcome.value) {
                 m_iconKey = outcome.value->key;
-                syncIconBeside(*outcome.value);
+                syncIconBeside(*outcome.value, folder);
             }
             showInstalledIcon(outcome.value);
             step->succeed();
         });
 }
 
-void InstanceImportTask::syncIconBeside(const PackImport::InstalledIcon& icon)
+void InstanceImportTask::syncIconBeside(const PackImport::InstalledIcon& icon, const QString& folder)
 {
     // The importer need not wait for it; the import's success does.
-    m_iconSync = makeShared<FunctionStep>([this, icon, folder = iconFolder()->path](FunctionStep& step) {
+    m_iconSync = makeShared<FunctionStep>([this, icon, folder](FunctionStep& step) {
         m_iconSyncing.start(
             [icon, folder](std::stop_token, PoolReporter&) {
                 PackImport::syncInstalledIcon(folder, icon);

@@ -108,7 +108,7 @@ private:
     // A CurseForge or Modrinth pack's icon, installed before the creation task takes the key.
     void installPlatformIcon(FunctionStep& step);
     // Puts the icon installed there on disk beside the importer.
-    void syncIconBeside(const PackImport::InstalledIcon& icon);
+    void syncIconBeside(const PackImport::InstalledIcon& icon, const QString& folder);
     void processTechnic(FunctionStep& step);
     // A CurseForge pack's importer, made once its manifest is read from the archive.
     void readFlameManifestEarly();

@@ -236,6 +236,12 @@ class FlameCreationTaskTest : public QObject
         task->setIconKey("default");
         return task;
     }
+    // The import of a pack of one mod, served, whose archive holds `other` beside the manifest.
+    InstanceImportTask* importOfServedMod(const ArchiveFixture::Entry& other)
+    {
+        serveOneMod();
+        return importOf({ArchiveFixture::file("manifest.json", oneModManifest()), other}, services());
+    }
     // Every path below the staging folder, sorted.
     QStringList stagingContents() const
     {
@@ -1192,10 +1198,7 @@ private Q_SLOTS:
     void theExtractedFilesGoToDiskWhileCurseForgeIsAsked()
     {
         QFETCH(bool, refused);
-        serveOneMod();
-        auto* task = importOf({ArchiveFixture::file("manifest.json", oneModManifest()),
-                               ArchiveFixture::file("overrides/config/b.cfg", "b")},
-                              services());
+        auto* task = importOfServedMod(ArchiveFixture::file("overrides/config/b.cfg", "b"));
         QVERIFY(task);
         struct Seen
         {
@@ -1308,10 +1311,7 @@ private Q_SLOTS:
     // fails still fails the import in its own words, with nothing downloaded and nothing installed.
     void anExtractionFailingBesideTheQuestionsFailsInItsOwnWords()
     {
-        serveOneMod();
-        auto* task = importOf({ArchiveFixture::file("manifest.json", oneModManifest()),
-                               ArchiveFixture::symlink("overrides/config/link.cfg", "../../manifest.json")},
-                              services());
+        auto* task = importOfServedMod(ArchiveFixture::symlink("overrides/config/link.cfg", "../../manifest.json"));
         QVERIFY(task);
         std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
         QVERIFY(runToEnd(staging.get(), 30000));
@@ -1363,10 +1363,7 @@ private Q_SLOTS:
     // goes once the sync is done, not under it.
     void anImportEndingWhileItsFilesGoToDiskLeavesThemToTheSync()
     {
-        serveOneMod();
-        auto* task = importOf({ArchiveFixture::file("manifest.json", oneModManifest()),
-                               ArchiveFixture::file("overrides/config/b.cfg", "b")},
-                              services());
+        auto* task = importOfServedMod(ArchiveFixture::file("overrides/config/b.cfg", "b"));
         QVERIFY(task);
         struct Held
         {
