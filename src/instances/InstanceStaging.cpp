@@ -32,6 +32,9 @@ InstanceStaging::~InstanceStaging()
     // Held for a commit that never came.
     if (m_writesHeld)
         m_parent->releaseWrites(m_child->originalInstanceID(), false);
+    // Whatever is still written into the folder puts itself on disk.
+    if (!m_stagingPath.isEmpty())
+        DurableWrites::takeUnsynced(m_stagingPath);
 }
 
 QStringList InstanceStaging::warnings() const
@@ -108,6 +111,9 @@ void InstanceStaging::commit()
         failUnlanded(unlanded);
         return;
     }
+    // An update's commit puts what the task wrote unsynced on disk, in its first wait.
+    if (m_child->shouldOverride())
+        m_child->takeUnsyncedWrites();
     // The commit lets the held writes go, whatever its end.
     m_writesHeld = false;
     m_parent->commitStagedInstance(m_stagingPath, *m_child, m_child->group(), *m_child, this,

@@ -44,12 +44,11 @@ public:
     // Staged files written without a sync of their own: the commit puts their data on disk before they take
     // their places. Some may be gone by then. A task that runs another in its staging folder names that one's too.
     virtual QStringList unsyncedStagedFiles() const { return m_unsyncedStaged; }
-    void setOverride(bool override, const QString& instanceId = {})
-    {
-        m_overrideExisting = override;
-        if (!instanceId.isEmpty())
-            m_overrideInstanceId = instanceId;
-    }
+    // An update's commit puts the staged files on disk in one wait, beside its record: from here on the launcher's
+    // own writes into the staging folder land without a wait of their own, for the commit to take.
+    void setOverride(bool override, const QString& instanceId = {});
+    // For the commit: the task's writes that landed unsynced in its staging folder join its unsynced staged files.
+    void takeUnsyncedWrites();
 
 protected:
     void noteUnsyncedStagedFiles(const QStringList& paths) { m_unsyncedStaged << paths; }

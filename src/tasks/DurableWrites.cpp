@@ -21,10 +21,10 @@
 #include "filesystem/FileIO.h"
 #include "filesystem/StagedFile.h"
 #include "filesystem/StdPath.h"
+#include "platform/ThreadHandOff.h"
 #include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 #include "tasks/Task.h"
-#include "platform/ThreadHandOff.h"
 #include "util/MainThreadCheck.h"
 
 namespace DurableWrites {
@@ -115,7 +115,8 @@ bool entryExists(const QString& path)
     return std::filesystem::exists(std::filesystem::symlink_status(FS::toStdPath(path), error));
 }
 
-bool writeNow(const QString& path, const Pending& pending, const Syncs& syncs)
+// Without `syncs` the file lands unsynced, for an owner that puts it on disk itself.
+bool writeNow(const QString& path, const Pending& pending, const Syncs* syncs)
 {
     MainThreadCheck::warnIfMain("writing a file durably");
     for (const Step& step : pending.steps) {
@@ -130,14 +131,14 @@ bool writeNow(const QString& path, const Pending& pending, const Syncs& syncs)
         return false;
     }
     const QByteArray& bytes = made ? *made : pending.bytes;
-    StagedFile file(path, StagedFile::Sync::BeforeRename);
+    StagedFile file(path, syncs ? StagedFile::Sync::BeforeRename : StagedFile::Sync::Never);
     if (pending.ownerOnly)
         file.setOwnerOnly();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.finishWriting()) {
         qCWarning(taskLogC) << "Could not write" << path << "-" << file.errorString();
         return false;
     }
-    if (!syncs.file(file)) {
+    if (syncs && !syncs->file(file)) {
         qCWarning(taskLogC) << "Could not put" << path << "on disk -" << file.errorString();
         file.cancelWriting();
         return false;
@@ -145,15 +146,29 @@ bool writeNow(const QString& path, const Pending& pending, const Syncs& syncs)
     // A file that replaces another has landed with its rename: a crash keeps the old or the new one. A new
     // file's name is only a change of its folder until that is on disk too.
     const bool replaces = entryExists(path);
-    if (!file.publishSynced()) {
+    if (!(syncs ? file.publishSynced() : file.publish())) {
         qCWarning(taskLogC) << "Could not put" << path << "in place -" << file.errorString();
         return false;
     }
-    if (!replaces && !syncs.folder(QFileInfo(path).absolutePath())) {
+    if (syncs && !replaces && !syncs->folder(QFileInfo(path).absolutePath())) {
         qCWarning(taskLogC) << "Could not put the name of" << path << "on disk";
         return false;
     }
     return true;
+}
+
+// A file that landed unsynced, put on disk after all: its owner took the others while it was being written.
+bool syncLanded(const QString& path, const Syncs& syncs)
+{
+    if (FS::syncFiles({path}) && syncs.folder(QFileInfo(path).absolutePath()))
+        return true;
+    qCWarning(taskLogC) << "Could not put" << path << "on disk";
+    return false;
+}
+
+QString folderPrefix(const QString& folder)
+{
+    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + u'/';
 }
 
 class Writer final
@@ -191,7 +206,7 @@ public:
     // Whether the recipient was queued: false when nothing below the folder is being written.
     bool whenLanded(const QString& folder, const std::function<std::shared_ptr<Recipient>()>& recipient)
     {
-        const QString prefix = QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + u'/';
+        const QString prefix = folderPrefix(folder);
         std::unique_lock lock(m_mutex);
         if (!busyBelow(prefix))
             return false;
@@ -201,17 +216,22 @@ public:
 
     QStringList takeUnlanded(const QString& folder)
     {
-        const QString prefix = QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + u'/';
         std::unique_lock lock(m_mutex);
-        QStringList taken;
-        m_unlanded.removeIf([&](const QString& key) {
-            if (!key.startsWith(prefix))
-                return false;
-            taken.append(key);
-            return true;
-        });
-        taken.sort();
-        return taken;
+        return takeBelow(m_unlanded, folderPrefix(folder));
+    }
+
+    void leaveSyncsBelow(const QString& folder)
+    {
+        std::unique_lock lock(m_mutex);
+        m_leftToOwners.insert(folderPrefix(folder));
+    }
+
+    QStringList takeUnsynced(const QString& folder)
+    {
+        const QString prefix = folderPrefix(folder);
+        std::unique_lock lock(m_mutex);
+        m_leftToOwners.remove(prefix);
+        return takeBelow(m_unsynced, prefix);
     }
 
     bool waitForAll(int timeoutMs)
@@ -274,11 +294,21 @@ private:
             }
             const Pending pending = *std::exchange(it->waiting, std::nullopt);
             const Syncs syncs = m_syncs;
+            const bool leftToOwner = isLeftToOwner(key);
             lock.unlock();
 
-            const bool landed = writeNow(key, pending, syncs);
+            bool landed = writeNow(key, pending, leftToOwner ? nullptr : &syncs);
             {
                 std::unique_lock relock(m_mutex);
+                if (landed && leftToOwner && !isLeftToOwner(key)) {
+                    relock.unlock();
+                    landed = syncLanded(key, syncs);
+                    relock.lock();
+                } else if (landed && leftToOwner) {
+                    m_unsynced.insert(key);
+                } else if (landed) {
+                    m_unsynced.remove(key);
+                }
                 if (landed)
                     m_unlanded.remove(key);
                 else
@@ -287,6 +317,27 @@ private:
             for (const std::shared_ptr<Recipient>& recipient : pending.recipients)
                 recipient->tell(landed);
         }
+    }
+
+    // With the mutex held.
+    bool isLeftToOwner(const QString& key) const
+    {
+        return std::any_of(m_leftToOwners.cbegin(), m_leftToOwners.cend(),
+                           [&key](const QString& prefix) { return key.startsWith(prefix); });
+    }
+
+    // With the mutex held: the keys of `set` below the folder `prefix` names, taken out of it, sorted.
+    static QStringList takeBelow(QSet<QString>& set, const QString& prefix)
+    {
+        QStringList taken;
+        set.removeIf([&](const QString& key) {
+            if (!key.startsWith(prefix))
+                return false;
+            taken.append(key);
+            return true;
+        });
+        taken.sort();
+        return taken;
     }
 
     // With the mutex held.
@@ -323,6 +374,9 @@ private:
     QList<FolderWaiter> m_folderWaiters;
     // Files whose newest write failed, until a later one lands or an owner takes them.
     QSet<QString> m_unlanded;
+    // Folders whose owners put their files on disk themselves, and the files that landed there unsynced.
+    QSet<QString> m_leftToOwners;
+    QSet<QString> m_unsynced;
     // Files a worker owns.
     int m_running = 0;
     Syncs m_syncs;
@@ -364,7 +418,8 @@ bool writeHere(const QString& path, const QByteArray& bytes)
 {
     Pending pending;
     pending.bytes = bytes;
-    return writeNow(QDir::cleanPath(QFileInfo(path).absoluteFilePath()), pending, writer().syncs());
+    const Syncs syncs = writer().syncs();
+    return writeNow(QDir::cleanPath(QFileInfo(path).absoluteFilePath()), pending, &syncs);
 }
 
 void whenLanded(const QString& folder, QObject* receiver, std::function<void()> then)
@@ -378,6 +433,16 @@ void whenLanded(const QString& folder, QObject* receiver, std::function<void()> 
 QStringList takeUnlanded(const QString& folder)
 {
     return writer().takeUnlanded(folder);
+}
+
+void leaveSyncsBelow(const QString& folder)
+{
+    writer().leaveSyncsBelow(folder);
+}
+
+QStringList takeUnsynced(const QString& folder)
+{
+    return writer().takeUnsynced(folder);
 }
 
 bool waitForAll(int timeoutMs)

@@ -47,6 +47,14 @@ void whenLanded(const QString& folder, QObject* receiver, std::function<void()> 
 // has waited for the folder's writes and must not pass on a folder missing one of them.
 QStringList takeUnlanded(const QString& folder);
 
+// Writes of files below `folder` land from here on without a wait of the disk: their owner puts them on disk in one
+// wait with its own (an update's commit, beside its record), once it has taken them with takeUnsynced(). For a
+// folder whose files matter only once their owner has moved them.
+void leaveSyncsBelow(const QString& folder);
+// The files below `folder` whose writes landed unsynced since leaveSyncsBelow(), sorted; each is forgotten once
+// taken. Writes below the folder put themselves on disk again from here on, one already running too.
+QStringList takeUnsynced(const QString& folder);
+
 // Waits until every write asked for so far has landed or failed, at most `timeoutMs`; false when some are
 // still going. For the end of the process, after the last owner asked for its last write.
 bool waitForAll(int timeoutMs);

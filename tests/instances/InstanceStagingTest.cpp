@@ -2,6 +2,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -21,6 +23,7 @@
 #include "ThreadPoolBlocker.h"
 #include "UpdateFaultScope.h"
 #include "archive/ExtractZipTask.h"
+#include "filesystem/StagedFile.h"
 #include "instances/BackoffSeries.h"
 #include "instances/InstanceList.h"
 #include "instances/InstanceStaging.h"
@@ -274,6 +277,46 @@ private Q_SLOTS:
         QCOMPARE(kept->getManagedPackVersionID(), QString("2"));
         kept->setNotes("edited");
         QCOMPARE(fixture.configOnDisk("Old").value("ManagedPackVersionID").toString(), QString("2"));
+    }
+
+    // Once a task knows it updates an instance, the launcher's own writes into its staging folder wait for no disk:
+    // its commit puts them on disk with the rest of the staged files, before they take their places.
+    void anUpdatesOwnWritesAreLeftToItsCommit()
+    {
+        InstanceFixture fixture;
+        fixture.makeInstance("Old", {{"name", "Old pack"}, {"uuid", "old-uuid"}});
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        list.loadList();
+        QVERIFY(DurableWrites::waitForAll(10000));
+        auto* child = new StagedTask;
+        child->outcome = "wait";
+        child->files = {{"instance.cfg", "name=Old pack\nuuid=old-uuid\n"}};
+        std::unique_ptr<InstanceStaging> staging(list.wrapInstanceTask(child));
+        QSignalSpy succeeded(staging.get(), &Task::succeeded);
+        staging->start();
+        QTRY_COMPARE_WITH_TIMEOUT(child->executions, 1, 10000);
+        child->setOverride(true, "Old");
+        QMutex lock;
+        QStringList synced;
+        DurableWrites::setFileSync([&](StagedFile& file) {
+            const QMutexLocker locked(&lock);
+            synced << file.target();
+            return file.syncData();
+        });
+        const auto restore = qScopeGuard([] { DurableWrites::setFileSync({}); });
+        const QString components = staging->stagingPath() + "/ovx-pack.json";
+        DurableWrites::write(components, "{}");
+        QVERIFY(DurableWrites::waitForAll(10000));
+        {
+            const QMutexLocker locked(&lock);
+            QCOMPARE(synced, QStringList());
+        }
+        QStringList left;
+        connect(staging.get(), &Task::succeeded, &list, [&] { left = child->unsyncedStagedFiles(); });
+        child->succeed();
+        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 10000);
+        QVERIFY2(left.contains(QFileInfo(components).absoluteFilePath()), qPrintable(left.join(", ")));
+        QCOMPARE(fileContent(fixture.instancesPath() + "/Old/ovx-pack.json"), QByteArray("{}"));
     }
 
     // A commit that could not undo itself is not tried again: a second one would lay itself over what the first

@@ -4,6 +4,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <memory>
 
 #include "FailingDurableSync.h"
@@ -11,6 +13,7 @@
 #include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "filesystem/StagedFile.h"
 #include "tasks/DurableWrites.h"
 
 namespace {
@@ -243,6 +246,86 @@ private slots:
         QCOMPARE(DurableWrites::takeUnlanded(dir.filePath("instance")), QStringList());
         QCOMPARE(DurableWrites::takeUnlanded(dir.filePath("other")), QStringList{elsewhere});
         QCOMPARE(readFile(mended), QByteArray("landed"));
+    }
+
+    // An owner that puts a folder's files on disk itself takes the writes that landed there without a wait of their
+    // own; other folders' writes sync as ever, and once the owner has taken them so do the folder's.
+    void writesLeftToTheirOwnerLandWithoutAWait()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("staging") && QDir(dir.path()).mkpath("other"));
+        const QString staging = QDir(dir.path()).absoluteFilePath("staging");
+        QMutex lock;
+        QStringList synced;
+        DurableWrites::setFileSync([&](StagedFile& file) {
+            const QMutexLocker locked(&lock);
+            synced << QFileInfo(file.target()).fileName();
+            return file.syncData();
+        });
+        DurableWrites::setFolderSync([&](const QString& folder) {
+            const QMutexLocker locked(&lock);
+            synced << QFileInfo(folder).fileName() + "/";
+            return true;
+        });
+        const auto restore = qScopeGuard([] {
+            DurableWrites::setFileSync({});
+            DurableWrites::setFolderSync({});
+        });
+        DurableWrites::leaveSyncsBelow(staging);
+        for (const QString& path : {staging + "/ovx-pack.json", staging + "/instance.cfg", dir.filePath("other/a.cfg")})
+            DurableWrites::write(path, "bytes");
+        QVERIFY(DurableWrites::waitForAll(kWaitMs));
+        {
+            const QMutexLocker locked(&lock);
+            QCOMPARE(synced, (QStringList{"a.cfg", "other/"}));
+            synced.clear();
+        }
+        QCOMPARE(readFile(staging + "/instance.cfg"), QByteArray("bytes"));
+        QCOMPARE(DurableWrites::takeUnsynced(dir.filePath("other")), QStringList());
+        QCOMPARE(DurableWrites::takeUnsynced(staging),
+                 (QStringList{staging + "/instance.cfg", staging + "/ovx-pack.json"}));
+        QCOMPARE(DurableWrites::takeUnsynced(staging), QStringList());
+        DurableWrites::write(staging + "/instance.cfg", "again");
+        QVERIFY(DurableWrites::waitForAll(kWaitMs));
+        const QMutexLocker locked(&lock);
+        QCOMPARE(synced, QStringList{"instance.cfg"});
+    }
+
+    // A write that began while its folder was left to the owner, and lands after the owner took the folder's files,
+    // puts itself on disk: nobody would take it any more.
+    void aWriteLandingAfterItsOwnerTookTheFolderSyncsItself()
+    {
+        QTemporaryDir dir;
+        const QString staging = QDir(dir.path()).absoluteFilePath("staging");
+        QVERIFY(QDir().mkpath(staging));
+        QMutex lock;
+        QStringList foldersSynced;
+        DurableWrites::setFolderSync([&](const QString& folder) {
+            const QMutexLocker locked(&lock);
+            foldersSynced << folder;
+            return true;
+        });
+        const auto restore = qScopeGuard([] { DurableWrites::setFolderSync({}); });
+        DurableWrites::leaveSyncsBelow(staging);
+        std::atomic<bool> started = false;
+        std::atomic<bool> released = false;
+        Outcomes outcomes;
+        DurableWrites::write(staging + "/instance.cfg", "late", &outcomes, outcomes.track("late"), [&] {
+            started = true;
+            QElapsedTimer held;
+            held.start();
+            while (!released && held.elapsed() < kWaitMs)
+                QThread::msleep(1);
+            return true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(started, kWaitMs);
+        QCOMPARE(DurableWrites::takeUnsynced(staging), QStringList());
+        released = true;
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.told(), QStringList{"late:landed"}, kWaitMs);
+        QCOMPARE(DurableWrites::takeUnsynced(staging), QStringList());
+        QCOMPARE(readFile(staging + "/instance.cfg"), QByteArray("late"));
+        const QMutexLocker locked(&lock);
+        QCOMPARE(foldersSynced, QStringList{staging});
     }
 
     void waitForAllKeepsItsBound()

@@ -895,7 +895,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("update");
         QTest::addColumn<QStringList>("unsynced");
-        QTest::newRow("an update") << true << QStringList{"minecraft/mods/a.jar", "minecraft/resourcepacks/look.zip"};
+        // The launcher's own files of the staged instance are the commit's to put on disk too.
+        QTest::newRow("an update") << true
+                                   << QStringList{"instance.cfg", "minecraft/mods/a.jar",
+                                                  "minecraft/resourcepacks/look.zip", "ovx-pack.json"};
         QTest::newRow("a new instance") << false << QStringList();
     }
     void anUpdateLeavesItsDownloadsToTheCommitsSync()
@@ -1251,7 +1254,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("update");
         QTest::addColumn<QString>("overrides");
         QTest::addColumn<QStringList>("leftToTheCommit");
-        const QStringList left{"flame/manifest.json", "minecraft/config/b.cfg", "minecraft/mods/a.jar"};
+        const QStringList left{"flame/manifest.json", "instance.cfg", "minecraft/config/b.cfg", "minecraft/mods/a.jar",
+                               "ovx-pack.json"};
         QTest::newRow("an update") << true << "overrides" << left;
         QTest::newRow("an update naming its overrides another way") << true << ".\\overrides" << left;
         QTest::newRow("a new instance") << false << "overrides" << QStringList();

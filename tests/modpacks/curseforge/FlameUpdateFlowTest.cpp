@@ -183,6 +183,7 @@ class FlameUpdateFlowTest : public QObject
         connect(task, &Task::succeeded, staging.get(), [this, task] {
             for (const QString& path : task->unsyncedStagedFiles())
                 m_leftToTheCommit << QDir(task->stagingPath()).relativeFilePath(path);
+            m_leftToTheCommit.sort();
         });
         QSignalSpy aborted(staging.get(), &Task::aborted);
         QTimer look;
@@ -269,9 +270,10 @@ private Q_SLOTS:
         for (const QJsonArray& ids : asked)
             QVERIFY(!ids.contains(QJsonValue("2")));
         QCOMPARE(server()->requestCount("/dl/3/three.jar"), 1);
-        // The download took its name unsynced, and the archive's manifest was left to the commit too: the commit
-        // puts their data on disk before they take their places.
-        QCOMPARE(m_leftToTheCommit, (QStringList{"flame/manifest.json", "minecraft/mods/three.jar"}));
+        // The download took its name unsynced, and the archive's manifest and the launcher's own files of the staged
+        // instance were left to the commit too: the commit puts their data on disk before they take their places.
+        QCOMPARE(m_leftToTheCommit,
+                 (QStringList{"flame/manifest.json", "instance.cfg", "minecraft/mods/three.jar", "ovx-pack.json"}));
         QVERIFY(m_questions.asked.isEmpty());
         // The instance keeps the new version's record and components on disk.
         const QByteArray settings = readFile(m_launcher->instancesPath() + "/old/instance.cfg");
