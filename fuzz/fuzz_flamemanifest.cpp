@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Flame::Manifest manifest;
     try {
-        Flame::loadManifestData(manifest, Fuzz::bytes(data, size));
+        Flame::addFiles(manifest, Flame::readManifest(manifest, Fuzz::bytes(data, size)));
     } catch (const Json::JsonException&) {
         FUZZ_CHECK(!manifest.isLoaded, "loaded after a throw");
         return 0;

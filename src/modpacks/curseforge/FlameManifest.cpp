@@ -51,12 +51,12 @@ void loadFlameMinecraft(Flame::Minecraft& minecraft, const QJsonObject& object)
 
 namespace Flame {
 
-void loadManifest(Manifest& manifest, const QString& filepath)
+QList<FileEntry> readManifestFile(Manifest& manifest, const QString& filepath)
 {
-    loadManifestData(manifest, FS::readAtMost(filepath, maxManifestBytes));
+    return readManifest(manifest, FS::readAtMost(filepath, maxManifestBytes));
 }
 
-void loadManifestData(Manifest& manifest, const QByteArray& data)
+QList<FileEntry> readManifest(Manifest& manifest, const QByteArray& data)
 {
     const QJsonObject root = Json::requireObject(Json::requireDocument(data, "Document"), "Document");
 
@@ -76,17 +76,29 @@ void loadManifestData(Manifest& manifest, const QByteArray& data)
     const QString projectKey = QStringLiteral("projectID");
     const QString fileKey = QStringLiteral("fileID");
     const QString requiredKey = QStringLiteral("required");
-    for (const QJsonValue& item : root.value("files").toArray()) {
+    const QJsonArray items = root.value("files").toArray();
+    QList<FileEntry> entries;
+    entries.reserve(items.size());
+    for (const QJsonValue& item : items) {
         const QJsonObject object = Json::requireIsType<QJsonObject>(item);
-        File file;
-        file.projectId = Json::requireIsType<int>(object, projectKey);
-        file.fileId = Json::requireIsType<int>(object, fileKey);
-        file.required = flameManifestBool(object, requiredKey, true);
-        manifest.files.insert(file.fileId, std::move(file));
+        entries.append({Json::requireIsType<int>(object, projectKey), Json::requireIsType<int>(object, fileKey),
+                        flameManifestBool(object, requiredKey, true)});
     }
 
     manifest.overrides = flameManifestString(root, "overrides", "overrides");
     manifest.isLoaded = true;
+    return entries;
+}
+
+void addFiles(Manifest& manifest, const QList<FileEntry>& entries)
+{
+    for (const FileEntry& entry : entries) {
+        File file;
+        file.projectId = entry.projectId;
+        file.fileId = entry.fileId;
+        file.required = entry.required;
+        manifest.files.insert(file.fileId, std::move(file));
+    }
 }
 
 }  // namespace Flame

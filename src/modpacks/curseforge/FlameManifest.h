@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -21,7 +22,7 @@ struct File
     ModPlatform::IndexedPack pack;
     ModPlatform::IndexedVersion version;
     // Folder below the game folder that receives the file.
-    QString targetFolder = "mods";
+    QString targetFolder = QStringLiteral("mods");
     ModPlatform::ResourceType resourceType = ModPlatform::ResourceType::Unknown;
 };
 
@@ -58,12 +59,23 @@ struct Manifest
 // A pack of thousands of files lists them in a few MiB; anything much larger is no manifest.
 constexpr qint64 maxManifestBytes = qint64(32) << 20;
 
-// Reads the manifest at `filepath` into a fresh `manifest`. Throws Json::JsonException for a file that is no
-// pack manifest of a known version or misses a required key, FS::FileSystemException for one that cannot be
-// read or is larger than maxManifestBytes; what was read before stays in the record, which the caller then
-// discards.
-void loadManifest(Manifest& manifest, const QString& filepath);
-// The same on bytes already read.
-void loadManifestData(Manifest& manifest, const QByteArray& data);
+// A file as the manifest lists it.
+struct FileEntry
+{
+    qint32 projectId = 0;
+    qint32 fileId = 0;
+    bool required = true;
+};
+
+// Reads the manifest `data` holds into a fresh `manifest`, all but its files, which it returns as listed: a reader
+// that needs only some of them (an update, those the installed version lacks) makes only those. Throws
+// Json::JsonException for data that is no pack manifest of a known version or misses a required key, in the
+// files too; what was read before stays in the record, which the caller then discards.
+QList<FileEntry> readManifest(Manifest& manifest, const QByteArray& data);
+// The same on the file at `filepath`; throws FS::FileSystemException for one that cannot be read or is larger than
+// maxManifestBytes.
+QList<FileEntry> readManifestFile(Manifest& manifest, const QString& filepath);
+// Adds the files `entries` list to `manifest.files`, a later entry of one file id in place of an earlier one.
+void addFiles(Manifest& manifest, const QList<FileEntry>& entries);
 
 }  // namespace Flame

@@ -3,7 +3,9 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
+#include <algorithm>
 #include <utility>
 
 #include "filesystem/PathUtils.h"
@@ -49,31 +51,34 @@ FlamePackUpdate::Files FlamePackUpdate::read(const QString& stagingPath, const Q
 {
     return readBeside(
         [&stagingPath](Flame::Manifest& pack) {
-            Flame::loadManifest(pack, FS::PathCombine(stagingPath, "manifest.json"));
+            return Flame::readManifestFile(pack, FS::PathCombine(stagingPath, "manifest.json"));
         },
         keptFolder);
 }
 
 FlamePackUpdate::Files FlamePackUpdate::readFrom(const QByteArray& manifest, const QString& keptFolder)
 {
-    return readBeside([&manifest](Flame::Manifest& pack) { Flame::loadManifestData(pack, manifest); }, keptFolder);
+    return readBeside([&manifest](Flame::Manifest& pack) { return Flame::readManifest(pack, manifest); }, keptFolder);
 }
 
-FlamePackUpdate::Files FlamePackUpdate::readBeside(const std::function<void(Flame::Manifest&)>& loadNew,
-                                                   const QString& keptFolder)
+FlamePackUpdate::Files FlamePackUpdate::readBeside(
+    const std::function<QList<Flame::FileEntry>(Flame::Manifest&)>& loadNew,
+    const QString& keptFolder)
 {
     Files files;
+    QList<Flame::FileEntry> listed;
+    std::optional<QList<Flame::FileEntry>> keptListed;
     // Side by side: each manifest lists every file of its version.
     runInPartsOnWorkPool(2, [&](qsizetype part) {
         if (part == 0) {
             try {
-                loadNew(files.pack);
+                listed = loadNew(files.pack);
             } catch (const Exception& e) {
                 files.packError = e.cause();
             }
             return;
         }
-        readKept(keptFolder, files);
+        keptListed = readKept(keptFolder, files);
     });
     // A new manifest that cannot be used leaves nothing of the older version to plan with.
     if (!files.packError.isEmpty()) {
@@ -81,31 +86,63 @@ FlamePackUpdate::Files FlamePackUpdate::readBeside(const std::function<void(Flam
         failed.packError = files.packError;
         return failed;
     }
+    if (!keptListed) {
+        Flame::addFiles(files.pack, listed);
+        return files;
+    }
+    // Only the files the older version lacks are downloaded: the others are never made.
+    QSet<qint32> keptIds;
+    for (const Flame::FileEntry& entry : std::as_const(*keptListed))
+        keptIds.insert(entry.fileId);
+    QSet<qint32> listedIds;
+    QList<Flame::FileEntry> changed;
+    Kept kept;
+    for (const Flame::FileEntry& entry : std::as_const(listed)) {
+        listedIds.insert(entry.fileId);
+        (keptIds.contains(entry.fileId) ? kept.shared : changed).append(entry);
+    }
+    Flame::addFiles(files.pack, changed);
+    kept.sharedFiles = listedIds.size() - files.pack.files.size();
+    QList<qint32> oldOnly;
+    for (const qint32 id : std::as_const(keptIds))
+        if (!listedIds.contains(id))
+            oldOnly.append(id);
+    std::sort(oldOnly.begin(), oldOnly.end());
+    for (const qint32 id : std::as_const(oldOnly))
+        kept.oldOnly.append(QString::number(id));
+    files.kept = std::move(kept);
     return files;
 }
 
-void FlamePackUpdate::readKept(const QString& keptFolder, Files& files)
+std::optional<QList<Flame::FileEntry>> FlamePackUpdate::readKept(const QString& keptFolder, Files& files)
 {
     const QString keptPath = FS::PathCombine(keptFolder, "manifest.json");
     if (keptFolder.isEmpty() || !QFileInfo::exists(keptPath))
-        return;
+        return std::nullopt;
+    std::optional<QList<Flame::FileEntry>> listed;
     try {
         Flame::Manifest kept;
-        Flame::loadManifest(kept, keptPath);
-        files.kept = std::move(kept);
+        listed = Flame::readManifestFile(kept, keptPath);
     } catch (const Exception& e) {
         qCWarning(modpackLogC) << "The kept manifest of the older version is unreadable:" << e.cause();
-        return;
+        return std::nullopt;
     }
     // Without the kept manifest the list is not used: nothing of the older version is removed by name.
     files.overrides = Override::readOverrides("overrides", keptFolder, &files.overridesError);
+    return listed;
 }
 
 FlamePackUpdate::Outcome FlamePackUpdate::plan(Files files, Flame::Manifest& pack, const std::function<bool()>& wanted)
 {
     pack = std::move(files.pack);
-    if (!m_hasCandidate)
+    // A new instance takes every file of the new version.
+    const auto newInstance = [&pack, &files] {
+        if (files.kept)
+            Flame::addFiles(pack, files.kept->shared);
         return Outcome::NewInstance;
+    };
+    if (!m_hasCandidate)
+        return newInstance();
     // The reads and each question let the event loop run: the instance may have gone meanwhile.
     const auto gone = [this] {
         m_error = InstanceCreationTask::tr("The instance being updated is gone.");
@@ -121,7 +158,7 @@ FlamePackUpdate::Outcome FlamePackUpdate::plan(Files files, Flame::Manifest& pac
             version.isEmpty() ? QString() : InstanceCreationTask::tr(" (version %1)").arg(version);
         switch (askIfShouldUpdate(m_services.questions, versionText, m_task.globalSettings())) {
             case UpdateChoice::CreateNew:
-                return Outcome::NewInstance;
+                return newInstance();
             case UpdateChoice::Cancel:
                 return Outcome::Cancelled;
             case UpdateChoice::UpdateExisting:
@@ -152,18 +189,9 @@ FlamePackUpdate::Outcome FlamePackUpdate::plan(Files files, Flame::Manifest& pac
     const QString id = instance->id();
 
     if (files.kept) {
-        Flame::Manifest& old = *files.kept;
-        int kept = 0;
-        for (auto file = pack.files.begin(); file != pack.files.end();) {
-            if (!old.files.remove(file.key())) {
-                ++file;
-                continue;
-            }
-            ++kept;
-            file = pack.files.erase(file);
-        }
         // One line for the lot: a large pack keeps most of its files, and a line each costs more than the diff.
-        qCDebug(modpackLogC) << "Removed" << kept << "files both versions list from list of downloads";
+        qCDebug(modpackLogC) << "Removed" << files.kept->sharedFiles
+                             << "files both versions list from list of downloads";
         const QDir gameFolder(gameRoot);
         for (const QString& path : std::as_const(files.overrides))
             m_task.scheduleToDelete(gameFolder, path, false, instanceRoot);
@@ -172,8 +200,7 @@ FlamePackUpdate::Outcome FlamePackUpdate::plan(Files files, Flame::Manifest& pac
             return Outcome::Cancelled;
         if (!m_candidate)
             return gone();
-        for (auto file = old.files.cbegin(); file != old.files.cend(); ++file)
-            m_oldFileIds.append(QString::number(file.key()));
+        m_oldFileIds = files.kept->oldOnly;
     }
 
     m_task.setOverride(true, id);

@@ -23,15 +23,26 @@ public:
     // Refused: the instance cannot be updated in place (error() says why), and no other is made instead.
     enum class Outcome { NewInstance, Update, Cancelled, Failed, Refused };
 
+    // What the older version's kept manifest says of the new one's files.
+    struct Kept
+    {
+        // The new version's files the older one lists too: left out of the new manifest's files, which a new
+        // instance takes them back into.
+        QList<Flame::FileEntry> shared;
+        // How many files those are, and the ids of the files only the older version lists, ascending.
+        qsizetype sharedFiles = 0;
+        QStringList oldOnly;
+    };
     // What the update plan needs from disk: the new manifest and the older version's kept manifest and
-    // override list. Read on the pool, all in one go.
+    // override list. Read on the pool, all in one go; the new manifest's files are made only for those the
+    // older version lacks, when it kept its manifest.
     struct Files
     {
         Flame::Manifest pack;
         // Why the new manifest cannot be used; empty when it can.
         QString packError;
         // A missing or damaged kept manifest names no file reliably: it counts as missing.
-        std::optional<Flame::Manifest> kept;
+        std::optional<Kept> kept;
         QStringList overrides;
         // Why the override list of the older version cannot be read; empty when it was read or is missing.
         QString overridesError;
@@ -71,9 +82,10 @@ public:
 private:
     BaseInstance* findInstance() const;
     // The new manifest as `loadNew` reads it, beside what the older version kept in `keptFolder`.
-    static Files readBeside(const std::function<void(Flame::Manifest&)>& loadNew, const QString& keptFolder);
-    // What the older version kept in `keptFolder`: its manifest and, with it, its override list.
-    static void readKept(const QString& keptFolder, Files& files);
+    static Files readBeside(const std::function<QList<Flame::FileEntry>(Flame::Manifest&)>& loadNew,
+                            const QString& keptFolder);
+    // What the older version kept in `keptFolder`: its manifest's files and, with them, its override list.
+    static std::optional<QList<Flame::FileEntry>> readKept(const QString& keptFolder, Files& files);
 
     InstanceCreationTask& m_task;
     PackServices m_services;

@@ -15,7 +15,7 @@ const QByteArray minimalManifest =
 QString readManifest(const QByteArray& json, Flame::Manifest& manifest)
 {
     try {
-        Flame::loadManifestData(manifest, json);
+        Flame::addFiles(manifest, Flame::readManifest(manifest, json));
     } catch (const Json::JsonException& e) {
         return e.cause();
     }
@@ -208,9 +208,10 @@ private Q_SLOTS:
         QTemporaryDir dir;
         writeFile(dir.filePath("manifest.json"), minimalManifest);
         Flame::Manifest manifest;
-        Flame::loadManifest(manifest, dir.filePath("manifest.json"));
+        QVERIFY(Flame::readManifestFile(manifest, dir.filePath("manifest.json")).isEmpty());
         QVERIFY(manifest.isLoaded);
-        QVERIFY_THROWS_EXCEPTION(FS::FileSystemException, Flame::loadManifest(manifest, dir.filePath("missing.json")));
+        QVERIFY_THROWS_EXCEPTION(FS::FileSystemException,
+                                 Flame::readManifestFile(manifest, dir.filePath("missing.json")));
     }
 };
 

@@ -376,7 +376,7 @@ private Q_SLOTS:
         QFETCH(int, outcome);
         QFETCH(QStringList, asked);
         makeOldInstance({1});
-        makeTask({1}, originalId);
+        makeTask({1, 2}, originalId);
         m_task->setName(InstanceName(packName, "2.0"));
         m_task->setConfirmUpdate(confirm);
         m_questions.updateChoice = UpdateChoice(choice);
@@ -385,6 +385,11 @@ private Q_SLOTS:
         QCOMPARE(int(prepare(update, pack)), outcome);
         QCOMPARE(m_questions.asked, asked);
         QCOMPARE(m_task->shouldOverride(), outcome == int(FlamePackUpdate::Outcome::Update));
+        // An update downloads what the installed version lacks; a new instance, everything.
+        if (outcome == int(FlamePackUpdate::Outcome::Update))
+            QCOMPARE(pack.files.keys(), QList<qint32>{2});
+        else if (outcome == int(FlamePackUpdate::Outcome::NewInstance))
+            QCOMPARE(pack.files.keys(), (QList<qint32>{1, 2}));
     }
 
     // The files are read on the pool: the instance found before may be gone when they land.
