@@ -49,7 +49,9 @@ constexpr int s_logos = 300;
 // The update: a pack of this many files of which the new version replaces the last `s_changed`.
 constexpr int s_packFiles = 1000;
 constexpr int s_changed = 100;
-constexpr int s_rounds = 11;
+// A wait of the busy disk swings by tens of milliseconds from one round to the next, with where the writer is in
+// its cycle: the medians take enough rounds to move little between runs.
+constexpr int s_rounds = 21;
 
 using BenchResponse = LoopbackHttpServer::Response;
 
