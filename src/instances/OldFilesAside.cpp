@@ -258,6 +258,11 @@ Settled settleFolder(const QString& aside, const QString& instancesFolder, const
     }
     bool readable = true;
     const OldFilesAside::Record record = OldFilesAside::readRecord(aside, &readable);
+    if (!readable && OldFilesAside::isCutShortFirstRecord(aside)) {
+        qWarning() << "Removing" << aside << ": its update was cut short before it moved anything";
+        FS::deletePath(aside);
+        return Settled::Undone;
+    }
     if (!readable) {
         qCritical() << "Keeping" << aside << "as it is: its record cannot be read";
         return Settled::Kept;
@@ -356,7 +361,7 @@ Outcome setAside(const QList<OldFile>& files, const QString& aside)
     if (planned.isEmpty())
         return outcome;
     // Recorded before a file moves, so that a run that stops half-way is undone at the next start.
-    if (!writeRecord(aside, {outcome.instance, planned})) {
+    if (!writeFirstRecord(aside, {outcome.instance, planned})) {
         outcome.ok = false;
         return outcome;
     }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -63,13 +64,9 @@ bool isRecordName(const QString& name)
            name == UpdateClaim::fileName;
 }
 
-bool writeRecord(const QString& aside, const Record& record)
+namespace {
+QByteArray recordBytes(const OldFilesAside::Record& record)
 {
-    // Beside the mark of a record that went, a new one would never be read.
-    if (isMarked(FS::PathCombine(aside, droppedName))) {
-        qCritical() << "Cannot record the moves of the update in" << aside << ": an earlier record there could not go";
-        return false;
-    }
     QJsonArray entries;
     for (const Move& move : record.moves) {
         QJsonObject entry{{"original", move.original}};
@@ -82,9 +79,26 @@ bool writeRecord(const QString& aside, const Record& record)
     QJsonObject document{{"formatVersion", formatVersion}, {"moves", entries}};
     if (!record.instance.isEmpty())
         document.insert("instance", record.instance);
+    return QJsonDocument(document).toJson(QJsonDocument::Compact);
+}
+
+// Beside the mark of a record that went, a new one would never be read.
+bool mayRecordIn(const QString& aside)
+{
+    if (!isMarked(FS::PathCombine(aside, droppedName)))
+        return true;
+    qCritical() << "Cannot record the moves of the update in" << aside << ": an earlier record there could not go";
+    return false;
+}
+}  // namespace
+
+bool writeRecord(const QString& aside, const Record& record)
+{
+    if (!mayRecordIn(aside))
+        return false;
     const QString path = FS::PathCombine(aside, recordName);
     try {
-        FS::write(path, QJsonDocument(document).toJson(QJsonDocument::Compact));
+        FS::write(path, recordBytes(record));
     } catch (const FS::FileSystemException& e) {
         qCritical() << "Could not record the moves of the update in" << aside << ":" << e.cause();
         return false;
@@ -99,6 +113,38 @@ bool writeRecord(const QString& aside, const Record& record)
     // A final record that a failed commit left names no more than this one, which is read before it anyway.
     QFile::remove(FS::PathCombine(aside, finalName));
     return true;
+}
+
+bool writeFirstRecord(const QString& aside, const Record& record)
+{
+    if (!mayRecordIn(aside))
+        return false;
+    // No record stands to be kept whole: the data need not reach the disk before the name does, only before a move.
+    const QString path = FS::PathCombine(aside, recordName);
+    const QByteArray bytes = recordBytes(record);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+        qCritical() << "Could not record the moves of the update in" << aside << ":" << file.errorString();
+        file.remove();
+        return false;
+    }
+    file.close();
+    if (!UpdateFaults::allows(UpdateFaults::Step::RecordOnDisk, path) ||
+        !FS::syncFoldersAndFiles({aside, QFileInfo(aside).path()}, {path}, runInPartsOnWorkPool)) {
+        qCritical() << "Could not put the record of the update's moves in" << aside << "on disk";
+        return false;
+    }
+    return true;
+}
+
+bool isCutShortFirstRecord(const QString& aside)
+{
+    const QFileInfo record(FS::PathCombine(aside, recordName));
+    if (record.isSymLink() || !record.isFile() || record.size() != 0)
+        return false;
+    const QStringList names =
+        QDir(aside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    return std::all_of(names.cbegin(), names.cend(), [](const QString& name) { return isRecordName(name); });
 }
 
 bool markRecordFinal(const QString& aside)

@@ -658,6 +658,10 @@ private Q_SLOTS:
         QTest::newRow("a committed update's old files") << "committed" << false << false;
         QTest::newRow("a record naming a file elsewhere") << "elsewhere" << false << true;
         QTest::newRow("a record that cannot be read") << "unreadable" << false << true;
+        // A first record's data and name reach the disk in one wait: cut short, it may be left empty, before any
+        // move. Beside a moved file, an empty record tells nothing of where it came from.
+        QTest::newRow("a first record left empty before any move") << "empty first record" << false << false;
+        QTest::newRow("an empty record beside a moved file") << "empty record, moved file" << false << true;
     }
     void whatARecordNamesComesBackAtTheNextStart()
     {
@@ -692,6 +696,11 @@ private Q_SLOTS:
         } else if (leftover == "elsewhere") {
             writeFile(m_outside + "/victim.txt", "outside");
             QVERIFY(OldFilesAside::writeRecord(m_aside, {{}, {{m_outside + "/victim.txt", {}, {}}}}));
+        } else if (leftover.startsWith("empty")) {
+            QVERIFY(QDir().mkpath(m_aside));
+            writeFile(record(), "");
+            if (leftover.endsWith("moved file"))
+                writeFile(m_aside + "/0", "an old file");
         } else {
             writeFile(record(), "{ not a record");
         }
