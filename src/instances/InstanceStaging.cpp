@@ -99,6 +99,10 @@ void InstanceStaging::childSucceeded()
     // after the new files would bring the old settings or components back.
     if (m_child->shouldOverride() && !std::exchange(m_writesHeld, true))
         m_parent->holdWrites(m_child->originalInstanceID());
+    // An update's commit puts what the task wrote unsynced on disk, in its first wait; a write still running into
+    // the folder syncs itself from here on, and the commit waits for it below.
+    if (m_child->shouldOverride())
+        m_child->takeUnsyncedWrites();
     // The instance's files (its settings, say) may still be on their way to disk, into the folder the commit
     // moves; the instances folder holds the staging folder and the instance an update replaces.
     DurableWrites::whenLanded(m_parent->instancesFolder(), this, [this] { commit(); });
@@ -111,9 +115,6 @@ void InstanceStaging::commit()
         failUnlanded(unlanded);
         return;
     }
-    // An update's commit puts what the task wrote unsynced on disk, in its first wait.
-    if (m_child->shouldOverride())
-        m_child->takeUnsyncedWrites();
     // The commit lets the held writes go, whatever its end.
     m_writesHeld = false;
     m_parent->commitStagedInstance(m_stagingPath, *m_child, m_child->group(), *m_child, this,

@@ -52,7 +52,8 @@ QStringList takeUnlanded(const QString& folder);
 // folder whose files matter only once their owner has moved them.
 void leaveSyncsBelow(const QString& folder);
 // The files below `folder` whose writes landed unsynced since leaveSyncsBelow(), sorted; each is forgotten once
-// taken. Writes below the folder put themselves on disk again from here on, one already running too.
+// taken. Writes below the folder put themselves on disk again from here on, one already running too: an owner
+// waits for those with whenLanded() before it moves the files.
 QStringList takeUnsynced(const QString& folder);
 
 // Waits until every write asked for so far has landed or failed, at most `timeoutMs`; false when some are

@@ -7,6 +7,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <atomic>
 #include <optional>
 
@@ -317,6 +318,53 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 10000);
         QVERIFY2(left.contains(QFileInfo(components).absoluteFilePath()), qPrintable(left.join(", ")));
         QCOMPARE(fileContent(fixture.instancesPath() + "/Old/ovx-pack.json"), QByteArray("{}"));
+    }
+
+    // A write still running into an update's staging folder when the task succeeds is no longer left to the
+    // commit: it puts itself on disk, and the commit waits for it.
+    void aWriteRunningWhenAnUpdateSucceedsPutsItselfOnDisk()
+    {
+        InstanceFixture fixture;
+        fixture.makeInstance("Old", {{"name", "Old pack"}, {"uuid", "old-uuid"}});
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        list.loadList();
+        QVERIFY(DurableWrites::waitForAll(10000));
+        auto* child = new StagedTask;
+        child->outcome = "wait";
+        child->files = {{"instance.cfg", "name=Old pack\nuuid=old-uuid\n"}};
+        std::unique_ptr<InstanceStaging> staging(list.wrapInstanceTask(child));
+        QSignalSpy succeeded(staging.get(), &Task::succeeded);
+        staging->start();
+        QTRY_COMPARE_WITH_TIMEOUT(child->executions, 1, 10000);
+        child->setOverride(true, "Old");
+        const QString folder = QFileInfo(staging->stagingPath()).absoluteFilePath();
+        QMutex lock;
+        QStringList foldersSynced;
+        DurableWrites::setFolderSync([&](const QString& synced) {
+            const QMutexLocker locked(&lock);
+            foldersSynced << synced;
+            return true;
+        });
+        const auto restore = qScopeGuard([] { DurableWrites::setFolderSync({}); });
+        std::atomic<bool> started = false;
+        std::atomic<bool> released = false;
+        DurableWrites::write(folder + "/ovx-pack.json", "{}", nullptr, {}, [&] {
+            started = true;
+            QElapsedTimer held;
+            held.start();
+            while (!released && held.elapsed() < 10000)
+                QThread::msleep(1);
+            return true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(started, 10000);
+        child->succeed();
+        QTest::qWait(50);
+        QCOMPARE(succeeded.count(), 0);
+        released = true;
+        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 10000);
+        QCOMPARE(fileContent(fixture.instancesPath() + "/Old/ovx-pack.json"), QByteArray("{}"));
+        const QMutexLocker locked(&lock);
+        QVERIFY2(foldersSynced.contains(folder), qPrintable(foldersSynced.join(", ")));
     }
 
     // A commit that could not undo itself is not tried again: a second one would lay itself over what the first

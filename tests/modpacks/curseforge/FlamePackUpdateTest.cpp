@@ -19,6 +19,7 @@
 #include "modpacks/curseforge/FlameManifest.h"
 #include "modpacks/curseforge/FlamePackUpdate.h"
 #include "platform/WorkPool.h"
+#include "tasks/DurableWrites.h"
 
 using Response = LoopbackHttpServer::Response;
 
@@ -173,6 +174,8 @@ private Q_SLOTS:
         m_data.reset();
         m_curseForge.reset();
         m_net.reset();
+        // A task that turned into an update left its staging folder's writes to a commit that never came.
+        DurableWrites::takeUnsynced(m_staging.path());
         QDir(m_staging.path()).removeRecursively();
         QDir().mkpath(m_staging.path());
     }
@@ -200,6 +203,51 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument::fromJson(request.body).object().value("fileIds").toArray(), QJsonArray{"1"});
         QCOMPARE(scheduled(), (QStringList{"config/a.cfg", "mods/one.jar", "mods/one.jar.disabled", "saves/w/level.dat",
                                            "saves/w/region/r.mca"}));
+    }
+
+    // The files only the older version lists are asked about once each, in ascending id order.
+    void theOldFilesAreAskedAboutInOrder()
+    {
+        makeOldInstance({5, 3, 1, 2});
+        makeTask({2});
+        m_curseForge->serveData("POST", "/mods/files", QJsonArray());
+        Flame::Manifest pack;
+        FlamePackUpdate update(*m_task, services());
+        QCOMPARE(prepare(update, pack), FlamePackUpdate::Outcome::Update);
+        QVERIFY(pack.files.isEmpty());
+        QCOMPARE(askOldFiles(update), QString());
+        QCOMPARE(QJsonDocument::fromJson(m_curseForge->lastRequest().body).object().value("fileIds").toArray(),
+                 (QJsonArray{"1", "3", "5"}));
+    }
+
+    // A file the new manifest lists twice is one file, as its last entry tells: kept by an update, and made once
+    // by a new instance after all.
+    void aFileListedTwiceIsOneFile_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QList<qint32>>("files");
+        QTest::newRow("update") << int(UpdateChoice::UpdateExisting) << QList<qint32>{2};
+        QTest::newRow("a new instance after all") << int(UpdateChoice::CreateNew) << QList<qint32>{1, 2};
+    }
+    void aFileListedTwiceIsOneFile()
+    {
+        QFETCH(int, choice);
+        QFETCH(QList<qint32>, files);
+        makeOldInstance({1});
+        makeTask({});
+        QJsonObject manifest = QJsonDocument::fromJson(flameManifest({}, "2.0")).object();
+        manifest["files"] = QJsonArray{QJsonObject{{"projectID", 10}, {"fileID", 1}, {"required", false}},
+                                       QJsonObject{{"projectID", 20}, {"fileID", 2}},
+                                       QJsonObject{{"projectID", 10}, {"fileID", 1}, {"required", true}}};
+        QVERIFY(writeFile(m_staging.filePath("manifest.json"), QJsonDocument(manifest).toJson()));
+        m_task->setConfirmUpdate(true);
+        m_questions.updateChoice = UpdateChoice(choice);
+        Flame::Manifest pack;
+        FlamePackUpdate update(*m_task, services());
+        prepare(update, pack);
+        QCOMPARE(pack.files.keys(), files);
+        if (files.contains(1))
+            QVERIFY(pack.files.value(1).required);
     }
 
     void oneRemainingFileAnsweredAsAnObjectIsRemoved()
