@@ -99,16 +99,21 @@ void InstanceStaging::childSucceeded()
     // after the new files would bring the old settings or components back.
     if (m_child->shouldOverride() && !std::exchange(m_writesHeld, true))
         m_parent->holdWrites(m_child->originalInstanceID());
-    // An update's commit puts what the task wrote unsynced on disk, in its first wait; a write still running into
-    // the folder syncs itself from here on, and the commit waits for it below.
-    if (m_child->shouldOverride())
-        m_child->takeUnsyncedWrites();
     // The instance's files (its settings, say) may still be on their way to disk, into the folder the commit
     // moves; the instances folder holds the staging folder and the instance an update replaces.
     DurableWrites::whenLanded(m_parent->instancesFolder(), this, [this] { commit(); });
 }
 
 void InstanceStaging::commit()
+{
+    // An update's commit puts what the task wrote unsynced on disk, in its first wait. A write that began since the
+    // wait for the folder's writes puts itself on disk, and the commit waits for it too.
+    if (m_child->shouldOverride())
+        m_child->takeUnsyncedWrites();
+    DurableWrites::whenLanded(m_stagingPath, this, [this] { commitLanded(); });
+}
+
+void InstanceStaging::commitLanded()
 {
     // A staged settings or component file that did not land would be committed as an instance without it.
     if (const QStringList unlanded = DurableWrites::takeUnlanded(m_stagingPath); !unlanded.isEmpty()) {

@@ -45,6 +45,7 @@ private Q_SLOTS:
 
 private:
     void commit();
+    void commitLanded();
     void failUnlanded(const QStringList& unlanded);
     void committedOrNot(const InstanceList::CommitResult& result);
 

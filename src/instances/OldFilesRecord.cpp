@@ -82,6 +82,14 @@ QByteArray recordBytes(const OldFilesAside::Record& record)
     return QJsonDocument(document).toJson(QJsonDocument::Compact);
 }
 
+// The folders a record's name hangs on: its own, the kept folder that holds it, and the instances folder, whose
+// first update makes the kept folder.
+QStringList recordFolders(const QString& aside)
+{
+    const QString kept = QFileInfo(aside).path();
+    return {aside, kept, QFileInfo(kept).path()};
+}
+
 // Beside the mark of a record that went, a new one would never be read.
 bool mayRecordIn(const QString& aside)
 {
@@ -106,7 +114,7 @@ bool writeRecord(const QString& aside, const Record& record)
     // The save syncs the record's data, not its name: the moves that follow must never reach the disk before the
     // record that takes them back, nor the record before the folder that holds it. Both names wait side by side.
     if (!UpdateFaults::allows(UpdateFaults::Step::RecordOnDisk, path) ||
-        !FS::syncFoldersAndFiles({aside, QFileInfo(aside).path()}, {}, runInPartsOnWorkPool)) {
+        !FS::syncFoldersAndFiles(recordFolders(aside), {}, runInPartsOnWorkPool)) {
         qCritical() << "Could not put the record of the update's moves in" << aside << "on disk";
         return false;
     }
@@ -123,14 +131,20 @@ bool writeFirstRecord(const QString& aside, const Record& record)
     const QString path = FS::PathCombine(aside, recordName);
     const QByteArray bytes = recordBytes(record);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        qCritical() << "Could not record the moves of the update in" << aside << ":" << file.errorString();
+        return false;
+    }
+    // A write refused only when the file closes (a network share) is a record that never was.
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
         qCritical() << "Could not record the moves of the update in" << aside << ":" << file.errorString();
         file.remove();
         return false;
     }
-    file.close();
     if (!UpdateFaults::allows(UpdateFaults::Step::RecordOnDisk, path) ||
-        !FS::syncFoldersAndFiles({aside, QFileInfo(aside).path()}, {path}, runInPartsOnWorkPool)) {
+        !FS::syncFoldersAndFiles(recordFolders(aside), {path}, runInPartsOnWorkPool)) {
         qCritical() << "Could not put the record of the update's moves in" << aside << "on disk";
         return false;
     }
@@ -140,8 +154,19 @@ bool writeFirstRecord(const QString& aside, const Record& record)
 bool isCutShortFirstRecord(const QString& aside)
 {
     const QFileInfo record(FS::PathCombine(aside, recordName));
-    if (record.isSymLink() || !record.isFile() || record.size() != 0)
+    if (record.isSymLink() || !record.isFile())
         return false;
+    // Cut short, a file system may have put the record's size on disk but not its data.
+    if (record.size() != 0) {
+        QByteArray bytes;
+        try {
+            bytes = FS::readAtMost(record.filePath(), maxRecordBytes);
+        } catch (const FS::FileSystemException&) {
+            return false;
+        }
+        if (bytes.size() != record.size() || bytes.count('\0') != bytes.size())
+            return false;
+    }
     const QStringList names =
         QDir(aside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     return std::all_of(names.cbegin(), names.cend(), [](const QString& name) { return isRecordName(name); });

@@ -37,8 +37,8 @@ bool writeRecord(const QString& aside, const Record& record);
 // Writes the first record in `aside`, where none stands, its data and name on disk in one wait: a run cut short
 // before that wait ended leaves the record empty, beside nothing it names moved (isCutShortFirstRecord).
 bool writeFirstRecord(const QString& aside, const Record& record);
-// Whether `aside` holds an empty record and nothing but the folder's own files: a first record that never reached
-// the disk whole, whose moves never began.
+// Whether `aside` holds a record that is empty or only zero bytes, and nothing but the folder's own files: a first
+// record that never reached the disk whole, whose moves never began.
 bool isCutShortFirstRecord(const QString& aside);
 // Renames the record final, without a wait of its own: its new name goes to disk with the names of what the moves
 // put, in the sync that follows. False when the record stays as it was.

@@ -320,9 +320,9 @@ private Q_SLOTS:
         QCOMPARE(fileContent(fixture.instancesPath() + "/Old/ovx-pack.json"), QByteArray("{}"));
     }
 
-    // A write still running into an update's staging folder when the task succeeds is no longer left to the
-    // commit: it puts itself on disk, and the commit waits for it.
-    void aWriteRunningWhenAnUpdateSucceedsPutsItselfOnDisk()
+    // A write still running into an update's staging folder when the task succeeds holds the commit back, and is
+    // left to it like the others: its name waits for no disk of its own.
+    void aWriteRunningWhenAnUpdateSucceedsIsLeftToTheCommit()
     {
         InstanceFixture fixture;
         fixture.makeInstance("Old", {{"name", "Old pack"}, {"uuid", "old-uuid"}});
@@ -348,6 +348,11 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([] { DurableWrites::setFolderSync({}); });
         std::atomic<bool> started = false;
         std::atomic<bool> released = false;
+        // A check that fails lets the held write go before the test's locals do.
+        const auto letGo = qScopeGuard([&released] {
+            released = true;
+            DurableWrites::waitForAll(10000);
+        });
         DurableWrites::write(folder + "/ovx-pack.json", "{}", nullptr, {}, [&] {
             started = true;
             QElapsedTimer held;
@@ -357,14 +362,17 @@ private Q_SLOTS:
             return true;
         });
         QTRY_VERIFY_WITH_TIMEOUT(started, 10000);
+        QStringList left;
+        connect(staging.get(), &Task::succeeded, &list, [&] { left = child->unsyncedStagedFiles(); });
         child->succeed();
         QTest::qWait(50);
         QCOMPARE(succeeded.count(), 0);
         released = true;
         QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 10000);
+        QVERIFY2(left.contains(folder + "/ovx-pack.json"), qPrintable(left.join(", ")));
         QCOMPARE(fileContent(fixture.instancesPath() + "/Old/ovx-pack.json"), QByteArray("{}"));
         const QMutexLocker locked(&lock);
-        QVERIFY2(foldersSynced.contains(folder), qPrintable(foldersSynced.join(", ")));
+        QCOMPARE(foldersSynced, QStringList());
     }
 
     // A commit that could not undo itself is not tried again: a second one would lay itself over what the first

@@ -647,6 +647,53 @@ private Q_SLOTS:
         QCOMPARE(setAside.size(), 4);
     }
 
+    // The old files go aside only once their first record is on disk, its data and name in one wait; a run cut
+    // short before that wait ended leaves the record whole or empty, and the next start leaves the instance as it
+    // was and the folder gone.
+    void theOldFilesGoAsideOnlyOnceTheirFirstRecordIsOnDisk_data()
+    {
+        QTest::addColumn<QString>("wait");
+        QTest::newRow("on disk") << "on disk";
+        QTest::newRow("refused") << "refused";
+        QTest::newRow("cut short, the record left empty") << "cut short";
+    }
+    void theOldFilesGoAsideOnlyOnceTheirFirstRecordIsOnDisk()
+    {
+        QFETCH(QString, wait);
+        const QString instances = QFileInfo(m_instance).absolutePath();
+        InstanceFixture fixture;
+        {
+            const MainThreadCheck::AllowedHere picking;
+            m_aside = InstanceList::freeAsidePath(instances);
+        }
+        const QString old = m_instance + "/minecraft/mods/kept.jar";
+        bool recordWholeWhenAsked = false;
+        bool oldFileThereWhenAsked = false;
+        std::optional<UpdateFaultScope> faults(std::in_place,
+                                               [&](UpdateFaults::Step step, const QString&, const QString&) {
+                                                   if (step != UpdateFaults::Step::RecordOnDisk)
+                                                       return true;
+                                                   recordWholeWhenAsked = QFileInfo(record()).size() > 0;
+                                                   oldFileThereWhenAsked = QFileInfo::exists(old);
+                                                   if (wait == "cut short")
+                                                       QFile(record()).resize(0);
+                                                   return wait == "on disk";
+                                               });
+        const OldFilesAside::Outcome outcome = OldFilesAside::setAside({{m_instance, old}}, m_aside);
+        faults.reset();
+        QVERIFY(recordWholeWhenAsked);
+        QVERIFY(oldFileThereWhenAsked);
+        QCOMPARE(outcome.ok, wait == "on disk");
+        QCOMPARE(QFileInfo::exists(old), wait != "on disk");
+
+        QVERIFY(FS::deletePath(instances + "/.tmp"));
+        InstanceList list(fixture.globalSettings(), instances);
+        list.loadList();
+        QVERIFY(DurableWrites::waitForAll(10000));
+        QCOMPARE(readFile(old), QByteArray("kept"));
+        QVERIFY(!QFileInfo::exists(m_aside));
+    }
+
     // A run that ended half-way (a crash, a kill) leaves its record; the next start undoes what it names.
     void whatARecordNamesComesBackAtTheNextStart_data()
     {
@@ -661,6 +708,7 @@ private Q_SLOTS:
         // A first record's data and name reach the disk in one wait: cut short, it may be left empty, before any
         // move. Beside a moved file, an empty record tells nothing of where it came from.
         QTest::newRow("a first record left empty before any move") << "empty first record" << false << false;
+        QTest::newRow("a first record left as zero bytes before any move") << "empty zeros" << false << false;
         QTest::newRow("an empty record beside a moved file") << "empty record, moved file" << false << true;
     }
     void whatARecordNamesComesBackAtTheNextStart()
@@ -698,7 +746,7 @@ private Q_SLOTS:
             QVERIFY(OldFilesAside::writeRecord(m_aside, {{}, {{m_outside + "/victim.txt", {}, {}}}}));
         } else if (leftover.startsWith("empty")) {
             QVERIFY(QDir().mkpath(m_aside));
-            writeFile(record(), "");
+            writeFile(record(), leftover.endsWith("zeros") ? QByteArray(40, '\0') : QByteArray());
             if (leftover.endsWith("moved file"))
                 writeFile(m_aside + "/0", "an old file");
         } else {

@@ -42,6 +42,20 @@
 using Response = LoopbackHttpServer::Response;
 
 namespace {
+// What the commit of `task` was left to put on disk and placed in the instance at `instanceRoot`, relative to the
+// staging folder, sorted: looked at once the commit ran, which takes the launcher's own writes in last.
+QStringList committedUnsynced(const InstanceTask& task, const QString& instanceRoot)
+{
+    const MainThreadCheck::AllowedHere looking;
+    QStringList left;
+    for (const QString& path : task.unsyncedStagedFiles()) {
+        const QString relative = QDir(task.stagingPath()).relativeFilePath(path);
+        if (QFileInfo::exists(instanceRoot + '/' + relative))
+            left << relative;
+    }
+    left.sort();
+    return left;
+}
 class FlameQuestions final : public InstanceQuestions
 {
 public:
@@ -929,18 +943,9 @@ private Q_SLOTS:
             QJsonDocument(manifest({{"version", "1.20.1"}}, {fileEntry(1, 10), fileEntry(2, 20)})).toJson();
         connect(task, &Task::started, staging.get(),
                 [task, root] { writeFile(task->stagingPath() + "/manifest.json", root); });
-        // What the commit is left to sync, looked at before it runs.
-        QStringList left;
-        connect(task, &Task::succeeded, staging.get(), [task, &left] {
-            const MainThreadCheck::AllowedHere looking;
-            for (const QString& path : task->unsyncedStagedFiles())
-                if (QFileInfo::exists(path))
-                    left << QDir(task->stagingPath()).relativeFilePath(path);
-            left.sort();
-        });
         QVERIFY(runToEnd(staging.get(), 30000));
         QVERIFY2(staging->wasSuccessful(), qPrintable(staging->failReason()));
-        QCOMPARE(left, unsynced);
+        QCOMPARE(committedUnsynced(*task, m_launcher->instancesPath() + (update ? "/old" : "/Pack")), unsynced);
         const QString game = m_launcher->instancesPath() + (update ? "/old" : "/Pack") + "/minecraft";
         QCOMPARE(readFile(game + "/mods/a.jar"), QByteArray("mod jar"));
         QVERIFY(QFileInfo::exists(game + "/resourcepacks/look.zip"));
@@ -1287,25 +1292,18 @@ private Q_SLOTS:
         const PackSyncProbe probe;
         task->setFileSync(probe.sync());
         std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
-        // What the commit is left to sync, and what was synced before, looked at before it runs.
-        QStringList left;
+        // What was synced before the commit, looked at before it runs.
         QStringList syncedBefore;
         connect(task, &Task::succeeded, staging.get(), [&] {
-            const MainThreadCheck::AllowedHere looking;
-            const QDir stagingFolder(task->stagingPath());
-            for (const QString& path : task->unsyncedStagedFiles())
-                if (QFileInfo::exists(path))
-                    left << stagingFolder.relativeFilePath(path);
-            left.sort();
             for (const QString& path : probe.synced())
                 syncedBefore << QFileInfo(path).fileName();
             syncedBefore.sort();
         });
         QVERIFY(runToEnd(staging.get(), 30000));
         QVERIFY2(staging->wasSuccessful(), qPrintable(staging->failReason()));
-        QCOMPARE(left, leftToTheCommit);
-        QCOMPARE(syncedBefore, update ? QStringList() : (QStringList{"b.cfg", "manifest.json"}));
         const QString root = m_launcher->instancesPath() + (update ? "/old" : "/Pack");
+        QCOMPARE(committedUnsynced(*task, root), leftToTheCommit);
+        QCOMPARE(syncedBefore, update ? QStringList() : (QStringList{"b.cfg", "manifest.json"}));
         QCOMPARE(readFile(root + "/minecraft/config/b.cfg"), QByteArray("b"));
         QCOMPARE(readFile(root + "/minecraft/mods/a.jar"), QByteArray("mod jar"));
         QVERIFY(QFileInfo::exists(root + "/flame/manifest.json"));

@@ -180,7 +180,7 @@ class FlameUpdateFlowTest : public QObject
         std::unique_ptr<InstanceStaging> staging(m_launcher->instances()->wrapInstanceTask(task));
         // What the commit is left to put on disk, as it reads it from the task it commits.
         m_leftToTheCommit.clear();
-        connect(task, &Task::succeeded, staging.get(), [this, task] {
+        connect(staging.get(), &Task::succeeded, staging.get(), [this, task] {
             for (const QString& path : task->unsyncedStagedFiles())
                 m_leftToTheCommit << QDir(task->stagingPath()).relativeFilePath(path);
             m_leftToTheCommit.sort();
