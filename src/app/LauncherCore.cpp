@@ -29,6 +29,7 @@
 #include "modplatform/PlatformRegistry.h"
 #include "net/HttpMetaCache.h"
 #include "net/RetryPrompt.h"
+#include "platform/WorkPool.h"
 #include "resources/PixmapCache.h"
 #include "settings/Setting.h"
 #include "sharing/PasteUpload.h"
@@ -168,12 +169,21 @@ void LauncherCore::loadInstancesMeanwhile(QObject* receiver, std::function<void(
     });
 }
 
+void LauncherCore::startReadingMetaCache()
+{
+    // The data folder is the current folder.
+    m_metaCacheRead.emplace(Platform::workPool(), [] { return HttpMetaCache::readIndex("metacache"); });
+}
+
 void LauncherCore::initMetaCache()
 {
+    if (!m_metaCacheRead)
+        startReadingMetaCache();
     m_metacache = std::make_unique<HttpMetaCache>("metacache");
-    // The data folder is the current folder.
     addMetaCacheBases(*m_metacache, QDir(), m_platforms);
-    m_metacache->Load();
+    // What the read has not done yet is the window's wait: every download looks at the cache first.
+    m_metacache->take(m_metaCacheRead->get());
+    m_metaCacheRead.reset();
     m_netContext->setMetacache(m_metacache.get());
     m_metaContext->setMetacache(m_metacache.get());
 }

@@ -12,6 +12,7 @@
 #include "modpacks/PackServices.h"
 #include "modplatform/PlatformRegistry.h"
 #include "skins/SkinServices.h"
+#include "tasks/PoolWork.h"
 
 class AccountList;
 class BaseProfilerFactory;
@@ -24,6 +25,7 @@ class JavaInstallList;
 class LauncherNetContext;
 class LauncherSettingsObject;
 class LogModel;
+class MetaEntry;
 class MCEditTool;
 class PixmapCache;
 class QNetworkAccessManager;
@@ -72,6 +74,9 @@ public:
     void waitForInstances();
     // Loads the instances on the pool; `then` runs once the rows are in, unless the receiver is gone.
     void loadInstancesMeanwhile(QObject* receiver, std::function<void()> then);
+    // Starts reading the download cache's index on the pool, in the data folder, beside the steps before
+    // initMetaCache(), which takes it in.
+    void startReadingMetaCache();
     void initMetaCache();
     // The language list over the "translations" folder; the stored language takes effect. The index is
     // fetched by the caller, when it is needed.
@@ -122,6 +127,7 @@ private:
     ModPlatform::PlatformRegistry m_platforms = ModPlatform::PlatformRegistry::builtIn();
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<HttpMetaCache> m_metacache;
+    std::optional<AwaitedPoolResult<QList<std::pair<QString, std::shared_ptr<MetaEntry>>>>> m_metaCacheRead;
     std::unique_ptr<Meta::Context> m_metaContext;
     std::unique_ptr<LauncherSettingsObject> m_settings;
     std::shared_ptr<TokenVault> m_tokenVault;

@@ -18,6 +18,7 @@
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
+#include "filesystem/FileSystemException.h"
 #include "filesystem/PathUtils.h"
 #include "filesystem/StagedBatch.h"
 #include "net/HttpMetaCacheIndex.h"
@@ -36,6 +37,9 @@ constexpr qint64 g_minimumRestMs = 1000;
 // download of thousands of small files gets a few large batches instead of one for every few milliseconds.
 constexpr qsizetype g_filesPerSyncAlongside = 16;
 constexpr int g_alongsidePauseMs = 100;
+
+// One record per cached file, a few hundred bytes each: far below this for any launcher's cache.
+constexpr qint64 maxIndexBytes = qint64(256) << 20;
 
 qint64 metaCacheReadTimestamp(const QJsonObject& object, const QString& key)
 {
@@ -350,34 +354,37 @@ void HttpMetaCache::evictAll(QObject* receiver, std::function<void(bool cleared)
         });
 }
 
-void HttpMetaCache::Load()
+HttpMetaCache::IndexRecords HttpMetaCache::readIndex(const QString& indexFile)
 {
-    if (m_indexFile.isEmpty())
-        return;
-    QFile index(m_indexFile);
-    if (!index.open(QIODevice::ReadOnly))
-        return;
-
+    if (indexFile.isEmpty() || !QFileInfo::exists(indexFile))
+        return {};
+    MainThreadCheck::warnIfMain("reading the download cache's index");
+    QByteArray bytes;
+    try {
+        bytes = FS::readAtMost(indexFile, maxIndexBytes);
+    } catch (const FS::FileSystemException& e) {
+        qCritical() << "Failed to read HttpMetaCache file:" << e.cause();
+        return {};
+    }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(index.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
         qCritical() << QString("Failed to parse HttpMetaCache file: %1 at offset %2")
                            .arg(error.errorString(), QString::number(error.offset));
-        return;
+        return {};
     }
     if (!document.isObject()) {
         qCritical() << "HttpMetaCache root should be an object.";
-        return;
+        return {};
     }
     const QJsonObject root = document.object();
     if (root.value("version").toString() != "1")
-        return;
+        return {};
 
+    IndexRecords records;
     for (const QJsonValue& value : root.value("entries").toArray()) {
         const QJsonObject object = value.toObject();
         const QString base = object.value("base").toString();
-        if (!m_bases.contains(base))
-            continue;
         const QString path = object.value("path").toString();
         if (!MetaEntry::isConfinedRelativePath(path))
             continue;
@@ -394,8 +401,23 @@ void HttpMetaCache::Load()
             entry->m_maxAge = metaCacheReadTimestamp(object, "max_age");
         }
         entry->m_stale = false;
-        m_bases[base].entries.insert(path, entry);
+        records.append({base, std::move(entry)});
     }
+    return records;
+}
+
+void HttpMetaCache::take(const IndexRecords& records)
+{
+    for (const auto& [base, entry] : records) {
+        const auto known = m_bases.find(base);
+        if (known != m_bases.end())
+            known->entries.insert(entry->m_relativePath, entry);
+    }
+}
+
+void HttpMetaCache::Load()
+{
+    take(readIndex(m_indexFile));
 }
 
 void HttpMetaCache::SaveEventually()

@@ -63,7 +63,15 @@ public:
     MetaEntry::Ptr getEntry(const QString& base, const QString& resourcePath) const;
     MetaEntry::Ptr staleEntry(const QString& base, const QString& resourcePath) const;
 
+    // The records of the index file at `indexFile`, each with the id of its base: the read and the parse, for the
+    // pool, beside the rest of the start-up. None for a missing or unreadable file.
+    using IndexRecords = QList<std::pair<QString, MetaEntry::Ptr>>;
+    static IndexRecords readIndex(const QString& indexFile);
+    // Takes in those of `records` that belong to a base added so far.
+    void take(const IndexRecords& records);
+    // Both at once, on the calling thread.
     void Load();
+    QString indexFile() const { return m_indexFile; }
     void SaveEventually();
 
     // Seconds since the epoch; replaceable so freshness can be checked at exact moments.

@@ -1,5 +1,9 @@
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +19,7 @@
 #include "instances/InstanceList.h"
 #include "instances/InstanceQuestions.h"
 #include "modpacks/BlockedMod.h"
+#include "net/HttpMetaCache.h"
 #include "resources/PixmapCache.h"
 #include "tasks/DurableWrites.h"
 
@@ -55,6 +60,33 @@ class LauncherCoreTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // The download cache's index is read on the pool while the start-up goes on, and the cache holds what it lists
+    // once it is set up: a download would not look at a cache that forgot its files.
+    void theCacheIndexIsReadBesideTheStartUp()
+    {
+        CoreFolder folder;
+        const QJsonObject record{{"base", "general"},
+                                 {"path", "index.json"},
+                                 {"md5sum", "0"},
+                                 {"etag", "\"e\""},
+                                 {"eternal", true},
+                                 {"last_changed_timestamp", 1},
+                                 {"remote_changed_timestamp", ""}};
+        const QJsonObject index{{"version", "1"}, {"entries", QJsonArray{record}}};
+        QFile file(folder.data() + "/metacache");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(index).toJson());
+        file.close();
+        auto core = std::make_unique<LauncherCore>(LauncherCore::Folders{folder.data(), folder.data(), "", true});
+        core->startReadingMetaCache();
+        core->initSettings(nullptr);
+        core->initNetwork(std::make_unique<CountingRetryPrompt>());
+        core->initMetaCache();
+        const MetaEntry::Ptr entry = core->netContext()->metacache()->getEntry("general", "index.json");
+        QVERIFY(entry);
+        QCOMPARE(entry->getETag(), QString("\"e\""));
+    }
+
     void startUpFillsTheServicesValue()
     {
         CoreFolder folder;

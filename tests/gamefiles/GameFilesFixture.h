@@ -15,6 +15,7 @@
 #include "gamefiles/GameFilesOwner.h"
 #include "meta/MetaContext.h"
 #include "settings/INISettingsObject.h"
+#include "util/MainThreadCheck.h"
 #include "versionmodel/ComponentUpdateTask.h"
 #include "versionmodel/PackProfile.h"
 #include "versionmodel/PackProfileOwner.h"
@@ -63,7 +64,11 @@ public:
         cache->addBase("asset_indexes", path("assets/indexes"));
         cache->addBase("libraries", path("libraries"));
         cache->addBase("fmllibs", path("mods/minecraftforge/libs"));
-        cache->Load();
+        {
+            // The test reads its own fixture here; the launcher reads the index on the pool.
+            const MainThreadCheck::AllowedHere reading;
+            cache->Load();
+        }
     }
     TestNetContext* netContext() { return m_net.context(); }
     SettingsObject* settings() { return &m_settings; }

@@ -509,7 +509,11 @@ private Q_SLOTS:
 
         m_cache.reset();
         makeCache();
-        m_cache->Load();
+        {
+            // The test reads its own fixture here; the launcher reads the index on the pool.
+            const MainThreadCheck::AllowedHere reading;
+            m_cache->Load();
+        }
         const MetaEntry::Ptr loaded = resolveHere(*m_cache, "general", "b.json");
         QVERIFY(!loaded->isStale());
         QCOMPARE(loaded->getCurrentAge(), 12);
@@ -547,7 +551,11 @@ private Q_SLOTS:
         // Read by another cache: this one's own end saves again.
         HttpMetaCache reread(indexPath());
         reread.addBase("general", baseFolder());
-        reread.Load();
+        {
+            // The test reads its own fixture here; the launcher reads the index on the pool.
+            const MainThreadCheck::AllowedHere reading;
+            reread.Load();
+        }
         const MetaEntry::Ptr loadedTimed = reread.getEntry("general", "timed.json");
         QVERIFY(loadedTimed);
         QCOMPARE(loadedTimed->getETag(), "\"tag\"");
@@ -922,7 +930,11 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, index);
         writeFixtureFile(indexPath(), index);
-        m_cache->Load();
+        {
+            // The test reads its own fixture here; the launcher reads the index on the pool.
+            const MainThreadCheck::AllowedHere reading;
+            m_cache->Load();
+        }
         QVERIFY(!m_cache->getEntry("general", "f.json"));
         QVERIFY(!m_cache->getEntry("general", "../f.json"));
     }
@@ -951,3 +963,4 @@ private Q_SLOTS:
 
 QUILL_TEST(HttpMetaCacheTest)
 #include "HttpMetaCacheTest.moc"
+#include "util/MainThreadCheck.h"

@@ -208,6 +208,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
                                    if (const int removed = StagedFile::removeLeftovers(libraries, startTime))
                                        qDebug() << "Removed" << removed << "unfinished downloads from" << libraries;
                                });
+    m_core->startReadingMetaCache();
     m_core->initSettings(m_logModel.get());
     qInfo() << "<> Settings loaded.";
     m_core->initNetwork(std::make_unique<NetworkJobFailedPrompt>());
