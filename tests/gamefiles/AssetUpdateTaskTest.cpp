@@ -116,8 +116,15 @@ private Q_SLOTS:
         const QString indexFile = m_files->path("assets/indexes/8.json");
         if (fileOnDisk == "gone")
             QVERIFY(QFile::remove(indexFile));
-        else if (!fileOnDisk.isEmpty())
+        else if (!fileOnDisk.isEmpty()) {
             QVERIFY(GameFilesFixture::writeFile(indexFile, fileOnDisk));
+            // Written within the clock tick of the download, the file would keep its time: touched later, it does
+            // not.
+            QFile altered(indexFile);
+            QVERIFY(altered.open(QIODevice::ReadWrite));
+            QVERIFY(
+                altered.setFileTime(QFileInfo(indexFile).lastModified().addSecs(2), QFileDevice::FileModificationTime));
+        }
         if (forgetCacheRecord)
             QVERIFY(m_files->cache()->evictEntry(resolveHere(*m_files->cache(), "asset_indexes", "8.json")));
         m_files->restartCache();
