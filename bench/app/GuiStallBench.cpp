@@ -167,7 +167,7 @@ QString loadAverage()
 // The longest event-loop stall of each flow a player uses, driven through the launcher's own classes on the
 // main thread: once on a quiet disk and once while another program syncs the same disk (a dd conv=fsync loop
 // beside the data folder). Goals: no stall over 16 ms quiet, none over 50 ms busy, in any round.
-// QUILL_STALL_ROUNDS sets the rounds (default 3); each figure is the worst of the rounds' longest stalls, which
+// QUILL_STALL_ROUNDS sets the rounds (default 5); each figure is the worst of the rounds' longest stalls, which
 // the goal is judged on, with their median beside it.
 // QUILL_STALL_FLOWS picks flows by a pattern of their names. The figures are not checked: a benchmark, not a test.
 class GuiStallBench : public QObject
@@ -179,7 +179,7 @@ private Q_SLOTS:
         const bool haveDd = !QStandardPaths::findExecutable("dd").isEmpty();
         const int rounds = std::max(1, qEnvironmentVariableIsSet("QUILL_STALL_ROUNDS")
                                            ? qEnvironmentVariableIntValue("QUILL_STALL_ROUNDS")
-                                           : 3);
+                                           : 5);
         PackHosts hosts;
         QVERIFY(hosts.start());
         // The writer's file lies beside the data folders, on the same file system.

@@ -7,6 +7,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 #include "platform/WorkPool.h"
 #include "support/StallMeter.h"
@@ -65,16 +66,21 @@ inline bool runTask(Task& task)
 }
 
 // The longest stall from its making until the flow's work has landed, pool work the flow queued included:
-// its results come back through the event loop.
+// its results come back through the event loop. None when that work did not land in time: the flow did not end.
 class StallWindow
 {
 public:
     StallWindow() : m_meter(1, Qt::PreciseTimer) { m_meter.start(); }
-    qint64 close()
+    std::optional<qint64> close()
     {
-        waitFor([] { return Platform::workPool()->activeThreadCount() == 0; }, 20000);
+        const bool landed = waitFor([] { return Platform::workPool()->activeThreadCount() == 0; }, 20000);
         QTest::qWait(20);
-        return m_meter.stop();
+        const qint64 longest = m_meter.stop();
+        if (!landed) {
+            qCWarning(stallBench) << "the flow's pool work did not end in time";
+            return std::nullopt;
+        }
+        return longest;
     }
 
 private:

@@ -32,7 +32,7 @@ inline FlowResult findMissingWordInLongLog(Phase& phase)
             return {};
         }
     }
-    const qint64 stall = window.close();
+    const std::optional<qint64> stall = window.close();
     if (view->textCursor().hasSelection() || view->textCursor().position() != second.position())
         qCWarning(stallBench) << "the search moved the cursor for a word no line holds";
     return stall;

@@ -85,7 +85,7 @@ inline FlowResult installLargeAtlUpToDownloads(Phase& phase)
     task->setGlobalSettings(games);
     // Ends aborted by the question's answer.
     phase.createThroughStaging(task, "ATL Large");
-    const qint64 stall = window.close();
+    const std::optional<qint64> stall = window.close();
     games->set(ATLauncher::downloadUrlOverride.name(), earlierBase);
     if (offered != mods) {
         qCWarning(stallBench) << "the install offered" << offered << "optional mods, not" << mods;

@@ -88,7 +88,7 @@ inline FlowResult switchPackWhileItsVersionsAreRead(Phase&)
         qCWarning(stallBench) << "the last pick's versions never came";
         return {};
     }
-    const qint64 stall = window.close();
+    const std::optional<qint64> stall = window.close();
     if (answeredPicks != QList<int>{picks - 1}) {
         qCWarning(stallBench) << "answered picks" << answeredPicks;
         return {};
