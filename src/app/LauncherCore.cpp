@@ -40,6 +40,11 @@
 #include "translations/TranslationsModel.h"
 #include "util/MainThreadCheck.h"
 
+namespace {
+// The download cache's index, in the data folder, which is the current folder.
+const QString metaCacheIndex = QStringLiteral("metacache");
+}  // namespace
+
 LauncherCore::LauncherCore(Folders folders, QObject* parent) : QObject(parent), m_folders(std::move(folders)) {}
 
 LauncherCore::~LauncherCore()
@@ -171,18 +176,21 @@ void LauncherCore::loadInstancesMeanwhile(QObject* receiver, std::function<void(
 
 void LauncherCore::startReadingMetaCache()
 {
-    // The data folder is the current folder.
-    m_metaCacheRead.emplace(Platform::workPool(), [] { return HttpMetaCache::readIndex("metacache"); });
+    m_metaCacheRead.emplace(Platform::workPool(), [] { return HttpMetaCache::readIndex(metaCacheIndex); });
 }
 
 void LauncherCore::initMetaCache()
 {
     if (!m_metaCacheRead)
         startReadingMetaCache();
-    m_metacache = std::make_unique<HttpMetaCache>("metacache");
+    m_metacache = std::make_unique<HttpMetaCache>(metaCacheIndex);
     addMetaCacheBases(*m_metacache, QDir(), m_platforms);
-    // What the read has not done yet is the window's wait: every download looks at the cache first.
-    m_metacache->take(m_metaCacheRead->get());
+    {
+        // What the read has not done yet is the window's wait, every download looking at the cache first; a read
+        // no pool thread has begun yet is taken back by this one.
+        const MainThreadCheck::AllowedHere beforeAnyWindow;
+        m_metacache->take(m_metaCacheRead->get());
+    }
     m_metaCacheRead.reset();
     m_netContext->setMetacache(m_metacache.get());
     m_metaContext->setMetacache(m_metacache.get());

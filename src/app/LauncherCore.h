@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -25,8 +26,8 @@ class JavaInstallList;
 class LauncherNetContext;
 class LauncherSettingsObject;
 class LogModel;
-class MetaEntry;
 class MCEditTool;
+class MetaEntry;
 class PixmapCache;
 class QNetworkAccessManager;
 class SchemeReplyRoute;

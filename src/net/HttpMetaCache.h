@@ -71,7 +71,6 @@ public:
     void take(const IndexRecords& records);
     // Both at once, on the calling thread.
     void Load();
-    QString indexFile() const { return m_indexFile; }
     void SaveEventually();
 
     // Seconds since the epoch; replaceable so freshness can be checked at exact moments.

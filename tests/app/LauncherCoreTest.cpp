@@ -60,9 +60,9 @@ class LauncherCoreTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    // The download cache's index is read on the pool while the start-up goes on, and the cache holds what it lists
-    // once it is set up: a download would not look at a cache that forgot its files.
-    void theCacheIndexIsReadBesideTheStartUp()
+    // The download cache's index, read while the start-up goes on, is in the cache once it is set up: a download
+    // would not look at a cache that forgot its files.
+    void theCacheHoldsWhatItsIndexListsOnceSetUp()
     {
         CoreFolder folder;
         const QJsonObject record{{"base", "general"},

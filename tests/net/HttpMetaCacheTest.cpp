@@ -27,6 +27,7 @@
 #include "net/HttpMetaCache.h"
 #include "platform/WorkPool.h"
 #include "tasks/DurableWrites.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 // Second since the epoch at which the fixture's files were "written".
@@ -963,4 +964,3 @@ private Q_SLOTS:
 
 QUILL_TEST(HttpMetaCacheTest)
 #include "HttpMetaCacheTest.moc"
-#include "util/MainThreadCheck.h"

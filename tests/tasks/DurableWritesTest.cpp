@@ -309,6 +309,11 @@ private slots:
         DurableWrites::leaveSyncsBelow(staging);
         std::atomic<bool> started = false;
         std::atomic<bool> released = false;
+        // A check that fails lets the held write go before the test's locals do.
+        const auto letGo = qScopeGuard([&released] {
+            released = true;
+            DurableWrites::waitForAll(kWaitMs);
+        });
         Outcomes outcomes;
         DurableWrites::write(staging + "/instance.cfg", "late", &outcomes, outcomes.track("late"), [&] {
             started = true;

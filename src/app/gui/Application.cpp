@@ -196,6 +196,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     if (m_options.liveCheck)
         writeLiveCheck();
 
+    // First in the pool's queue: the cache's set-up below waits for it.
+    m_core->startReadingMetaCache();
     // The first digest (of the first metadata file read) would otherwise wait for libcrypto to set itself up.
     PoolHandOff::startDetached(Platform::workPool(), [] { Hashing::warmUpDigests(); });
     // The first request would otherwise find and set up the TLS backend on the GUI thread, before the first paint.
@@ -208,7 +210,6 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
                                    if (const int removed = StagedFile::removeLeftovers(libraries, startTime))
                                        qDebug() << "Removed" << removed << "unfinished downloads from" << libraries;
                                });
-    m_core->startReadingMetaCache();
     m_core->initSettings(m_logModel.get());
     qInfo() << "<> Settings loaded.";
     m_core->initNetwork(std::make_unique<NetworkJobFailedPrompt>());

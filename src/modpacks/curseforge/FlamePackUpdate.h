@@ -26,8 +26,8 @@ public:
     // What the older version's kept manifest says of the new one's files.
     struct Kept
     {
-        // The new version's files the older one lists too: left out of the new manifest's files, which a new
-        // instance takes them back into.
+        // The new version's files the older one lists too: left out of the new manifest's files, and put back in
+        // for a new instance.
         QList<Flame::FileEntry> shared;
         // How many files those are, and the ids of the files only the older version lists, ascending.
         qsizetype sharedFiles = 0;

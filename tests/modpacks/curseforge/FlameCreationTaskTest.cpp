@@ -56,6 +56,7 @@ QStringList committedUnsynced(const InstanceTask& task, const QString& instanceR
     left.sort();
     return left;
 }
+
 class FlameQuestions final : public InstanceQuestions
 {
 public:
