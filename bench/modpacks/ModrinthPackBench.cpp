@@ -35,6 +35,8 @@ constexpr int s_moved = 50;
 constexpr int s_parallel = 6;
 // The install puts its files on disk, whose time for them swings from round to round: the median needs a few.
 constexpr int s_rounds = 11;
+// The update of 5,000 files is judged on its worst round.
+constexpr int s_updateRounds = 5;
 
 QByteArray mrpackBenchBytes(QRandomGenerator& random, int size)
 {
@@ -201,8 +203,16 @@ private Q_SLOTS:
         writeFile(old + "/instance.cfg",
                   "[General]\nInstanceType=OneSix\nname=Bench v1\nManagedPack=true\nManagedPackType=modrinth\n"
                   "ManagedPackName=Bench\nManagedPackVersionName=v1\n");
-        writeFile(old + "/mrpack/modrinth.index.json", mrpackBenchIndex("v1", oldEntries));
-        QVERIFY(QDir().mkpath(old + "/minecraft/mods"));
+        // Each round updates the same predecessor: its kept index and its game folder as the last round did not
+        // leave them, on disk before the round's clock.
+        const auto layOutPredecessor = [&] {
+            writeFile(old + "/mrpack/modrinth.index.json", mrpackBenchIndex("v1", oldEntries));
+            QDir(old + "/minecraft/mods").removeRecursively();
+            const bool made = QDir().mkpath(old + "/minecraft/mods");
+            DownloadBaselines::settleDisk();
+            return made;
+        };
+        QVERIFY(layOutPredecessor());
         launcher.instances()->loadList();
         QCOMPARE(launcher.instances()->count(), 1);
 
@@ -213,34 +223,53 @@ private Q_SLOTS:
         services.platforms = launcher.services().platforms();
         services.questions = &answers;
         services.instances = launcher.instances();
-        auto* task = new ModrinthCreationTask(services, QString(), launcher.globalSettings(), true, "bench");
-        task->setName(InstanceName("Bench", "v2"));
-        task->setIconKey("default");
-        // Read as the task ends: the staging that takes it lets it go with the commit.
-        qsizetype scheduled = -1;
-        connect(task, &Task::succeeded, this, [&scheduled, task] { scheduled = task->filesToRemove().size(); });
-        qint64 stall = 0;
-        const qint64 ours = timeStagedRun(*launcher.instances(), task, &stall, [&](const QString& staging) {
-            writeFile(staging + "/modrinth.index.json", mrpackBenchIndex("v2", newEntries));
-            return true;
-        });
-        QVERIFY(ours >= 0);
-
-        // Every file that changed or moved is fetched and laid over the instance.
-        const int fetched = int(QDir(old + "/minecraft/mods").entryList(QDir::Files).size() +
-                                QDir(old + "/minecraft/mods/moved").entryList(QDir::Files).size());
-        qInfo().noquote() << QString(
-                                 "%1 files against %1, staged and committed over the instance: update %2 ms, %3 "
-                                 "fetched, %4 scheduled for removal; longest event-loop stall %5 ms")
-                                 .arg(s_updateFiles)
-                                 .arg(ours)
-                                 .arg(fetched)
-                                 .arg(scheduled)
-                                 .arg(stall);
-        QCOMPARE(fetched, s_changed + s_moved);
-        // Each changed or moved file's old copy and its disabled twin.
-        QCOMPARE(scheduled, 2 * (s_changed + s_moved));
-        QVERIFY(stall < 100);
+        // The goal holds for the worst round, on a quiet and on a busy disk.
+        QTemporaryDir scratch;
+        DiskPhases phases(scratch.path());
+        std::array<qint64, 2> worst{0, 0};
+        bool everyRoundRight = true;
+        for (int round = 0; round < s_updateRounds; ++round) {
+            phases.round(round, [&](bool busy) {
+                if (!layOutPredecessor()) {
+                    everyRoundRight = false;
+                    return;
+                }
+                auto* task = new ModrinthCreationTask(services, QString(), launcher.globalSettings(), true, "bench");
+                task->setName(InstanceName("Bench", "v2"));
+                task->setIconKey("default");
+                // Read as the task ends: the staging that takes it lets it go with the commit.
+                qsizetype scheduled = -1;
+                connect(task, &Task::succeeded, this, [&scheduled, task] { scheduled = task->filesToRemove().size(); });
+                qint64 stall = 0;
+                const qint64 ours = timeStagedRun(*launcher.instances(), task, &stall, [&](const QString& staging) {
+                    writeFile(staging + "/modrinth.index.json", mrpackBenchIndex("v2", newEntries));
+                    return true;
+                });
+                // Every file that changed or moved is fetched and laid over the instance; each one's old copy and
+                // its disabled twin are scheduled for removal.
+                const int fetched = int(QDir(old + "/minecraft/mods").entryList(QDir::Files).size() +
+                                        QDir(old + "/minecraft/mods/moved").entryList(QDir::Files).size());
+                qInfo().noquote() << QString(
+                                         "%1 files against %1, staged and committed over the instance, %2: "
+                                         "update %3 ms, %4 fetched, %5 scheduled for removal; longest "
+                                         "event-loop stall %6 ms")
+                                         .arg(s_updateFiles)
+                                         .arg(DiskPhases::name(busy))
+                                         .arg(ours)
+                                         .arg(fetched)
+                                         .arg(scheduled)
+                                         .arg(stall);
+                if (ours < 0 || fetched != s_changed + s_moved || scheduled != 2 * (s_changed + s_moved))
+                    everyRoundRight = false;
+                worst[busy] = std::max(worst[busy], stall);
+            });
+        }
+        QVERIFY(everyRoundRight);
+        qInfo().noquote() << QString("longest event-loop stall of %1 rounds: %2 ms quiet, %3 ms busy")
+                                 .arg(s_updateRounds)
+                                 .arg(worst[0])
+                                 .arg(worst[1]);
+        QVERIFY(worst[0] < 100 && worst[1] < 100);
     }
 };
 
