@@ -25,6 +25,7 @@ namespace {
 constexpr int g_entries = 5000;
 constexpr qint64 g_totalBytes = 200LL * 1024 * 1024;
 constexpr int g_walkEntries = 20000;
+constexpr int g_walkRounds = 5;
 constexpr int g_rounds = 5;
 
 // Imports the archive as the new-instance dialog does, staged and committed into `instances`, and deletes the
@@ -153,15 +154,28 @@ private Q_SLOTS:
         entries << ArchiveFixture::file("Pack/instance.cfg", "name=Pack\n");
         const QString archive = dir.filePath("walk.zip");
         QVERIFY(ArchiveFixture::write(archive, entries));
-        warmPageCache(archive);
-        qint64 stall = 0;
-        const qint64 importMs = timeImport(archive, *m_launcher.instances(), m_net, m_metadata, &stall);
-        QVERIFY(importMs >= 0);
-        qInfo().noquote() << QString("%1 entries, marker last: import %2 ms; longest event-loop stall %3 ms")
-                                 .arg(g_walkEntries + 1)
-                                 .arg(importMs)
-                                 .arg(stall);
-        QVERIFY2(stall < 100, "the event loop stalled for 100 ms or more");
+        // The goal holds for the worst round, on a quiet and on a busy disk.
+        QTemporaryDir scratch;
+        DiskPhases phases(scratch.path());
+        std::array<qint64, 2> worst{0, 0};
+        bool everyImportEnded = true;
+        for (int round = 0; round < g_walkRounds; ++round) {
+            phases.round(round, [&](bool busy) {
+                warmPageCache(archive);
+                qint64 stall = 0;
+                const qint64 importMs = timeImport(archive, *m_launcher.instances(), m_net, m_metadata, &stall);
+                everyImportEnded = everyImportEnded && importMs >= 0;
+                qInfo().noquote() << QString(
+                                         "%1 entries, marker last, %2: import %3 ms; longest event-loop stall %4 ms")
+                                         .arg(g_walkEntries + 1)
+                                         .arg(DiskPhases::name(busy))
+                                         .arg(importMs)
+                                         .arg(stall);
+                worst[busy] = std::max(worst[busy], stall);
+            });
+        }
+        QVERIFY(everyImportEnded);
+        QVERIFY2(worst[0] < 100 && worst[1] < 100, "the event loop stalled for 100 ms or more");
     }
 };
 
