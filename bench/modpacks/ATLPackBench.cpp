@@ -33,6 +33,8 @@ constexpr int s_decomp = 5;
 // The mod job's width: NetJob's built-in limit.
 constexpr int s_parallel = 6;
 constexpr int s_rounds = 5;
+// The installs that find the download cache filled.
+constexpr int s_secondRounds = 5;
 
 QByteArray atlBenchBytes(QRandomGenerator& random, int size)
 {
@@ -227,10 +229,19 @@ private Q_SLOTS:
         qsizetype firstRun = 0;
         QMetaObject::invokeMethod(
             http, [&] { firstRun = http->requests().size(); }, Qt::BlockingQueuedConnection);
-        qint64 secondStall = 0;
+        // The installs that find the cache filled, judged on their worst round, on a quiet and on a busy disk.
+        std::array<qint64, 2> secondStall{0, 0};
+        QList<qint64> seconds;
         QString secondStages;
-        const qint64 second = installOnce(&secondStall, &secondStages);
-        QVERIFY(second >= 0);
+        for (int round = 0; round < s_secondRounds; ++round) {
+            phases.round(round, [&](bool busy) {
+                QString stages;
+                seconds << installOnce(&secondStall[busy], &stages);
+                if (secondStages.isEmpty())
+                    secondStages = stages;
+            });
+        }
+        QVERIFY(!seconds.contains(-1));
         int conditional = 0;
         int modRequests = 0;
         QMetaObject::invokeMethod(
@@ -277,21 +288,23 @@ private Q_SLOTS:
                                      .arg(medianOf(unpackRuns[busy]));
         }
         qInfo().noquote() << QString(
-                                 "second install %1 ms, %2 of %3 mod requests conditional, longest event-loop stall "
-                                 "%4 ms; load %5")
-                                 .arg(second)
+                                 "second install, median of %1: %2 ms, %3 of %4 mod requests conditional, longest "
+                                 "event-loop stall %5 ms quiet, %6 ms busy; load %7")
+                                 .arg(seconds.size())
+                                 .arg(medianOf(seconds))
                                  .arg(conditional)
                                  .arg(modRequests)
-                                 .arg(secondStall)
+                                 .arg(secondStall[0])
+                                 .arg(secondStall[1])
                                  .arg(loadAverage());
-        QCOMPARE(modRequests, s_mods);
-        QCOMPARE(conditional, s_mods);
+        QCOMPARE(modRequests, s_mods * int(seconds.size()));
+        QCOMPARE(conditional, modRequests);
         for (const bool busy : {false, true})
             if (!figures[busy].ours.isEmpty()) {
                 QVERIFY2(figures[busy].meetsKeepingGoal(), qPrintable(DiskPhases::name(busy)));
                 QVERIFY(figures[busy].stall < 100);
             }
-        QVERIFY(secondStall < 100);
+        QVERIFY(secondStall[0] < 100 && secondStall[1] < 100);
     }
 };
 
