@@ -27,6 +27,9 @@
 using namespace DownloadBaselines;
 
 namespace {
+// The huge download's rounds, each on a quiet and on a busy disk.
+constexpr int s_hugeRounds = 5;
+
 // One disk's figures of a checked download: the job's runs, the plain loop's that keeps nothing, the keeping loops.
 struct CheckedFigures
 {
@@ -79,19 +82,32 @@ private Q_SLOTS:
         server.route("GET", "/huge", LoopbackHttpServer::Response::generated(1LL << 30));
         QNetworkAccessManager network;
         network.setProxy(QNetworkProxy::NoProxy);
-        QTemporaryDir dir;
-
-        const qint64 before = peakResidentKiB();
-        auto download = Net::Download::makeFile(server.url("/huge"), dir.filePath("huge.bin"));
         const Net::Context context;
-        download->setContext(context);
-        download->setNetwork(&network);
-        QElapsedTimer timer;
-        timer.start();
-        QVERIFY(finishes(download.get(), 600000));
-        QVERIFY2(download->wasSuccessful(), qPrintable(download->failReason()));
-        const qint64 growthMiB = (peakResidentKiB() - before) / 1024;
-        qInfo() << "1 GiB in" << timer.elapsed() << "ms; peak memory grew by" << growthMiB << "MiB";
+        // On a busy disk the writes back up behind the stream: the goal holds for the peak over every round of
+        // both disks.
+        QTemporaryDir scratch;
+        DiskPhases phases(scratch.path());
+        const qint64 before = peakResidentKiB();
+        qint64 growthMiB = 0;
+        bool everyDownloadEnded = true;
+        for (int round = 0; round < s_hugeRounds; ++round) {
+            phases.round(round, [&](bool busy) {
+                QTemporaryDir dir;
+                auto download = Net::Download::makeFile(server.url("/huge"), dir.filePath("huge.bin"));
+                download->setContext(context);
+                download->setNetwork(&network);
+                QElapsedTimer timer;
+                timer.start();
+                const bool ended = finishes(download.get(), 600000) && download->wasSuccessful();
+                everyDownloadEnded = everyDownloadEnded && ended;
+                growthMiB = (peakResidentKiB() - before) / 1024;
+                qInfo().noquote() << QString("1 GiB, %1: %2 ms; peak memory grown by %3 MiB so far")
+                                         .arg(DiskPhases::name(busy))
+                                         .arg(timer.elapsed())
+                                         .arg(growthMiB);
+            });
+        }
+        QVERIFY(everyDownloadEnded);
         QVERIFY(growthMiB <= 64);
     }
 
