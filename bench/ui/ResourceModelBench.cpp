@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <algorithm>
+#include <array>
 #include <atomic>
 
 #include "ModrinthFixtures.h"
@@ -27,6 +28,7 @@
 #include "net/BenchServerThread.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
+#include "support/DiskPhases.h"
 #include "support/StallMeter.h"
 #include "ui/resourcedownload/ResourceModel.h"
 
@@ -123,33 +125,45 @@ private Q_SLOTS:
         network.setProxy(QNetworkProxy::NoProxy);
 
         constexpr int rounds = 5;
-        QList<qint64> ours, plain, plainWithDuties;
+        // Each round on a quiet and on a busy disk: the logos land in the download cache, on the disk.
+        QTemporaryDir scratch;
+        DiskPhases phases(scratch.path());
+        std::array<QList<qint64>, 2> ours, plain, plainWithDuties;
         qint64 stall = 0;
+        bool everyRoundRight = true;
         for (int round = 0; round < rounds; ++round) {
-            *searches = 0;
-            *logoGets = 0;
-            ours.append(timeModel(network, base, stall));
-            QVERIFY(ours.last() > 0);
-            QCOMPARE(searches->load(), s_pages);
-            QCOMPARE(logoGets->load(), s_logos);
-            plain.append(timePlain(network, base, false));
-            plainWithDuties.append(timePlain(network, base, true));
+            phases.round(round, [&](bool busy) {
+                *searches = 0;
+                *logoGets = 0;
+                ours[busy].append(timeModel(network, base, stall));
+                everyRoundRight = everyRoundRight && ours[busy].last() > 0 && searches->load() == s_pages &&
+                                  logoGets->load() == s_logos;
+                plain[busy].append(timePlain(network, base, false));
+                plainWithDuties[busy].append(timePlain(network, base, true));
+            });
         }
-        const qint64 model = median(ours), qt = median(plain), qtWithDuties = median(plainWithDuties);
-        qInfo().noquote() << QString(
-                                 "%1 rows, %2 logos, medians of %3 rounds: model %4 ms, plain Qt %5 ms (%6x); "
-                                 "longest event-loop stall %7 ms; plain Qt that also checksums each logo and "
-                                 "names it only when complete, as the cache does: %8 ms (%9x)")
-                                 .arg(s_pages * s_pageSize)
-                                 .arg(s_logos)
-                                 .arg(rounds)
-                                 .arg(model)
-                                 .arg(qt)
-                                 .arg(double(model) / double(qt), 0, 'f', 2)
-                                 .arg(stall)
-                                 .arg(qtWithDuties)
-                                 .arg(double(model) / double(qtWithDuties), 0, 'f', 2);
-        QVERIFY(double(model) <= double(qt) * 1.3);
+        QVERIFY(everyRoundRight);
+        for (const bool busy : {false, true}) {
+            if (ours[busy].isEmpty())
+                continue;
+            const qint64 model = median(ours[busy]), qt = median(plain[busy]),
+                         qtWithDuties = median(plainWithDuties[busy]);
+            qInfo().noquote() << QString(
+                                     "%1 rows, %2 logos, %3, medians of %4 rounds: model %5 ms, plain Qt %6 ms "
+                                     "(%7x); plain Qt that also checksums each logo and names it only when "
+                                     "complete, as the cache does: %8 ms (%9x)")
+                                     .arg(s_pages * s_pageSize)
+                                     .arg(s_logos)
+                                     .arg(DiskPhases::name(busy))
+                                     .arg(rounds)
+                                     .arg(model)
+                                     .arg(qt)
+                                     .arg(double(model) / double(qt), 0, 'f', 2)
+                                     .arg(qtWithDuties)
+                                     .arg(double(model) / double(qtWithDuties), 0, 'f', 2);
+            QVERIFY2(double(model) <= double(qt) * 1.3, qPrintable(DiskPhases::name(busy)));
+        }
+        qInfo().noquote() << "longest event-loop stall of every round:" << stall << "ms";
         QVERIFY(stall < 100);
     }
 
