@@ -309,14 +309,16 @@ void Application::endPastTheBound() const
 void Application::sweepScratchLeftovers() const
 {
     // Writes cut off by an earlier end leave their scratch files beside their targets, anywhere in the data
-    // folder and the instances, which may lie elsewhere.
-    QStringList folders{QDir::currentPath()};
-    const QString data = QDir::current().canonicalPath() + u'/';
-    const QString instances = QFileInfo(m_core->instances()->instancesFolder()).canonicalFilePath();
-    if (!instances.isEmpty() && !(instances + u'/').startsWith(data))
-        folders << instances;
+    // folder and the instances, which may lie elsewhere. Where each lies is a look at the disk: on the pool.
     PoolHandOff::startStoppable(
-        Platform::workPool(), "scratch file sweep", [folders, startTime = m_startTime](const std::stop_token& stop) {
+        Platform::workPool(), "scratch file sweep",
+        [dataFolder = QDir::currentPath(), instancesFolder = m_core->instances()->instancesFolder(),
+         startTime = m_startTime](const std::stop_token& stop) {
+            QStringList folders{dataFolder};
+            const QString data = QDir(dataFolder).canonicalPath() + u'/';
+            const QString instances = QFileInfo(instancesFolder).canonicalFilePath();
+            if (!instances.isEmpty() && !(instances + u'/').startsWith(data))
+                folders << instances;
             for (const QString& folder : folders)
                 if (const int removed = StagedFile::removeScratchLeftovers(folder, startTime, stop))
                     qDebug() << "Removed" << removed << "unfinished writes from" << folder;
