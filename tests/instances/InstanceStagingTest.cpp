@@ -7,8 +7,8 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
 #include <atomic>
+#include <memory>
 #include <optional>
 
 #include "ArchiveFixture.h"
@@ -16,6 +16,7 @@
 #include "DroppedStagingRun.h"
 #include "FailingDurableSync.h"
 #include "FolderSnapshot.h"
+#include "HeldDurableStep.h"
 #include "HeldDurableSync.h"
 #include "InstanceFixture.h"
 #include "MainThreadCalls.h"
@@ -63,6 +64,44 @@ void makeRegularFile(const QString& path)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
 }
+
+// An update of the instance "Old", staged by a task that waits to be ended: started, and told that it updates.
+struct StagedUpdate
+{
+    bool start()
+    {
+        fixture.makeInstance("Old", {{"name", "Old pack"}, {"uuid", "old-uuid"}});
+        list.loadList();
+        if (!DurableWrites::waitForAll(10000))
+            return false;
+        child = new StagedTask;
+        child->outcome = "wait";
+        child->files = {{"instance.cfg", "name=Old pack\nuuid=old-uuid\n"}};
+        staging.reset(list.wrapInstanceTask(child));
+        succeeded = std::make_unique<QSignalSpy>(staging.get(), &Task::succeeded);
+        // What the commit was left to put on disk, read as the staging ends.
+        QObject::connect(staging.get(), &Task::succeeded, &list, [this] { left = child->unsyncedStagedFiles(); });
+        staging->start();
+        if (!QTest::qWaitFor([this] { return child->executions == 1; }, 10000))
+            return false;
+        child->setOverride(true, "Old");
+        return true;
+    }
+    // Ends the task (unless it ended already) and waits for the commit.
+    bool commits()
+    {
+        if (child->isRunning())
+            child->succeed();
+        return QTest::qWaitFor([this] { return succeeded->count() == 1; }, 10000);
+    }
+
+    InstanceFixture fixture;
+    InstanceList list{fixture.globalSettings(), fixture.instancesPath()};
+    StagedTask* child = nullptr;
+    std::unique_ptr<InstanceStaging> staging;
+    std::unique_ptr<QSignalSpy> succeeded;
+    QStringList left;
+};
 }  // namespace
 
 class InstanceStagingTest : public QObject
@@ -284,19 +323,8 @@ private Q_SLOTS:
     // its commit puts them on disk with the rest of the staged files, before they take their places.
     void anUpdatesOwnWritesAreLeftToItsCommit()
     {
-        InstanceFixture fixture;
-        fixture.makeInstance("Old", {{"name", "Old pack"}, {"uuid", "old-uuid"}});
-        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
-        QVERIFY(DurableWrites::waitForAll(10000));
-        auto* child = new StagedTask;
-        child->outcome = "wait";
-        child->files = {{"instance.cfg", "name=Old pack\nuuid=old-uuid\n"}};
-        std::unique_ptr<InstanceStaging> staging(list.wrapInstanceTask(child));
-        QSignalSpy succeeded(staging.get(), &Task::succeeded);
-        staging->start();
-        QTRY_COMPARE_WITH_TIMEOUT(child->executions, 1, 10000);
-        child->setOverride(true, "Old");
+        StagedUpdate update;
+        QVERIFY(update.start());
         QMutex lock;
         QStringList synced;
         DurableWrites::setFileSync([&](StagedFile& file) {
@@ -305,39 +333,25 @@ private Q_SLOTS:
             return file.syncData();
         });
         const auto restore = qScopeGuard([] { DurableWrites::setFileSync({}); });
-        const QString components = staging->stagingPath() + "/ovx-pack.json";
+        const QString components = update.staging->stagingPath() + "/ovx-pack.json";
         DurableWrites::write(components, "{}");
         QVERIFY(DurableWrites::waitForAll(10000));
         {
             const QMutexLocker locked(&lock);
             QCOMPARE(synced, QStringList());
         }
-        QStringList left;
-        connect(staging.get(), &Task::succeeded, &list, [&] { left = child->unsyncedStagedFiles(); });
-        child->succeed();
-        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 10000);
-        QVERIFY2(left.contains(QFileInfo(components).absoluteFilePath()), qPrintable(left.join(", ")));
-        QCOMPARE(fileContent(fixture.instancesPath() + "/Old/ovx-pack.json"), QByteArray("{}"));
+        QVERIFY(update.commits());
+        QVERIFY2(update.left.contains(QFileInfo(components).absoluteFilePath()), qPrintable(update.left.join(", ")));
+        QCOMPARE(fileContent(update.fixture.instancesPath() + "/Old/ovx-pack.json"), QByteArray("{}"));
     }
 
     // A write still running into an update's staging folder when the task succeeds holds the commit back, and is
     // left to it like the others: its name waits for no disk of its own.
     void aWriteRunningWhenAnUpdateSucceedsIsLeftToTheCommit()
     {
-        InstanceFixture fixture;
-        fixture.makeInstance("Old", {{"name", "Old pack"}, {"uuid", "old-uuid"}});
-        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
-        QVERIFY(DurableWrites::waitForAll(10000));
-        auto* child = new StagedTask;
-        child->outcome = "wait";
-        child->files = {{"instance.cfg", "name=Old pack\nuuid=old-uuid\n"}};
-        std::unique_ptr<InstanceStaging> staging(list.wrapInstanceTask(child));
-        QSignalSpy succeeded(staging.get(), &Task::succeeded);
-        staging->start();
-        QTRY_COMPARE_WITH_TIMEOUT(child->executions, 1, 10000);
-        child->setOverride(true, "Old");
-        const QString folder = QFileInfo(staging->stagingPath()).absoluteFilePath();
+        StagedUpdate update;
+        QVERIFY(update.start());
+        const QString folder = QFileInfo(update.staging->stagingPath()).absoluteFilePath();
         QMutex lock;
         QStringList foldersSynced;
         DurableWrites::setFolderSync([&](const QString& synced) {
@@ -346,31 +360,16 @@ private Q_SLOTS:
             return true;
         });
         const auto restore = qScopeGuard([] { DurableWrites::setFolderSync({}); });
-        std::atomic<bool> started = false;
-        std::atomic<bool> released = false;
-        // A check that fails lets the held write go before the test's locals do.
-        const auto letGo = qScopeGuard([&released] {
-            released = true;
-            DurableWrites::waitForAll(10000);
-        });
-        DurableWrites::write(folder + "/ovx-pack.json", "{}", nullptr, {}, [&] {
-            started = true;
-            QElapsedTimer held;
-            held.start();
-            while (!released && held.elapsed() < 10000)
-                QThread::msleep(1);
-            return true;
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(started, 10000);
-        QStringList left;
-        connect(staging.get(), &Task::succeeded, &list, [&] { left = child->unsyncedStagedFiles(); });
-        child->succeed();
+        HeldDurableStep held;
+        DurableWrites::write(folder + "/ovx-pack.json", "{}", nullptr, {}, held.step());
+        QVERIFY(held.waitForStart());
+        update.child->succeed();
         QTest::qWait(50);
-        QCOMPARE(succeeded.count(), 0);
-        released = true;
-        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 10000);
-        QVERIFY2(left.contains(folder + "/ovx-pack.json"), qPrintable(left.join(", ")));
-        QCOMPARE(fileContent(fixture.instancesPath() + "/Old/ovx-pack.json"), QByteArray("{}"));
+        QCOMPARE(update.succeeded->count(), 0);
+        held.release();
+        QVERIFY(update.commits());
+        QVERIFY2(update.left.contains(folder + "/ovx-pack.json"), qPrintable(update.left.join(", ")));
+        QCOMPARE(fileContent(update.fixture.instancesPath() + "/Old/ovx-pack.json"), QByteArray("{}"));
         const QMutexLocker locked(&lock);
         QCOMPARE(foldersSynced, QStringList());
     }

@@ -4,11 +4,10 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
-#include <atomic>
 #include <memory>
 
 #include "FailingDurableSync.h"
+#include "HeldDurableStep.h"
 #include "HeldDurableSync.h"
 #include "LogCapture.h"
 #include "TestFiles.h"
@@ -307,25 +306,12 @@ private slots:
         });
         const auto restore = qScopeGuard([] { DurableWrites::setFolderSync({}); });
         DurableWrites::leaveSyncsBelow(staging);
-        std::atomic<bool> started = false;
-        std::atomic<bool> released = false;
-        // A check that fails lets the held write go before the test's locals do.
-        const auto letGo = qScopeGuard([&released] {
-            released = true;
-            DurableWrites::waitForAll(kWaitMs);
-        });
+        HeldDurableStep held;
         Outcomes outcomes;
-        DurableWrites::write(staging + "/instance.cfg", "late", &outcomes, outcomes.track("late"), [&] {
-            started = true;
-            QElapsedTimer held;
-            held.start();
-            while (!released && held.elapsed() < kWaitMs)
-                QThread::msleep(1);
-            return true;
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(started, kWaitMs);
+        DurableWrites::write(staging + "/instance.cfg", "late", &outcomes, outcomes.track("late"), held.step());
+        QVERIFY(held.waitForStart());
         QCOMPARE(DurableWrites::takeUnsynced(staging), QStringList());
-        released = true;
+        held.release();
         QTRY_COMPARE_WITH_TIMEOUT(outcomes.told(), QStringList{"late:landed"}, kWaitMs);
         QCOMPARE(DurableWrites::takeUnsynced(staging), QStringList());
         QCOMPARE(readFile(staging + "/instance.cfg"), QByteArray("late"));
