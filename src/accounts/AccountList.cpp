@@ -237,7 +237,12 @@ bool AccountList::loadList()
         qCritical() << "Can't load Mojang account list. No file path given and no default set.";
         return false;
     }
-    std::optional<QJsonObject> root = m_file.read();
+    return loadFrom(AccountsFile::readAt(m_file.path()));
+}
+
+bool AccountList::loadFrom(AccountsFile::Read read)
+{
+    std::optional<QJsonObject> root = m_file.take(std::move(read));
     return root && loadV3(*root);
 }
 

@@ -41,7 +41,10 @@ public:
     // The current time in UTC, as the refresh rule sees it.
     void setClock(Clock clock) { m_refresh.setClock(std::move(clock)); }
 
+    // Reads the file and loads it; the read waits for the disk.
     bool loadList();
+    // Loads what a read of the list's file (AccountsFile::readAt) found, on another thread, say.
+    bool loadFrom(AccountsFile::Read read);
     bool loadV3(QJsonObject& root);
     bool saveList();
 

@@ -92,19 +92,19 @@ struct AccountsFile::PendingSetAside
     bool stuck = false;
 };
 
-bool AccountsFile::setAsideUnusableFile(const QString& why, const QString& reason)
+std::optional<QJsonObject> AccountsFile::take(Read read)
 {
+    if (read.unusableWhy.isEmpty())
+        return std::move(read.root);
     m_saveBlocked = true;
-    m_unusableWhy = why;
-    m_unusableReason = reason;
+    m_unusableWhy = std::move(read.unusableWhy);
+    m_unusableReason = std::move(read.unusableReason);
     m_pendingSetAside = std::make_shared<PendingSetAside>();
-    const SetAside done = setAsideFile(m_path);
-    if (done.outcome == SetAside::Outcome::Stuck) {
+    if (read.setAsideStuck)
         reportStuck();
-        return false;
-    }
-    reportFreed(done.outcome == SetAside::Outcome::Moved ? done.movedTo : QString());
-    return true;
+    else
+        reportFreed(read.movedTo);
+    return std::nullopt;
 }
 
 void AccountsFile::reportFreed(const QString& movedTo)
@@ -135,34 +135,40 @@ void AccountsFile::reportStuck()
                    .arg(QDir::toNativeSeparators(QFileInfo(m_path).absoluteFilePath()), m_unusableReason));
 }
 
-std::optional<QJsonObject> AccountsFile::read()
+AccountsFile::Read AccountsFile::readAt(const QString& path)
 {
-    QFile file(m_path);
+    Read read;
+    // What cannot be used goes out of the way now; saving stays blocked until it is gone.
+    const auto unusable = [&read, &path](const QString& why, const QString& reason) {
+        read.unusableWhy = why;
+        read.unusableReason = reason;
+        const SetAside done = setAsideFile(path);
+        read.setAsideStuck = done.outcome == SetAside::Outcome::Stuck;
+        read.movedTo = done.movedTo;
+        return read;
+    };
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        const QFileInfo info(m_path);
+        const QFileInfo info(path);
         if (!info.exists()) {
             // The first start: the first change writes the file.
-            qDebug() << "No account list file at" << m_path << "yet.";
-            return std::nullopt;
+            qDebug() << "No account list file at" << path << "yet.";
+            return read;
         }
-        qCritical().noquote()
-            << QString("Failed to read the account list file %1 (%2).").arg(m_path, file.errorString());
+        qCritical().noquote() << QString("Failed to read the account list file %1 (%2).").arg(path, file.errorString());
         // What cannot be read must not be replaced either; a folder standing there is left alone.
         if (info.isFile())
-            setAsideUnusableFile(
-                "Unreadable account list file.",
-                QCoreApplication::translate("AccountList", "unreadable: %1").arg(FS::fileErrorText(file)));
-        return std::nullopt;
+            return unusable("Unreadable account list file.",
+                            QCoreApplication::translate("AccountList", "unreadable: %1").arg(FS::fileErrorText(file)));
+        return read;
     }
     const QByteArray text = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        qCritical().noquote()
-            << QString("Failed to read the account list file %1 (%2).").arg(m_path, file.errorString());
+        qCritical().noquote() << QString("Failed to read the account list file %1 (%2).").arg(path, file.errorString());
         const QString reason =
             QCoreApplication::translate("AccountList", "unreadable: %1").arg(FS::fileErrorText(file));
         file.close();
-        setAsideUnusableFile("Unreadable account list file.", reason);
-        return std::nullopt;
+        return unusable("Unreadable account list file.", reason);
     }
     file.close();
 
@@ -172,24 +178,21 @@ std::optional<QJsonObject> AccountsFile::read()
         qCritical().noquote()
             << QString("Failed to parse account list file: %1 at offset %2").arg(error.errorString()).arg(error.offset);
         // The parser's text is for the log.
-        setAsideUnusableFile("Unreadable account list file.",
-                             QCoreApplication::translate("AccountList", "not valid JSON"));
-        return std::nullopt;
+        return unusable("Unreadable account list file.", QCoreApplication::translate("AccountList", "not valid JSON"));
     }
     if (!document.isObject()) {
         qCritical() << "Invalid account list JSON: Root should be an object.";
-        setAsideUnusableFile("Unreadable account list file.",
-                             QCoreApplication::translate("AccountList", "no account list in it"));
-        return std::nullopt;
+        return unusable("Unreadable account list file.",
+                        QCoreApplication::translate("AccountList", "no account list in it"));
     }
     QJsonObject root = document.object();
     const QVariant version = root.value("formatVersion").toVariant();
-    if (version.toInt() == 3)
-        return root;
-    setAsideUnusableFile(
-        "Unknown format version when loading account list.",
-        QCoreApplication::translate("AccountList", "unknown format version %1").arg(version.toString()));
-    return std::nullopt;
+    if (version.toInt() != 3)
+        return unusable(
+            "Unknown format version when loading account list.",
+            QCoreApplication::translate("AccountList", "unknown format version %1").arg(version.toString()));
+    read.root = std::move(root);
+    return read;
 }
 
 QList<QJsonObject> AccountsFile::storedEntries(const QJsonObject& root)

@@ -27,9 +27,25 @@ public:
     // Without a vault the token texts of Microsoft accounts are not written at all.
     void setVault(std::shared_ptr<TokenVault> vault);
 
-    // The root of a readable file in the known format; nothing otherwise, when a file that cannot be used has
-    // been set aside (see problem()).
-    std::optional<QJsonObject> read();
+    // What a read of the file found. A file that cannot be used is moved out of the way by the read.
+    struct Read
+    {
+        // A readable file's root, in the known format.
+        std::optional<QJsonObject> root;
+        // Why a file standing there could not be used: for the log, and for the player. Empty when it could.
+        QString unusableWhy;
+        QString unusableReason;
+        // It could not be moved aside either.
+        bool setAsideStuck = false;
+        // Where it went; empty when it was gone already.
+        QString movedTo;
+    };
+    // Reads the file at `path`, on any thread: it may wait for the disk.
+    static Read readAt(const QString& path);
+    // The root of a readable file in the known format, as a read of this file's path found it; nothing
+    // otherwise, when a file that cannot be used has been set aside (see problem()). Saving stays blocked
+    // until it is moved or gone, and every save tries again on the pool. GUI thread.
+    std::optional<QJsonObject> take(Read read);
     // The account entries of a root as stored, and each with its tokens opened.
     static QList<QJsonObject> storedEntries(const QJsonObject& root);
     QJsonObject opened(const QJsonObject& stored) const;
@@ -64,10 +80,6 @@ Q_SIGNALS:
 private:
     struct PendingSetAside;
 
-    // Moves a file that cannot be used out of the way, here; saving stays blocked until it is moved or gone,
-    // and every save tries again on the pool. `why` goes to the log, `reason` to the player. True when the
-    // path is free.
-    bool setAsideUnusableFile(const QString& why, const QString& reason);
     // On the pool, before a write while saving is blocked.
     static bool freePath(const QString& path, PendingSetAside& setAside);
     // After such a write, with what its set-aside found.

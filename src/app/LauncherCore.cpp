@@ -41,8 +41,14 @@
 #include "util/MainThreadCheck.h"
 
 namespace {
-// The download cache's index, in the data folder, which is the current folder.
+// In the data folder, which is the current folder: the download cache's index, the accounts, and the
+// settings file under its name, then under the older names it took over from.
 const QString metaCacheIndex = QStringLiteral("metacache");
+const QString accountsFile = QStringLiteral("accounts.json");
+QStringList settingsFileNames()
+{
+    return {BuildConfig.settingsFileName, "lundra.cfg", "orvidex.cfg"};
+}
 }  // namespace
 
 LauncherCore::LauncherCore(Folders folders, QObject* parent) : QObject(parent), m_folders(std::move(folders)) {}
@@ -76,13 +82,16 @@ void LauncherCore::initSettings(LogModel* launcherLog)
     SecretStore secrets;
     secrets.readAhead();
     m_tokenVault = std::make_shared<SecretStoreTokenVault>(secrets);
+    if (!m_settingsRead)
+        startReadingAhead();
     {
-        // Start-up, before any window: everything from here on reads the launcher's settings.
+        // Everything from here on reads the launcher's settings: what the read has not done yet is the
+        // start-up's wait, and a read no pool thread has begun yet is taken back by this one.
         const MainThreadCheck::AllowedHere beforeAnyWindow;
-        m_settings = std::make_unique<LauncherSettingsObject>(
-            QStringList{BuildConfig.settingsFileName, "lundra.cfg", "orvidex.cfg"},
-            std::make_unique<SecretStore>(secrets));
+        m_settings = std::make_unique<LauncherSettingsObject>(settingsFileNames().first(), m_settingsRead->get(),
+                                                              std::make_unique<SecretStore>(secrets));
     }
+    m_settingsRead.reset();
     registerGlobalSettings(m_settings.get(), {launcherLog, PasteUpload::PasteTypes[0].defaultBase, 0, &m_platforms});
     m_pixmapCache = std::make_unique<PixmapCache>();
     m_pixmapCacheInstalled.emplace(m_pixmapCache.get());
@@ -145,13 +154,14 @@ void LauncherCore::initInstances(std::unique_ptr<InstanceQuestions> instanceQues
     m_accounts->setSignInReplyRoute(m_signInReplyRoute.get());
     m_accounts->setSignInNetwork(m_netContext.get());
     m_accounts->setTokenVault(m_tokenVault);
-    // Relative: the data folder is the current folder.
-    m_accounts->setListFilePath("accounts.json", true);
+    m_accounts->setListFilePath(accountsFile, true);
     {
-        // Start-up, before any window: the tokens may be opened before the key read ahead landed.
+        // Start-up, before any window: the read may not have landed yet, and the tokens may be opened before
+        // the key read ahead did.
         const MainThreadCheck::AllowedHere beforeAnyWindow;
-        m_accounts->loadList();
+        m_accounts->loadFrom(m_accountsRead->get());
     }
+    m_accountsRead.reset();
     m_accounts->fillQueue();
     qInfo() << "<> Accounts loaded.";
 }
@@ -174,15 +184,16 @@ void LauncherCore::loadInstancesMeanwhile(QObject* receiver, std::function<void(
     });
 }
 
-void LauncherCore::startReadingMetaCache()
+void LauncherCore::startReadingAhead()
 {
-    m_metaCacheRead.emplace(Platform::workPool(), [] { return HttpMetaCache::readIndex(metaCacheIndex); });
+    QThreadPool* pool = Platform::workPool();
+    m_settingsRead.emplace(pool, [] { return INISettingsObject::readFiles(settingsFileNames()); });
+    m_accountsRead.emplace(pool, [] { return AccountsFile::readAt(accountsFile); });
+    m_metaCacheRead.emplace(pool, [] { return HttpMetaCache::readIndex(metaCacheIndex); });
 }
 
 void LauncherCore::initMetaCache()
 {
-    if (!m_metaCacheRead)
-        startReadingMetaCache();
     m_metacache = std::make_unique<HttpMetaCache>(metaCacheIndex);
     addMetaCacheBases(*m_metacache, QDir(), m_platforms);
     {

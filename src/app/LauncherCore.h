@@ -8,10 +8,12 @@
 #include <memory>
 #include <optional>
 
+#include "accounts/AccountsFile.h"
 #include "app/LauncherServices.h"
 #include "base/Installed.h"
 #include "modpacks/PackServices.h"
 #include "modplatform/PlatformRegistry.h"
+#include "settings/INISettingsObject.h"
 #include "skins/SkinServices.h"
 #include "tasks/PoolWork.h"
 
@@ -75,9 +77,9 @@ public:
     void waitForInstances();
     // Loads the instances on the pool; `then` runs once the rows are in, unless the receiver is gone.
     void loadInstancesMeanwhile(QObject* receiver, std::function<void()> then);
-    // Starts reading the download cache's index on the pool, in the data folder, beside the steps before
-    // initMetaCache(), which takes it in.
-    void startReadingMetaCache();
+    // Starts reading the settings, the accounts and the download cache's index on the pool, in the data
+    // folder, beside the steps before those that take them in. Run by initSettings() when not run before.
+    void startReadingAhead();
     void initMetaCache();
     // The language list over the "translations" folder; the stored language takes effect. The index is
     // fetched by the caller, when it is needed.
@@ -128,6 +130,8 @@ private:
     ModPlatform::PlatformRegistry m_platforms = ModPlatform::PlatformRegistry::builtIn();
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<HttpMetaCache> m_metacache;
+    std::optional<AwaitedPoolResult<INISettingsObject::Read>> m_settingsRead;
+    std::optional<AwaitedPoolResult<AccountsFile::Read>> m_accountsRead;
     std::optional<AwaitedPoolResult<QList<std::pair<QString, std::shared_ptr<MetaEntry>>>>> m_metaCacheRead;
     std::unique_ptr<Meta::Context> m_metaContext;
     std::unique_ptr<LauncherSettingsObject> m_settings;

@@ -10,6 +10,13 @@ LauncherSettingsObject::LauncherSettingsObject(const QStringList& paths,
     : INISettingsObject(paths, parent), m_secrets(std::move(secrets))
 {}
 
+LauncherSettingsObject::LauncherSettingsObject(const QString& path,
+                                               Read read,
+                                               std::unique_ptr<SecretStore> secrets,
+                                               QObject* parent)
+    : INISettingsObject(path, std::move(read), parent), m_secrets(std::move(secrets))
+{}
+
 LauncherSettingsObject::~LauncherSettingsObject()
 {
     if (!m_secrets->isReady())

@@ -15,6 +15,11 @@ class LauncherSettingsObject final : public INISettingsObject
     Q_DISABLE_COPY_MOVE(LauncherSettingsObject)
 public:
     LauncherSettingsObject(const QStringList& paths, std::unique_ptr<SecretStore> secrets, QObject* parent = nullptr);
+    // Over the file at `path` as read on another thread (INISettingsObject::readFiles).
+    LauncherSettingsObject(const QString& path,
+                           Read read,
+                           std::unique_ptr<SecretStore> secrets,
+                           QObject* parent = nullptr);
     // A key prepared after the event loop ended told nobody: what waited for it is sealed and saved here.
     ~LauncherSettingsObject() override;
 

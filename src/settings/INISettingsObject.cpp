@@ -17,12 +17,8 @@ INISettingsObject::INISettingsObject(const QString& path, INIFile loaded, QObjec
 {}
 
 INISettingsObject::INISettingsObject(const QStringList& paths, QObject* parent)
-    : SettingsObject(parent), m_filePath(paths.value(0))
-{
-    Q_ASSERT(!paths.isEmpty());
-    SettingsFiles::copyOlderFile(paths);
-    loadFromDisk();
-}
+    : INISettingsObject(paths.value(0), readFiles(paths), parent)
+{}
 
 void INISettingsObject::setFilePath(const QString& filePath)
 {
@@ -41,6 +37,13 @@ INISettingsObject::Read INISettingsObject::readFile(const QString& path)
     Read read;
     read.loaded = loadInto(read.ini, path, read.unsafeToOverwrite);
     return read;
+}
+
+INISettingsObject::Read INISettingsObject::readFiles(const QStringList& paths)
+{
+    Q_ASSERT(!paths.isEmpty());
+    SettingsFiles::copyOlderFile(paths);
+    return readFile(paths.value(0));
 }
 
 bool INISettingsObject::loadFromDisk()

@@ -31,6 +31,8 @@ public:
         bool unsafeToOverwrite = false;
     };
     static Read readFile(const QString& path);
+    // The file as the paths constructor reads it, older names and all.
+    static Read readFiles(const QStringList& paths);
     INISettingsObject(const QString& path, Read read, QObject* parent = nullptr);
 
     QString filePath() const { return m_filePath; }

@@ -78,13 +78,34 @@ private Q_SLOTS:
         file.write(QJsonDocument(index).toJson());
         file.close();
         auto core = std::make_unique<LauncherCore>(LauncherCore::Folders{folder.data(), folder.data(), "", true});
-        core->startReadingMetaCache();
+        core->startReadingAhead();
         core->initSettings(nullptr);
         core->initNetwork(std::make_unique<CountingRetryPrompt>());
         core->initMetaCache();
         const MetaEntry::Ptr entry = core->netContext()->metacache()->getEntry("general", "index.json");
         QVERIFY(entry);
         QCOMPARE(entry->getETag(), QString("\"e\""));
+    }
+
+    // The settings and the accounts are read on the pool while the start-up goes on: the settings an older name
+    // left are taken over, and an accounts file that cannot be used is moved aside and told, as by a read here.
+    void filesReadAheadAreTakenOverOrSetAside()
+    {
+        CoreFolder folder;
+        QVERIFY(LauncherDataFolder::write(folder.data() + "/lundra.cfg", "ConsoleMaxLines=1234\n"));
+        QVERIFY(LauncherDataFolder::write(folder.data() + "/accounts.json", "{ not json"));
+        LauncherCore core(LauncherCore::Folders{folder.data(), folder.data(), "", true});
+        core.startReadingAhead();
+        core.initSettings(nullptr);
+        core.initNetwork(std::make_unique<CountingRetryPrompt>());
+        core.initIcons();
+        core.initInstances(nullptr, nullptr);
+        QCOMPARE(core.settings()->get("ConsoleMaxLines").toInt(), 1234);
+        QVERIFY(QFileInfo::exists(folder.data() + "/" + BuildConfig.settingsFileName));
+        QCOMPARE(core.accounts()->count(), 0);
+        QVERIFY(core.accounts()->fileProblem().contains("not valid JSON"));
+        QVERIFY(!QFileInfo::exists(folder.data() + "/accounts.json"));
+        QVERIFY(QFileInfo::exists(folder.data() + "/accounts-old.json"));
     }
 
     void startUpFillsTheServicesValue()

@@ -45,7 +45,7 @@ private:
 inline std::unique_ptr<LauncherCore> startCore(const QString& data)
 {
     auto core = std::make_unique<LauncherCore>(LauncherCore::Folders{data, data, QString(), true});
-    core->startReadingMetaCache();
+    core->startReadingAhead();
     core->initSettings(nullptr);
     core->initNetwork(std::make_unique<CountingRetryPrompt>());
     core->initIcons();

@@ -181,6 +181,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
                               dataFolder.folderToNameForOtherStarts(rootPath, persistentData), dataFolder.portable});
     if (forwardToRunningLauncher())
         return;
+    // First in the pool's queue, beside the log's set-up: the settings, accounts and download cache below wait
+    // for their files.
+    m_core->startReadingAhead();
     if (!initLogging())
         return;
     LauncherLog::applyLoggingRules(m_core->folders().data, dataFolder.reason == persistentDataReason);
@@ -196,8 +199,6 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     if (m_options.liveCheck)
         writeLiveCheck();
 
-    // First in the pool's queue: the cache's set-up below waits for it.
-    m_core->startReadingMetaCache();
     // The first digest (of the first metadata file read) would otherwise wait for libcrypto to set itself up.
     PoolHandOff::startDetached(Platform::workPool(), [] { Hashing::warmUpDigests(); });
     // The first request would otherwise find and set up the TLS backend on the GUI thread, before the first paint.
