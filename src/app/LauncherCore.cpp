@@ -16,6 +16,7 @@
 #include "app/SchemeReplyRoute.h"
 #include "app/SecretStore.h"
 #include "app/SecretStoreTokenVault.h"
+#include "app/UpdaterMarkers.h"
 #include "base/BuildConfig.h"
 #include "base/LauncherJars.h"
 #include "filesystem/PathUtils.h"
@@ -190,6 +191,18 @@ void LauncherCore::startReadingAhead()
     m_settingsRead.emplace(pool, [] { return INISettingsObject::readFiles(settingsFileNames()); });
     m_accountsRead.emplace(pool, [] { return AccountsFile::readAt(accountsFile); });
     m_metaCacheRead.emplace(pool, [] { return HttpMetaCache::readIndex(metaCacheIndex); });
+    m_updaterMarkersRead.emplace(pool, [data = m_folders.data] { return UpdaterMarkers::find(data); });
+}
+
+UpdaterMarkerFindings LauncherCore::takeUpdaterMarkers()
+{
+    if (!m_updaterMarkersRead)
+        return {};
+    // Asked before the first window; a look no pool thread has begun yet is taken back by this one.
+    const MainThreadCheck::AllowedHere beforeAnyWindow;
+    const UpdaterMarkerFindings found = m_updaterMarkersRead->get();
+    m_updaterMarkersRead.reset();
+    return found;
 }
 
 void LauncherCore::initMetaCache()

@@ -10,6 +10,7 @@
 
 #include "accounts/AccountsFile.h"
 #include "app/LauncherServices.h"
+#include "app/UpdaterMarkers.h"
 #include "base/Installed.h"
 #include "modpacks/PackServices.h"
 #include "modplatform/PlatformRegistry.h"
@@ -77,9 +78,12 @@ public:
     void waitForInstances();
     // Loads the instances on the pool; `then` runs once the rows are in, unless the receiver is gone.
     void loadInstancesMeanwhile(QObject* receiver, std::function<void()> then);
-    // Starts reading the settings, the accounts and the download cache's index on the pool, in the data
-    // folder, beside the steps before those that take them in. Run by initSettings() when not run before.
+    // Starts reading the settings, the accounts, the download cache's index and what an updater left on the
+    // pool, in the data folder, beside the steps before those that take them in. Run by initSettings() when
+    // not run before.
     void startReadingAhead();
+    // What an updater left, once; nothing when the reads were not started.
+    UpdaterMarkerFindings takeUpdaterMarkers();
     void initMetaCache();
     // The language list over the "translations" folder; the stored language takes effect. The index is
     // fetched by the caller, when it is needed.
@@ -133,6 +137,7 @@ private:
     std::optional<AwaitedPoolResult<INISettingsObject::Read>> m_settingsRead;
     std::optional<AwaitedPoolResult<AccountsFile::Read>> m_accountsRead;
     std::optional<AwaitedPoolResult<QList<std::pair<QString, std::shared_ptr<MetaEntry>>>>> m_metaCacheRead;
+    std::optional<AwaitedPoolResult<UpdaterMarkerFindings>> m_updaterMarkersRead;
     std::unique_ptr<Meta::Context> m_metaContext;
     std::unique_ptr<LauncherSettingsObject> m_settings;
     std::shared_ptr<TokenVault> m_tokenVault;

@@ -251,7 +251,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
         Qt::DirectConnection);
     m_core->updateCapabilities();
 
-    if (!answerUpdaterMarkers(m_core->folders().data)) {
+    if (!answerUpdaterMarkers(m_core->folders().data, m_core->takeUpdaterMarkers())) {
         qDebug() << "Exiting because update lockfile is present";
         // The event loop that main starts ends at once with this code.
         QMetaObject::invokeMethod(

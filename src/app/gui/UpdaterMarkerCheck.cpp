@@ -6,59 +6,37 @@
 
 #include "app/UpdaterMarkers.h"
 #include "base/BuildConfig.h"
-#include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
-#include "filesystem/FileSystemException.h"
-#include "util/MainThreadCheck.h"
+#include "platform/WorkPool.h"
+#include "tasks/PoolWork.h"
 
 namespace {
-// Start-up reads and removes the markers before it goes on, on the main thread: the player is asked about them
-// before the launcher's first window, and each is one small file. The scope never spans a question's loop.
+// Answered markers go on the pool; a marker still there at the next start is only asked about again.
 void removeMarker(const QString& path)
 {
-    MainThreadCheck::AllowedHere startUp;
-    FS::deletePath(path);
-}
-
-QString readUpdaterLogText(const QString& path)
-{
-    MainThreadCheck::AllowedHere startUp;
-    // A missing or unreadable log only leaves the details empty.
-    if (!QFileInfo::exists(path))
-        return {};
-    try {
-        return QString::fromUtf8(FS::read(path));
-    } catch (const FS::FileSystemException&) {
-        return {};
-    }
+    PoolHandOff::startDetached(Platform::workPool(), [path] { FS::deletePath(path); });
 }
 
 // True when the user chose Ignore.
-bool askToIgnoreUpdaterMarker(const QString& title, const QString& text, const QString& logPath)
+bool askToIgnoreUpdaterMarker(const QString& title, const QString& text, const QString& logText)
 {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ignore | QMessageBox::Abort);
     box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     box.setDefaultButton(QMessageBox::Abort);
-    box.setDetailedText(readUpdaterLogText(logPath));
+    box.setDetailedText(logText);
     box.setMinimumWidth(460);
     box.adjustSize();
     return box.exec() == QMessageBox::Ignore;
 }
 }  // namespace
 
-bool answerUpdaterMarkers(const QString& dataPath)
+bool answerUpdaterMarkers(const QString& dataPath, const UpdaterMarkerFindings& found)
 {
     const QString logPath = UpdaterMarkers::logPath(dataPath);
 
     const QString lockPath = UpdaterMarkers::lockPath(dataPath);
-    if (QFileInfo::exists(lockPath)) {
-        UpdateLockInfo lock;
-        try {
-            MainThreadCheck::AllowedHere startUp;
-            lock = read_lock_File(lockPath);
-        } catch (const FS::FileSystemException&) {
-            // The box still warns about the lock, with empty values.
-        }
+    if (found.lock) {
+        const UpdateLockInfo& lock = *found.lock;
         const QString text =
             QCoreApplication::translate("UpdaterMarkers",
                                         "This installation has a update lock file present at: %1\n\nTimestamp: %2\n"
@@ -70,28 +48,27 @@ bool answerUpdaterMarkers(const QString& dataPath)
                 .arg(QFileInfo(lockPath).absoluteFilePath(), lock.timestamp.toString(Qt::ISODate), lock.from, lock.to,
                      lock.target, lock.dataPath, logPath);
         if (!askToIgnoreUpdaterMarker(QCoreApplication::translate("UpdaterMarkers", "Update In Progress"), text,
-                                      logPath)) {
+                                      found.logText)) {
             return false;
         }
         removeMarker(lockPath);
     }
 
-    const QString failurePath = UpdaterMarkers::failurePath(dataPath);
-    if (QFileInfo::exists(failurePath)) {
+    if (found.failed) {
         const QString text =
             QCoreApplication::translate("UpdaterMarkers",
                                         "An update attempt failed\n\nPlease ensure your installation is in working "
                                         "order before proceeding.\nCheck the Tavro Launcher updater log at: \n%1\n"
                                         "for details on the last update attempt.")
                 .arg(logPath);
-        if (!askToIgnoreUpdaterMarker(QCoreApplication::translate("UpdaterMarkers", "Update Failed"), text, logPath)) {
+        if (!askToIgnoreUpdaterMarker(QCoreApplication::translate("UpdaterMarkers", "Update Failed"), text,
+                                      found.logText)) {
             return false;
         }
-        removeMarker(failurePath);
+        removeMarker(UpdaterMarkers::failurePath(dataPath));
     }
 
-    const QString successPath = UpdaterMarkers::successPath(dataPath);
-    if (QFileInfo::exists(successPath)) {
+    if (found.succeeded) {
         auto* box = new QMessageBox(
             QMessageBox::Information, QCoreApplication::translate("UpdaterMarkers", "Update Succeeded"),
             QCoreApplication::translate("UpdaterMarkers",
@@ -100,13 +77,13 @@ bool answerUpdaterMarkers(const QString& dataPath)
                 .arg(BuildConfig.printableVersionString(), logPath),
             QMessageBox::Ok);
         box->setDefaultButton(QMessageBox::Ok);
-        box->setDetailedText(readUpdaterLogText(logPath));
+        box->setDetailedText(found.logText);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::NonModal);
         box->setMinimumWidth(460);
         box->adjustSize();
         box->show();
-        removeMarker(successPath);
+        removeMarker(UpdaterMarkers::successPath(dataPath));
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include "app/UpdaterMarkers.h"
 #include "app/gui/UpdaterMarkerCheck.h"
 #include "filesystem/FileIO.h"
+#include "platform/WorkPool.h"
 
 namespace {
 QMessageBox* openUpdateSucceededBox()
@@ -70,7 +71,7 @@ private slots:
     {
         QTemporaryDir data;
         MessageBoxAnswerer answerer({});
-        QVERIFY(answerUpdaterMarkers(data.path()));
+        QVERIFY(answerUpdaterMarkers(data.path(), UpdaterMarkers::find(data.path())));
         QVERIFY(answerer.titles().isEmpty());
     }
 
@@ -80,14 +81,14 @@ private slots:
         const QString lock = UpdaterMarkers::lockPath(data.path());
         writeFixtureFile(lock, "timestamp=2024-05-01T10:20:30\nfrom=1.0\nto=1.1\ntarget=/opt/launcher\ndata_path=/d\n");
         MessageBoxAnswerer answerer({QMessageBox::Ignore});
-        QVERIFY(answerUpdaterMarkers(data.path()));
+        QVERIFY(answerUpdaterMarkers(data.path(), UpdaterMarkers::find(data.path())));
         QCOMPARE(answerer.titles(), QStringList{"Update In Progress"});
         const QString text = answerer.texts().first();
         for (const QString& part : {QString("Timestamp: 2024-05-01T10:20:30"), QString("from version 1.0 to 1.1"),
                                     QString("Target install path: /opt/launcher"), QString("Data Path: /d"),
                                     QFileInfo(lock).absoluteFilePath(), UpdaterMarkers::logPath(data.path())})
             QVERIFY2(text.contains(part), qPrintable(part));
-        QVERIFY(!QFileInfo::exists(lock));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(lock), 5000);
     }
 
     void abortedMarkerStopsStartUpAndStays_data()
@@ -107,8 +108,9 @@ private slots:
         // The success marker is not looked at once start-up stops.
         writeFixtureFile(UpdaterMarkers::successPath(data.path()), "");
         MessageBoxAnswerer answerer({QMessageBox::Abort});
-        QVERIFY(!answerUpdaterMarkers(data.path()));
+        QVERIFY(!answerUpdaterMarkers(data.path(), UpdaterMarkers::find(data.path())));
         QCOMPARE(answerer.titles(), QStringList{title});
+        QVERIFY(Platform::workPool()->waitForDone(5000));
         QVERIFY(QFileInfo::exists(marker));
         QVERIFY(QFileInfo::exists(UpdaterMarkers::successPath(data.path())));
         QVERIFY(!openUpdateSucceededBox());
@@ -122,16 +124,44 @@ private slots:
         writeFixtureFile(UpdaterMarkers::failurePath(data.path()), "");
         writeFixtureFile(UpdaterMarkers::successPath(data.path()), "");
         MessageBoxAnswerer answerer({QMessageBox::Ignore});
-        QVERIFY(answerUpdaterMarkers(data.path()));
+        QVERIFY(answerUpdaterMarkers(data.path(), UpdaterMarkers::find(data.path())));
         QCOMPARE(answerer.titles(), QStringList{"Update Failed"});
-        QVERIFY(!QFileInfo::exists(UpdaterMarkers::failurePath(data.path())));
-        QVERIFY(!QFileInfo::exists(UpdaterMarkers::successPath(data.path())));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(UpdaterMarkers::failurePath(data.path())), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(UpdaterMarkers::successPath(data.path())), 5000);
         // The success report does not block.
         QMessageBox* box = openUpdateSucceededBox();
         QVERIFY(box);
         QCOMPARE(box->windowModality(), Qt::NonModal);
         QCOMPARE(box->detailedText(), QString("updater says hello"));
         box->close();
+    }
+
+    // The log an updater leaves can grow without bound: the details hold its end, from a whole line on, and a
+    // lock file larger than any lock is reported with empty values.
+    void onlyTheLogsEndIsRead()
+    {
+        QTemporaryDir data;
+        QDir(data.path()).mkpath("logs");
+        QByteArray log = QByteArray(UpdaterMarkers::maxLogText, 'x') + "\nlast line\n";
+        writeFixtureFile(UpdaterMarkers::logPath(data.path()), log);
+        writeFixtureFile(UpdaterMarkers::lockPath(data.path()),
+                         "from=1.0\n" + QByteArray(UpdaterMarkers::maxLockSize, '#'));
+        const UpdaterMarkerFindings found = UpdaterMarkers::find(data.path());
+        QVERIFY(found.lock);
+        QCOMPARE(found.lock->from, QString());
+        QCOMPARE(found.logText, QString("last line\n"));
+        QVERIFY(!found.failed);
+        QVERIFY(!found.succeeded);
+    }
+
+    void withoutMarkersTheLogIsNotRead()
+    {
+        QTemporaryDir data;
+        QDir(data.path()).mkpath("logs");
+        writeFixtureFile(UpdaterMarkers::logPath(data.path()), "old news");
+        const UpdaterMarkerFindings found = UpdaterMarkers::find(data.path());
+        QVERIFY(!found.lock && !found.failed && !found.succeeded);
+        QCOMPARE(found.logText, QString());
     }
 };
 
