@@ -21,6 +21,9 @@ public:
     virtual QStringList configKeys() const;
     virtual QVariant get() const;
     virtual QVariant defValue() const;
+    // For a default known only after the registration (looked up on the pool, say). Nobody is told: what reads
+    // the setting from then on gets it.
+    void setDefault(QVariant defVal) { m_defVal = std::move(defVal); }
 
 Q_SIGNALS:
     void SettingChanged(const Setting& setting, QVariant value);

@@ -4,6 +4,10 @@
 #include <QStandardPaths>
 
 #include "launch/LaunchTask.h"
+#include "platform/WorkPool.h"
+#include "settings/Setting.h"
+#include "settings/SettingsObject.h"
+#include "tasks/PoolWork.h"
 #include "tools/ToolSettings.h"
 
 void JVisualVM::beginProfilingImpl(LaunchTask* process)
@@ -14,11 +18,16 @@ void JVisualVM::beginProfilingImpl(LaunchTask* process)
 
 void JVisualVMFactory::registerSettings(SettingsObject* settings)
 {
-    QString defaultValue = QStandardPaths::findExecutable("jvisualvm");
-    if (defaultValue.isNull())
-        defaultValue = QStandardPaths::findExecutable("visualvm");
-    ToolSettings::jVisualVMPath.registerOn(*settings, defaultValue);
     m_globalSettings = settings;
+    // The default is the program found on the search path, a look into each of its folders: on the pool.
+    const SettingPtr setting = ToolSettings::jVisualVMPath.registerOn(*settings, QString());
+    runOnPool(
+        Platform::workPool(), settings,
+        [] {
+            const QString found = QStandardPaths::findExecutable("jvisualvm");
+            return found.isNull() ? QStandardPaths::findExecutable("visualvm") : found;
+        },
+        [setting](const QString& found) { setting->setDefault(found); });
 }
 
 BaseExternalTool* JVisualVMFactory::createTool(BaseInstance* instance, QObject* parent)

@@ -9,7 +9,8 @@ namespace ToolSettings {
 // The JProfiler install folder.
 inline const SettingKey<QString> jProfilerPath{"JProfilerPath"};
 inline const SettingKey<int> jProfilerPort{"JProfilerPort", 42042};
-// The VisualVM program; its default is the one found on the search path at registration.
+// The VisualVM program; its default is the one found on the search path, looked up on the pool once
+// registered (empty until then).
 inline const SettingKey<QString> jVisualVMPath{"JVisualVMPath"};
 // The MCEdit folder.
 inline const SettingKey<QString> mcEditPath{"MCEditPath"};

@@ -159,7 +159,8 @@ private Q_SLOTS:
         JVisualVMFactory().registerSettings(fixture.globalSettings());
         QCOMPARE(fixture.globalSettings()->get("JProfilerPort").toInt(), 42042);
         QCOMPARE(fixture.globalSettings()->get("JProfilerPath").toString(), QString());
-        QCOMPARE(fixture.globalSettings()->get("JVisualVMPath").toString(), bin.filePath("visualvm"));
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.globalSettings()->get("JVisualVMPath").toString(), bin.filePath("visualvm"),
+                                  5000);
     }
 
     void mceditFolder_data()
