@@ -296,7 +296,9 @@ inline FlowResult switchLanguage(Phase& phase)
     services.baseUrl = phase.hosts().base() + "translations/";
     services.systemLocale = "en_US";
     services.fetchMissingIndex = false;
-    TranslationsModel model(folder, services);
+    // Set-up, before the window: the folder as a start reads it.
+    TranslationsModel model(folder, services,
+                            TranslationsModel::readAtStart(folder, QString(), services.qtTranslationsPath));
     StallWindow window;
     for (const QString key : {"de", "fr"}) {
         step([&] {

@@ -205,8 +205,10 @@ private Q_SLOTS:
         for (int round = 0; round < 9; ++round) {
             QElapsedTimer clock;
             clock.start();
-            // The construction's reload finds every language new: the whole list is built and sorted.
-            TranslationsModel model(folder, services);
+            // The start's read, then the construction, which finds every language new: the whole list is built
+            // and sorted.
+            TranslationsModel model(folder, services,
+                                    TranslationsModel::readAtStart(folder, QString(), services.qtTranslationsPath));
             first.push_back(clock.nsecsElapsed());
             QCOMPARE(model.rowCount(), 61);
             clock.restart();

@@ -46,6 +46,8 @@ namespace {
 // settings file under its name, then under the older names it took over from.
 const QString metaCacheIndex = QStringLiteral("metacache");
 const QString accountsFile = QStringLiteral("accounts.json");
+// Also the download cache's base "translations".
+const QString translationsFolder = QStringLiteral("translations");
 QStringList settingsFileNames()
 {
     return {BuildConfig.settingsFileName, "lundra.cfg", "orvidex.cfg"};
@@ -94,6 +96,11 @@ void LauncherCore::initSettings(LogModel* launcherLog)
     }
     m_settingsRead.reset();
     registerGlobalSettings(m_settings.get(), {launcherLog, PasteUpload::PasteTypes[0].defaultBase, 0, &m_platforms});
+    // The languages' folder and the stored language's files are read on the pool until the translations' step.
+    m_translationsRead.emplace(Platform::workPool(), [stored = m_settings->get("Language").toString(),
+                                                      qtFolder = TranslationsModel::Services().qtTranslationsPath] {
+        return TranslationsModel::readAtStart(translationsFolder, stored, qtFolder);
+    });
     m_pixmapCache = std::make_unique<PixmapCache>();
     m_pixmapCacheInstalled.emplace(m_pixmapCache.get());
     // Settings are written on change; a fresh data folder gets its file as soon as the event loop runs, so
@@ -228,8 +235,12 @@ void LauncherCore::initTranslations(bool fetchMissingIndex)
     const QString overrideUrl = m_settings->get("TranslationsURLOverride").toString();
     services.baseUrl = overrideUrl.isEmpty() ? BuildConfig.translationsBaseUrl : overrideUrl;
     services.fetchMissingIndex = fetchMissingIndex;
-    // Relative: the data folder is the current folder, and the cache base "translations" is the same folder.
-    m_translations = std::make_unique<TranslationsModel>("translations", services);
+    {
+        // Start-up, before any window: a read no pool thread has begun yet is taken back by this one.
+        const MainThreadCheck::AllowedHere beforeAnyWindow;
+        m_translations = std::make_unique<TranslationsModel>(translationsFolder, services, m_translationsRead->get());
+    }
+    m_translationsRead.reset();
     m_translations->selectStoredLanguage();
     qInfo() << "Your language is" << m_translations->selectedLanguage();
 }

@@ -17,6 +17,7 @@
 #include "settings/INISettingsObject.h"
 #include "skins/SkinServices.h"
 #include "tasks/PoolWork.h"
+#include "translations/TranslationsModel.h"
 
 class AccountList;
 class BaseProfilerFactory;
@@ -35,7 +36,6 @@ class PixmapCache;
 class QNetworkAccessManager;
 class SchemeReplyRoute;
 class TokenVault;
-class TranslationsModel;
 namespace Meta {
 class Context;
 }  // namespace Meta
@@ -138,6 +138,7 @@ private:
     std::optional<AwaitedPoolResult<AccountsFile::Read>> m_accountsRead;
     std::optional<AwaitedPoolResult<QList<std::pair<QString, std::shared_ptr<MetaEntry>>>>> m_metaCacheRead;
     std::optional<AwaitedPoolResult<UpdaterMarkerFindings>> m_updaterMarkersRead;
+    std::optional<AwaitedPoolResult<TranslationsModel::StartRead>> m_translationsRead;
     std::unique_ptr<Meta::Context> m_metaContext;
     std::unique_ptr<LauncherSettingsObject> m_settings;
     std::shared_ptr<TokenVault> m_tokenVault;

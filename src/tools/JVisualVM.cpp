@@ -4,10 +4,9 @@
 #include <QStandardPaths>
 
 #include "launch/LaunchTask.h"
-#include "platform/WorkPool.h"
 #include "settings/Setting.h"
 #include "settings/SettingsObject.h"
-#include "tasks/PoolWork.h"
+#include "tasks/GuardedPoolRun.h"
 #include "tools/ToolSettings.h"
 
 void JVisualVM::beginProfilingImpl(LaunchTask* process)
@@ -21,8 +20,8 @@ void JVisualVMFactory::registerSettings(SettingsObject* settings)
     m_globalSettings = settings;
     // The default is the program found on the search path, a look into each of its folders: on the pool.
     const SettingPtr setting = ToolSettings::jVisualVMPath.registerOn(*settings, QString());
-    runOnPool(
-        Platform::workPool(), settings,
+    runOnPoolFor(
+        settings,
         [] {
             const QString found = QStandardPaths::findExecutable("jvisualvm");
             return found.isNull() ? QStandardPaths::findExecutable("visualvm") : found;

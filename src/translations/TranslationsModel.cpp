@@ -84,6 +84,42 @@ TranslationFolderRead readLocalFiles(const QDir& folder)
     return local;
 }
 
+// The languages a folder read lists, the built-in one among them: those of its index, with the kind of their
+// local file, and those that only a gettext file names.
+QMap<QString, Language> languagesOf(const TranslationFolderRead& local)
+{
+    QMap<QString, Language> found;
+    found.insert(TranslationsModel::builtinKey, Language(TranslationsModel::builtinKey));
+    if (local.hasIndex && local.indexReadable)
+        for (const Language& language : local.index.languages)
+            found.insert(language.key, language);
+    for (const QString& file : local.files.keys()) {
+        const qsizetype dot = file.indexOf('.');
+        const QString suffix = file.mid(dot + 1);
+        QString key;
+        FileType type;
+        if (suffix == "qm") {
+            key = file.left(dot).mid(4);
+            type = FileType::Qm;
+        } else if (suffix == "po") {
+            key = file.left(dot);
+            type = FileType::Po;
+        } else {
+            continue;
+        }
+        auto it = found.find(key);
+        if (it != found.end()) {
+            if (int(type) > int(it->localFileType))
+                it->localFileType = type;
+        } else if (type == FileType::Po) {
+            Language language(key);
+            language.localFileType = FileType::Po;
+            found.insert(key, language);
+        }
+    }
+    return found;
+}
+
 QString appFileName(const QString& key, FileType type)
 {
     return type == FileType::Po ? key + ".po" : compiledTranslationFileName(key);
@@ -212,9 +248,34 @@ struct TranslationsModel::Private
     quint64 loadsStarted = 0;
     // A picked language's translators are on their way from the pool.
     bool pickPending = false;
+    // The stored language's translators, until it is selected.
+    StartRead startRead;
 };
 
-TranslationsModel::TranslationsModel(const QString& path, Services services, QObject* parent)
+TranslationsModel::StartRead TranslationsModel::readAtStart(const QString& path,
+                                                            const QString& storedKey,
+                                                            const QString& qtTranslationsPath)
+{
+    StartRead read;
+    const QDir folder(path);
+    auto local = std::make_shared<TranslationFolderRead>(readLocalFiles(folder));
+    read.folder = local;
+    // Without an index the folder lists no language yet.
+    if (storedKey.isEmpty() || storedKey == builtinKey || !local->hasIndex)
+        return read;
+    const QMap<QString, Language> languages = languagesOf(*local);
+    const auto found = languages.constFind(storedKey);
+    if (found == languages.cend() || found->localFileType == FileType::None)
+        return read;
+    read.storedKey = storedKey;
+    read.storedType = found->localFileType;
+    read.stored = std::make_shared<LoadedLanguage>(
+        loadLanguage(LanguageFiles{folder.absolutePath(), qtTranslationsPath, storedKey, read.storedType, true},
+                     QCoreApplication::instance()->thread()));
+    return read;
+}
+
+TranslationsModel::TranslationsModel(const QString& path, Services services, StartRead read, QObject* parent)
     : QAbstractListModel(parent), d(std::make_unique<Private>(this))
 {
     if (!services.baseUrl.endsWith('/'))
@@ -222,11 +283,9 @@ TranslationsModel::TranslationsModel(const QString& path, Services services, QOb
     d->services = std::move(services);
     d->folder = QDir(path);
     d->selectedKey = d->services.settings->get("Language").toString();
-    {
-        // Read at start-up before any window, so the first window already lists and wears the stored language.
-        const MainThreadCheck::AllowedHere startUp;
-        applyLocalFiles(readLocalFiles(d->folder));
-    }
+    // The first window already lists and wears the stored language.
+    applyLocalFiles(*read.folder);
+    d->startRead = std::move(read);
     connect(d->watches.get(), &Platform::FolderWatches::folderChanged, this, &TranslationsModel::translationDirChanged);
     // A first start has no folder yet: it is made on the pool rather than before the first window's paint, and
     // watched there. Downloads make it themselves if they land first.
@@ -264,8 +323,6 @@ void TranslationsModel::reloadLocalFilesThen(std::function<void()> then)
 
 void TranslationsModel::applyLocalFiles(const TranslationFolderRead& local)
 {
-    QMap<QString, Language> found;
-    found.insert(builtinKey, Language(builtinKey));
     d->fileStamps = local.files;
     if (!local.hasIndex) {
         if (d->services.fetchMissingIndex)
@@ -273,43 +330,15 @@ void TranslationsModel::applyLocalFiles(const TranslationFolderRead& local)
         emit localFilesRead();
         return;
     }
-
     if (!local.indexReadable) {
         qCritical() << "Translations Download Failed: index file not readable";
     } else {
-        const TranslationIndex& index = local.index;
-        for (const QString& skipped : index.skipped)
+        for (const QString& skipped : local.index.skipped)
             qWarning().noquote() << skipped;
-        if (!index.error.isEmpty())
-            qCritical().noquote() << index.error;
-        for (const Language& language : index.languages)
-            found.insert(language.key, language);
+        if (!local.index.error.isEmpty())
+            qCritical().noquote() << local.index.error;
     }
-
-    for (const QString& file : local.files.keys()) {
-        const qsizetype dot = file.indexOf('.');
-        const QString suffix = file.mid(dot + 1);
-        QString key;
-        FileType type;
-        if (suffix == "qm") {
-            key = file.left(dot).mid(4);
-            type = FileType::Qm;
-        } else if (suffix == "po") {
-            key = file.left(dot);
-            type = FileType::Po;
-        } else {
-            continue;
-        }
-        auto it = found.find(key);
-        if (it != found.end()) {
-            if (int(type) > int(it->localFileType))
-                it->localFileType = type;
-        } else if (type == FileType::Po) {
-            Language language(key);
-            language.localFileType = FileType::Po;
-            found.insert(key, language);
-        }
-    }
+    QMap<QString, Language> found = languagesOf(local);
 
     for (int row = 0; row < d->languages.size();) {
         Language& language = d->languages[row];
@@ -440,16 +469,17 @@ void TranslationsModel::selectStoredLanguage()
     const auto found = findLanguage(stored);
     if (found == d->languages.cend() || (found->localFileType == FileType::None && found->key != builtinKey))
         return;
+    const StartRead start = std::exchange(d->startRead, {});
+    const bool readAhead = start.stored && start.storedKey == stored && start.storedType == found->localFileType;
+    if (stored != builtinKey && !readAhead) {
+        selectLanguage(stored);
+        return;
+    }
     ++d->loadsStarted;
     d->pickPending = false;
     d->selectedKey = stored;
-    if (stored == builtinKey) {
-        applyLanguage(stored, {});
-        return;
-    }
-    // Start-up, before any window: the first window comes up in the stored language.
-    const MainThreadCheck::AllowedHere startUp;
-    applyLanguage(stored, loadLanguage(languageFiles(stored, found->localFileType, true), thread()));
+    // The first window comes up in the stored language.
+    applyLanguage(stored, readAhead ? std::move(*start.stored) : LoadedLanguage());
 }
 
 void TranslationsModel::selectLanguage(QString key)

@@ -47,7 +47,19 @@ public:
 
     static constexpr const char* builtinKey = "en_US";
 
-    TranslationsModel(const QString& path, Services services, QObject* parent = nullptr);
+    // What a start reads before the model is made: the folder, and the stored language's translators when its
+    // files are there. On any thread: it waits for the disk.
+    struct StartRead
+    {
+        std::shared_ptr<const TranslationFolderRead> folder;
+        QString storedKey;
+        FileType storedType = FileType::None;
+        std::shared_ptr<LoadedLanguage> stored;
+    };
+    static StartRead readAtStart(const QString& path, const QString& storedKey, const QString& qtTranslationsPath);
+
+    // Over the folder at `path` as `read` found it; nothing is read now.
+    TranslationsModel(const QString& path, Services services, StartRead read, QObject* parent = nullptr);
     ~TranslationsModel() override;
 
     // Reads the folder again on the pool; the rows follow when the read lands.
@@ -65,8 +77,9 @@ public:
     QString selectedLanguage() const;
     QModelIndex selectedIndex() const;
 
-    // Start-up, before any window: puts the stored language into effect at once when a file of it is already
-    // in the folder, so an offline start shows it; an empty setting marks the language as unset, to be chosen
+    // Start-up, before any window: puts the stored language into effect at once when the start's read found
+    // a file of it in the folder, so an offline start shows it (read on the pool like any pick when the folder
+    // or the setting changed since); an empty setting marks the language as unset, to be chosen
     // when the index arrives. A stored language that is not listed yet stays stored.
     void selectStoredLanguage();
     // Makes `key` the selected language (en_US when it is not listed); its files are read on the pool and it

@@ -338,6 +338,28 @@ private Q_SLOTS:
         QCOMPARE(mainWindowAdd(), QString::fromUtf8("Hinzufügen"));
     }
 
+    // The start reads the stored language's files ahead of the model; a setting changed after that read is
+    // read on the pool like any pick, and the files read ahead are never installed.
+    void aLanguageStoredAfterTheStartsReadIsReadAgain()
+    {
+        TranslationsFixture fixture;
+        QVERIFY(fixture.start());
+        fixture.service().addLanguage("de", germanQm());
+        fixture.service().addLanguage("fr", germanQm());
+        fixture.write("index_v2.json", fixture.service().indexJson());
+        fixture.write("de.po", germanPo);
+        fixture.write("fr.po", "msgctxt \"MainWindow\"\nmsgid \"Add\"\nmsgstr \"Ajouter\"\n");
+        fixture.settings()->set("Language", "de");
+        TranslationsModel* model = fixture.makeModel("en_GB", false);
+        fixture.settings()->set("Language", "fr");
+        QSignalSpy applied(model, &TranslationsModel::languageApplied);
+        model->selectStoredLanguage();
+        QCOMPARE(model->selectedLanguage(), QString("fr"));
+        QTRY_COMPARE_WITH_TIMEOUT(mainWindowAdd(), QString("Ajouter"), 10000);
+        QCOMPARE(applied.size(), 1);
+        QCOMPARE(applied.at(0).at(0).toString(), QString("fr"));
+    }
+
     void aGettextLanguageIsAppliedOncePerStartUntilItsFileChanges()
     {
         TranslationsFixture fixture;

@@ -12,6 +12,7 @@
 #include "TestFiles.h"
 #include "settings/INISettingsObject.h"
 #include "translations/TranslationsModel.h"
+#include "util/MainThreadCheck.h"
 
 // A translations folder with its download cache base, the launcher's two language settings and a fake
 // translation service; the model is made when the test has laid out the folder.
@@ -50,7 +51,12 @@ public:
         services.baseUrl = m_service.baseUrl();
         services.systemLocale = systemLocale;
         services.fetchMissingIndex = fetchMissingIndex;
-        m_model = std::make_unique<TranslationsModel>(folder(), services);
+        // The folder and the stored language's files as a start reads them, ahead of the model.
+        const MainThreadCheck::AllowedHere fixture;
+        m_model = std::make_unique<TranslationsModel>(
+            folder(), services,
+            TranslationsModel::readAtStart(folder(), m_settings.get("Language").toString(),
+                                           services.qtTranslationsPath));
         return m_model.get();
     }
     TranslationsModel* model() const { return m_model.get(); }
