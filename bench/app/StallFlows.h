@@ -7,6 +7,7 @@
 #include <QThreadPool>
 #include <QUrl>
 
+#include "InstancesLoadedHere.h"
 #include "StallPhase.h"
 #include "StallRoadFlows.h"
 #include "minecraft/MinecraftInstance.h"
@@ -343,7 +344,7 @@ inline FlowResult closeLauncher(Phase& phase)
     registerGlobalSettings(settings.get(), {nullptr, QString(), 4096, &platforms});
     auto instances =
         std::make_unique<InstanceList>(settings.get(), data + "/instances", phase.launcher().services().gameType());
-    instances->loadList();
+    loadInstancesHere(*instances);
     auto cache = std::make_unique<HttpMetaCache>(data + "/metacache");
     cache->addBase("general", data + "/cache");
     for (int i = 0; i < 200; ++i) {

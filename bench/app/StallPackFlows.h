@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "ArchiveFixture.h"
+#include "InstancesLoadedHere.h"
 #include "StallPhase.h"
 #include "modpacks/atlauncher/ATLPackInstallTask.h"
 #include "modpacks/ftb/FTBPackInstallTask.h"
@@ -156,7 +157,7 @@ inline FlowResult updatePack(Phase& phase, const PackUpdate& pack)
     writeFile(root + '/' + pack.recordPath, pack.record);
     for (int i = 0; i < g_packFiles; ++i)
         writeFile(root + QString("/minecraft/mods/%1%2.jar").arg(pack.prefix).arg(i), phase.hosts().jars().at(i));
-    phase.launcher().instances()->loadList();
+    loadInstancesHere(*phase.launcher().instances());
     return importArchive(
         phase, pack.name, pack.archiveName, withOverrides(ArchiveFixture::file(pack.indexPath, pack.index)),
         {{"pack_id", pack.id}, {"pack_version_id", pack.newVersion}, {"original_instance_id", pack.id}});

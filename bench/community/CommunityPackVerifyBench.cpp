@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "InstanceFixture.h"
+#include "InstancesLoadedHere.h"
 #include "archive/Hashing.h"
 #include "community/pack/QuillmerePack.h"
 #include "instances/BaseInstance.h"
@@ -112,7 +113,7 @@ private Q_SLOTS:
             settings->getOrRegisterSetting(key, QString());
         fixture.makeInstance("quillmere", {{"name", "Quillmere Beta"}});
         InstanceList instances(settings, fixture.instancesPath());
-        instances.loadList();
+        loadInstancesHere(instances);
         const QString game = instances.getInstanceById("quillmere")->gameRoot();
         QStringList files;
         QVERIFY(writePack(game, &files));

@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "InstancesLoadedHere.h"
 #include "filesystem/PathUtils.h"
 #include "instances/InstanceList.h"
 #include "settings/INIFile.h"
@@ -67,7 +68,7 @@ private Q_SLOTS:
         QBENCHMARK
         {
             InstanceList list(m_global.get(), m_dir.filePath("instances"));
-            list.loadList();
+            loadInstancesHere(list);
             QCOMPARE(list.count(), benchInstanceCount);
         }
     }
@@ -75,10 +76,10 @@ private Q_SLOTS:
     void reloadWithNothingChanged()
     {
         InstanceList list(m_global.get(), m_dir.filePath("instances"));
-        list.loadList();
+        loadInstancesHere(list);
         QBENCHMARK
         {
-            list.loadList();
+            loadInstancesHere(list);
         }
         QCOMPARE(list.count(), benchInstanceCount);
     }
@@ -86,7 +87,7 @@ private Q_SLOTS:
     void readEveryRowForAView()
     {
         InstanceList list(m_global.get(), m_dir.filePath("instances"));
-        list.loadList();
+        loadInstancesHere(list);
         QBENCHMARK
         {
             for (int row = 0; row < list.rowCount(); ++row) {

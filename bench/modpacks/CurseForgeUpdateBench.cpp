@@ -23,6 +23,7 @@
 #include "CurseForgeFixtures.h"
 #include "FakeCurseForgeApi.h"
 #include "GameCreationFixture.h"
+#include "InstancesLoadedHere.h"
 #include "NetTestFixture.h"
 #include "filesystem/FileOperations.h"
 #include "instances/InstanceList.h"
@@ -278,7 +279,7 @@ private Q_SLOTS:
         QVERIFY(kept.open(QIODevice::WriteOnly));
         kept.write(benchManifest(1000, s_packFiles, 1900));
         kept.close();
-        m_launcher->instances()->loadList();
+        loadInstancesHere(*m_launcher->instances());
         // The new version's archive, as CurseForge hands it out.
         QTemporaryDir packs;
         const QString archive = packs.filePath("bench-2.zip");

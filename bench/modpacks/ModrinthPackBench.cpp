@@ -12,6 +12,7 @@
 #include <array>
 
 #include "GameCreationFixture.h"
+#include "InstancesLoadedHere.h"
 #include "TestFiles.h"
 #include "instances/InstanceList.h"
 #include "modpacks/BenchProbes.h"
@@ -213,7 +214,7 @@ private Q_SLOTS:
             return made;
         };
         QVERIFY(layOutPredecessor());
-        launcher.instances()->loadList();
+        loadInstancesHere(*launcher.instances());
         QCOMPARE(launcher.instances()->count(), 1);
 
         PackBenchAnswers answers;

@@ -174,15 +174,6 @@ void LauncherCore::initInstances(std::unique_ptr<InstanceQuestions> instanceQues
     qInfo() << "<> Accounts loaded.";
 }
 
-void LauncherCore::waitForInstances()
-{
-    if (m_instances->isLoaded())
-        return;
-    qInfo() << "Loading Instances...";
-    m_instances->loadList();
-    qInfo() << "<> Instances loaded.";
-}
-
 void LauncherCore::loadInstancesMeanwhile(QObject* receiver, std::function<void()> then)
 {
     qInfo() << "Loading Instances...";

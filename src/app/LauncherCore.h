@@ -74,8 +74,6 @@ public:
     // The instance list, not loaded yet, then the accounts.
     void initInstances(std::unique_ptr<InstanceQuestions> instanceQuestions,
                        std::unique_ptr<BlockedModsPrompt> blockedModsPrompt);
-    // Loads the instances, waiting for the scan; nothing when they are loaded already.
-    void waitForInstances();
     // Loads the instances on the pool; `then` runs once the rows are in, unless the receiver is gone.
     void loadInstancesMeanwhile(QObject* receiver, std::function<void()> then);
     // Starts reading the settings, the accounts, the download cache's index and what an updater left on the

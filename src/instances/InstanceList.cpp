@@ -165,8 +165,6 @@ QHash<QString, int> InstanceList::listedRows() const
 
 int InstanceList::loadList()
 {
-    // Start-up's own wait for the list, before the first window: nothing yet waits on this thread.
-    MainThreadCheck::AllowedHere beforeAnyWindow;
     // Rows of a scan still coming in turns are all added first.
     if (m_afterRowsAdded)
         addScannedRows(true);

@@ -54,8 +54,8 @@ public:
 
     QString instancesFolder() const { return m_instDir; }
 
-    // Scans the instances folder and brings the rows in line with it, waiting for the scan: for start-up only,
-    // before any window.
+    // Scans the instances folder and brings the rows in line with it here, waiting for the disk: for a thread
+    // that may wait (tools, tests). The launcher loads its list with rescan().
     int loadList();
     // The same without waiting: the folder is scanned on the pool and the rows follow on this thread, then
     // `then` runs unless the receiver is gone. Asks that come while a scan runs are answered together by one

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "CountingRetryPrompt.h"
+#include "InstancesLoadedHere.h"
 #include "LauncherCoreFixture.h"
 #include "LauncherDataFolder.h"
 #include "TestRegistry.h"
@@ -123,7 +124,7 @@ private Q_SLOTS:
             core->initNetwork(std::move(retry));
             core->initIcons();
             core->initInstances(std::make_unique<CountedQuestions>(alive), std::make_unique<CountedBlockedMods>(alive));
-            core->waitForInstances();
+            loadInstancesHere(*core->instances());
             core->initMetaCache();
             core->initTranslations(false);
             core->initServices();
@@ -165,8 +166,8 @@ private Q_SLOTS:
         QVERIFY(!Installed<PixmapCache>::get());
     }
 
-    // A start that paints its window first has the instances read on the pool: the rows come after the call,
-    // then what waits for them runs, and a later wait for the list adds nothing.
+    // The start has the instances read on the pool: the rows come after the call, then what waits for them
+    // runs, and a later scan here adds nothing.
     void instancesLoadedMeanwhileComeAfterTheCall()
     {
         CoreFolder folder;
@@ -181,7 +182,7 @@ private Q_SLOTS:
         core.loadInstancesMeanwhile(&receiver, [&] { rowsWhenTold.append(core.instances()->count()); });
         QCOMPARE(core.instances()->count(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(rowsWhenTold, QList<int>{1}, 10000);
-        core.waitForInstances();
+        loadInstancesHere(*core.instances());
         QCOMPARE(core.instances()->count(), 1);
         QVERIFY(core.instances()->getInstanceById("inst"));
     }

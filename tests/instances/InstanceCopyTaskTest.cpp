@@ -15,6 +15,7 @@
 #include "FakeLinkHelper.h"
 #include "FixtureSettings.h"
 #include "InstanceFixture.h"
+#include "InstancesLoadedHere.h"
 #include "TaskThreadProbe.h"
 #include "TestInstanceBase.h"
 #include "TestRegistry.h"
@@ -121,7 +122,7 @@ private Q_SLOTS:
         writeCopyTestFile(m_sourceRoot + "/ovx-pack.json", "{}");
         m_source = std::make_unique<CopySourceInstance>(m_fixture->globalSettings(), m_sourceRoot);
         m_list = std::make_unique<InstanceList>(m_fixture->globalSettings(), m_fixture->instancesPath());
-        m_list->loadList();
+        loadInstancesHere(*m_list);
     }
 
     void cleanup()
@@ -227,7 +228,7 @@ private Q_SLOTS:
         QVERIFY(uuid != "source-uuid");
         QVERIFY(config.value("shortcuts").toString().isEmpty());
 
-        m_list->loadList();
+        loadInstancesHere(*m_list);
         QCOMPARE(m_list->getInstanceGroup("Copy"), QString("Group A"));
         // The source is untouched.
         QCOMPARE(m_fixture->configOnDisk("Src").value("uuid").toString(), QString("source-uuid"));
@@ -317,7 +318,7 @@ private Q_SLOTS:
         QCOMPARE(readCopyTestFile(m_sourceRoot + "/.minecraft/allowed_symlinks.txt"), QByteArray("/already/allowed"));
         QCOMPARE(m_fixture->configOnDisk("Src").value("name").toString(), QString("Source"));
 
-        m_list->loadList();
+        loadInstancesHere(*m_list);
         QSignalSpy deleted(m_list.get(), &InstanceList::instanceDeleted);
         m_list->deleteInstance("Linked");
         QVERIFY(deleted.wait(10000));

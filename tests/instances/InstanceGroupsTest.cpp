@@ -9,6 +9,7 @@
 
 #include "HeldDurableSync.h"
 #include "InstanceFixture.h"
+#include "InstancesLoadedHere.h"
 #include "TestRegistry.h"
 #include "instances/InstanceList.h"
 #include "tasks/DurableWrites.h"
@@ -63,7 +64,7 @@ private:
         for (const QString& id : ids)
             m_fixture->makeInstance(id);
         m_list = std::make_unique<InstanceList>(m_fixture->globalSettings(), m_fixture->instancesPath());
-        m_list->loadList();
+        loadInstancesHere(*m_list);
         return *m_list;
     }
     QString folder() const { return m_fixture->instancesPath(); }
@@ -136,7 +137,7 @@ private Q_SLOTS:
         writeGroupFile(fixture.instancesPath(), huge);
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Failed to parse instance group file.*"));
-        list.loadList();
+        loadInstancesHere(list);
         QSignalSpy saved(&list, &InstanceList::groupsSaved);
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Not saving the instance groups.*"));
         list.setInstanceGroup("a", "First");
@@ -224,7 +225,7 @@ private Q_SLOTS:
         QCOMPARE(readGroupFile(folder()).value("ungrouped").toObject().value("hidden"), QJsonValue(true));
 
         InstanceList second(m_fixture->globalSettings(), folder());
-        second.loadList();
+        loadInstancesHere(second);
         QCOMPARE(second.getInstanceGroup("a"), QString("G"));
         QCOMPARE(second.getInstanceGroup("b"), QString("H"));
         QCOMPARE(second.getInstanceGroup("c"), QString());
@@ -243,7 +244,7 @@ private Q_SLOTS:
         fixture.makeInstance("a");
         writeGroupFile(fixture.instancesPath(), R"({"formatVersion": 1, "groups": {"G": {"instances": ["a"]}}})");
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         QCOMPARE(list.getInstanceGroup("a"), QString("G"));
         QVERIFY(!list.isGroupCollapsed("G"));
     }
@@ -261,7 +262,7 @@ private Q_SLOTS:
             QtWarningMsg,
             "Group 'NoList' in the group list is invalid. It should contain an array called 'instances'.");
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         QCOMPARE(list.getGroups(), QStringList{"Good"});
         QCOMPARE(list.getInstanceGroup("a"), QString("Good"));
         QVERIFY(list.isGroupCollapsed("Good"));
@@ -294,7 +295,7 @@ private Q_SLOTS:
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
         if (level >= 0)
             QTest::ignoreMessage(QtMsgType(level), QRegularExpression(message));
-        list.loadList();
+        loadInstancesHere(list);
         QVERIFY(list.getGroups().isEmpty());
         QCOMPARE(readGroupFileBytes(fixture.instancesPath()), content);
 
@@ -313,11 +314,11 @@ private Q_SLOTS:
         fixture.makeInstance("a");
         writeGroupFile(fixture.instancesPath(), R"({"formatVersion": "2", "groups": {}})");
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         writeGroupFile(fixture.instancesPath(),
                        R"({"formatVersion": "1", "groups": {"G": {"instances": ["a", "b"]}}})");
         fixture.makeInstance("b");
-        list.loadList();
+        loadInstancesHere(list);
         QCOMPARE(list.getInstanceGroup("b"), QString("G"));
     }
 
@@ -329,7 +330,7 @@ private Q_SLOTS:
         // Loading gave the instances settings of their own, written on the pool.
         QVERIFY(DurableWrites::waitForAll(10000));
         QVERIFY(QDir(folder() + "/b").removeRecursively());
-        list.loadList();
+        loadInstancesHere(list);
         list.on_GroupStateChanged("X", false);
         QCOMPARE(membersOf(readGroupFile(folder()), "G"), QStringList{"a"});
     }

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "InstanceFixture.h"
+#include "InstancesLoadedHere.h"
 #include "LogCapture.h"
 #include "MainThreadCalls.h"
 #include "TestFiles.h"
@@ -104,7 +105,7 @@ private Q_SLOTS:
         InstanceFixture fixture;
         const WatchOwnerGoing going;
         auto list = std::make_unique<InstanceList>(fixture.globalSettings(), fixture.instancesPath());
-        QCOMPARE(list->loadList(), 0);
+        QCOMPARE(loadInstancesHere(*list), 0);
         QVERIFY(going.watching());
         list.reset();
         going.checkWentWithoutClosing();
@@ -114,7 +115,7 @@ private Q_SLOTS:
     {
         InstanceFixture fixture;
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        QCOMPARE(list.loadList(), 0);
+        QCOMPARE(loadInstancesHere(list), 0);
         QCOMPARE(list.rowCount(), 0);
         // Saving is allowed once a discovery has run.
         list.on_GroupStateChanged("", true);
@@ -161,7 +162,7 @@ private Q_SLOTS:
 
         LogCapture log;
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         QVERIFY(list.getInstanceById("fine"));
         QCOMPARE(log.lines().filter("An access error occurred while loading INI file").size(), 1);
     }
@@ -185,7 +186,7 @@ private Q_SLOTS:
             values.insert("InstanceType", type);
         fixture.makeInstance("a", values);
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         QCOMPARE(list.count(), 1);
         BaseInstance* instance = list.at(0);
         QCOMPARE(qobject_cast<PendingGameInstance*>(instance) != nullptr, game);
@@ -207,7 +208,7 @@ private Q_SLOTS:
                               instance->setObjectName("registered");
                               return instance;
                           });
-        list.loadList();
+        loadInstancesHere(list);
         QCOMPARE(made, 1);
         QCOMPARE(list.getInstanceById("game")->objectName(), QString("registered"));
         QVERIFY(qobject_cast<NullInstance*>(list.getInstanceById("other")));
@@ -220,7 +221,7 @@ private Q_SLOTS:
             fixture.makeInstance(id);
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
         QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        list.loadList();
+        loadInstancesHere(list);
         const QStringList before = idsInRowOrder(list);
         QCOMPARE(before.size(), 6);
 
@@ -236,7 +237,7 @@ private Q_SLOTS:
 
         QSignalSpy removals(&list, &QAbstractItemModel::rowsAboutToBeRemoved);
         QSignalSpy inserts(&list, &QAbstractItemModel::rowsInserted);
-        list.loadList();
+        loadInstancesHere(list);
         QCOMPARE(removedRanges(removals), (QList<QPair<int, int>>{{5, 5}, {2, 3}}));
         QCOMPARE(inserts.count(), 1);
         QCOMPARE(statusOfRow3.count(), 1);
@@ -263,7 +264,7 @@ private Q_SLOTS:
         InstanceFixture fixture;
         fixture.makeInstance("game");
         auto list = std::make_unique<InstanceList>(fixture.globalSettings(), fixture.instancesPath());
-        list->loadList();
+        loadInstancesHere(*list);
         QCOMPARE(list->count(), 1);
         const QPointer<BaseInstance> instance = list->at(0);
         const shared_qobject_ptr<LaunchTask> launch = LaunchTask::create(instance);
@@ -278,7 +279,7 @@ private Q_SLOTS:
             // Settings that loading and the launch write on the pool land in this folder.
             QVERIFY(DurableWrites::waitForAll(10000));
             QVERIFY(QDir(fixture.instancesPath() + "/game").removeRecursively());
-            list->loadList();
+            loadInstancesHere(*list);
             QCOMPARE(list->count(), 0);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QVERIFY(instance);
@@ -296,7 +297,7 @@ private Q_SLOTS:
         InstanceFixture fixture;
         fixture.makeInstance("a");
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         fixture.makeInstance("b");
         QTRY_COMPARE(list.count(), 2);
         // The settings the load wrote land first; a folder removed under a landing write keeps its scratch file.
@@ -310,7 +311,7 @@ private Q_SLOTS:
         InstanceFixture fixture;
         const QString root = fixture.makeInstance("folder", {{"name", "Shown"}, {"iconKey", "flame"}, {"uuid", "u1"}});
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         list.setInstanceGroup("folder", "G");
         const QModelIndex index = list.index(0);
         QCOMPARE(index.data(Qt::DisplayRole).toString(), QString("Shown"));
@@ -332,7 +333,7 @@ private Q_SLOTS:
         InstanceFixture fixture;
         fixture.makeInstance("a", {{"name", "Old"}});
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
         QVERIFY(list.setData(list.index(0), "Old", Qt::EditRole));
         QCOMPARE(changed.count(), 0);
@@ -350,7 +351,7 @@ private Q_SLOTS:
         fixture.makeInstance("a");
         fixture.makeInstance("b");
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         QVERIFY(list.mimeTypes().contains("application/x-instanceid"));
         std::unique_ptr<QMimeData> one(list.mimeData({list.index(1)}));
         QCOMPARE(one->data("application/x-instanceid"), list.at(1)->id().toUtf8());
@@ -369,7 +370,7 @@ private Q_SLOTS:
         fixture.makeInstance("b", {{"linkedInstances", R"(["a"])"}, {"totalTimePlayed", 20}});
         fixture.makeInstance("c", {{"linkedInstances", R"(["b"])"}, {"totalTimePlayed", 22}});
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         BaseInstance* a = list.getInstanceById("a");
         QVERIFY(a);
         QCOMPARE(list.getInstanceById("uuid-of-a"), a);
@@ -403,7 +404,7 @@ private Q_SLOTS:
         fixture.makeInstance("a", {{"totalTimePlayed", 10}});
         fixture.makeInstance("b", {{"totalTimePlayed", 20}});
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         QCOMPARE(list.getTotalPlayTime(), qint64(30));
         QVERIFY(DurableWrites::waitForAll(10000));
 
@@ -413,10 +414,10 @@ private Q_SLOTS:
             b->setLastLaunch(1);
         } else if (change == "removed") {
             QVERIFY(QDir(fixture.instancesPath() + "/b").removeRecursively());
-            list.loadList();
+            loadInstancesHere(list);
         } else if (change == "added") {
             fixture.makeInstance("c", {{"totalTimePlayed", 7}});
-            list.loadList();
+            loadInstancesHere(list);
         } else {
             const QString empty = fixture.dataPath() + "/elsewhere";
             QVERIFY(QDir().mkpath(empty));
@@ -424,7 +425,7 @@ private Q_SLOTS:
             list.on_InstFolderChanged(setting, empty);
             // The new folder is made and resolved on the pool.
             QTRY_COMPARE_WITH_TIMEOUT(list.instancesFolder(), QFileInfo(empty).canonicalFilePath(), 10000);
-            list.loadList();
+            loadInstancesHere(list);
         }
         QCOMPARE(list.getTotalPlayTime(), expected);
     }
@@ -436,7 +437,7 @@ private Q_SLOTS:
         fixture.makeInstance("a", {{"totalTimePlayed", 10}});
         fixture.makeInstance("b", {{"totalTimePlayed", 20}});
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         QCOMPARE(list.getTotalPlayTime(), qint64(30));
         BaseInstance* a = list.getInstanceById("a");
         a->setRunning(true);
@@ -471,7 +472,7 @@ private Q_SLOTS:
         writeFixtureFile(fixture.dataPath() + "/plain", "not a folder");
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
         QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        list.loadList();
+        loadInstancesHere(list);
         QPointer<BaseInstance> a = list.at(0);
         const QString kept = list.instancesFolder();
 
@@ -532,7 +533,7 @@ private Q_SLOTS:
         writeFixtureFile(fixture.dataPath() + "/second/s/instance.cfg", {});
         writeFixtureFile(fixture.dataPath() + "/plain", "not a folder");
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         const QString wanted = QFileInfo(fixture.dataPath() + "/" + expected).canonicalFilePath();
         const QMap<QString, QString> idIn{{"instances", "a"}, {"second", "s"}};
 
@@ -565,7 +566,7 @@ private Q_SLOTS:
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
         ThreadPoolBlocker blocker;
         QVERIFY(blocker.isBlocking());
-        QVERIFY(blocker.endsWithoutThePool([&list] { list.loadList(); }, 5000));
+        QVERIFY(blocker.endsWithoutThePool([&list] { loadInstancesHere(list); }, 5000));
         QCOMPARE(list.count(), 2);
     }
 
@@ -663,7 +664,7 @@ private Q_SLOTS:
             inserted.append(last - first + 1);
             if (waitMeanwhile && inserted.size() == 1)
                 QMetaObject::invokeMethod(
-                    this, [&list] { list.loadList(); }, Qt::QueuedConnection);
+                    this, [&list] { loadInstancesHere(list); }, Qt::QueuedConnection);
         });
         QList<int> rowsWhenLoaded;
         connect(&list, &InstanceList::loaded, this, [&] { rowsWhenLoaded.append(list.count()); });
@@ -682,7 +683,7 @@ private Q_SLOTS:
     {
         InstanceFixture fixture;
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         list.suspendWatch();
         fixture.makeInstance("a");
         emit list.instancesChanged();

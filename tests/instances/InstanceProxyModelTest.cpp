@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "InstanceFixture.h"
+#include "InstancesLoadedHere.h"
 #include "TestRegistry.h"
 #include "instances/BaseInstance.h"
 #include "instances/IconList.h"
@@ -34,7 +35,7 @@ private:
         for (const QVariantMap& values : instances)
             m_fixture->makeInstance(QString("inst%1").arg(n++), values);
         m_list = std::make_unique<InstanceList>(m_fixture->globalSettings(), m_fixture->instancesPath());
-        m_list->loadList();
+        loadInstancesHere(*m_list);
         m_proxy = std::make_unique<InstanceProxyModel>(m_fixture->globalSettings(), nullptr);
         m_proxy->setSourceModel(m_list.get());
         m_proxy->sort(0, Qt::AscendingOrder);
@@ -122,14 +123,14 @@ private Q_SLOTS:
         makeInstances({{{"name", "b"}}, {{"name", "d"}}});
         m_fixture->makeInstance("inst2", {{"name", "c"}});
         m_fixture->makeInstance("inst3", {{"name", "a"}});
-        m_list->loadList();
+        loadInstancesHere(*m_list);
         QCOMPARE(shownNames(), (QStringList{"a", "b", "c", "d"}));
         // Loading gave the instances settings of their own, written on the pool.
         QVERIFY(DurableWrites::waitForAll(10000));
         QVERIFY(QDir(m_fixture->instancesPath() + "/inst0").removeRecursively());
-        m_list->loadList();
+        loadInstancesHere(*m_list);
         m_fixture->makeInstance("inst4", {{"name", "bb"}});
-        m_list->loadList();
+        loadInstancesHere(*m_list);
         QCOMPARE(shownNames(), (QStringList{"a", "bb", "c", "d"}));
         m_proxy->invalidate();
         QCOMPARE(shownNames(), (QStringList{"a", "bb", "c", "d"}));

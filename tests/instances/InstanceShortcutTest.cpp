@@ -11,6 +11,7 @@
 
 #include "DesktopEntryReader.h"
 #include "InstanceFixture.h"
+#include "InstancesLoadedHere.h"
 #include "ScopedEnvironment.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
@@ -85,7 +86,7 @@ private Q_SLOTS:
         InstanceFixture fixture;
         fixture.makeInstance("pack", {{"name", "My Pack"}});
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         BaseInstance* instance = list.getInstanceById("pack");
         QVERIFY(instance);
 

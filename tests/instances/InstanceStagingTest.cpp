@@ -19,6 +19,7 @@
 #include "HeldDurableStep.h"
 #include "HeldDurableSync.h"
 #include "InstanceFixture.h"
+#include "InstancesLoadedHere.h"
 #include "MainThreadCalls.h"
 #include "StagedTask.h"
 #include "TestRegistry.h"
@@ -71,7 +72,7 @@ struct StagedUpdate
     bool start()
     {
         fixture.makeInstance("Old", {{"name", "Old pack"}, {"uuid", "old-uuid"}});
-        list.loadList();
+        loadInstancesHere(list);
         if (!DurableWrites::waitForAll(10000))
             return false;
         child = new StagedTask;
@@ -135,7 +136,7 @@ private Q_SLOTS:
         InstanceFixture fixture;
         fixture.makeInstance("Pack");
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
 
         auto* child = new StagedTask;
         child->setName(InstanceName("Original", "1.0"));
@@ -166,7 +167,7 @@ private Q_SLOTS:
     {
         InstanceFixture fixture;
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         auto* child = new StagedTask;
         child->outcome = "wait";
         std::unique_ptr<InstanceStaging> staging(list.wrapInstanceTask(child));
@@ -190,7 +191,7 @@ private Q_SLOTS:
     {
         InstanceFixture fixture;
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         QVERIFY(diskQueuesSettled());
         auto* child = new StoppableStagedTask;
         child->outcome = "wait";
@@ -236,7 +237,7 @@ private Q_SLOTS:
         QFETCH(QString, outcome);
         InstanceFixture fixture;
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         auto* child = new StagedTask;
         child->outcome = outcome;
         child->setName(InstanceName("X", ""));
@@ -282,7 +283,7 @@ private Q_SLOTS:
         keep.write("user data");
         keep.close();
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         list.setInstanceGroup("Old", "G");
         QPointer<BaseInstance> kept = list.getInstanceById("Old");
         // The group's own save has landed and been told.
@@ -381,7 +382,7 @@ private Q_SLOTS:
         InstanceFixture fixture;
         fixture.makeInstance("Old", {{"name", "Old pack"}, {"uuid", "old-uuid"}});
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         QVERIFY(DurableWrites::waitForAll(10000));
         const QString instance = fixture.instancesPath() + "/Old";
         const auto before = folderSnapshot(instance);
@@ -439,7 +440,7 @@ private Q_SLOTS:
         QFETCH(bool, childSucceeds);
         InstanceFixture fixture;
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         auto* child = new StagedTask;
         child->outcome = "wait";
         child->setName(InstanceName("Landed", "1.0"));
@@ -528,7 +529,7 @@ private Q_SLOTS:
         InstanceFixture fixture;
         fixture.makeInstance("Old", {{"name", "Old pack"}, {"ManagedPackVersionID", "1"}});
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         auto* child = new StagedTask;
         child->outcome = "wait";
         child->setName(InstanceName("Old pack", "2"));
@@ -559,7 +560,7 @@ private Q_SLOTS:
     {
         InstanceFixture fixture;
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         auto* child = new StagedTask;
         child->outcome = "wait";
         child->setName(InstanceName("Moved", "1.0"));
@@ -592,7 +593,7 @@ private Q_SLOTS:
     {
         InstanceFixture fixture;
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         auto* child = new StagedTask;
         child->outcome = "wait";
         child->setName(InstanceName("Moved", "1.0"));
@@ -623,7 +624,7 @@ private Q_SLOTS:
     {
         InstanceFixture fixture;
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         StagedTask task;
         task.setOverride(true, "../escape");
         const QString staging = stagingFolderOf(list);
@@ -639,7 +640,7 @@ private Q_SLOTS:
     {
         InstanceFixture fixture;
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         // A plain file where the instance folder should be blocks the override.
         const QString blocker = fixture.instancesPath() + "/Target";
         makeRegularFile(blocker);
@@ -664,7 +665,7 @@ private Q_SLOTS:
     {
         InstanceFixture fixture;
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         makeRegularFile(fixture.instancesPath() + "/Target");
         auto* child = new StagedTask;
         child->setOverride(true, "Target");
@@ -691,7 +692,7 @@ private Q_SLOTS:
     {
         InstanceFixture fixture;
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         makeRegularFile(fixture.instancesPath() + "/Target");
         auto* child = new StagedTask;
         child->setOverride(true, "Target");

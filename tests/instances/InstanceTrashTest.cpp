@@ -10,6 +10,7 @@
 
 #include "HeldDurableSync.h"
 #include "InstanceFixture.h"
+#include "InstancesLoadedHere.h"
 #include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "instances/BaseInstance.h"
@@ -84,7 +85,7 @@ private Q_SLOTS:
         writeTrashTestFile(instancePath("Pack") + "/.minecraft/options.txt", "opts");
         m_fixture->makeInstance("Other", {{"name", "Other"}});
         m_list = std::make_unique<InstanceList>(m_fixture->globalSettings(), m_fixture->instancesPath());
-        m_list->loadList();
+        loadInstancesHere(*m_list);
         m_list->setInstanceGroup("Pack", "Solo");
         m_list->setInstanceGroup("Other", "Shared");
         // Loading gave the instances settings of their own and the groups were saved, all on the pool.
@@ -118,7 +119,7 @@ private Q_SLOTS:
         QFile options(instancePath("Pack") + "/.minecraft/options.txt");
         QVERIFY(options.open(QIODevice::ReadOnly));
         QCOMPARE(options.readAll(), QByteArray("opts"));
-        m_list->loadList();
+        loadInstancesHere(*m_list);
         QCOMPARE(m_list->getInstanceGroup("Pack"), QString("Solo"));
         QVERIFY(m_list->getGroups().contains("Solo"));
         QVERIFY(QFile::exists(m_fixture->instancesPath() + "/instgroups.json"));
@@ -183,7 +184,7 @@ private Q_SLOTS:
         QVERIFY(undo());
         QCOMPARE(m_fixture->configOnDisk("Pack").value("name").toString(), QString("New Pack"));
         QCOMPARE(m_fixture->configOnDisk("Pack1").value("name").toString(), QString("Pack"));
-        m_list->loadList();
+        loadInstancesHere(*m_list);
         QCOMPARE(m_list->getInstanceGroup("Pack1"), QString("Solo"));
         QCOMPARE(m_list->getInstanceGroup("Pack"), QString());
     }

@@ -13,6 +13,7 @@
 
 #include "FolderSnapshot.h"
 #include "InstanceFixture.h"
+#include "InstancesLoadedHere.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "UpdateFaultScope.h"
@@ -688,7 +689,7 @@ private Q_SLOTS:
 
         QVERIFY(FS::deletePath(instances + "/.tmp"));
         InstanceList list(fixture.globalSettings(), instances);
-        list.loadList();
+        loadInstancesHere(list);
         QVERIFY(DurableWrites::waitForAll(10000));
         QCOMPARE(readFile(old), QByteArray("kept"));
         QVERIFY(!QFileInfo::exists(m_aside));
@@ -759,7 +760,7 @@ private Q_SLOTS:
         // The next start deletes the staging area whole; the list settles the rest before its first look.
         QVERIFY(FS::deletePath(instances + "/.tmp"));
         InstanceList list(fixture.globalSettings(), instances);
-        list.loadList();
+        loadInstancesHere(list);
         // Whatever the list writes lands before the look.
         QVERIFY(DurableWrites::waitForAll(10000));
 

@@ -4,6 +4,7 @@
 
 #include "GameInstanceFixture.h"
 #include "GameServicesFixture.h"
+#include "InstancesLoadedHere.h"
 #include "instances/InstanceList.h"
 
 // A launcher that creates game instances: GameServicesFixture over a data folder whose launcher settings
@@ -20,7 +21,7 @@ public:
         // As the launcher's list: a game instance's folder is looked at on the list's pool scan and commits.
         m_instances = std::make_unique<InstanceList>(m_games.globalSettings(), m_games.instancesPath(),
                                                      m_services.gameType(), &MinecraftInstance::folderLookAt);
-        m_instances->loadList();
+        loadInstancesHere(*m_instances);
     }
     ~GameCreationFixture() { m_instances.reset(); }
     Q_DISABLE_COPY_MOVE(GameCreationFixture)

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "CountingRetryPrompt.h"
+#include "InstancesLoadedHere.h"
 #include "ScopedEnvironment.h"
 #include "app/LauncherCore.h"
 #include "instances/InstanceQuestions.h"
@@ -50,7 +51,7 @@ inline std::unique_ptr<LauncherCore> startCore(const QString& data)
     core->initNetwork(std::make_unique<CountingRetryPrompt>());
     core->initIcons();
     core->initInstances(nullptr, nullptr);
-    core->waitForInstances();
+    loadInstancesHere(*core->instances());
     core->initMetaCache();
     core->initTranslations(false);
     core->initServices();

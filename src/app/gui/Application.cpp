@@ -220,9 +220,6 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     initThemes();
     QAccessible::installFactory(groupViewAccessibleFactory);
     initInstances();
-    // Main leaves the font warm-up to a launch that turns out to show its console.
-    if (m_options.launchesWithoutMainWindow() && !startsWithoutWindow())
-        FontWarmUp::start();
     m_core->initMetaCache();
     qInfo() << "<> Cache initialized.";
     initTranslations();
@@ -261,6 +258,27 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     if (qEnvironmentVariable("XDG_CURRENT_DESKTOP") == "gamescope")
         installEventFilter(new ToolTipFilter(this));
 
+    // A start that acts on an instance goes on once the rows are in; the event loop runs meanwhile. A question
+    // above may have let the rows come in already.
+    if (m_options.actsOnInstance() && !m_core->instances()->isLoaded())
+        m_startWaitsForInstances = true;
+    else
+        finishStartUp();
+}
+
+void Application::finishStartUp()
+{
+    if (m_options.launchesWithoutMainWindow()) {
+        // Only windows list the languages: a launch without one asks for the index when a first window comes,
+        // if ever. Main leaves the font warm-up to a launch that turns out to show its console.
+        TranslationsModel* translations = m_core->translations();
+        if (startsWithoutWindow()) {
+            installEventFilter(new FirstWidgetHook([translations] { translations->downloadIndex(); }, this));
+        } else {
+            FontWarmUp::start();
+            translations->downloadIndex();
+        }
+    }
     if (!createSetupWizard()) {
         // A launch without a console starts the game first; the look is set when a window first needs it.
         if (startsWithoutWindow())
@@ -537,14 +555,14 @@ void Application::initInstances()
 {
     m_core->initInstances(std::make_unique<InstanceQuestionBoxes>(),
                           std::make_unique<BlockedModsDialogPrompt>(nullptr, m_core->settings()));
-    // What a cut-short commit set aside is back in the instances before the scratch files are swept. A start
-    // that acts on an instance waits for the list; the main window paints first and takes the rows as they come.
-    if (m_options.actsOnInstance()) {
-        m_core->waitForInstances();
+    // What a cut-short commit set aside is back in the instances before the scratch files are swept. The main
+    // window paints first and takes the rows as they come; a start that acts on an instance goes on once they
+    // are in.
+    m_core->loadInstancesMeanwhile(this, [this] {
         sweepScratchLeftovers();
-    } else {
-        m_core->loadInstancesMeanwhile(this, [this] { sweepScratchLeftovers(); });
-    }
+        if (std::exchange(m_startWaitsForInstances, false))
+            finishStartUp();
+    });
     connect(this, &Application::oauthReplyRecieved, m_core->signInReplyRoute(), &SignInReplyRoute::replyReceived);
 
     m_lifetime = std::make_unique<LifetimeTracker>(
@@ -596,14 +614,12 @@ std::unique_ptr<LaunchControllerBase> Application::makeLaunchController()
 
 void Application::initTranslations()
 {
-    // Only windows list the languages: a launch without one asks for the index when a first window comes, if ever.
-    const bool withoutWindow = startsWithoutWindow();
-    m_core->initTranslations(!withoutWindow);
-    TranslationsModel* translations = m_core->translations();
-    if (withoutWindow)
-        installEventFilter(new FirstWidgetHook([translations] { translations->downloadIndex(); }, this));
-    else
-        translations->downloadIndex();
+    // A launch from the command line knows whether it shows a window once the instances are in: it asks for
+    // the index then.
+    const bool mayStartWithoutWindow = m_options.launchesWithoutMainWindow();
+    m_core->initTranslations(!mayStartWithoutWindow);
+    if (!mayStartWithoutWindow)
+        m_core->translations()->downloadIndex();
 }
 
 bool Application::createSetupWizard()

@@ -116,7 +116,8 @@ private:
     void applyAppearance();
     void applyAppearanceOnFirstWidget();
     void initInstances();
-    // The language list over the "translations" folder; the stored language takes effect, the index is fetched.
+    // The language list over the "translations" folder; the stored language takes effect, the index is fetched
+    // (by a launch from the command line once it knows it shows a window).
     void initTranslations();
     void initLaunchPipeline();
     // The self-updater, in builds that have one.
@@ -129,6 +130,8 @@ private:
     std::unique_ptr<LaunchControllerBase> makeLaunchController();
     // The sign-in dialog of a new Microsoft account, in the console font; null when it was not completed.
     shared_qobject_ptr<MinecraftAccount> signInWithMicrosoft(QWidget* parent);
+    // The steps that need the instances: the setup wizard, or the action the command line asked for.
+    void finishStartUp();
     bool createSetupWizard();
     void performMainStartupAction();
     // True when the instance's launch went ahead (or its window was shown instead).
@@ -159,6 +162,8 @@ private:
     Status m_status = StartingUp;
     int m_exitCode = 0;
     bool m_appearanceApplied = false;
+    // The start-up goes on when the instances are in.
+    bool m_startWaitsForInstances = false;
     // Instance windows, launch controllers and the counts behind the quit rule.
     std::unique_ptr<LifetimeTracker> m_lifetime;
     QPointer<MainWindow> m_mainWindow;

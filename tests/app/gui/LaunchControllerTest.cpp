@@ -8,6 +8,7 @@
 #include "FakeMetaFixture.h"
 #include "FixtureSettings.h"
 #include "GameInstanceFixture.h"
+#include "InstancesLoadedHere.h"
 #include "NetTestFixture.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
@@ -792,7 +793,7 @@ private slots:
                               game->stepOutcome = ControllerTestStep::Hang;
                               return game;
                           });
-        list.loadList();
+        loadInstancesHere(list);
         QCOMPARE(list.count(), 1);
         const QPointer<ControllerTestGame> game = static_cast<ControllerTestGame*>(list.at(0));
         QVERIFY(game->settings()->get("ShowConsoleOnError").toBool());
@@ -826,7 +827,7 @@ private slots:
         // The settings the launch saved land first, or they would bring the folder back as it goes.
         QVERIFY(DurableWrites::waitForAll(waitMs));
         QVERIFY(QDir(game->instanceRoot()).removeRecursively());
-        list.loadList();
+        loadInstancesHere(list);
         QCOMPARE(list.count(), 0);
         QCOMPARE(game->currentStatus(), BaseInstance::Gone);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -11,6 +11,7 @@
 
 #include "FakeCommunitySite.h"
 #include "InstanceFixture.h"
+#include "InstancesLoadedHere.h"
 #include "community/pack/QuillmerePack.h"
 #include "community/pack/QuillmerePackFiles.h"
 #include "filesystem/FileIO.h"
@@ -115,7 +116,7 @@ struct Rig
         settings->set("Language", "en_US");
         fixture.makeInstance("quillmere", {{"name", "Quillmere Beta"}});
         instances = std::make_unique<InstanceList>(settings, fixture.instancesPath());
-        instances->loadList();
+        loadInstancesHere(*instances);
         if (!instance())
             return false;
         digests = {sha256(bootstrap), sha256(installer)};

@@ -4,6 +4,7 @@
 #include "ArchiveFixture.h"
 #include "FakePackwizInstaller.h"
 #include "GameInstanceFixture.h"
+#include "InstancesLoadedHere.h"
 #include "NetTestFixture.h"
 #include "PackFixture.h"
 #include "TestRegistry.h"
@@ -31,7 +32,7 @@ private Q_SLOTS:
         settings->getOrRegisterSetting("Language", QString("en"));
         settings->set("JavaPath", fake.java());
         InstanceList instances(settings, games.instancesPath());
-        instances.loadList();
+        loadInstancesHere(instances);
 
         // The base archive brings the installer jars (and, here, what the fake installer is to do).
         const QByteArray bootstrap = FS::read(fake.path());

@@ -23,6 +23,7 @@
 #include "FolderSnapshot.h"
 #include "GameCreationFixture.h"
 #include "GameVersionsMeta.h"
+#include "InstancesLoadedHere.h"
 #include "LogCapture.h"
 #include "PackSyncProbe.h"
 #include "TestFiles.h"
@@ -847,7 +848,7 @@ private Q_SLOTS:
                 {{"ManagedPack", true}, {"ManagedPackType", "flame"}, {"ManagedPackID", "123"}, {"name", "Pack 0.9"}});
             writeFile(root + "/flame/manifest.json",
                       QJsonDocument(manifest({{"version", "1.20.1"}}, {}, {{"version", "0.9"}})).toJson());
-            m_launcher->instances()->loadList();
+            loadInstancesHere(*m_launcher->instances());
         }
         const QByteArray bytes = "blocked content";
         addFile(10, 1, "Foo.jar", bytes, true);
@@ -926,7 +927,7 @@ private Q_SLOTS:
                 {{"ManagedPack", true}, {"ManagedPackType", "flame"}, {"ManagedPackID", "123"}, {"name", "Pack 0.9"}});
             writeFile(root + "/flame/manifest.json",
                       QJsonDocument(manifest({{"version", "1.20.1"}}, {}, {{"version", "0.9"}})).toJson());
-            m_launcher->instances()->loadList();
+            loadInstancesHere(*m_launcher->instances());
         }
         addFile(10, 1, "a.jar", "mod jar");
         addFile(20, 2, "look.zip", resourcePackBytes(m_scratch.path()));
@@ -1277,7 +1278,7 @@ private Q_SLOTS:
                 {{"ManagedPack", true}, {"ManagedPackType", "flame"}, {"ManagedPackID", "123"}, {"name", "Pack 0.9"}});
             writeFile(root + "/flame/manifest.json",
                       QJsonDocument(manifest({{"version", "1.20.1"}}, {}, {{"version", "0.9"}})).toJson());
-            m_launcher->instances()->loadList();
+            loadInstancesHere(*m_launcher->instances());
         }
         serveOneMod("mod jar");
         PackServices packServices = services();

@@ -11,6 +11,7 @@
 #include "CurseForgeFixtures.h"
 #include "FakeCurseForgeApi.h"
 #include "InstanceFixture.h"
+#include "InstancesLoadedHere.h"
 #include "NetTestFixture.h"
 #include "TestRegistry.h"
 #include "instances/InstanceCreationTask.h"
@@ -102,7 +103,7 @@ class FlamePackUpdateTest : public QObject
         if (!overrides.isEmpty())
             QVERIFY(writeFile(oldRoot() + "/flame/overrides.txt", overrides.join('\n').toUtf8() + '\n'));
         m_instances = std::make_unique<InstanceList>(m_data->globalSettings(), m_data->instancesPath());
-        m_instances->loadList();
+        loadInstancesHere(*m_instances);
     }
     PackServices services()
     {

@@ -17,6 +17,7 @@
 #include "FakeModrinthApi.h"
 #include "FolderSnapshot.h"
 #include "GameCreationFixture.h"
+#include "InstancesLoadedHere.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "instances/BaseInstance.h"
@@ -107,7 +108,7 @@ class FlameUpdateFlowTest : public QObject
         writeFile(oldGame() + "/mods/one.jar.disabled", "one off");
         writeFile(oldGame() + "/mods/two.jar", "two");
         writeFile(oldGame() + "/mods/mine.jar", "mine");
-        m_launcher->instances()->loadList();
+        loadInstancesHere(*m_launcher->instances());
     }
     void addRecord(int fileId, const QString& name, const QByteArray& bytes)
     {
@@ -373,7 +374,7 @@ private Q_SLOTS:
         m_gameFolder = gameFolder;
         makeOldInstance();
         writeFile(oldGame() + "/saves/World/level.dat", "the player's world");
-        m_launcher->instances()->loadList();
+        loadInstancesHere(*m_launcher->instances());
         serveFileRecords();
         QCOMPARE(update(flowManifest({2, 3}), nullptr, {ArchiveFixture::file("overrides/config/new.cfg", "new")}),
                  QString("ok"));

@@ -10,6 +10,7 @@
 #include "FakeCurseForgeApi.h"
 #include "FixtureSettings.h"
 #include "GameCreationFixture.h"
+#include "InstancesLoadedHere.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "instances/InstanceQuestions.h"
@@ -104,7 +105,7 @@ class PackArchiveContentsTest : public QObject
         else
             writeFile(root + "/mrpack/modrinth.index.json", QJsonDocument(modrinthIndex("v1")).toJson());
         writeFile(root + "/minecraft/options.txt", "player");
-        m_launcher->instances()->loadList();
+        loadInstancesHere(*m_launcher->instances());
     }
     // Imports the archive untrusted, as the import page and "Update From File" do, or trusted with the pack named
     // as a platform's page does; "ok", "aborted" or the failure.

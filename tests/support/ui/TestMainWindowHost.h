@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "InstanceFixture.h"
+#include "InstancesLoadedHere.h"
 #include "SettingsPagesFixture.h"
 #include "accounts/AccountList.h"
 #include "app/gui/LifetimeTracker.h"
@@ -55,7 +56,7 @@ public:
         m_instances = std::make_unique<InstanceList>(global, m_instanceFixture.instancesPath(), std::move(gameType),
                                                      &MinecraftInstance::folderLookAt);
         if (rows == Rows::Loaded)
-            m_instances->loadList();
+            loadInstancesHere(*m_instances);
     }
 
     SettingsObject* settings() const override { return m_settingsFixture.settings(); }

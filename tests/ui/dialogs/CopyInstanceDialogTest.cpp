@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "InstanceFixture.h"
+#include "InstancesLoadedHere.h"
 #include "TestRegistry.h"
 #include "instances/BaseInstance.h"
 #include "instances/InstanceList.h"
@@ -61,7 +62,7 @@ private Q_SLOTS:
         m_fixture->makeInstance("source", {{"name", "Source Pack"}, {"iconKey", "grass"}});
         m_fixture->makeInstance("loose", {{"name", "Loose"}});
         m_instances = std::make_unique<InstanceList>(m_fixture->globalSettings(), m_fixture->instancesPath());
-        m_instances->loadList();
+        loadInstancesHere(*m_instances);
         m_instances->setInstanceGroup("source", "Modded");
     }
 

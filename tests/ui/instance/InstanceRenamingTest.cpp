@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "InstanceFixture.h"
+#include "InstancesLoadedHere.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
 #include "instances/BaseInstance.h"
@@ -89,7 +90,7 @@ private Q_SLOTS:
         m_fixture->makeInstance("Pack", {{"name", "Pack"}});
         m_fixture->makeInstance("Taken", {{"name", "Taken"}});
         m_list = std::make_unique<InstanceList>(m_fixture->globalSettings(), m_fixture->instancesPath());
-        m_list->loadList();
+        loadInstancesHere(*m_list);
     }
 
     void cleanup()
@@ -181,7 +182,7 @@ private Q_SLOTS:
 
         m_fixture->makeInstance("LinkA", {{"name", "A"}, {"linkedInstances", R"(["Pack"])"}});
         m_fixture->makeInstance("LinkB", {{"name", "B"}, {"linkedInstances", R"(["Pack","Other"])"}});
-        m_list->loadList();
+        loadInstancesHere(*m_list);
         {
             RenameBoxAnswers answerer({QMessageBox::No});
             QVERIFY(!checkLinkedInstances("Pack", nullptr, "Deleting", *m_list));

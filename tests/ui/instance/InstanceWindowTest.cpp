@@ -14,6 +14,7 @@
 #include "FixtureModIndex.h"
 #include "GameInstanceFixture.h"
 #include "InstanceFixture.h"
+#include "InstancesLoadedHere.h"
 #include "LoopbackHttpServer.h"
 #include "MessageBoxAnswerer.h"
 #include "ModrinthFixtures.h"
@@ -214,7 +215,7 @@ private slots:
         InstanceList& list = rig.list;
         const ModPlatform::PlatformRegistry& platforms = rig.platforms;
         Meta::Context& metadata = rig.metadata;
-        list.loadList();
+        loadInstancesHere(list);
         QCOMPARE(list.count(), 1);
         const QPointer<MinecraftInstance> game = qobject_cast<MinecraftInstance*>(list.at(0));
         QVERIFY(game);
@@ -269,7 +270,7 @@ private slots:
                             [&](const LoopbackHttpServer::Request&) {
                                 // Settings writes on their way would bring the folder back as it goes.
                                 removed = DurableWrites::waitForAll(5000) && QDir(root).removeRecursively();
-                                list.loadList();
+                                loadInstancesHere(list);
                                 return LoopbackHttpServer::Response::ok(answer);
                             });
         ModalCloser closer;
@@ -296,7 +297,7 @@ private slots:
         InstanceList& list = rig.list;
         const ModPlatform::PlatformRegistry& platforms = rig.platforms;
         Meta::Context& metadata = rig.metadata;
-        list.loadList();
+        loadInstancesHere(list);
         const QPointer<MinecraftInstance> game = qobject_cast<MinecraftInstance*>(list.at(0));
         QVERIFY(game);
         const QString root = game->instanceRoot();
@@ -325,9 +326,9 @@ private slots:
         bool windowAliveInTheWait = false;
         net.server()->route("GET", "/held-1.jar", [&](const LoopbackHttpServer::Request&) {
             removed = DurableWrites::waitForAll(5000) && QDir(root).removeRecursively();
-            list.loadList();
+            loadInstancesHere(list);
             // A second reload from inside the same wait.
-            list.loadList();
+            loadInstancesHere(list);
             QTest::qWait(50);
             windowAliveInTheWait = !window.isNull();
             return LoopbackHttpServer::Response::ok("jar");
@@ -359,7 +360,7 @@ private slots:
         for (const char* id : {"a", "b", "c"})
             instances.makeInstance(id);
         InstanceList list(instances.globalSettings(), instances.instancesPath());
-        list.loadList();
+        loadInstancesHere(list);
         QCOMPARE(list.count(), 3);
         const QPointer<BaseInstance> a = list.getInstanceById("a");
         const QPointer<BaseInstance> b = list.getInstanceById("b");
@@ -376,7 +377,7 @@ private slots:
                 return;
             QEventLoop box;
             QTimer::singleShot(20, &box, [&] {
-                list.loadList();
+                loadInstancesHere(list);
                 box.quit();
             });
             box.exec();
@@ -386,7 +387,7 @@ private slots:
         QTimer::singleShot(0, this, [&] {
             QVERIFY(DurableWrites::waitForAll(5000));
             QVERIFY(QDir(FS::PathCombine(instances.instancesPath(), "a")).removeRecursively());
-            list.loadList();
+            loadInstancesHere(list);
         });
         {
             MessageBoxAnswerer answerer({});
@@ -403,7 +404,7 @@ private slots:
         QVERIFY(list.getInstanceById("c") == c.data());
         QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(a.isNull(), 5000);
-        list.loadList();
+        loadInstancesHere(list);
         QVERIFY(list.getInstanceById("b") == b.data());
     }
 

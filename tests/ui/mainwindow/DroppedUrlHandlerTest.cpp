@@ -9,6 +9,7 @@
 #include "ArchiveFixture.h"
 #include "CountingRetryPrompt.h"
 #include "CurseForgeFixtures.h"
+#include "InstancesLoadedHere.h"
 #include "NetTestFixture.h"
 #include "SettingsPagesFixture.h"
 #include "TestFiles.h"
@@ -230,7 +231,7 @@ private Q_SLOTS:
         QVERIFY(DurableWrites::waitForAll(10000));
         for (const char* id : {"alpha", "beta"})
             QVERIFY(QDir(m_host->instancePath(id)).removeRecursively());
-        m_host->instances()->loadList();
+        loadInstancesHere(*m_host->instances());
         QCOMPARE(m_host->instances()->count(), 0);
         MainWindow window(m_host.get());
         window.processURLs({QUrl::fromLocalFile(jar), QUrl::fromLocalFile(m_net->dir()->filePath("missing.jar"))});

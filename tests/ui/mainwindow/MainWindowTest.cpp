@@ -28,6 +28,7 @@
 #include "FakePlatform.h"
 #include "GameServicesFixture.h"
 #include "InstanceFixture.h"
+#include "InstancesLoadedHere.h"
 #include "ScopedEnvironment.h"
 #include "SettingsPagesFixture.h"
 #include "TestFiles.h"
@@ -462,7 +463,7 @@ private slots:
             question = box->windowTitle();
             DurableWrites::waitForAll(10000);
             QDir(host.instancePath("alpha")).removeRecursively();
-            host.instances()->loadList();
+            loadInstancesHere(*host.instances());
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             box->button(QMessageBox::Yes)->click();
             return true;
@@ -570,7 +571,7 @@ private slots:
         const auto dropAlpha = [&] {
             QVERIFY(DurableWrites::waitForAll(5000));
             QVERIFY(QDir(host.instancePath("alpha")).removeRecursively());
-            host.instances()->loadList();
+            loadInstancesHere(*host.instances());
         };
         ModalAnswerer answerer;
         answerer.then([&](QWidget* modal) {

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "InstanceFixture.h"
+#include "InstancesLoadedHere.h"
 #include "TestRegistry.h"
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
@@ -111,7 +112,7 @@ private Q_SLOTS:
         m_fixture->makeInstance("a");
         m_fixture->makeInstance("b");
         m_instances = std::make_unique<InstanceList>(m_fixture->globalSettings(), m_fixture->instancesPath());
-        m_instances->loadList();
+        loadInstancesHere(*m_instances);
         m_instances->setInstanceGroup("a", "Modded");
         m_instances->setInstanceGroup("b", "Vanilla");
         m_icons = std::make_unique<IconList>(IconList::builtInFolders(), m_iconsDir.filePath("icons"));

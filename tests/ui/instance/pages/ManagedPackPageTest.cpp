@@ -13,6 +13,7 @@
 #include "FakeCurseForgeApi.h"
 #include "FakePlatform.h"
 #include "InstanceFixture.h"
+#include "InstancesLoadedHere.h"
 #include "MessageBoxAnswerer.h"
 #include "TestRegistry.h"
 #include "instances/BaseInstance.h"
@@ -383,7 +384,7 @@ private Q_SLOTS:
                       {"name", "Local"}});
         m_fixture->cache().addBase("general", m_fixture->dir() + "/cache/general");
         InstanceList instances(m_data->globalSettings(), m_data->instancesPath());
-        instances.loadList();
+        loadInstancesHere(instances);
         ManagedPackPage::Services withList = services();
         withList.packs.instances = &instances;
         m_page.reset(ManagedPackPage::createPage(m_instance.get(), "modrinth", withList));
@@ -433,7 +434,7 @@ private Q_SLOTS:
         m_fixture->server().route("GET", "/files/702/pack.zip", Response::withStatus(status, "<html>no</html>"));
         m_fixture->cache().addBase("general", m_fixture->dir() + "/cache/general");
         InstanceList instances(m_data->globalSettings(), m_data->instancesPath());
-        instances.loadList();
+        loadInstancesHere(instances);
         ManagedPackPage::Services withList = services();
         withList.packs.instances = &instances;
         m_page.reset(ManagedPackPage::createPage(m_instance.get(), "flame", withList));
@@ -469,7 +470,7 @@ private Q_SLOTS:
         m_curseForge->serveFiles(77, {newest, installed});
         m_fixture->cache().addBase("general", m_fixture->dir() + "/cache/general");
         InstanceList instances(m_data->globalSettings(), m_data->instancesPath());
-        instances.loadList();
+        loadInstancesHere(instances);
         ManagedPackPage::Services withList = services();
         withList.packs.instances = &instances;
         m_page.reset(ManagedPackPage::createPage(m_instance.get(), "flame", withList));

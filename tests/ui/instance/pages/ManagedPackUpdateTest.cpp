@@ -8,6 +8,7 @@
 
 #include "ArchiveFixture.h"
 #include "GameCreationFixture.h"
+#include "InstancesLoadedHere.h"
 #include "MessageBoxAnswerer.h"
 #include "ModrinthFixtures.h"
 #include "TestFiles.h"
@@ -79,7 +80,7 @@ private Q_SLOTS:
                                                                       {"ManagedPackVersionName", "1.2"},
                                                                       {"name", "My Pack 1.2"}});
         writeFile(root + "/mrpack/modrinth.index.json", modrinthIndex("1.2"));
-        m_launcher->instances()->loadList();
+        loadInstancesHere(*m_launcher->instances());
         BaseInstance* instance = m_launcher->instances()->getInstanceById("old");
         QVERIFY(instance);
 
