@@ -96,6 +96,14 @@ void LauncherCore::initSettings(LogModel* launcherLog)
     }
     m_settingsRead.reset();
     registerGlobalSettings(m_settings.get(), {launcherLog, PasteUpload::PasteTypes[0].defaultBase, 0, &m_platforms});
+    // The instances folder is made and looked up on the pool until the instances' step.
+    m_instancesFolderMade.emplace(Platform::workPool(), [requested = m_settings->get("InstanceDir").toString()] {
+        const QString made = InstanceList::makeFolder(requested);
+        if (!made.isEmpty())
+            return made;
+        qCritical() << "The instances folder" << requested << "could not be created";
+        return QFileInfo(requested).absoluteFilePath();
+    });
     // The languages' folder and the stored language's files are read on the pool until the translations' step.
     m_translationsRead.emplace(Platform::workPool(), [stored = m_settings->get("Language").toString(),
                                                       qtFolder = TranslationsModel::Services().qtTranslationsPath] {
@@ -146,8 +154,15 @@ void LauncherCore::initInstances(std::unique_ptr<InstanceQuestions> instanceQues
         qWarning() << "Your instance path contains '!' and this is known to cause java problems!";
     m_instanceQuestions = std::move(instanceQuestions);
     m_blockedModsPrompt = std::move(blockedModsPrompt);
+    QString madeFolder;
+    {
+        // Start-up, before any window: a look no pool thread has begun yet is taken back by this one.
+        const MainThreadCheck::AllowedHere beforeAnyWindow;
+        madeFolder = m_instancesFolderMade->get();
+    }
+    m_instancesFolderMade.reset();
     m_instances = std::make_unique<InstanceList>(
-        m_settings.get(), instanceFolder,
+        m_settings.get(), madeFolder,
         [this](SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root) {
             return std::make_unique<MinecraftInstance>(global, std::move(settings), root, *m_netContext, *m_metaContext,
                                                        &m_platforms);

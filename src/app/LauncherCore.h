@@ -137,6 +137,7 @@ private:
     std::optional<AwaitedPoolResult<QList<std::pair<QString, std::shared_ptr<MetaEntry>>>>> m_metaCacheRead;
     std::optional<AwaitedPoolResult<UpdaterMarkerFindings>> m_updaterMarkersRead;
     std::optional<AwaitedPoolResult<TranslationsModel::StartRead>> m_translationsRead;
+    std::optional<AwaitedPoolResult<QString>> m_instancesFolderMade;
     std::unique_ptr<Meta::Context> m_metaContext;
     std::unique_ptr<LauncherSettingsObject> m_settings;
     std::shared_ptr<TokenVault> m_tokenVault;

@@ -60,17 +60,11 @@ InstanceList::InstanceList(SettingsObject* globalSettings,
     , m_globalSettings(globalSettings)
     , m_gameType(std::move(gameType))
     , m_folderLook(std::move(folderLook))
+    , m_instDir(instancesFolder)
     , m_groups(QString())
 {
     resumeWatch();
-    if (!QFileInfo::exists(instancesFolder))
-        QDir().mkpath(instancesFolder);
     connect(this, &InstanceList::instancesChanged, this, &InstanceList::providerUpdated);
-    m_instDir = QFileInfo(instancesFolder).canonicalFilePath();
-    if (m_instDir.isEmpty()) {
-        qCritical() << "The instances folder" << instancesFolder << "could not be created";
-        m_instDir = QFileInfo(instancesFolder).absoluteFilePath();
-    }
     m_groups.setFolder(m_instDir);
     // The first scan adds the folder's watch on the pool.
     watchFolder(std::make_unique<WatcherHold<Platform::FolderWatches>>());
@@ -475,15 +469,12 @@ void InstanceList::instanceDirContentsChanged(const QString& folder)
     emit instancesChanged();
 }
 
-namespace {
-// Off the GUI thread: the folder made when missing, spelled canonically; empty when it could not be made.
-QString madeInstancesFolder(const QString& requested)
+QString InstanceList::makeFolder(const QString& requested)
 {
     if (!FS::ensureFolderPathExists(QFileInfo(requested)))
         return {};
     return QFileInfo(requested).canonicalFilePath();
 }
-}  // namespace
 
 void InstanceList::on_InstFolderChanged(const Setting&, QVariant value)
 {
@@ -500,7 +491,7 @@ void InstanceList::on_InstFolderChanged(const Setting&, QVariant value)
     runOnPoolFor(
         this,
         [requested, watches = (*m_nextWatches)->set()] {
-            const QString folder = madeInstancesFolder(requested);
+            const QString folder = makeFolder(requested);
             if (!folder.isEmpty())
                 Platform::FolderWatches::add(*watches, {folder});
             return folder;

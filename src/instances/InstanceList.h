@@ -43,8 +43,9 @@ public:
         InstanceIdRole = 0x34B1CB49,
     };
 
-    // `globalSettings` is the launcher's settings object, handed to every instance; not owned. `gameType`
-    // makes the game instances; empty, they load as placeholders.
+    // `globalSettings` is the launcher's settings object, handed to every instance; not owned.
+    // `instancesFolder` is an existing folder by its canonical path, as makeFolder() answers. `gameType` makes
+    // the game instances; empty, they load as placeholders.
     InstanceList(SettingsObject* globalSettings,
                  const QString& instancesFolder,
                  InstanceFactory::Constructor gameType = {},
@@ -53,6 +54,9 @@ public:
     ~InstanceList() override;
 
     QString instancesFolder() const { return m_instDir; }
+    // The instances folder at `requested`, made when missing, by its canonical path; empty when it could not be
+    // made. On any thread: it waits for the disk.
+    static QString makeFolder(const QString& requested);
 
     // Scans the instances folder and brings the rows in line with it here, waiting for the disk: for a thread
     // that may wait (tools, tests). The launcher loads its list with rescan().

@@ -29,6 +29,7 @@
 #include "platform/WorkPool.h"
 #include "settings/Setting.h"
 #include "tasks/DurableWrites.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 QStringList idsInRowOrder(const InstanceList& list)
@@ -123,13 +124,25 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(fixture.instancesPath() + "/instgroups.json"));
     }
 
-    void missingInstancesFolderIsCreated()
+    // The folder the list is made over: made when missing, named by its canonical path, nothing when a file
+    // stands in the way.
+    void instancesFolderIsMadeAndResolved()
     {
         InstanceFixture fixture;
-        const QString folder = fixture.dataPath() + "/deep/new/instances";
-        InstanceList list(fixture.globalSettings(), folder);
-        QVERIFY(QFileInfo(folder).isDir());
-        QCOMPARE(list.instancesFolder(), QFileInfo(folder).canonicalFilePath());
+        // The start-up runs it on the pool.
+        const MainThreadCheck::AllowedHere asOnThePool;
+        const QString missing = fixture.dataPath() + "/deep/new/instances";
+        const QString made = InstanceList::makeFolder(missing);
+        QVERIFY(QFileInfo(missing).isDir());
+        QCOMPARE(made, QFileInfo(missing).canonicalFilePath());
+
+        const QString link = fixture.dataPath() + "/linked";
+        QVERIFY(QFile::link(missing, link));
+        QCOMPARE(InstanceList::makeFolder(link + "/"), QFileInfo(missing).canonicalFilePath());
+
+        const QString blocked = fixture.dataPath() + "/file";
+        writeFixtureFile(blocked, "not a folder");
+        QCOMPARE(InstanceList::makeFolder(blocked + "/instances"), QString());
     }
 
     void discoveryFindsInstanceFolders()
