@@ -109,6 +109,8 @@ private slots:
         const QString data = home.path("d");
         LauncherProcess launcher(home, {"--dir", data, "--alive"});
         QVERIFY2(launcher.waitForError(mainWindowShown), launcher.errors.constData());
+        // Written beside the start-up.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(data + "/live.check").size() > 0, 5000);
         const QString written = QString::fromUtf8(readFixtureFile(data + "/live.check"));
         QVERIFY(QRegularExpression("^vk[0-9a-f]{12}$").match(written).hasMatch());
         QCOMPARE(written,

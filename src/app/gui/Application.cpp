@@ -124,6 +124,15 @@ private:
     SettingsObject* m_settings;
 };
 
+// The launcher log rotated and its current file opened, for a pool thread; the file belongs to `mainThread`.
+std::shared_ptr<QFile> openRotatedLog(const QString& dataPath, QThread* mainThread)
+{
+    LauncherLog::rotate(dataPath);
+    std::shared_ptr<QFile> file = LauncherLog::openCurrent(dataPath);
+    file->moveToThread(mainThread);
+    return file;
+}
+
 // Runs its work once, when the first widget is polished (before it is first shown), then goes.
 class FirstWidgetHook final : public QObject
 {
@@ -408,10 +417,13 @@ bool Application::forwardToRunningLauncher()
 bool Application::initLogging()
 {
     {
-        // Before any window or event loop: there is nothing yet that the renames could hold up.
-        MainThreadCheck::AllowedHere beforeAnyWindow;
-        LauncherLog::rotate(m_core->folders().data);
-        m_logFile = LauncherLog::openCurrent(m_core->folders().data);
+        // Before any window or event loop, beside the files read ahead: the renames and the open run on the pool,
+        // and a run no pool thread has begun yet is taken back by this thread.
+        const MainThreadCheck::AllowedHere beforeAnyWindow;
+        const QString data = m_core->folders().data;
+        const AwaitedPoolResult<std::shared_ptr<QFile>> opened(
+            Platform::workPool(), [data, mainThread = thread()] { return openRotatedLog(data, mainThread); });
+        m_logFile = opened.get();
     }
     if (!m_logFile->isOpen()) {
         showFatalErrorMessage(
@@ -462,20 +474,23 @@ void Application::logBanner(const QString& workDirBefore, const QString& adjuste
 
 void Application::writeLiveCheck()
 {
-    QFile check(FS::PathCombine(m_core->folders().data, "live.check"));
-    if (!check.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qWarning() << "Could not open"
-                   << "live.check"
-                   << "for writing:" << check.errorString();
-        return;
-    }
-    const QByteArray payload = m_peer->applicationId().toString().toUtf8();
-    if (check.write(payload) != payload.size()) {
-        qWarning() << "Could not write into"
-                   << "live.check"
-                   << "error:" << check.errorString();
-        check.remove();
-    }
+    // Beside the start-up, on the pool: whoever asked for it looks for it once the launcher runs.
+    PoolHandOff::startDetached(Platform::workPool(), [path = FS::PathCombine(m_core->folders().data, "live.check"),
+                                                      payload = m_peer->applicationId().toString().toUtf8()] {
+        QFile check(path);
+        if (!check.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            qWarning() << "Could not open"
+                       << "live.check"
+                       << "for writing:" << check.errorString();
+            return;
+        }
+        if (check.write(payload) != payload.size()) {
+            qWarning() << "Could not write into"
+                       << "live.check"
+                       << "error:" << check.errorString();
+            check.remove();
+        }
+    });
 }
 
 void Application::initBundles()

@@ -172,7 +172,7 @@ private:
     PeerMessageLog m_peerLog;
     QPointer<SetupWizard> m_setupWizard;
     StartupOptions m_options;
-    std::unique_ptr<QFile> m_logFile;
+    std::shared_ptr<QFile> m_logFile;
     std::unique_ptr<LogModel> m_logModel;
     std::unique_ptr<LauncherLog::Installation> m_logInstallation;
 };
