@@ -96,6 +96,10 @@ void LauncherCore::initSettings(LogModel* launcherLog)
     }
     m_settingsRead.reset();
     registerGlobalSettings(m_settings.get(), {launcherLog, PasteUpload::PasteTypes[0].defaultBase, 0, &m_platforms});
+    // Whether the stored Java path names a program, for the first-run questions.
+    m_javaPathLook.emplace(Platform::workPool(), [path = m_settings->get("JavaPath").toString()] {
+        return std::pair{path, !FS::ResolveExecutable(path).isEmpty()};
+    });
     // The instances folder is made and looked up on the pool until the instances' step.
     m_instancesFolderMade.emplace(Platform::workPool(), [requested = m_settings->get("InstanceDir").toString()] {
         const QString made = InstanceList::makeFolder(requested);
@@ -205,6 +209,17 @@ void LauncherCore::startReadingAhead()
     m_accountsRead.emplace(pool, [] { return AccountsFile::readAt(accountsFile); });
     m_metaCacheRead.emplace(pool, [] { return HttpMetaCache::readIndex(metaCacheIndex); });
     m_updaterMarkersRead.emplace(pool, [data = m_folders.data] { return UpdaterMarkers::find(data); });
+}
+
+bool LauncherCore::storedJavaFound(const QString& path) const
+{
+    if (!m_javaPathLook)
+        return false;
+    // Before the first window; a look no pool thread has begun yet is taken back by this one.
+    const MainThreadCheck::AllowedHere beforeAnyWindow;
+    const auto [looked, found] = m_javaPathLook->get();
+    // A path stored since is not known to name a program: the question stays open.
+    return looked == path && found;
 }
 
 UpdaterMarkerFindings LauncherCore::takeUpdaterMarkers()

@@ -82,6 +82,9 @@ public:
     void startReadingAhead();
     // What an updater left, once; nothing when the reads were not started.
     UpdaterMarkerFindings takeUpdaterMarkers();
+    // Whether `path`, the stored Java path when the settings were read, names a program; looked up on the pool
+    // since. False before the settings' step.
+    bool storedJavaFound(const QString& path) const;
     void initMetaCache();
     // The language list over the "translations" folder; the stored language takes effect. The index is
     // fetched by the caller, when it is needed.
@@ -138,6 +141,7 @@ private:
     std::optional<AwaitedPoolResult<UpdaterMarkerFindings>> m_updaterMarkersRead;
     std::optional<AwaitedPoolResult<TranslationsModel::StartRead>> m_translationsRead;
     std::optional<AwaitedPoolResult<QString>> m_instancesFolderMade;
+    std::optional<AwaitedPoolResult<std::pair<QString, bool>>> m_javaPathLook;
     std::unique_ptr<Meta::Context> m_metaContext;
     std::unique_ptr<LauncherSettingsObject> m_settings;
     std::shared_ptr<TokenVault> m_tokenVault;

@@ -26,8 +26,10 @@ struct SetupQuestions
 
     // Asks the settings which questions are open, without changing them: each question stays open until its
     // page stores the answer (the Java question, until its page stores the computer name in "LastHostname").
+    // `javaFound` tells whether the stored Java path names a program (looked up ahead, off this thread).
     static SetupQuestions ask(const Build& build,
                               SettingsObject* settings,
                               const std::function<bool(const QString&)>& isValidIconTheme,
+                              const std::function<bool(const QString&)>& javaFound,
                               const QString& hostName);
 };

@@ -109,6 +109,23 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(folder.data() + "/accounts-old.json"));
     }
 
+    // The first-run questions ask whether the stored Java path names a program: looked up on the pool once the
+    // settings are read, and a path stored since is not taken for found.
+    void storedJavaIsLookedUpAhead()
+    {
+        CoreFolder folder;
+        const QString java = folder.data() + "/bin/java";
+        QVERIFY(LauncherDataFolder::write(java, "#!/bin/sh\n"));
+        QVERIFY(QFile::setPermissions(java, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(LauncherDataFolder::write(folder.data() + "/" + BuildConfig.settingsFileName,
+                                          "JavaPath=" + java.toUtf8() + "\n"));
+        LauncherCore core(LauncherCore::Folders{folder.data(), folder.data(), "", true});
+        QVERIFY(!core.storedJavaFound(java));
+        core.initSettings(nullptr);
+        QVERIFY(core.storedJavaFound(java));
+        QVERIFY(!core.storedJavaFound(folder.data() + "/bin/other"));
+    }
+
     void startUpFillsTheServicesValue()
     {
         CoreFolder folder;

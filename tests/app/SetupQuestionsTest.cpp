@@ -1,6 +1,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ResolvesHere.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "app/GlobalSettings.h"
@@ -37,7 +38,8 @@ struct SetupSettingsFixture
     SetupQuestions ask(SetupQuestions::Build build, const QString& host = "this-host")
     {
         return SetupQuestions::ask(
-            build, settings.get(), [](const QString& id) { return id == "pe_colored" || id == "pe_dark"; }, host);
+            build, settings.get(), [](const QString& id) { return id == "pe_colored" || id == "pe_dark"; },
+            resolvesHere, host);
     }
 
     QTemporaryDir data;

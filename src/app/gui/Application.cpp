@@ -646,7 +646,7 @@ bool Application::createSetupWizard()
             const MainThreadCheck::AllowedHere beforeAnyWindow;
             return m_themeManager->isValidIconTheme(id);
         },
-        QHostInfo::localHostName());
+        [this](const QString& javaPath) { return m_core->storedJavaFound(javaPath); }, QHostInfo::localHostName());
     // Only the questions whose page this build has are asked; the others stay open for a build that has them.
     if (!open.language && !open.iconTheme && !open.java && !open.automaticJava && !open.pasteService)
         return false;

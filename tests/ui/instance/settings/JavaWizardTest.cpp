@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "MessageBoxAnswerer.h"
+#include "ResolvesHere.h"
 #include "SettingsPagesFixture.h"
 #include "TestRegistry.h"
 #include "app/LauncherSettingsObject.h"
@@ -236,7 +237,7 @@ private slots:
         const SetupQuestions::Build build{false, true};
         const auto validTheme = [](const QString&) { return true; };
         const QString host = QHostInfo::localHostName();
-        QVERIFY(SetupQuestions::ask(build, f.settings(), validTheme, host).java);
+        QVERIFY(SetupQuestions::ask(build, f.settings(), validTheme, resolvesHere, host).java);
 
         FakeJava java(FakeJava::printing("os.arch=amd64\njava.version=17.0.8\njava.vendor=Test\n"));
         {
@@ -251,7 +252,7 @@ private slots:
         }
 
         const std::unique_ptr<LauncherSettingsObject> restarted = f.reload();
-        const SetupQuestions open = SetupQuestions::ask(build, restarted.get(), validTheme, host);
+        const SetupQuestions open = SetupQuestions::ask(build, restarted.get(), validTheme, resolvesHere, host);
         QVERIFY(!open.java);
         QVERIFY(!open.automaticJava);
         QVERIFY(!open.any());
