@@ -551,16 +551,12 @@ void Application::applyAppearance()
     m_appearanceApplied = true;
     // The theme's first font look-up needs the font configuration that main started reading.
     FontWarmUp::wait();
-    // Before the first window shows: a chosen theme that is not built in has its index read (one small file),
-    // so the window comes up wearing it.
-    const MainThreadCheck::AllowedHere beforeTheWindow;
     m_themeManager->applyAppearance(true);
 }
 
 void Application::applyAppearanceOnFirstWidget()
 {
     // The instance icon a launch saves comes from the icon theme; no window is there yet.
-    const MainThreadCheck::AllowedHere beforeAnyWindow;
     m_themeManager->applyIconTheme();
     auto* hook = new FirstWidgetHook([this] { applyAppearance(); }, this);
     installEventFilter(hook);
@@ -641,11 +637,7 @@ bool Application::createSetupWizard()
 {
     const SetupQuestions open = SetupQuestions::ask(
         {m_updater != nullptr, BuildConfig.javaDownloadsEnabled}, m_core->settings(),
-        [this](const QString& id) {
-            // Before any window: one index file, for a chosen theme that is not built in.
-            const MainThreadCheck::AllowedHere beforeAnyWindow;
-            return m_themeManager->isValidIconTheme(id);
-        },
+        [this](const QString& id) { return m_themeManager->isValidIconTheme(id); },
         [this](const QString& javaPath) { return m_core->storedJavaFound(javaPath); }, QHostInfo::localHostName());
     // Only the questions whose page this build has are asked; the others stay open for a build that has them.
     if (!open.language && !open.iconTheme && !open.java && !open.automaticJava && !open.pasteService)

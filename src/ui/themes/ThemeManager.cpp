@@ -8,8 +8,18 @@
 #include "Rainbow.h"
 #include "ThemeCatalogue.h"
 #include "ThemeLog.h"
+#include "platform/WorkPool.h"
 #include "settings/SettingsObject.h"
 #include "tasks/GuardedPoolRun.h"
+#include "util/MainThreadCheck.h"
+
+namespace {
+// The stored name comes from a file: only a folder right inside the themes folder is a theme.
+bool isThemeFolderName(const QString& id)
+{
+    return !id.isEmpty() && !id.contains('/') && !id.contains('\\') && id != "." && id != "..";
+}
+}  // namespace
 
 ThemeManager::ThemeManager(SettingsObject* settings, const QString& iconThemesFolder, const QString& catPacksFolder)
     : m_settings(settings), m_iconThemeFolder(iconThemesFolder), m_catPacksFolder(catPacksFolder)
@@ -19,6 +29,16 @@ ThemeManager::ThemeManager(SettingsObject* settings, const QString& iconThemesFo
     Q_INIT_RESOURCE(catbackgrounds);
     QIcon::setFallbackThemeName(QIcon::themeName());
     QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << m_iconThemeFolder.path());
+    // The first window wears the stored theme: one that is not built in has its index looked at on the pool
+    // meanwhile.
+    const QString stored = m_settings ? m_settings->get("IconTheme").toString() : QString();
+    if (!m_builtinIcons.contains(stored) && isThemeFolderName(stored)) {
+        m_storedIconTheme = stored;
+        m_storedIconThemeLook.emplace(Platform::workPool(), [stored, folder = m_iconThemeFolder.filePath(stored)] {
+            IconTheme theme(stored, folder);
+            return theme.load();
+        });
+    }
 }
 
 ThemeManager::~ThemeManager() = default;
@@ -74,9 +94,13 @@ bool ThemeManager::isValidIconTheme(const QString& id) const
         return true;
     if (m_catalogue)
         return !id.isEmpty() && m_catalogue->iconThemes.count(id);
-    // The stored name comes from a file: only a folder right inside the themes folder is a theme.
-    if (id.isEmpty() || id.contains('/') || id.contains('\\') || id == "." || id == "..")
+    if (!isThemeFolderName(id))
         return false;
+    if (m_storedIconThemeLook && id == m_storedIconTheme) {
+        // A look no pool thread has begun yet is taken back by this thread.
+        const MainThreadCheck::AllowedHere takenBack;
+        return m_storedIconThemeLook->get();
+    }
     IconTheme theme(id, m_iconThemeFolder.filePath(id));
     return theme.load();
 }

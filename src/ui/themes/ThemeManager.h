@@ -9,10 +9,12 @@
 #include <QWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "CatPack.h"
 #include "IconTheme.h"
 #include "LogColors.h"
+#include "tasks/PoolWork.h"
 
 class SettingsObject;
 struct ThemeCatalogue;
@@ -34,8 +36,9 @@ public:
     // Only the chosen icon theme, which instance icons are drawn from; reads no folder for a built-in one.
     void applyIconTheme();
     void setIconTheme(const QString& id);
-    // A built-in theme is known without looking. Another one is looked up in the registry, or before the
-    // registry landed in its own folder (one index file, which start-up reads before any window).
+    // A built-in theme is known without looking. Another one is looked up in the registry; before the registry
+    // landed, the stored one as the look started with the manager found it, any other in its own folder (one
+    // index file, for a thread that may wait).
     bool isValidIconTheme(const QString& id) const;
     // Pointers into the registry, valid until the next read lands; empty before the first.
     QList<IconTheme*> getValidIconThemes();
@@ -74,6 +77,9 @@ private:
     quint64 m_readsAsked = 0;
     QList<std::pair<QPointer<QObject>, std::function<void()>>> m_waiting;
     LogColors m_logColors;
+    // The stored icon theme, when it is not built in, and the look at its index on the pool.
+    QString m_storedIconTheme;
+    std::optional<AwaitedPoolResult<bool>> m_storedIconThemeLook;
     const QStringList m_builtinIcons{"pe_colored", "pe_light", "pe_dark", "pe_blue",    "breeze_light", "breeze_dark",
                                      "OSX",        "iOS",      "flat",    "flat_white", "orvidex"};
 };

@@ -148,12 +148,10 @@ private Q_SLOTS:
         if (theme == "custom")
             f.addIconTheme("custom", "[Icon Theme]\nName=Custom\nDirectories=scalable\n", {"settings"});
         f.settings.set("IconTheme", theme);
+        // The stored theme's index is looked at on the pool from the manager's start: applying it reads nothing
+        // here.
         ThemeManager manager(&f.settings, f.iconThemes, f.catPacks);
-        {
-            // As the start does, before its first window.
-            const MainThreadCheck::AllowedHere beforeTheWindow;
-            manager.applyAppearance(true);
-        }
+        manager.applyAppearance(true);
         QCOMPARE(QIcon::themeName(), theme);
         QVERIFY(!QFileInfo::exists(f.catPacks));
         QVERIFY(!manager.isLoaded());
@@ -234,7 +232,7 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("^\\[Theme\\] Tried to set invalid icon theme: \"gone\"$"));
         {
-            // As start-up applies it, before any window: the missing theme's folder is looked at.
+            // Stored after the manager started: the missing theme's folder is looked at here.
             const MainThreadCheck::AllowedHere beforeAnyWindow;
             manager.applyAppearance(true);
         }
