@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QStandardPaths>
 #include <utility>
 
 #include "accounts/AccountList.h"
@@ -95,7 +96,15 @@ void LauncherCore::initSettings(LogModel* launcherLog)
                                                               std::make_unique<SecretStore>(secrets));
     }
     m_settingsRead.reset();
-    registerGlobalSettings(m_settings.get(), {launcherLog, PasteUpload::PasteTypes[0].defaultBase, 0, &m_platforms});
+    QString downloadsFolder;
+    {
+        // A look no pool thread has begun yet is taken back by this one.
+        const MainThreadCheck::AllowedHere beforeAnyWindow;
+        downloadsFolder = m_downloadsFolderLook->get();
+    }
+    m_downloadsFolderLook.reset();
+    registerGlobalSettings(m_settings.get(),
+                           {launcherLog, PasteUpload::PasteTypes[0].defaultBase, 0, &m_platforms, downloadsFolder});
     // Whether the stored Java path names a program, for the first-run questions.
     m_javaPathLook.emplace(Platform::workPool(), [path = m_settings->get("JavaPath").toString()] {
         return std::pair{path, !FS::ResolveExecutable(path).isEmpty()};
@@ -206,6 +215,9 @@ void LauncherCore::startReadingAhead()
 {
     QThreadPool* pool = Platform::workPool();
     m_settingsRead.emplace(pool, [] { return INISettingsObject::readFiles(settingsFileNames()); });
+    // The downloads folder's default comes from the user's folder list.
+    m_downloadsFolderLook.emplace(pool,
+                                  [] { return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation); });
     m_accountsRead.emplace(pool, [] { return AccountsFile::readAt(accountsFile); });
     m_metaCacheRead.emplace(pool, [] { return HttpMetaCache::readIndex(metaCacheIndex); });
     m_updaterMarkersRead.emplace(pool, [data = m_folders.data] { return UpdaterMarkers::find(data); });

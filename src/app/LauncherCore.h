@@ -76,9 +76,9 @@ public:
                        std::unique_ptr<BlockedModsPrompt> blockedModsPrompt);
     // Loads the instances on the pool; `then` runs once the rows are in, unless the receiver is gone.
     void loadInstancesMeanwhile(QObject* receiver, std::function<void()> then);
-    // Starts reading the settings, the accounts, the download cache's index and what an updater left on the
-    // pool, in the data folder, beside the steps before those that take them in. Run by initSettings() when
-    // not run before.
+    // Starts reading the settings, the accounts, the download cache's index, what an updater left and where the
+    // downloads folder lies on the pool, in the data folder, beside the steps before those that take them in. Run by
+    // initSettings() when not run before.
     void startReadingAhead();
     // What an updater left, once; nothing when the reads were not started.
     UpdaterMarkerFindings takeUpdaterMarkers();
@@ -137,6 +137,7 @@ private:
     std::unique_ptr<HttpMetaCache> m_metacache;
     std::optional<AwaitedPoolResult<INISettingsObject::Read>> m_settingsRead;
     std::optional<AwaitedPoolResult<AccountsFile::Read>> m_accountsRead;
+    std::optional<AwaitedPoolResult<QString>> m_downloadsFolderLook;
     std::optional<AwaitedPoolResult<QList<std::pair<QString, std::shared_ptr<MetaEntry>>>>> m_metaCacheRead;
     std::optional<AwaitedPoolResult<UpdaterMarkerFindings>> m_updaterMarkersRead;
     std::optional<AwaitedPoolResult<TranslationsModel::StartRead>> m_translationsRead;
