@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <climits>
 
 #include "base/BuildConfig.h"
@@ -54,33 +55,50 @@ struct InstallStart
 };
 }  // namespace
 
+namespace {
+const QString settingsFileName = QStringLiteral("tavrolauncher_update.cfg");
+const QString skipPrefix = QStringLiteral("skip/");
+}  // namespace
+
+TavroExternalUpdater::Stored TavroExternalUpdater::readStored(const QString& dataFolder)
+{
+    MainThreadCheck::warnIfMain("reading the updater's settings");
+    const QSettings settings(QDir(dataFolder).filePath(settingsFileName), QSettings::IniFormat);
+    Stored stored;
+    stored.allowBeta = settings.value("allow_beta", false).toBool();
+    stored.autoCheck = settings.value("auto_check", true).toBool();
+    bool isInteger = false;
+    const int interval = settings.value("update_interval").toString().toInt(&isInteger);
+    if (isInteger)
+        stored.interval = interval;
+    stored.lastCheck = QDateTime::fromString(settings.value("last_check").toString(), Qt::ISODate);
+    for (const QString& key : settings.allKeys())
+        if (key.startsWith(skipPrefix) && settings.value(key, false).toBool())
+            stored.skippedTags.insert(key.mid(skipPrefix.size()));
+    return stored;
+}
+
 TavroExternalUpdater::TavroExternalUpdater(UpdaterPrompts* prompts,
                                            const QString& applicationFolder,
                                            const QString& dataFolder,
                                            const QString& version,
+                                           Stored stored,
                                            QObject* parent)
     : ExternalUpdater(parent)
     , m_prompts(prompts)
     , m_applicationFolder(applicationFolder)
     , m_dataFolder(QDir(dataFolder).absolutePath())
     , m_version(version)
-    , m_settings(
-          std::make_unique<QSettings>(QDir(m_dataFolder).filePath("tavrolauncher_update.cfg"), QSettings::IniFormat))
+    , m_allowBeta(stored.allowBeta)
+    , m_autoCheck(stored.autoCheck)
+    , m_updateInterval(stored.interval.value_or(g_defaultUpdateInterval))
+    , m_lastCheck(stored.lastCheck)
+    , m_settingsFile(QDir(m_dataFolder).filePath(settingsFileName))
+    , m_skippedTags(std::move(stored.skippedTags))
 {
     m_autoCheckTimer.setSingleShot(true);
     m_limitTimer.setSingleShot(true);
     connect(&m_limitTimer, &QTimer::timeout, this, &TavroExternalUpdater::checkLimitReached);
-
-    m_allowBeta = m_settings->value("allow_beta", false).toBool();
-    m_autoCheck = m_settings->value("auto_check", true).toBool();
-    bool isInteger = false;
-    const int interval = m_settings->value("update_interval").toString().toInt(&isInteger);
-    m_updateInterval = isInteger ? interval : g_defaultUpdateInterval;
-    if (m_settings->contains("last_check")) {
-        const QDateTime lastCheck = QDateTime::fromString(m_settings->value("last_check").toString(), Qt::ISODate);
-        if (lastCheck.isValid())
-            m_lastCheck = lastCheck;
-    }
 
     connect(&m_autoCheckTimer, &QTimer::timeout, this, &TavroExternalUpdater::autoCheckTimerFired);
     resetAutoCheckTimer();
@@ -130,7 +148,7 @@ void TavroExternalUpdater::setBetaAllowed(bool allowed)
 
 void TavroExternalUpdater::storeSetting(const QString& key, const QVariant& value)
 {
-    m_settingsWrites.run(this, [file = m_settings->fileName(), key, value] {
+    m_settingsWrites.run(this, [file = m_settingsFile, key, value] {
         MainThreadCheck::warnIfMain("writing the updater's settings");
         QSettings settings(file, QSettings::IniFormat);
         if (value.isValid())
@@ -368,16 +386,21 @@ void TavroExternalUpdater::offerUpdate(const QString& versionName,
                                        const QString& releaseNotes,
                                        bool triggeredByUser)
 {
-    const QString skipKey = "skip/" + versionTag;
-    if (!triggeredByUser && m_settings->value(skipKey, false).toBool())
+    const QString skipKey = skipPrefix + versionTag;
+    if (!triggeredByUser && m_skippedTags.contains(versionTag))
         return;
     const int result = m_prompts->offerUpdate(m_version, versionName, releaseNotes);
     qDebug() << "offer dlg result" << result;
     if (result == UpdaterPrompts::Install) {
+        m_skippedTags.remove(versionTag);
         storeSetting(skipKey, QVariant());
         performUpdate(versionTag);
         return;
     }
+    if (result == UpdaterPrompts::Skip)
+        m_skippedTags.insert(versionTag);
+    else
+        m_skippedTags.remove(versionTag);
     storeSetting(skipKey, result == UpdaterPrompts::Skip ? QVariant(true) : QVariant());
 }
 

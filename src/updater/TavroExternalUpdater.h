@@ -3,9 +3,10 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QProcess>
-#include <QSettings>
+#include <QSet>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "tasks/KeptOutput.h"
 #include "tasks/SerialPoolQueue.h"
@@ -25,11 +26,27 @@ public:
     // Exit codes of a check.
     enum CheckExit { NoUpdate = 0, CheckFailed = 1, UpdateAvailable = 100 };
 
-    // `prompts` (not owned) outlives the updater. `version` is the launcher's printable version.
+    // What the updater's settings file in the data folder holds.
+    struct Stored
+    {
+        bool allowBeta = false;
+        bool autoCheck = true;
+        // Seconds between checks, when a whole number is stored.
+        std::optional<int> interval;
+        QDateTime lastCheck;
+        // The versions the player chose to skip.
+        QSet<QString> skippedTags;
+    };
+    // Reads the file, on any thread: it waits for the disk.
+    static Stored readStored(const QString& dataFolder);
+
+    // `prompts` (not owned) outlives the updater. `version` is the launcher's printable version. `stored` is
+    // what readStored() found in `dataFolder`.
     TavroExternalUpdater(UpdaterPrompts* prompts,
                          const QString& applicationFolder,
                          const QString& dataFolder,
                          const QString& version,
+                         Stored stored,
                          QObject* parent = nullptr);
     ~TavroExternalUpdater() override;
 
@@ -89,8 +106,9 @@ private:
     bool m_autoCheck = true;
     double m_updateInterval = 86400;
     QDateTime m_lastCheck;
-    // Read at construction and for skipped versions; never written here (that would sync it on this thread).
-    std::unique_ptr<QSettings> m_settings;
+    // Written on the pool, one change at a time.
+    QString m_settingsFile;
+    QSet<QString> m_skippedTags;
     SerialPoolQueue m_settingsWrites{"updater settings"};
 
     bool m_updatesAllowed = true;

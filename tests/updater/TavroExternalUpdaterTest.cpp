@@ -58,6 +58,12 @@ public:
     QString appFolder() const { return m_dir.filePath("app"); }
     QString dataFolder() const { return m_dir.filePath("data"); }
     QString settingsFile() const { return QDir(dataFolder()).filePath("tavrolauncher_update.cfg"); }
+    // What the launcher reads on the pool at start, read here.
+    TavroExternalUpdater::Stored stored() const
+    {
+        const MainThreadCheck::AllowedHere settingUp;
+        return TavroExternalUpdater::readStored(dataFolder());
+    }
 
     // The fake records each run's arguments as one line, then runs `body` (a shell snippet).
     bool writeProgram(const QString& body)
@@ -134,7 +140,7 @@ private Q_SLOTS:
         if (!settings.isEmpty())
             folders.writeSettings(settings);
         FakePrompts prompts;
-        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
+        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0", folders.stored());
         QCOMPARE(updater.getBetaAllowed(), beta);
         QCOMPARE(updater.getAutomaticallyChecksForUpdates(), automatic);
         QCOMPARE(updater.getUpdateCheckInterval(), interval);
@@ -150,13 +156,14 @@ private Q_SLOTS:
         folders.writeSettings(g_quietSettings);
         FakePrompts prompts;
         {
-            TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
+            TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0",
+                                         folders.stored());
             updater.setBetaAllowed(true);
             updater.setUpdateCheckInterval(7200);
         }
         // The next start reads what the pool wrote.
         QVERIFY(diskQueuesSettled());
-        TavroExternalUpdater again(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
+        TavroExternalUpdater again(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0", folders.stored());
         QVERIFY(again.getBetaAllowed());
         QCOMPARE(again.getUpdateCheckInterval(), 7200.0);
     }
@@ -170,7 +177,7 @@ private Q_SLOTS:
         folders.writeSettings(g_quietSettings);
         const QByteArray before = readFixtureFile(folders.settingsFile());
         FakePrompts prompts;
-        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
+        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0", folders.stored());
         {
             std::optional<ThreadPoolBlocker> blocker(std::in_place);
             QVERIFY(blocker->isBlocking());
@@ -215,7 +222,7 @@ private Q_SLOTS:
         folders.writeSettings(g_quietSettings);
         QVERIFY(folders.writeProgram(body));
         FakePrompts prompts;
-        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
+        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0", folders.stored());
         if (byUser)
             updater.checkForUpdates();
         else
@@ -250,7 +257,7 @@ private Q_SLOTS:
         folders.writeSettings(g_quietSettings);
         QVERIFY(folders.writeProgram("echo 'no network' >&2; sleep 1; echo 'try later' >&2; exit 1"));
         FakePrompts prompts;
-        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
+        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0", folders.stored());
         updater.checkForUpdates();
         QTRY_VERIFY_WITH_TIMEOUT(!folders.runs().isEmpty(), 10000);
         ThreadPoolBlocker blocker;
@@ -271,7 +278,7 @@ private Q_SLOTS:
         folders.writeSettings("[General]\nauto_check=false\nallow_beta=true\n");
         QVERIFY(folders.writeProgram("exit 0"));
         FakePrompts prompts;
-        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
+        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0", folders.stored());
         updater.checkForUpdates();
         QTRY_VERIFY_WITH_TIMEOUT(!updater.isChecking(), 10000);
         QVERIFY(folders.runs().value(0).endsWith("|--debug|--pre-release|"));
@@ -298,7 +305,7 @@ private Q_SLOTS:
         QVERIFY(folders.writeProgram("case \"$1\" in --check-only) " + g_offerOutput + ";; esac; exit 0"));
         FakePrompts prompts;
         prompts.offerAnswer = answer;
-        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
+        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0", folders.stored());
         // A check the user starts offers a skipped version again.
         updater.checkForUpdates();
         QTRY_VERIFY_WITH_TIMEOUT(!updater.isChecking(), 10000);
@@ -316,6 +323,12 @@ private Q_SLOTS:
             const QString data = QDir(folders.dataFolder()).absolutePath();
             QTRY_COMPARE_WITH_TIMEOUT(folders.runs().size(), 2, 5000);
             QCOMPARE(folders.runs()[1], "--dir|" + data + "|--install-version|v1.2.3|");
+        } else {
+            // The answer decides the next automatic check of this run too.
+            QMetaObject::invokeMethod(&updater, "autoCheckTimerFired");
+            QTRY_COMPARE_WITH_TIMEOUT(folders.runs().size(), 2, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!updater.isChecking(), 10000);
+            QCOMPARE(prompts.offers.size(), storedSkip.isValid() ? 1 : 2);
         }
     }
 
@@ -326,7 +339,7 @@ private Q_SLOTS:
         folders.writeSettings(g_quietSettings + "[skip]\nv1.2.3=true\n");
         QVERIFY(folders.writeProgram(g_offerOutput));
         FakePrompts prompts;
-        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
+        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0", folders.stored());
 
         QMetaObject::invokeMethod(&updater, "autoCheckTimerFired");
         QTRY_VERIFY_WITH_TIMEOUT(!updater.isChecking(), 10000);
@@ -334,13 +347,14 @@ private Q_SLOTS:
 
         // While a game runs the automatic check waits; it runs once the game ended.
         QSettings(folders.settingsFile(), QSettings::IniFormat).remove("skip");
-        updater.setUpdatesAllowed(false);
-        QMetaObject::invokeMethod(&updater, "autoCheckTimerFired");
-        QVERIFY(!updater.isChecking());
+        TavroExternalUpdater unskipped(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0", folders.stored());
+        unskipped.setUpdatesAllowed(false);
+        QMetaObject::invokeMethod(&unskipped, "autoCheckTimerFired");
+        QVERIFY(!unskipped.isChecking());
         QCOMPARE(folders.runs().size(), 1);
-        updater.setUpdatesAllowed(true);
-        QVERIFY(updater.isChecking());
-        QTRY_VERIFY_WITH_TIMEOUT(!updater.isChecking(), 10000);
+        unskipped.setUpdatesAllowed(true);
+        QVERIFY(unskipped.isChecking());
+        QTRY_VERIFY_WITH_TIMEOUT(!unskipped.isChecking(), 10000);
         QCOMPARE(prompts.offers.size(), 1);
     }
 
@@ -353,7 +367,7 @@ private Q_SLOTS:
         QVERIFY(folders.writeProgram("rm -f \"$0\"; " + g_offerOutput));
         FakePrompts prompts;
         prompts.offerAnswer = UpdaterPrompts::Install;
-        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
+        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0", folders.stored());
         updater.checkForUpdates();
         QTRY_VERIFY_WITH_TIMEOUT(!updater.isChecking(), 10000);
         QCOMPARE(prompts.offers.size(), 1);
@@ -371,7 +385,7 @@ private Q_SLOTS:
         QVERIFY(folders.writeProgram(g_offerOutput));
         FakePrompts prompts;
         prompts.offerAnswer = UpdaterPrompts::Install;
-        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
+        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0", folders.stored());
         updater.setUpdatesAllowed(false);
         updater.checkForUpdates();
         QTRY_VERIFY_WITH_TIMEOUT(!updater.isChecking(), 10000);
@@ -404,7 +418,7 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(program));
         }
         FakePrompts prompts;
-        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
+        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0", folders.stored());
         updater.checkForUpdates();
         // The program is looked at on the pool: the answer comes later, and the check runs meanwhile.
         QVERIFY(updater.isChecking());
@@ -426,8 +440,8 @@ private Q_SLOTS:
         const QString pidFile = QDir(folders.dataFolder()).filePath("pid");
         QVERIFY(folders.writeProgram(QString("echo $$ > '%1'; exec sleep 30").arg(pidFile)));
         FakePrompts prompts;
-        auto updater =
-            std::make_unique<TavroExternalUpdater>(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
+        auto updater = std::make_unique<TavroExternalUpdater>(&prompts, folders.appFolder(), folders.dataFolder(),
+                                                              "1.0.0", folders.stored());
         updater->checkForUpdates();
         QString pid;
         const auto readPid = [&pidFile] {
@@ -451,7 +465,7 @@ private Q_SLOTS:
         folders.writeSettings(g_quietSettings);
         QVERIFY(folders.writeProgram("echo partial; exec sleep 30"));
         FakePrompts prompts;
-        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0");
+        TavroExternalUpdater updater(&prompts, folders.appFolder(), folders.dataFolder(), "1.0.0", folders.stored());
         updater.setTimeLimits(5000, 500);
 
         QElapsedTimer clock;

@@ -193,6 +193,10 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     // First in the pool's queue, beside the log's set-up: the settings, accounts and download cache below wait
     // for their files.
     m_core->startReadingAhead();
+#ifdef QUILL_EXTERNAL_UPDATER
+    m_updaterStoredRead = AwaitedPoolResult<TavroExternalUpdater::Stored>(
+        Platform::workPool(), [data = m_core->folders().data] { return TavroExternalUpdater::readStored(data); });
+#endif
     if (!initLogging())
         return;
     LauncherLog::applyLoggingRules(m_core->folders().data, dataFolder.reason == persistentDataReason);
@@ -994,8 +998,15 @@ void Application::initUpdater()
     m_updaterPrompts = std::make_unique<UpdaterPromptBoxes>(
         [this]() -> QWidget* { return m_mainWindow ? static_cast<QWidget*>(m_mainWindow) : activeWindow(); },
         [] { QCoreApplication::exit(0); });
-    auto updater = std::make_unique<TavroExternalUpdater>(m_updaterPrompts.get(), m_core->folders().root,
-                                                          m_core->folders().data, BuildConfig.printableVersionString());
+    TavroExternalUpdater::Stored stored;
+    {
+        // A read no pool thread has begun yet is taken back by this thread.
+        const MainThreadCheck::AllowedHere beforeAnyWindow;
+        stored = m_updaterStoredRead.get();
+    }
+    auto updater =
+        std::make_unique<TavroExternalUpdater>(m_updaterPrompts.get(), m_core->folders().root, m_core->folders().data,
+                                               BuildConfig.printableVersionString(), std::move(stored));
     updater->setUpdatesAllowed(updatesAreAllowed());
     connect(this, &Application::updateAllowedChanged, updater.get(), &TavroExternalUpdater::setUpdatesAllowed);
     m_updater = std::move(updater);

@@ -16,11 +16,12 @@
 #include "app/gui/LaunchControllerBase.h"
 #include "base/Installed.h"
 #include "base/SavePathRegistry.h"
+#include "tasks/PoolWork.h"
+#include "updater/TavroExternalUpdater.h"
 
 class ApplicationLaunchHost;
 class ApplicationMainWindowHost;
 class BasePage;
-class ExternalUpdater;
 class GenericPageProvider;
 class GuiBundles;
 class InstanceWindow;
@@ -158,6 +159,8 @@ private:
     std::unique_ptr<LaunchQuestionBoxes> m_launchQuestions;
     std::unique_ptr<UpdaterPrompts> m_updaterPrompts;
     std::unique_ptr<ExternalUpdater> m_updater;
+    // In builds with the updater, its settings, read on the pool from the start-up's first steps.
+    AwaitedPoolResult<TavroExternalUpdater::Stored> m_updaterStoredRead;
     std::unique_ptr<GuiBundles> m_bundles;
     Status m_status = StartingUp;
     int m_exitCode = 0;
