@@ -107,6 +107,11 @@ void Digest::reset()
         m_fallback->reset();
 }
 
+void openCryptoLibrary()
+{
+    LibCrypto::functions();
+}
+
 void warmUpDigests()
 {
     for (const QCryptographicHash::Algorithm algorithm : {QCryptographicHash::Sha1, QCryptographicHash::Sha256})

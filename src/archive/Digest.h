@@ -43,6 +43,10 @@ private:
     mutable const evp_md_st* m_algorithm = nullptr;
 };
 
+// Opens libcrypto, which then leaves its clean-up to the process's end; a program calls it before anything
+// else sets the library up (the TLS backend, say).
+void openCryptoLibrary();
+
 // Opens libcrypto and makes it ready for digests: the opening, and the first digest reading the system's
 // crypto configuration and loading a provider, take some 2 ms each. Done on the pool early in start-up,
 // that is taken off the first download's way.

@@ -215,7 +215,11 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     // The first digest (of the first metadata file read) would otherwise wait for libcrypto to set itself up.
     PoolHandOff::startDetached(Platform::workPool(), [] { Hashing::warmUpDigests(); });
     // The first request would otherwise find and set up the TLS backend on the GUI thread, before the first paint.
-    PoolHandOff::startDetached(Platform::workPool(), [] { QSslConfiguration::defaultConfiguration(); });
+    // libcrypto is opened first: the backend's set-up would have it clean up at exit, under threads still running.
+    PoolHandOff::startDetached(Platform::workPool(), [] {
+        Hashing::openCryptoLibrary();
+        QSslConfiguration::defaultConfiguration();
+    });
     // Scratch files carry their owner's process id, so sweeping them can run beside this start-up's own.
     PoolHandOff::startDetached(Platform::workPool(), [] { INIFile::removeStaleScratchFiles(); });
     // Downloads cut off by an earlier process end leave their temporary files among the libraries.

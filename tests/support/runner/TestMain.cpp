@@ -8,6 +8,7 @@
 
 #include "LoopbackGuard.h"
 #include "TestRegistry.h"
+#include "archive/Digest.h"
 #include "tasks/DurableWrites.h"
 #include "tasks/SerialPoolQueue.h"
 #include "util/MainThreadCheck.h"
@@ -136,6 +137,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Before any test sets the library up another way (a loopback TLS server, say), as the launcher does.
+    Hashing::openCryptoLibrary();
     // A test program that a test starts reports where its parent reads, and makes no folder of its own: it may
     // be ended by a signal, which would leave the folder behind.
     std::optional<QTemporaryDir> guardReports;
