@@ -5,9 +5,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <array>
 
 #include "archive/Hashing.h"
 #include "archive/OvxZip.h"
+#include "support/DiskPhases.h"
 #include "support/InfoZipArchive.h"
 #include "support/Turns.h"
 
@@ -79,7 +81,7 @@ private Q_SLOTS:
 
     // 10,000 entries of 1-8 KiB in 200 folders, zipped by Info-ZIP (folder entries included), extracted by bsdtar
     // and by extractDir in interleaved rounds into fresh folders, each removed and settled before the next
-    // extraction; the medians are compared.
+    // extraction, on a quiet disk and beside a syncing writer; the medians are compared on each.
     void extractTenThousandSmallEntries()
     {
         if (QStandardPaths::findExecutable("bsdtar").isEmpty() || QStandardPaths::findExecutable("zip").isEmpty())
@@ -91,37 +93,47 @@ private Q_SLOTS:
         QVERIFY(makeInfoZipArchive(dir.path(), zip, entries, 200));
         warmPageCache(zip);
 
-        QList<qint64> ours, theirs;
-        qsizetype oursExtracted = 0;
+        DiskPhases phases(dir.path());
+        std::array<QList<qint64>, 2> ours, theirs;
+        bool allExtracted = true;
         for (int round = 0; round < rounds; ++round) {
-            const QString toolOut = dir.filePath("tool");
-            const QString oursOut = dir.filePath("ours");
-            const auto tool = [&] {
-                QDir().mkpath(toolOut);
-                const qint64 toolMs = timeToolMs("bsdtar", {"-xf", zip}, toolOut);
-                theirs.append(toolMs < 0 ? -1 : std::max<qint64>(toolMs, 1));
-                QDir(toolOut).removeRecursively();
-            };
-            const auto extractDir = [&] {
-                QElapsedTimer timer;
-                timer.start();
-                const auto extracted = OvxZip::extractDir(zip, oursOut);
-                ours.append(timer.elapsed());
-                oursExtracted = extracted ? extracted->size() : -1;
-                QDir(oursOut).removeRecursively();
-            };
-            BenchTurns::inTurns(round, {tool, extractDir});
-            QVERIFY(theirs.last() > 0);
-            QVERIFY(oursExtracted >= entries);
+            phases.round(round, [&](bool busy) {
+                const QString toolOut = dir.filePath("tool");
+                const QString oursOut = dir.filePath("ours");
+                const auto tool = [&] {
+                    QDir().mkpath(toolOut);
+                    const qint64 toolMs = timeToolMs("bsdtar", {"-xf", zip}, toolOut);
+                    theirs[busy].append(toolMs < 0 ? -1 : std::max<qint64>(toolMs, 1));
+                    QDir(toolOut).removeRecursively();
+                };
+                const auto extractDir = [&] {
+                    QElapsedTimer timer;
+                    timer.start();
+                    const auto extracted = OvxZip::extractDir(zip, oursOut);
+                    ours[busy].append(timer.elapsed());
+                    allExtracted = allExtracted && extracted && extracted->size() >= entries;
+                    QDir(oursOut).removeRecursively();
+                };
+                BenchTurns::inTurns(round, {tool, extractDir});
+            });
         }
-        const double ratio = median(ours) / median(theirs);
-        qInfo().noquote() << QString("%1 small entries, medians of %2 rounds: bsdtar %3 ms, extractDir %4 ms, %5x")
-                                 .arg(entries)
-                                 .arg(rounds)
-                                 .arg(median(theirs))
-                                 .arg(median(ours))
-                                 .arg(ratio, 0, 'f', 2);
-        QVERIFY2(ratio <= 1.1, "more than 1.1 times bsdtar's time");
+        QVERIFY(allExtracted);
+        for (const bool busy : {false, true}) {
+            if (theirs[busy].isEmpty())
+                continue;
+            QVERIFY(*std::min_element(theirs[busy].begin(), theirs[busy].end()) > 0);
+            const double ratio = median(ours[busy]) / median(theirs[busy]);
+            qInfo().noquote() << QString(
+                                     "%1 small entries, %2, medians of %3 rounds: bsdtar %4 ms, extractDir %5 ms, "
+                                     "%6x")
+                                     .arg(entries)
+                                     .arg(DiskPhases::name(busy))
+                                     .arg(rounds)
+                                     .arg(median(theirs[busy]))
+                                     .arg(median(ours[busy]))
+                                     .arg(ratio, 0, 'f', 2);
+            QVERIFY2(ratio <= 1.1, qPrintable("more than 1.1 times bsdtar's time, " + DiskPhases::name(busy)));
+        }
     }
 };
 

@@ -7,15 +7,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "archive/ExtractZipTask.h"
+#include "support/DiskPhases.h"
 #include "support/InfoZipArchive.h"
 #include "support/LoadAverage.h"
+#include "support/Turns.h"
 
 // Extraction as a player meets it: a whole program that runs ExtractZipTask on an archive that Info-ZIP's
 // `zip -r` made (folder entries included), against `bsdtar -xf` on the same archive, each started fresh,
-// in interleaved rounds. Target: at most bsdtar's time.
+// in interleaved rounds that each start once the last one's files are behind, on a quiet disk and beside a
+// syncing writer. Target: at most bsdtar's time on each.
 namespace {
 constexpr int g_folders = 200;
 constexpr int g_files = 10000;
@@ -71,41 +75,53 @@ private Q_SLOTS:
         // Both read the archive from the page cache.
         QVERIFY(timeProgramMs(bsdtar, {"-tf", archive}) >= 0);
 
-        QList<double> ours, theirs, ratios;
+        DiskPhases phases(dir.path());
+        std::array<QList<double>, 2> ours, theirs, ratios;
+        bool allExtracted = true;
         for (int round = 0; round < g_rounds; ++round) {
-            const QString toolOut = dir.filePath(QString("tool%1").arg(round));
-            const QString ourOut = dir.filePath(QString("ours%1").arg(round));
-            QVERIFY(QDir().mkpath(toolOut));
-            qint64 tool = -1, mine = -1;
-            // Each goes first in every other round.
-            for (int turn = 0; turn < 2; ++turn) {
-                if ((turn + round) % 2 == 0)
-                    tool = timeProgramMs(bsdtar, {"-xf", archive}, toolOut);
-                else
-                    mine = timeProgramMs(QCoreApplication::applicationFilePath(), {g_childFlag, archive, ourOut});
-            }
-            QVERIFY(tool > 0 && mine > 0);
-            QCOMPARE(QDir(ourOut + "/pack/f7").entryList(QDir::Files).size(), g_files / g_folders);
-            theirs.append(double(tool));
-            ours.append(double(mine));
-            ratios.append(double(mine) / double(tool));
-            QDir(toolOut).removeRecursively();
-            QDir(ourOut).removeRecursively();
+            phases.round(round, [&](bool busy) {
+                const QString toolOut = dir.filePath(QString("tool%1").arg(round));
+                const QString ourOut = dir.filePath(QString("ours%1").arg(round));
+                QDir().mkpath(toolOut);
+                qint64 tool = -1, mine = -1;
+                // Each goes first in every other round, once what the one before left is behind it.
+                BenchTurns::inTurns(
+                    round,
+                    {[&] {
+                         tool = timeProgramMs(bsdtar, {"-xf", archive}, toolOut);
+                     },
+                     [&] {
+                         mine = timeProgramMs(QCoreApplication::applicationFilePath(), {g_childFlag, archive, ourOut});
+                     }});
+                allExtracted = allExtracted && tool > 0 && mine > 0 &&
+                               QDir(ourOut + "/pack/f7").entryList(QDir::Files).size() == g_files / g_folders;
+                theirs[busy].append(double(tool));
+                ours[busy].append(double(mine));
+                ratios[busy].append(double(mine) / double(tool));
+                QDir(toolOut).removeRecursively();
+                QDir(ourOut).removeRecursively();
+            });
         }
-        const double ratio = median(ours) / median(theirs);
-        qInfo().noquote() << QString(
-                                 "%1 files in %2 folders (zip -r), medians of %3 rounds: bsdtar -xf %4 ms, "
-                                 "ExtractZipTask program %5 ms, %6x (rounds %7x-%8x)")
-                                 .arg(g_files)
-                                 .arg(g_folders)
-                                 .arg(g_rounds)
-                                 .arg(median(theirs))
-                                 .arg(median(ours))
-                                 .arg(ratio, 0, 'f', 2)
-                                 .arg(*std::min_element(ratios.begin(), ratios.end()), 0, 'f', 2)
-                                 .arg(*std::max_element(ratios.begin(), ratios.end()), 0, 'f', 2);
+        QVERIFY(allExtracted);
+        for (const bool busy : {false, true}) {
+            if (ours[busy].isEmpty())
+                continue;
+            const double ratio = median(ours[busy]) / median(theirs[busy]);
+            qInfo().noquote() << QString(
+                                     "%1 files in %2 folders (zip -r), %3, medians of %4 rounds: bsdtar -xf %5 ms, "
+                                     "ExtractZipTask program %6 ms, %7x (rounds %8x-%9x)")
+                                     .arg(g_files)
+                                     .arg(g_folders)
+                                     .arg(DiskPhases::name(busy))
+                                     .arg(g_rounds)
+                                     .arg(median(theirs[busy]))
+                                     .arg(median(ours[busy]))
+                                     .arg(ratio, 0, 'f', 2)
+                                     .arg(*std::min_element(ratios[busy].begin(), ratios[busy].end()), 0, 'f', 2)
+                                     .arg(*std::max_element(ratios[busy].begin(), ratios[busy].end()), 0, 'f', 2);
+            QVERIFY2(ratio <= 1.0, qPrintable("slower than bsdtar -xf, " + DiskPhases::name(busy)));
+        }
         qInfo().noquote() << "load:" << loadAverage();
-        QVERIFY2(ratio <= 1.0, "slower than bsdtar -xf");
     }
 };
 
