@@ -144,8 +144,14 @@ private Q_SLOTS:
             base = served.url("/atl/").toString();
         }));
         QList<QUrl> urls;
-        for (auto it = files.cbegin(); it != files.cend(); ++it)
+        // The archives the install unpacks stay only in the download cache, which it leaves to the system: the
+        // loop that syncs each file leaves them so too.
+        QSet<int> onlyUnpacked;
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            if (archives.contains(it.key()))
+                onlyUnpacked.insert(int(urls.size()));
             urls << QUrl(base + "mods/" + it.key());
+        }
 
         // The plain loops: the same files at the same width, then bsdtar unpacking the archives; the keeping ones
         // put the files on disk as they come and what bsdtar wrote at its end, each in its own way.
@@ -212,16 +218,18 @@ private Q_SLOTS:
             phases.round(round, [&](bool busy) {
                 PackFigures& phase = figures[busy];
                 DownloadBaselines::inTurns(
-                    round,
-                    {[&] {
-                         phase.ours << (emptied() ? installOnce(&phase.stall, &firstStages) : -1);
-                         // The cache's spare copies reach the disk with its save, off the install's path;
-                         // landed here, they are paid for outside any measurement.
-                         cache->SaveNow();
-                         DurableWrites::waitForAll(60000);
-                     },
-                     [&] { timePlain(busy); },
-                     [&] { phase.keeping.measure(urls, s_parallel, [&](KeepBy keep) { return unpack(keep); }); }});
+                    round, {[&] {
+                                phase.ours << (emptied() ? installOnce(&phase.stall, &firstStages) : -1);
+                                // The cache's spare copies reach the disk with its save, off the install's path;
+                                // landed here, they are paid for outside any measurement.
+                                cache->SaveNow();
+                                DurableWrites::waitForAll(60000);
+                            },
+                            [&] { timePlain(busy); },
+                            [&] {
+                                phase.keeping.measure(
+                                    urls, s_parallel, [&](KeepBy keep) { return unpack(keep); }, onlyUnpacked);
+                            }});
             });
             QVERIFY(figures[0].lastSucceeded() && (!phases.haveBusy() || figures[1].lastSucceeded()));
         }

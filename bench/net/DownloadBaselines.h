@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QProcess>
+#include <QSet>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -116,9 +117,11 @@ inline qint64 timePlainQtSyncedAlongside(const QList<QUrl>& urls, int parallel)
 
 // The plain loop whose finished files a few other threads put on disk as they come, by the launcher's rule for
 // syncing files one by one (syncEachFile): the writing of every finished file started at once, then one
-// fdatasync each, four side by side. The keeping loop that writes nothing of other programs, which a sync of the whole
-// file system does beside a build or the busy disk's own writer. The clock stops once the last file is on disk.
-inline qint64 timePlainQtSyncedEach(const QList<QUrl>& urls, int parallel)
+// fdatasync each, four side by side. The files of `leftUnsynced` (indices into `urls`) are left to the system:
+// those the work after the download only reads, as an install that keeps them in the download cache does. The keeping
+// loop that writes nothing of other programs, which a sync of the whole file system does beside a build or the busy
+// disk's own writer. The clock stops once the last file is on disk.
+inline qint64 timePlainQtSyncedEach(const QList<QUrl>& urls, int parallel, const QSet<int>& leftUnsynced = {})
 {
     constexpr int syncers = 4;
     QTemporaryDir dir;
@@ -167,6 +170,8 @@ inline qint64 timePlainQtSyncedEach(const QList<QUrl>& urls, int parallel)
     for (int i = 0; i < syncers; ++i)
         running.emplace_back(sync);
     downloader.setFileDone([&](int index) {
+        if (leftUnsynced.contains(index))
+            return;
         const std::lock_guard lock(mutex);
         finished.append(dir.filePath(QString::number(index)));
         wake.notify_one();
@@ -196,15 +201,23 @@ public:
     // Work after a download, keeping what it writes as the loop keeps its files, in ms, or -1 when it failed.
     using Then = std::function<qint64(KeepBy)>;
 
-    // One run of each, the first one taking turns; false when either failed.
-    bool measure(const QList<QUrl>& urls, int parallel, const Then& then = {})
+    // One run of each, the first one taking turns; false when either failed. The loop that syncs each file leaves
+    // those of `leftUnsynced` to the system (see timePlainQtSyncedEach); a sync of the whole file system takes
+    // them anyway.
+    bool measure(const QList<QUrl>& urls, int parallel, const Then& then = {}, const QSet<int>& leftUnsynced = {})
     {
-        const auto run = [&](Loop& loop, qint64 (*download)(const QList<QUrl>&, int), KeepBy keep) {
-            const qint64 downloaded = download(urls, parallel);
+        const auto run = [&](Loop& loop, const std::function<qint64()>& download, KeepBy keep) {
+            const qint64 downloaded = download();
             loop.add(downloaded, downloaded >= 0 && then ? then(keep) : 0);
         };
-        const auto whole = [&] { run(m_whole, &timePlainQtSyncedAlongside, KeepBy::FileSystem); };
-        const auto each = [&] { run(m_each, &timePlainQtSyncedEach, KeepBy::EachFile); };
+        const auto whole = [&] {
+            run(
+                m_whole, [&] { return timePlainQtSyncedAlongside(urls, parallel); }, KeepBy::FileSystem);
+        };
+        const auto each = [&] {
+            run(
+                m_each, [&] { return timePlainQtSyncedEach(urls, parallel, leftUnsynced); }, KeepBy::EachFile);
+        };
         if (m_whole.total.size() % 2 == 0) {
             whole();
             settleDisk();
