@@ -24,6 +24,7 @@
 #include "instances/IconList.h"
 #include "instances/InstanceList.h"
 #include "instances/InstanceQuestions.h"
+#include "instances/StagingLeftovers.h"
 #include "java/JavaInstallList.h"
 #include "meta/MetaContext.h"
 #include "minecraft/MinecraftInstance.h"
@@ -88,13 +89,16 @@ void LauncherCore::initSettings(LogModel* launcherLog)
     m_tokenVault = std::make_shared<SecretStoreTokenVault>(secrets);
     if (!m_settingsRead)
         startReadingAhead();
+    INISettingsObject::Read read;
     {
         // Everything from here on reads the launcher's settings: what the read has not done yet is the
         // start-up's wait, and a read no pool thread has begun yet is taken back by this one.
         const MainThreadCheck::AllowedHere beforeAnyWindow;
-        m_settings = std::make_unique<LauncherSettingsObject>(settingsFileNames().first(), m_settingsRead->get(),
-                                                              std::make_unique<SecretStore>(secrets));
+        read = m_settingsRead->get();
     }
+    const bool freshFolder = read.missing;
+    m_settings = std::make_unique<LauncherSettingsObject>(settingsFileNames().first(), std::move(read),
+                                                          std::make_unique<SecretStore>(secrets));
     m_settingsRead.reset();
     QString downloadsFolder;
     {
@@ -109,11 +113,14 @@ void LauncherCore::initSettings(LogModel* launcherLog)
     m_javaPathLook.emplace(Platform::workPool(), [path = m_settings->get("JavaPath").toString()] {
         return std::pair{path, !FS::ResolveExecutable(path).isEmpty()};
     });
-    // The instances folder is made and looked up on the pool until the instances' step.
+    // The instances folder is made and looked up on the pool until the instances' step, and what an earlier
+    // run left staged there is set aside.
     m_instancesFolderMade.emplace(Platform::workPool(), [requested = m_settings->get("InstanceDir").toString()] {
         const QString made = InstanceList::makeFolder(requested);
-        if (!made.isEmpty())
+        if (!made.isEmpty()) {
+            StagingLeftovers::setAside(made);
             return made;
+        }
         qCritical() << "The instances folder" << requested << "could not be created";
         return QFileInfo(requested).absoluteFilePath();
     });
@@ -126,13 +133,14 @@ void LauncherCore::initSettings(LogModel* launcherLog)
     m_pixmapCacheInstalled.emplace(m_pixmapCache.get());
     // Settings are written on change; a fresh data folder gets its file as soon as the event loop runs, so
     // the first window does not wait for the disk to take it.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_settings && !QFileInfo::exists(m_settings->filePath()))
-                m_settings->saveNow();
-        },
-        Qt::QueuedConnection);
+    if (freshFolder)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_settings)
+                    m_settings->saveNow();
+            },
+            Qt::QueuedConnection);
 }
 
 void LauncherCore::initNetwork(std::unique_ptr<Net::RetryPrompt> retryPrompt)

@@ -1,6 +1,5 @@
 #include "LauncherLog.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -283,41 +282,42 @@ void closeFile()
     output->writer.closeFile(endBound);
 }
 
-void applyLoggingRules(const QString& dataPath, bool searchStandardLocations)
+LoggingRules readLoggingRules(const QString& dataPath, const QString& programFolder, bool searchStandardLocations)
 {
-    const QString inData = FS::PathCombine(dataPath, "qtlogging.ini");
-    qInfo() << "Testing" << inData << "...";
-    if (QFileInfo::exists(inData)) {
-        loadLoggingRules(inData);
-        return;
-    }
+    LoggingRules found;
+    const auto tried = [&found](const QString& path) {
+        found.looked << path;
+        if (!QFileInfo::exists(path))
+            return false;
+        found.file = path;
+        QSettings file(path, QSettings::IniFormat);
+        file.beginGroup("Rules");
+        for (const QString& key : file.allKeys())
+            found.rules << QString("%1=%2").arg(key, file.value(key).toString());
+        return true;
+    };
+    if (tried(FS::PathCombine(dataPath, "qtlogging.ini")))
+        return found;
     if (searchStandardLocations) {
-        const QString found =
+        const QString located =
             QStandardPaths::locate(QStandardPaths::AppDataLocation, FS::PathCombine("..", "qtlogging.ini"));
-        if (!found.isEmpty()) {
-            qInfo() << "Found" << found << "...";
-            loadLoggingRules(found);
-            return;
-        }
+        if (!located.isEmpty() && tried(located))
+            return found;
     }
-    const QString besideProgram = FS::PathCombine(QCoreApplication::applicationDirPath(), "qtlogging.ini");
-    qInfo() << "Testing" << besideProgram << "...";
-    if (QFileInfo::exists(besideProgram))
-        loadLoggingRules(besideProgram);
+    tried(FS::PathCombine(programFolder, "qtlogging.ini"));
+    return found;
 }
 
-void loadLoggingRules(const QString& path)
+void applyLoggingRules(const LoggingRules& rules)
 {
-    qInfo() << "Loading logging rules from:" << path;
-    QSettings file(path, QSettings::IniFormat);
-    file.beginGroup("Rules");
+    for (const QString& path : rules.looked)
+        qInfo() << "Testing" << path << "...";
+    if (rules.file.isEmpty())
+        return;
+    qInfo() << "Loading logging rules from:" << rules.file;
     qInfo() << "Setting log rules:";
-    QStringList rules;
-    for (const QString& key : file.allKeys()) {
-        const QString rule = QString("%1=%2").arg(key, file.value(key).toString());
+    for (const QString& rule : rules.rules)
         qInfo() << "    " << rule;
-        rules << rule;
-    }
-    QLoggingCategory::setFilterRules(rules.join('\n'));
+    QLoggingCategory::setFilterRules(rules.rules.join('\n'));
 }
 }  // namespace LauncherLog

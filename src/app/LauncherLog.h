@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <memory>
 
@@ -59,9 +60,17 @@ private:
 // closes the installed log's file; later messages still reach standard error and the model.
 void closeFile();
 
-// Looks for "qtlogging.ini" in the data folder, then (when the data folder is the default one) in the
-// standard data locations, then beside the program, and applies the first one found.
-void applyLoggingRules(const QString& dataPath, bool searchStandardLocations);
-// Applies the "Rules" group of one rules file.
-void loadLoggingRules(const QString& path);
+// The "Rules" group of the first "qtlogging.ini" found: in the data folder, then (when the data folder is the
+// default one) in the standard data locations, then in the program's folder.
+struct LoggingRules
+{
+    // The files looked at, in turn, and the one found (empty when none was).
+    QStringList looked;
+    QString file;
+    QStringList rules;
+};
+// Any thread: it waits for the disk.
+LoggingRules readLoggingRules(const QString& dataPath, const QString& programFolder, bool searchStandardLocations);
+// Applies them, telling the log where they came from.
+void applyLoggingRules(const LoggingRules& rules);
 }  // namespace LauncherLog

@@ -16,11 +16,13 @@ const QString stagingName = QStringLiteral(".tmp");
 const QString asidePrefix = QStringLiteral(".tmp.leftover-");
 }  // namespace
 
-void clear(const QString& instancesFolder)
+void setAside(const QString& instancesFolder)
 {
-    QDir folder(instancesFolder);
-    // One rename, which fails at once when there is nothing to take away.
-    folder.rename(stagingName, asidePrefix + QString::number(QDateTime::currentMSecsSinceEpoch()));
+    QDir(instancesFolder).rename(stagingName, asidePrefix + QString::number(QDateTime::currentMSecsSinceEpoch()));
+}
+
+void removeSetAside(const QString& instancesFolder)
+{
     PoolHandOff::startDetached(Platform::workPool(), [instancesFolder] {
         MainThreadCheck::warnIfMain("removing staging leftovers");
         const QDir folder(instancesFolder);

@@ -36,6 +36,7 @@ INISettingsObject::Read INISettingsObject::readFile(const QString& path)
 {
     Read read;
     read.loaded = loadInto(read.ini, path, read.unsafeToOverwrite);
+    read.missing = !read.loaded && !QFileInfo::exists(path);
     return read;
 }
 

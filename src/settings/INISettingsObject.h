@@ -29,6 +29,8 @@ public:
         INIFile ini;
         bool loaded = false;
         bool unsafeToOverwrite = false;
+        // No file was there: a fresh data folder, say.
+        bool missing = false;
     };
     static Read readFile(const QString& path);
     // The file as the paths constructor reads it, older names and all.

@@ -718,7 +718,7 @@ private Q_SLOTS:
         {
             StderrCapture capture(data.filePath("stderr.txt"));
             InstalledLauncherLog log(data.path());
-            LauncherLog::applyLoggingRules(data.path(), false);
+            LauncherLog::applyLoggingRules(LauncherLog::readLoggingRules(data.path(), data.filePath("program"), false));
             qCDebug(launcherLogTestC) << "silenced";
             QLoggingCategory::setFilterRules(QString());
         }

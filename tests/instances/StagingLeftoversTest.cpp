@@ -23,8 +23,8 @@ class StagingLeftoversTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // The staging folder is out of the way when clear() returns, with the pool still busy; its files, and those
-    // an earlier removal left, go on the pool, and nothing else in the folder is touched.
+    // The staging folder is out of the way once set aside; its files, and those an earlier removal left, go on
+    // the pool, and nothing else in the folder is touched.
     void leftoversGoAsideAtOnceAndAreRemovedOnThePool()
     {
         QTemporaryDir dir;
@@ -35,7 +35,8 @@ private Q_SLOTS:
         {
             ThreadPoolBlocker blocker;
             QVERIFY(blocker.isBlocking());
-            StagingLeftovers::clear(dir.path());
+            StagingLeftovers::setAside(dir.path());
+            StagingLeftovers::removeSetAside(dir.path());
             QVERIFY(!QFileInfo::exists(dir.filePath(".tmp")));
             // A new staging starts afresh while the old one is still being removed.
             QVERIFY(QDir(dir.path()).mkdir(".tmp"));
@@ -51,10 +52,13 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString missing = dir.filePath("missing");
-        StagingLeftovers::clear(dir.path());
-        StagingLeftovers::clear(missing);
+        for (const QString& folder : {dir.path(), missing}) {
+            StagingLeftovers::setAside(folder);
+            StagingLeftovers::removeSetAside(folder);
+        }
         QTest::qWait(50);
         QVERIFY(hiddenEntries(dir.path()).isEmpty());
+        QVERIFY(!QFileInfo::exists(missing));
     }
 };
 

@@ -193,13 +193,22 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     // First in the pool's queue, beside the log's set-up: the settings, accounts and download cache below wait
     // for their files.
     m_core->startReadingAhead();
+    const AwaitedPoolResult<LauncherLog::LoggingRules> loggingRules(
+        Platform::workPool(), [data = m_core->folders().data, program = m_core->folders().root,
+                               search = dataFolder.reason == persistentDataReason] {
+            return LauncherLog::readLoggingRules(data, program, search);
+        });
 #ifdef QUILL_EXTERNAL_UPDATER
     m_updaterStoredRead = AwaitedPoolResult<TavroExternalUpdater::Stored>(
         Platform::workPool(), [data = m_core->folders().data] { return TavroExternalUpdater::readStored(data); });
 #endif
     if (!initLogging())
         return;
-    LauncherLog::applyLoggingRules(m_core->folders().data, dataFolder.reason == persistentDataReason);
+    {
+        // A read no pool thread has begun yet is taken back by this thread.
+        const MainThreadCheck::AllowedHere beforeAnyWindow;
+        LauncherLog::applyLoggingRules(loggingRules.get());
+    }
     qInfo() << "<> Log initialized.";
     // The main window's first tool bar asks every image plugin whether it reads PNG, and waits while another
     // thread loads them: started here, the plugins are in before the window is built. Started after the first
@@ -744,7 +753,7 @@ void Application::performMainStartupAction()
     if (!m_mainWindow)
         showMainWindow(false);
     qDebug() << "<> Main window shown.";
-    StagingLeftovers::clear(m_core->settings()->get("InstanceDir").toString());
+    StagingLeftovers::removeSetAside(m_core->instances()->instancesFolder());
     if (!m_options.urlsToImport.isEmpty()) {
         qDebug() << "<> Importing from url:" << m_options.urlsToImport;
         importUrls(m_options.urlsToImport);
