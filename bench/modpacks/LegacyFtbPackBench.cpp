@@ -101,13 +101,17 @@ private Q_SLOTS:
         std::array<PackFigures, 2> figures;
         std::array<QList<qint64>, 2> plainDownloads, plainUnpacks;
         const auto keeping = [&](PackFigures& phase) {
-            // The keeping loops unpack the archive as written here, the same bytes they download.
-            phase.keeping.measure({url}, 1, [&](KeepBy keep) {
-                const QString unpacked = dir.filePath("kept");
-                const qint64 ms = timeBsdtarEach({archive}, unpacked, keep);
-                QDir(unpacked).removeRecursively();
-                return ms;
-            });
+            // The keeping loops unpack the archive as written here, the same bytes they download. The install
+            // keeps its copy only in the download cache, left to the system: the loop that syncs each file
+            // leaves the download so too.
+            phase.keeping.measure({url}, 1,
+                                  [&](KeepBy keep) {
+                                      const QString unpacked = dir.filePath("kept");
+                                      const qint64 ms = timeBsdtarEach({archive}, unpacked, keep);
+                                      QDir(unpacked).removeRecursively();
+                                      return ms;
+                                  },
+                                  {0});
         };
         const auto timePlain = [&](bool busy) {
             const QString out = dir.filePath("plain");

@@ -209,7 +209,13 @@ private Q_SLOTS:
         const auto layOutPredecessor = [&] {
             writeFile(old + "/mrpack/modrinth.index.json", mrpackBenchIndex("v1", oldEntries));
             QDir(old + "/minecraft/mods").removeRecursively();
-            const bool made = QDir().mkpath(old + "/minecraft/mods");
+            bool made = QDir().mkpath(old + "/minecraft/mods");
+            // Every file the old index names is there, for the update to keep, replace or move.
+            for (int i = 0; i < s_updateFiles && made; ++i) {
+                QFile file(QString("%1/minecraft/mods/m%2.jar").arg(old).arg(i));
+                const QByteArray bytes = bytesOf(i, false);
+                made = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+            }
             DownloadBaselines::settleDisk();
             return made;
         };
@@ -246,21 +252,25 @@ private Q_SLOTS:
                     writeFile(staging + "/modrinth.index.json", mrpackBenchIndex("v2", newEntries));
                     return true;
                 });
-                // Every file that changed or moved is fetched and laid over the instance; each one's old copy and
-                // its disabled twin are scheduled for removal.
-                const int fetched = int(QDir(old + "/minecraft/mods").entryList(QDir::Files).size() +
-                                        QDir(old + "/minecraft/mods/moved").entryList(QDir::Files).size());
+                // Every file that changed or moved is fetched and laid over the instance, the moved ones' old copies
+                // go, and each changed or moved file's old copy and its disabled twin were scheduled for removal.
+                const int inMods = int(QDir(old + "/minecraft/mods").entryList(QDir::Files).size());
+                const int moved = int(QDir(old + "/minecraft/mods/moved").entryList(QDir::Files).size());
+                QFile changed(old + "/minecraft/mods/m0.jar");
+                const bool laidOver = inMods == s_updateFiles - s_moved && moved == s_moved &&
+                                      changed.open(QIODevice::ReadOnly) && changed.readAll() == bytesOf(0, true);
                 qInfo().noquote() << QString(
                                          "%1 files against %1, staged and committed over the instance, %2: "
-                                         "update %3 ms, %4 fetched, %5 scheduled for removal; longest "
-                                         "event-loop stall %6 ms")
+                                         "update %3 ms, %4 files in place (%5 moved), %6 scheduled for removal; "
+                                         "longest event-loop stall %7 ms")
                                          .arg(s_updateFiles)
                                          .arg(DiskPhases::name(busy))
                                          .arg(ours)
-                                         .arg(fetched)
+                                         .arg(inMods + moved)
+                                         .arg(moved)
                                          .arg(scheduled)
                                          .arg(stall);
-                if (ours < 0 || fetched != s_changed + s_moved || scheduled != 2 * (s_changed + s_moved))
+                if (ours < 0 || !laidOver || scheduled != 2 * (s_changed + s_moved))
                     everyRoundRight = false;
                 worst[busy] = std::max(worst[busy], stall);
             });

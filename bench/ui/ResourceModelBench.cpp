@@ -30,6 +30,7 @@
 #include "net/NetContext.h"
 #include "support/DiskPhases.h"
 #include "support/StallMeter.h"
+#include "support/Turns.h"
 #include "ui/resourcedownload/ResourceModel.h"
 
 namespace {
@@ -133,13 +134,18 @@ private Q_SLOTS:
         bool everyRoundRight = true;
         for (int round = 0; round < rounds; ++round) {
             phases.round(round, [&](bool busy) {
-                *searches = 0;
-                *logoGets = 0;
-                ours[busy].append(timeModel(network, base, stall));
-                everyRoundRight = everyRoundRight && ours[busy].last() > 0 && searches->load() == s_pages &&
-                                  logoGets->load() == s_logos;
-                plain[busy].append(timePlain(network, base, false));
-                plainWithDuties[busy].append(timePlain(network, base, true));
+                // Each in turn goes first, once what the one before left (the logos' writeback, a removed
+                // folder) is behind it.
+                BenchTurns::inTurns(round, {[&] {
+                                                *searches = 0;
+                                                *logoGets = 0;
+                                                ours[busy].append(timeModel(network, base, stall));
+                                                everyRoundRight = everyRoundRight && ours[busy].last() > 0 &&
+                                                                  searches->load() == s_pages &&
+                                                                  logoGets->load() == s_logos;
+                                            },
+                                            [&] { plain[busy].append(timePlain(network, base, false)); },
+                                            [&] { plainWithDuties[busy].append(timePlain(network, base, true)); }});
             });
         }
         QVERIFY(everyRoundRight);
