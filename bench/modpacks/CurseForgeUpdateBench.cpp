@@ -18,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include "ArchiveFixture.h"
 #include "CurseForgeFixtures.h"
@@ -89,8 +90,8 @@ QByteArray benchLogo(int index)
 // timed to the commit's end, against a plain parallel download of those 100 files that keeps them and then removes as
 // many old files, in the same run, on a quiet and on a busy disk: one bulk request about the old files, exactly the 100
 // downloads, at most 1.1 times the faster such loop on each disk. And the pack list
-// scrolled through 20 pages of 25 results with logos: once per page and once per logo name, never holding the
-// event loop for 100 ms.
+// scrolled through 20 pages of 25 results with logos into an empty cache, five rounds on a quiet and on a busy
+// disk: once per page and once per logo name, never holding the event loop for 100 ms.
 class CurseForgeUpdateBench : public QObject
 {
     Q_OBJECT
@@ -379,64 +380,91 @@ private Q_SLOTS:
         }));
         QNetworkAccessManager network;
         network.setProxy(QNetworkProxy::NoProxy);
-        QTemporaryDir dir;
-        HttpMetaCache cache;
-        cache.addBase("FlamePacks", dir.filePath("FlamePacks"));
-        TestNetContext context;
-        context.manager = &network;
-        context.cache = &cache;
-        context.apiHosts().setBase(Flame::apiServiceName, base);
-        Flame::ListModel model(context);
+        // Each round fills an empty cache on the disk, on a quiet and on a busy disk; the goal holds for the
+        // worst round.
+        const auto scroll = [&](bool busy) -> std::optional<qint64> {
+            *searches = 0;
+            *logoGets = 0;
+            QTemporaryDir dir;
+            HttpMetaCache cache;
+            cache.addBase("FlamePacks", dir.filePath("FlamePacks"));
+            TestNetContext context;
+            context.manager = &network;
+            context.cache = &cache;
+            context.apiHosts().setBase(Flame::apiServiceName, base);
+            Flame::ListModel model(context);
 
-        StallMeter stalls;
-        stalls.start();
-        QElapsedTimer timer;
-        timer.start();
-        int painted = 0;
-        QSet<QString> logosIn;
-        const auto done = [&] { return logosIn.size() == s_logos && model.rowCount() == s_pages * s_pageSize; };
-        QEventLoop loop;
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
-            qWarning() << "Timed out with" << model.rowCount() << "rows and" << logosIn.size() << "logos";
-            loop.exit(1);
-        });
-        // What a list view does while it is scrolled: paint the new rows, then ask for more at the end.
-        QObject::connect(&model, &QAbstractItemModel::rowsInserted, &loop, [&] {
-            QTimer::singleShot(0, &loop, [&] {
-                for (; painted < model.rowCount(); ++painted)
-                    model.data(model.index(painted), Qt::DecorationRole);
+            StallMeter stalls;
+            stalls.start();
+            QElapsedTimer timer;
+            timer.start();
+            int painted = 0;
+            QSet<QString> logosIn;
+            const auto done = [&] { return logosIn.size() == s_logos && model.rowCount() == s_pages * s_pageSize; };
+            QEventLoop loop;
+            QTimer deadline;
+            deadline.setSingleShot(true);
+            QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+                qWarning() << "Timed out with" << model.rowCount() << "rows and" << logosIn.size() << "logos";
+                loop.exit(1);
+            });
+            // What a list view does while it is scrolled: paint the new rows, then ask for more at the end.
+            QObject::connect(&model, &QAbstractItemModel::rowsInserted, &loop, [&] {
+                QTimer::singleShot(0, &loop, [&] {
+                    for (; painted < model.rowCount(); ++painted)
+                        model.data(model.index(painted), Qt::DecorationRole);
+                    if (done())
+                        loop.quit();
+                    else if (model.canFetchMore({}))
+                        model.fetchMore({});
+                });
+            });
+            QObject::connect(&model, &QAbstractItemModel::dataChanged, &loop, [&](const QModelIndex& row) {
+                logosIn.insert(row.data(Qt::UserRole).value<ModPlatform::IndexedPack::Ptr>()->logoName);
                 if (done())
                     loop.quit();
-                else if (model.canFetchMore({}))
-                    model.fetchMore({});
             });
-        });
-        QObject::connect(&model, &QAbstractItemModel::dataChanged, &loop, [&](const QModelIndex& row) {
-            logosIn.insert(row.data(Qt::UserRole).value<ModPlatform::IndexedPack::Ptr>()->logoName);
-            if (done())
-                loop.quit();
-        });
-        deadline.start(20000);
-        model.searchWithTerm("bench", 0, nullptr, true);
-        QCOMPARE(loop.exec(), 0);
-        const qint64 elapsed = timer.elapsed();
-        const qint64 stall = stalls.stop();
-        // The page past the last one, which ends the list, may still be on its way.
-        QVERIFY(QTest::qWaitFor([&model] { return !model.runningJob(); }, 5000));
-        qInfo().noquote() << QString(
-                                 "%1 rows, %2 logo names: %3 searches, %4 logo requests, %5 ms; longest "
-                                 "event-loop stall %6 ms")
-                                 .arg(model.rowCount())
-                                 .arg(s_logos)
-                                 .arg(searches->load())
-                                 .arg(logoGets->load())
-                                 .arg(elapsed)
-                                 .arg(stall);
-        QVERIFY(searches->load() == s_pages || searches->load() == s_pages + 1);
-        QCOMPARE(logoGets->load(), s_logos);
-        QVERIFY(stall < 100);
+            deadline.start(20000);
+            model.searchWithTerm("bench", 0, nullptr, true);
+            const bool scrolled = loop.exec() == 0;
+            const qint64 elapsed = timer.elapsed();
+            const qint64 stall = stalls.stop();
+            // The page past the last one, which ends the list, may still be on its way.
+            const bool settled = QTest::qWaitFor([&model] { return !model.runningJob(); }, 5000);
+            qInfo().noquote() << QString(
+                                     "%1 rows, %2 logo names, %3: %4 searches, %5 logo requests, %6 ms; longest "
+                                     "event-loop stall %7 ms")
+                                     .arg(model.rowCount())
+                                     .arg(s_logos)
+                                     .arg(DiskPhases::name(busy))
+                                     .arg(searches->load())
+                                     .arg(logoGets->load())
+                                     .arg(elapsed)
+                                     .arg(stall);
+            const bool right = scrolled && settled &&
+                               (searches->load() == s_pages || searches->load() == s_pages + 1) &&
+                               logoGets->load() == s_logos;
+            return right ? std::optional<qint64>(stall) : std::nullopt;
+        };
+        constexpr int rounds = 5;
+        QTemporaryDir scratch;
+        DiskPhases phases(scratch.path());
+        std::array<qint64, 2> worst{0, 0};
+        bool everyRoundRight = true;
+        for (int round = 0; round < rounds; ++round) {
+            phases.round(round, [&](bool busy) {
+                DownloadBaselines::settleDisk();
+                const std::optional<qint64> stall = scroll(busy);
+                everyRoundRight = everyRoundRight && stall.has_value();
+                worst[busy] = std::max(worst[busy], stall.value_or(0));
+            });
+        }
+        QVERIFY(everyRoundRight);
+        qInfo().noquote() << QString("longest event-loop stall of %1 rounds: %2 ms quiet, %3 ms busy")
+                                 .arg(rounds)
+                                 .arg(worst[0])
+                                 .arg(worst[1]);
+        QVERIFY(worst[0] < 100 && worst[1] < 100);
     }
 };
 
