@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <fstream>
 
@@ -26,7 +27,10 @@
 #include "net/NetContext.h"
 #include "resources/EnsureMetadataTask.h"
 #include "resources/Resource.h"
+#include "support/DiskPhases.h"
+#include "support/Median.h"
 #include "support/StallMeter.h"
+#include "support/Turns.h"
 
 namespace {
 constexpr int s_files = 2000;
@@ -42,8 +46,8 @@ struct Catalogue
 }  // namespace
 
 // The list form end to end over 2,000 jars, 1,500 of them known across 1,200 projects, against the project's
-// hasher over the same files in a plain loop plus 1,500 plain toml++ writes: at most half as much again, and
-// never holding the event loop for 100 ms.
+// hasher over the same files in a plain loop plus 1,500 plain toml++ writes, five rounds in turns on a quiet and on
+// a busy disk: at most half as much again on the medians, and never holding the event loop for 100 ms.
 class EnsureMetadataBench : public QObject
 {
     Q_OBJECT
@@ -108,91 +112,135 @@ private Q_SLOTS:
         context.manager = &network;
         context.apiHosts().setBase(Modrinth::apiServiceName, base);
 
-        // The jars go on disk first, so the synced baseline below waits for its own files only.
+        // The jars go on disk first: a real mods folder is not freshly written, and neither loop pays for it.
         QVERIFY(FS::syncFileSystemOf(dir.path()));
 
-        // Plain baseline: the hasher in a loop, then the same number of plain toml++ files.
-        QElapsedTimer plainTimer;
-        plainTimer.start();
-        for (const QString& path : std::as_const(paths))
-            QVERIFY(!Hashing::hash(path, Hashing::Sha512).isEmpty());
+        // Plain baseline: the hasher in a loop, then the same number of plain toml++ files; and, for information,
+        // the same with its files put on disk by one sync, as the look-up must do.
         const QDir plainIndex(dir.filePath("plain-index"));
-        QVERIFY(QDir().mkpath(plainIndex.path()));
-        for (int i = 0; i < s_known; ++i) {
-            toml::table table{
-                {"name", "Mod"}, {"filename", QString("mod-%1.jar").arg(i).toStdString()}, {"side", "both"}};
-            table.insert(
-                "download",
-                toml::table{{"url", "https://cdn.modrinth.invalid/x.jar"}, {"hash-format", "sha512"}, {"hash", "aa"}});
-            table.insert("update", toml::table{{"modrinth", toml::table{{"mod-id", "p"}, {"version", "v"}}}});
-            std::ofstream out(plainIndex.filePath(QString("mod-%1.pw.toml").arg(i)).toStdString());
-            out << table;
+        const auto timePlain = [&](qint64& synced) -> qint64 {
+            QDir(plainIndex.path()).removeRecursively();
+            QElapsedTimer plainTimer;
+            plainTimer.start();
+            for (const QString& path : std::as_const(paths))
+                if (Hashing::hash(path, Hashing::Sha512).isEmpty())
+                    return -1;
+            if (!QDir().mkpath(plainIndex.path()))
+                return -1;
+            for (int i = 0; i < s_known; ++i) {
+                toml::table table{
+                    {"name", "Mod"}, {"filename", QString("mod-%1.jar").arg(i).toStdString()}, {"side", "both"}};
+                table.insert("download", toml::table{{"url", "https://cdn.modrinth.invalid/x.jar"},
+                                                     {"hash-format", "sha512"},
+                                                     {"hash", "aa"}});
+                table.insert("update", toml::table{{"modrinth", toml::table{{"mod-id", "p"}, {"version", "v"}}}});
+                std::ofstream out(plainIndex.filePath(QString("mod-%1.pw.toml").arg(i)).toStdString());
+                out << table;
+            }
+            const qint64 plain = plainTimer.elapsed();
+            synced = FS::syncFileSystemOf(plainIndex.path()) ? plainTimer.elapsed() : -1;
+            return plain;
+        };
+
+        // The look-up from a folder without metadata, each round.
+        const auto timeOurs = [&](qint64& longestStall) -> qint64 {
+            QDir(mods.filePath(".index")).removeRecursively();
+            versionRequests = 0;
+            projectRequests = 0;
+            QList<Resource::Ptr> owned;
+            QList<Resource*> resources;
+            for (const QString& path : std::as_const(paths)) {
+                auto resource = makeShared<Resource>(QFileInfo(path));
+                resource->setStatus(ResourceStatus::NO_METADATA);
+                owned.append(resource);
+                resources.append(resource.get());
+            }
+            int ready = 0, failed = 0;
+            StallMeter stalls;
+            QElapsedTimer oursTimer;
+            oursTimer.start();
+            stalls.start();
+            EnsureMetadataTask task(
+                context, resources, QDir(mods.filePath(".index")),
+                ModPlatform::PlatformRegistry::builtIn().find(ModPlatform::ResourceProvider::MODRINTH),
+                QThread::idealThreadCount());
+            connect(&task, &EnsureMetadataTask::metadataReady, this, [&] { ++ready; });
+            connect(&task, &EnsureMetadataTask::metadataFailed, this, [&] { ++failed; });
+            QEventLoop loop;
+            connect(task.hashingTask().get(), &Task::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+            task.hashingTask()->start();
+            loop.exec();
+            const qint64 hashed = oursTimer.elapsed();
+            connect(&task, &Task::finished, &loop, &QEventLoop::quit);
+            task.start();
+            loop.exec();
+            const qint64 ours = oursTimer.elapsed();
+            longestStall = stalls.stop();
+            qInfo().noquote() << QString(
+                                     "hashing %1 ms, look-up and writes %2 ms; %3 version request(s), %4 project "
+                                     "request(s); longest event-loop stall %5 ms")
+                                     .arg(hashed)
+                                     .arg(ours - hashed)
+                                     .arg(versionRequests.load())
+                                     .arg(projectRequests.load())
+                                     .arg(longestStall);
+            // One metadata file per project: of two files of one project only one is written.
+            const bool right = task.wasSuccessful() && ready == s_projects && failed == s_files - s_projects &&
+                               versionRequests.load() == 1 &&
+                               projectRequests.load() == (s_projects + EnsureMetadataTask::projectBatchSize - 1) /
+                                                             EnsureMetadataTask::projectBatchSize;
+            return right ? ours : -1;
+        };
+
+        // Five rounds in turns, on a quiet and on a busy disk: the ratio on the medians, the stall on the worst.
+        constexpr int rounds = 5;
+        QTemporaryDir scratch;
+        DiskPhases phases(scratch.path());
+        std::array<QList<qint64>, 2> ours, plain, plainSynced;
+        std::array<qint64, 2> worstStall{0, 0};
+        for (int round = 0; round < rounds; ++round) {
+            phases.round(round, [&](bool busy) {
+                BenchTurns::inTurns(round, {[&] {
+                                                qint64 synced = -1;
+                                                plain[busy].append(timePlain(synced));
+                                                plainSynced[busy].append(synced);
+                                            },
+                                            [&] {
+                                                qint64 stall = 0;
+                                                ours[busy].append(timeOurs(stall));
+                                                worstStall[busy] = std::max(worstStall[busy], stall);
+                                            }});
+            });
         }
-        const qint64 plain = plainTimer.elapsed();
-        // Beside it, the same loop with its files put on disk by one sync, as the look-up must do.
-        QVERIFY(FS::syncFileSystemOf(plainIndex.path()));
-        const qint64 plainSynced = plainTimer.elapsed();
-
-        // The generated jars and the plain files are put on disk outside both timings: a real mods folder is not
-        // freshly written, and the look-up's own syncs must not pay for the fixture.
-        QVERIFY(FS::syncFileSystemOf(dir.path()));
-
-        QList<Resource::Ptr> owned;
-        QList<Resource*> resources;
-        for (const QString& path : std::as_const(paths)) {
-            auto resource = makeShared<Resource>(QFileInfo(path));
-            resource->setStatus(ResourceStatus::NO_METADATA);
-            owned.append(resource);
-            resources.append(resource.get());
+        QStringList missed;
+        for (const bool busy : {false, true}) {
+            if (ours[busy].isEmpty())
+                continue;
+            QVERIFY(*std::min_element(ours[busy].begin(), ours[busy].end()) > 0);
+            QVERIFY(*std::min_element(plain[busy].begin(), plain[busy].end()) > 0);
+            const double oursMs = medianOf(ours[busy]), plainMs = medianOf(plain[busy]),
+                         syncedMs = medianOf(plainSynced[busy]);
+            qInfo().noquote() << QString(
+                                     "%1 jars, %2 known across %3 projects, %4, medians of %5 rounds: look-up %6 ms, "
+                                     "plain hashing and toml++ writes %7 ms (%8x), the same synced %9 ms (%10x); "
+                                     "longest event-loop stall %11 ms")
+                                     .arg(s_files)
+                                     .arg(s_known)
+                                     .arg(s_projects)
+                                     .arg(DiskPhases::name(busy))
+                                     .arg(rounds)
+                                     .arg(oursMs)
+                                     .arg(plainMs)
+                                     .arg(oursMs / std::max(plainMs, 1.0), 0, 'f', 2)
+                                     .arg(syncedMs)
+                                     .arg(oursMs / std::max(syncedMs, 1.0), 0, 'f', 2)
+                                     .arg(worstStall[busy]);
+            if (oursMs > plainMs * 1.5 || worstStall[busy] >= 100)
+                missed << DiskPhases::name(busy);
         }
-        int ready = 0, failed = 0;
-        StallMeter stalls;
-        QElapsedTimer oursTimer;
-        oursTimer.start();
-        stalls.start();
-        EnsureMetadataTask task(context, resources, QDir(mods.filePath(".index")),
-                                ModPlatform::PlatformRegistry::builtIn().find(ModPlatform::ResourceProvider::MODRINTH),
-                                QThread::idealThreadCount());
-        connect(&task, &EnsureMetadataTask::metadataReady, this, [&] { ++ready; });
-        connect(&task, &EnsureMetadataTask::metadataFailed, this, [&] { ++failed; });
-        QEventLoop loop;
-        connect(task.hashingTask().get(), &Task::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-        task.hashingTask()->start();
-        loop.exec();
-        const qint64 hashed = oursTimer.elapsed();
-        connect(&task, &Task::finished, &loop, &QEventLoop::quit);
-        task.start();
-        loop.exec();
-        const qint64 ours = oursTimer.elapsed();
-        qInfo().noquote() << QString("hashing %1 ms, look-up and writes %2 ms").arg(hashed).arg(ours - hashed);
-        const qint64 longestStall = stalls.stop();
-        qInfo().noquote() << QString("plain with its files synced %1 ms (%2x)")
-                                 .arg(plainSynced)
-                                 .arg(double(ours) / double(std::max<qint64>(plainSynced, 1)), 0, 'f', 2);
-
-        qInfo().noquote() << QString(
-                                 "%1 jars, %2 known across %3 projects: look-up %4 ms, plain hashing and toml++ "
-                                 "writes %5 ms (%6x); %7 version request(s), %8 project request(s); longest "
-                                 "event-loop stall %9 ms")
-                                 .arg(s_files)
-                                 .arg(s_known)
-                                 .arg(s_projects)
-                                 .arg(ours)
-                                 .arg(plain)
-                                 .arg(double(ours) / double(std::max<qint64>(plain, 1)), 0, 'f', 2)
-                                 .arg(versionRequests.load())
-                                 .arg(projectRequests.load())
-                                 .arg(longestStall);
-        QVERIFY(task.wasSuccessful());
-        // One metadata file per project: of two files of one project only one is written.
-        QCOMPARE(ready, s_projects);
-        QCOMPARE(failed, s_files - s_projects);
-        QCOMPARE(versionRequests.load(), 1);
-        QCOMPARE(projectRequests.load(),
-                 (s_projects + EnsureMetadataTask::projectBatchSize - 1) / EnsureMetadataTask::projectBatchSize);
-        QVERIFY(ours <= plain * 3 / 2);
-        QVERIFY(longestStall < 100);
+        // Both phases are told before either is judged.
+        QVERIFY2(missed.isEmpty(), qPrintable("goal missed on the " + missed.join(", ")));
     }
 };
 
