@@ -122,11 +122,15 @@ private Q_SLOTS:
             }
         }
         const double cold = median(quiet), qt = median(plainQuiet);
-        const double present = median(check);
+        // Finding everything present is judged on its worst round.
+        const double present = double(*std::max_element(check.begin(), check.end()));
         qInfo().noquote() << againstKeepingLoop(
             QString("%1 objects, medians of %2 rounds, quiet disk: assets").arg(objects).arg(rounds), cold,
             keepingQuiet, qt);
-        qInfo().noquote() << QString("nothing to do %1 ms; load: %2").arg(present).arg(loadAverage());
+        qInfo().noquote() << QString("nothing to do %1 ms at worst (median %2 ms); load: %3")
+                                 .arg(present)
+                                 .arg(median(check))
+                                 .arg(loadAverage());
         if (!theirs.isEmpty())
             qInfo().noquote() << QString("curl --parallel %1 ms: assets %2x curl")
                                      .arg(median(theirs))

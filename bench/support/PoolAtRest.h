@@ -13,10 +13,16 @@ inline bool runUntilPoolAtRest(QThreadPool& pool, qint64 timeoutMs)
 {
     QElapsedTimer waited;
     waited.start();
-    while (pool.activeThreadCount() > 0) {
+    // Work handed back to this thread may start more on the pool: its events run before each look, and the pool
+    // counts as at rest only when two looks in a row find it idle.
+    int idleLooks = 0;
+    while (idleLooks < 2) {
+        QCoreApplication::processEvents();
+        idleLooks = pool.activeThreadCount() > 0 ? 0 : idleLooks + 1;
+        if (idleLooks == 2)
+            break;
         if (waited.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents();
         // Long enough that the waiting thread takes no core from the work it waits for.
         std::this_thread::sleep_for(std::chrono::microseconds(250));
     }
