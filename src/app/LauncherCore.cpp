@@ -115,19 +115,22 @@ void LauncherCore::initSettings(LogModel* launcherLog)
     });
     // The instances folder is made and looked up on the pool until the instances' step, and what an earlier
     // run left staged there is set aside.
-    m_instancesFolderMade.emplace(Platform::workPool(), [requested = m_settings->get("InstanceDir").toString()] {
-        const QString made = InstanceList::makeFolder(requested);
-        if (!made.isEmpty()) {
-            StagingLeftovers::setAside(made);
-            return made;
-        }
-        qCritical() << "The instances folder" << requested << "could not be created";
-        return QFileInfo(requested).absoluteFilePath();
-    });
+    m_instancesFolderMade.emplace(
+        Platform::workPool(),
+        [requested = QDir::current().absoluteFilePath(m_settings->get("InstanceDir").toString())] {
+            const QString made = InstanceList::makeFolder(requested);
+            if (!made.isEmpty()) {
+                StagingLeftovers::setAside(made);
+                return made;
+            }
+            qCritical() << "The instances folder" << requested << "could not be created";
+            return QFileInfo(requested).absoluteFilePath();
+        });
     // The languages' folder and the stored language's files are read on the pool until the translations' step.
-    m_translationsRead.emplace(Platform::workPool(), [stored = m_settings->get("Language").toString(),
+    m_translationsRead.emplace(Platform::workPool(), [folder = QDir::current().absoluteFilePath(translationsFolder),
+                                                      stored = m_settings->get("Language").toString(),
                                                       qtFolder = TranslationsModel::Services().qtTranslationsPath] {
-        return TranslationsModel::readAtStart(translationsFolder, stored, qtFolder);
+        return TranslationsModel::readAtStart(folder, stored, qtFolder);
     });
     m_pixmapCache = std::make_unique<PixmapCache>();
     m_pixmapCacheInstalled.emplace(m_pixmapCache.get());
@@ -222,12 +225,18 @@ void LauncherCore::loadInstancesMeanwhile(QObject* receiver, std::function<void(
 void LauncherCore::startReadingAhead()
 {
     QThreadPool* pool = Platform::workPool();
-    m_settingsRead.emplace(pool, [] { return INISettingsObject::readFiles(settingsFileNames()); });
+    // Named from the data folder now: a job may run after the current folder changed (in tests).
+    const QDir data = QDir::current();
+    QStringList settingsFiles;
+    for (const QString& name : settingsFileNames())
+        settingsFiles << data.absoluteFilePath(name);
+    m_settingsRead.emplace(pool, [settingsFiles] { return INISettingsObject::readFiles(settingsFiles); });
     // The downloads folder's default comes from the user's folder list.
     m_downloadsFolderLook.emplace(pool,
                                   [] { return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation); });
-    m_accountsRead.emplace(pool, [] { return AccountsFile::readAt(accountsFile); });
-    m_metaCacheRead.emplace(pool, [] { return HttpMetaCache::readIndex(metaCacheIndex); });
+    m_accountsRead.emplace(pool, [path = data.absoluteFilePath(accountsFile)] { return AccountsFile::readAt(path); });
+    m_metaCacheRead.emplace(pool,
+                            [path = data.absoluteFilePath(metaCacheIndex)] { return HttpMetaCache::readIndex(path); });
     m_updaterMarkersRead.emplace(pool, [data = m_folders.data] { return UpdaterMarkers::find(data); });
 }
 

@@ -21,6 +21,7 @@
 #include "instances/InstanceQuestions.h"
 #include "modpacks/BlockedMod.h"
 #include "net/HttpMetaCache.h"
+#include "platform/WorkPool.h"
 #include "resources/PixmapCache.h"
 #include "tasks/DurableWrites.h"
 
@@ -124,6 +125,8 @@ private Q_SLOTS:
         core.initSettings(nullptr);
         QVERIFY(core.storedJavaFound(java));
         QVERIFY(!core.storedJavaFound(folder.data() + "/bin/other"));
+        // The reads this test never takes end before the data folder goes.
+        QVERIFY(Platform::workPool()->waitForDone(10000));
     }
 
     void startUpFillsTheServicesValue()

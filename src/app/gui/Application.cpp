@@ -190,9 +190,6 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
                               dataFolder.folderToNameForOtherStarts(rootPath, persistentData), dataFolder.portable});
     if (forwardToRunningLauncher())
         return;
-    // First in the pool's queue, beside the log's set-up: the settings, accounts and download cache below wait
-    // for their files.
-    m_core->startReadingAhead();
     const AwaitedPoolResult<LauncherLog::LoggingRules> loggingRules(
         Platform::workPool(), [data = m_core->folders().data, program = m_core->folders().root,
                                search = dataFolder.reason == persistentDataReason] {
@@ -204,6 +201,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 #endif
     if (!initLogging())
         return;
+    // Once the log takes what they say (a settings file taken over or set aside, say): the settings, accounts and
+    // download cache below wait for their files.
+    m_core->startReadingAhead();
     {
         // A read no pool thread has begun yet is taken back by this thread.
         const MainThreadCheck::AllowedHere beforeAnyWindow;
@@ -246,6 +246,12 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     initThemes();
     QAccessible::installFactory(groupViewAccessibleFactory);
     initInstances();
+    // Main leaves the font warm-up to a launch that may show its console: started here when the launcher's own
+    // setting shows it, else once the instance is known to.
+    if (m_options.launchesWithoutMainWindow() && m_core->settings()->get("ShowConsole").toBool()) {
+        FontWarmUp::start();
+        m_fontWarmUpStarted = true;
+    }
     m_core->initMetaCache();
     qInfo() << "<> Cache initialized.";
     initTranslations();
@@ -296,12 +302,13 @@ void Application::finishStartUp()
 {
     if (m_options.launchesWithoutMainWindow()) {
         // Only windows list the languages: a launch without one asks for the index when a first window comes,
-        // if ever. Main leaves the font warm-up to a launch that turns out to show its console.
+        // if ever.
         TranslationsModel* translations = m_core->translations();
         if (startsWithoutWindow()) {
             installEventFilter(new FirstWidgetHook([translations] { translations->downloadIndex(); }, this));
         } else {
-            FontWarmUp::start();
+            if (!m_fontWarmUpStarted)
+                FontWarmUp::start();
             translations->downloadIndex();
         }
     }
@@ -737,6 +744,7 @@ Application::RequestedLaunch Application::launchRequested(BaseInstance* instance
 void Application::performMainStartupAction()
 {
     m_status = Initialized;
+    StagingLeftovers::removeSetAside(m_core->instances()->instancesFolder());
     if (BaseInstance* instance = m_core->instances()->getInstanceById(m_options.instanceIdToLaunch)) {
         // Without show-window the launcher runs without a window until the game ends.
         if (launchFromCommandLine(instance) && !m_options.mainWindowRequested)
@@ -753,7 +761,6 @@ void Application::performMainStartupAction()
     if (!m_mainWindow)
         showMainWindow(false);
     qDebug() << "<> Main window shown.";
-    StagingLeftovers::removeSetAside(m_core->instances()->instancesFolder());
     if (!m_options.urlsToImport.isEmpty()) {
         qDebug() << "<> Importing from url:" << m_options.urlsToImport;
         importUrls(m_options.urlsToImport);

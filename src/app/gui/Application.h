@@ -167,6 +167,7 @@ private:
     bool m_appearanceApplied = false;
     // The start-up goes on when the instances are in.
     bool m_startWaitsForInstances = false;
+    bool m_fontWarmUpStarted = false;
     // Instance windows, launch controllers and the counts behind the quit rule.
     std::unique_ptr<LifetimeTracker> m_lifetime;
     QPointer<MainWindow> m_mainWindow;
