@@ -16,6 +16,8 @@ QString text(const uint8_t* data, size_t size);
 
 // An empty folder of this process, emptied again on every call.
 QString freshScratchFolder();
+// Writes an input into a file of that folder; false when it could not.
+bool writeInput(const QString& path, const QByteArray& bytes);
 
 [[noreturn]] void fail(const char* property, const QString& detail);
 

@@ -1,25 +1,16 @@
 // An FTB App instance folder whose "instance.json" and older ".ftbapp/version.json" hold the input. The
 // reader never throws; a record it gives names the folder and a loader only with one of the four it knows.
 #include <QDir>
-#include <QFile>
 
 #include "FuzzSupport.h"
 #include "modpacks/ftbapp/FTBAppInstance.h"
-
-namespace {
-bool ftbFuzzWrite(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString folder = Fuzz::freshScratchFolder();
     const QByteArray bytes = Fuzz::bytes(data, size);
-    if (!QDir().mkpath(folder + "/.ftbapp") || !ftbFuzzWrite(folder + "/instance.json", bytes) ||
-        !ftbFuzzWrite(folder + "/.ftbapp/version.json", bytes))
+    if (!QDir().mkpath(folder + "/.ftbapp") || !Fuzz::writeInput(folder + "/instance.json", bytes) ||
+        !Fuzz::writeInput(folder + "/.ftbapp/version.json", bytes))
         return 0;
     const FTBImportAPP::Modpack pack = FTBImportAPP::parseDirectory(folder);
     FUZZ_CHECK(pack.path.isEmpty() || pack.path == folder, pack.path);

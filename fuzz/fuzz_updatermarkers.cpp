@@ -2,26 +2,17 @@
 // the input is the lock file, the rest the log. Whatever they hold, a lock is reported, and of the log no more
 // than its bound is kept.
 #include <QDir>
-#include <QFile>
 
 #include "FuzzSupport.h"
 #include "app/UpdaterMarkers.h"
-
-namespace {
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString work = Fuzz::freshScratchFolder();
     const QByteArray input = Fuzz::bytes(data, size);
     const qsizetype half = input.size() / 2;
-    if (!QDir(work).mkpath("logs") || !writeFile(UpdaterMarkers::lockPath(work), input.left(half)) ||
-        !writeFile(UpdaterMarkers::logPath(work), input.mid(half)))
+    if (!QDir(work).mkpath("logs") || !Fuzz::writeInput(UpdaterMarkers::lockPath(work), input.left(half)) ||
+        !Fuzz::writeInput(UpdaterMarkers::logPath(work), input.mid(half)))
         return 0;
     const UpdaterMarkerFindings found = UpdaterMarkers::find(work);
     FUZZ_CHECK(found.lock.has_value(), QString::fromUtf8(input.left(half)));

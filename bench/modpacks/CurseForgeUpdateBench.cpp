@@ -449,22 +449,16 @@ private Q_SLOTS:
         constexpr int rounds = 5;
         QTemporaryDir scratch;
         DiskPhases phases(scratch.path());
-        std::array<qint64, 2> worst{0, 0};
-        bool everyRoundRight = true;
-        for (int round = 0; round < rounds; ++round) {
-            phases.round(round, [&](bool busy) {
-                DownloadBaselines::settleDisk();
-                const std::optional<qint64> stall = scroll(busy);
-                everyRoundRight = everyRoundRight && stall.has_value();
-                worst[busy] = std::max(worst[busy], stall.value_or(0));
-            });
-        }
-        QVERIFY(everyRoundRight);
+        const std::optional<std::array<qint64, 2>> worst = phases.worstOver(rounds, [&](bool busy) {
+            DownloadBaselines::settleDisk();
+            return scroll(busy);
+        });
+        QVERIFY(worst);
         qInfo().noquote() << QString("longest event-loop stall of %1 rounds: %2 ms quiet, %3 ms busy")
                                  .arg(rounds)
-                                 .arg(worst[0])
-                                 .arg(worst[1]);
-        QVERIFY(worst[0] < 100 && worst[1] < 100);
+                                 .arg((*worst)[0])
+                                 .arg((*worst)[1]);
+        QVERIFY((*worst)[0] < 100 && (*worst)[1] < 100);
     }
 };
 

@@ -233,14 +233,10 @@ private Q_SLOTS:
         // The goal holds for the worst round, on a quiet and on a busy disk.
         QTemporaryDir scratch;
         DiskPhases phases(scratch.path());
-        std::array<qint64, 2> worst{0, 0};
-        bool everyRoundRight = true;
-        for (int round = 0; round < s_updateRounds; ++round) {
-            phases.round(round, [&](bool busy) {
-                if (!layOutPredecessor()) {
-                    everyRoundRight = false;
-                    return;
-                }
+        const std::optional<std::array<qint64, 2>> worst =
+            phases.worstOver(s_updateRounds, [&](bool busy) -> std::optional<qint64> {
+                if (!layOutPredecessor())
+                    return std::nullopt;
                 auto* task = new ModrinthCreationTask(services, QString(), launcher.globalSettings(), true, "bench");
                 task->setName(InstanceName("Bench", "v2"));
                 task->setIconKey("default");
@@ -271,16 +267,15 @@ private Q_SLOTS:
                                          .arg(scheduled)
                                          .arg(stall);
                 if (ours < 0 || !laidOver || scheduled != 2 * (s_changed + s_moved))
-                    everyRoundRight = false;
-                worst[busy] = std::max(worst[busy], stall);
+                    return std::nullopt;
+                return stall;
             });
-        }
-        QVERIFY(everyRoundRight);
+        QVERIFY(worst);
         qInfo().noquote() << QString("longest event-loop stall of %1 rounds: %2 ms quiet, %3 ms busy")
                                  .arg(s_updateRounds)
-                                 .arg(worst[0])
-                                 .arg(worst[1]);
-        QVERIFY(worst[0] < 100 && worst[1] < 100);
+                                 .arg((*worst)[0])
+                                 .arg((*worst)[1]);
+        QVERIFY((*worst)[0] < 100 && (*worst)[1] < 100);
     }
 };
 

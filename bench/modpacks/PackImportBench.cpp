@@ -157,25 +157,21 @@ private Q_SLOTS:
         // The goal holds for the worst round, on a quiet and on a busy disk.
         QTemporaryDir scratch;
         DiskPhases phases(scratch.path());
-        std::array<qint64, 2> worst{0, 0};
-        bool everyImportEnded = true;
-        for (int round = 0; round < g_walkRounds; ++round) {
-            phases.round(round, [&](bool busy) {
+        const std::optional<std::array<qint64, 2>> worst =
+            phases.worstOver(g_walkRounds, [&](bool busy) -> std::optional<qint64> {
                 warmPageCache(archive);
                 qint64 stall = 0;
                 const qint64 importMs = timeImport(archive, *m_launcher.instances(), m_net, m_metadata, &stall);
-                everyImportEnded = everyImportEnded && importMs >= 0;
                 qInfo().noquote() << QString(
                                          "%1 entries, marker last, %2: import %3 ms; longest event-loop stall %4 ms")
                                          .arg(g_walkEntries + 1)
                                          .arg(DiskPhases::name(busy))
                                          .arg(importMs)
                                          .arg(stall);
-                worst[busy] = std::max(worst[busy], stall);
+                return importMs >= 0 ? std::optional(stall) : std::nullopt;
             });
-        }
-        QVERIFY(everyImportEnded);
-        QVERIFY2(worst[0] < 100 && worst[1] < 100, "the event loop stalled for 100 ms or more");
+        QVERIFY(worst);
+        QVERIFY2((*worst)[0] < 100 && (*worst)[1] < 100, "the event loop stalled for 100 ms or more");
     }
 };
 

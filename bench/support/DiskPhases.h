@@ -3,7 +3,10 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QTest>
+#include <algorithm>
+#include <array>
 #include <functional>
+#include <optional>
 
 #include "support/SyncingWriter.h"
 
@@ -39,6 +42,22 @@ public:
             if (busy)
                 m_writer.stop();
         }
+    }
+
+    // The worst of the figure `measure` answers in each phase over `rounds` rounds (0 for a phase that did not run);
+    // nothing when any round failed, which `measure` tells by answering nothing.
+    std::optional<std::array<qint64, 2>> worstOver(int rounds,
+                                                   const std::function<std::optional<qint64>(bool busy)>& measure)
+    {
+        std::array<qint64, 2> worst{0, 0};
+        bool everyRoundRight = true;
+        for (int turn = 0; turn < rounds; ++turn)
+            round(turn, [&](bool busy) {
+                const std::optional<qint64> figure = measure(busy);
+                everyRoundRight = everyRoundRight && figure.has_value();
+                worst[busy] = std::max(worst[busy], figure.value_or(0));
+            });
+        return everyRoundRight ? std::optional(worst) : std::nullopt;
     }
 
 private:

@@ -21,6 +21,7 @@
 #include "InstanceFixture.h"
 #include "InstancesLoadedHere.h"
 #include "MainThreadCalls.h"
+#include "RecordedFolderSyncs.h"
 #include "StagedTask.h"
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
@@ -353,14 +354,7 @@ private Q_SLOTS:
         StagedUpdate update;
         QVERIFY(update.start());
         const QString folder = QFileInfo(update.staging->stagingPath()).absoluteFilePath();
-        QMutex lock;
-        QStringList foldersSynced;
-        DurableWrites::setFolderSync([&](const QString& synced) {
-            const QMutexLocker locked(&lock);
-            foldersSynced << synced;
-            return true;
-        });
-        const auto restore = qScopeGuard([] { DurableWrites::setFolderSync({}); });
+        const RecordedFolderSyncs foldersSynced;
         HeldDurableStep held;
         DurableWrites::write(folder + "/ovx-pack.json", "{}", nullptr, {}, held.step());
         QVERIFY(held.waitForStart());
@@ -371,8 +365,7 @@ private Q_SLOTS:
         QVERIFY(update.commits());
         QVERIFY2(update.left.contains(folder + "/ovx-pack.json"), qPrintable(update.left.join(", ")));
         QCOMPARE(fileContent(update.fixture.instancesPath() + "/Old/ovx-pack.json"), QByteArray("{}"));
-        const QMutexLocker locked(&lock);
-        QCOMPARE(foldersSynced, QStringList());
+        QCOMPARE(foldersSynced.folders(), QStringList());
     }
 
     // A commit that could not undo itself is not tried again: a second one would lay itself over what the first

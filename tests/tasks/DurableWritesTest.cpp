@@ -10,6 +10,7 @@
 #include "HeldDurableStep.h"
 #include "HeldDurableSync.h"
 #include "LogCapture.h"
+#include "RecordedFolderSyncs.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "filesystem/StagedFile.h"
@@ -297,14 +298,7 @@ private slots:
         QTemporaryDir dir;
         const QString staging = QDir(dir.path()).absoluteFilePath("staging");
         QVERIFY(QDir().mkpath(staging));
-        QMutex lock;
-        QStringList foldersSynced;
-        DurableWrites::setFolderSync([&](const QString& folder) {
-            const QMutexLocker locked(&lock);
-            foldersSynced << folder;
-            return true;
-        });
-        const auto restore = qScopeGuard([] { DurableWrites::setFolderSync({}); });
+        const RecordedFolderSyncs foldersSynced;
         DurableWrites::leaveSyncsBelow(staging);
         HeldDurableStep held;
         Outcomes outcomes;
@@ -315,8 +309,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(outcomes.told(), QStringList{"late:landed"}, kWaitMs);
         QCOMPARE(DurableWrites::takeUnsynced(staging), QStringList());
         QCOMPARE(readFile(staging + "/instance.cfg"), QByteArray("late"));
-        const QMutexLocker locked(&lock);
-        QCOMPARE(foldersSynced, QStringList{staging});
+        QCOMPARE(foldersSynced.folders(), QStringList{staging});
     }
 
     void waitForAllKeepsItsBound()
