@@ -44,7 +44,8 @@ inline void hideDebugOutput()
 using PackStallProbe = StallProbe;
 
 // Starts `task` and runs the event loop until it finished (ten minutes at most): its time in ms, or -1 when it
-// did not succeed. `stall` gets the longest event-loop stall meanwhile.
+// did not succeed. `stall` is raised to the longest event-loop stall meanwhile, so a slot handed to every round
+// ends with the worst of them.
 inline qint64 timeTaskRun(Task& task, qint64* stall)
 {
     QEventLoop loop;
@@ -55,7 +56,7 @@ inline qint64 timeTaskRun(Task& task, qint64* stall)
     const PackStallProbe stalls;
     task.start();
     loop.exec();
-    *stall = stalls.longestMs();
+    *stall = std::max(*stall, stalls.longestMs());
     if (!task.wasSuccessful()) {
         qWarning() << task.failReason();
         return -1;
@@ -67,9 +68,9 @@ inline qint64 timeTaskRun(Task& task, qint64* stall)
 // takes it, and committed into the list. `prepare` lays out what the task finds in its staging folder (an
 // extracted pack's manifest) as the task starts, once the staging folder is made; its own time is not counted.
 // The clock stops once the commit has ended and the pool has done what the task left it (the replaced files'
-// removal): its time in ms, or -1 when it did not succeed or `prepare` failed. `stall` gets the longest
-// event-loop stall meanwhile; `innerMs`, when given, when the task itself ended, so the commit's share can be
-// told apart.
+// removal): its time in ms, or -1 when it did not succeed or `prepare` failed. `stall` is raised to the longest
+// event-loop stall meanwhile, as by timeTaskRun(); `innerMs`, when given, when the task itself ended, so the commit's
+// share can be told apart.
 inline qint64 timeStagedRun(InstanceList& instances,
                             InstanceTask* task,
                             qint64* stall,

@@ -209,15 +209,11 @@ private Q_SLOTS:
         const auto layOutPredecessor = [&] {
             writeFile(old + "/mrpack/modrinth.index.json", mrpackBenchIndex("v1", oldEntries));
             QDir(old + "/minecraft/mods").removeRecursively();
-            bool made = QDir().mkpath(old + "/minecraft/mods");
             // Every file the old index names is there, for the update to keep, replace or move.
-            for (int i = 0; i < s_updateFiles && made; ++i) {
-                QFile file(QString("%1/minecraft/mods/m%2.jar").arg(old).arg(i));
-                const QByteArray bytes = bytesOf(i, false);
-                made = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-            }
+            for (int i = 0; i < s_updateFiles; ++i)
+                writeFile(QString("%1/minecraft/mods/m%2.jar").arg(old).arg(i), bytesOf(i, false));
             DownloadBaselines::settleDisk();
-            return made;
+            return QFileInfo::exists(old + "/minecraft/mods/m0.jar");
         };
         QVERIFY(layOutPredecessor());
         loadInstancesHere(*launcher.instances());

@@ -1,6 +1,7 @@
 #include "FontWarmUp.h"
 
 #include <QThreadPool>
+#include <utility>
 
 #include "platform/FontConfiguration.h"
 #include "platform/WorkPool.h"
@@ -13,10 +14,18 @@ AwaitedPoolWork& warmUp()
     static AwaitedPoolWork work;
     return work;
 }
+
+bool& started()
+{
+    static bool once = false;
+    return once;
+}
 }  // namespace
 
 void start()
 {
+    if (std::exchange(started(), true))
+        return;
     warmUp() = AwaitedPoolWork(Platform::workPool(), &Platform::loadFontConfiguration);
 }
 

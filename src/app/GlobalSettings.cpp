@@ -128,35 +128,35 @@ void registerGlobalSettings(LauncherSettingsObject* settings, const GlobalSettin
                                         });
     configureLauncherLog(settings, context.logModel);
 
-    registerGlobalSettingRows(settings, {
-                                            {{"InstanceDir"}, QString("instances")},
-                                            {{"CentralModsDir", "ModsDir"}, QString("mods")},
-                                            {{"IconsDir"}, QString("icons")},
-                                            {{"DownloadsDir"},
-                                             context.downloadsFolder.isEmpty()
-                                                 ? QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
-                                                 : context.downloadsFolder},
-                                            {{"DownloadsDirWatchRecursive"}, false},
-                                            {{"MoveModsFromDownloadsDir"}, false},
-                                            {{"SkinsDir"}, QString("skins")},
-                                            {{"JavaDir"}, QString("java")},
-                                            {{"JsonEditor"}, QString()},
-                                            {{"Language"}, QString("fr")},
-                                            {{"UseSystemLocale"}, false},
-                                            {{"ShowConsole"}, false},
-                                            {{"AutoCloseConsole"}, false},
-                                            {{"ShowConsoleOnError"}, true},
-                                            {{"LogPrePostOutput"}, true},
-                                            {{"LaunchMaximized", "MCWindowMaximize"}, false},
-                                            {{"MinecraftWinWidth", "MCWindowWidth"}, 854},
-                                            {{"MinecraftWinHeight", "MCWindowHeight"}, 480},
-                                            {{"ProxyType"}, QString("None")},
-                                            {{"ProxyAddr", "ProxyHostName"}, QString("127.0.0.1")},
-                                            {{"ProxyPort"}, 8080},
-                                            {{"ProxyUser", "ProxyUsername"}, QString()},
-                                            {{"ProxyPass", "ProxyPassword"}, QString()},
-                                            {{"MinMemAlloc", "MinMemoryAlloc"}, 512},
-                                        });
+    registerGlobalSettingRows(
+        settings, {
+                      {{"InstanceDir"}, QString("instances")},
+                      {{"CentralModsDir", "ModsDir"}, QString("mods")},
+                      {{"IconsDir"}, QString("icons")},
+                      {{"DownloadsDir"},
+                       context.downloadsFolder ? *context.downloadsFolder
+                                               : QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)},
+                      {{"DownloadsDirWatchRecursive"}, false},
+                      {{"MoveModsFromDownloadsDir"}, false},
+                      {{"SkinsDir"}, QString("skins")},
+                      {{"JavaDir"}, QString("java")},
+                      {{"JsonEditor"}, QString()},
+                      {{"Language"}, QString("fr")},
+                      {{"UseSystemLocale"}, false},
+                      {{"ShowConsole"}, false},
+                      {{"AutoCloseConsole"}, false},
+                      {{"ShowConsoleOnError"}, true},
+                      {{"LogPrePostOutput"}, true},
+                      {{"LaunchMaximized", "MCWindowMaximize"}, false},
+                      {{"MinecraftWinWidth", "MCWindowWidth"}, 854},
+                      {{"MinecraftWinHeight", "MCWindowHeight"}, 480},
+                      {{"ProxyType"}, QString("None")},
+                      {{"ProxyAddr", "ProxyHostName"}, QString("127.0.0.1")},
+                      {{"ProxyPort"}, 8080},
+                      {{"ProxyUser", "ProxyUsername"}, QString()},
+                      {{"ProxyPass", "ProxyPassword"}, QString()},
+                      {{"MinMemAlloc", "MinMemoryAlloc"}, 512},
+                  });
     const quint64 totalRam = context.totalRamMiB > 0 ? context.totalRamMiB : HardwareInfo::totalRamMiB();
     registerGlobalSettingRows(settings, {
                                             {{"MaxMemAlloc", "MaxMemoryAlloc"}, SysInfo::defaultMaxJvmMem(totalRam)},

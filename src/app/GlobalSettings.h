@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class LauncherSettingsObject;
 class LogModel;
@@ -19,8 +20,8 @@ struct GlobalSettingsContext
     quint64 totalRamMiB = 0;
     // The platforms whose keys and tokens are sealed and whose override addresses are repaired; null: none.
     const ModPlatform::PlatformRegistry* platforms = nullptr;
-    // The default downloads folder; empty looks it up here (the user's folder list, a file).
-    QString downloadsFolder;
+    // The default downloads folder as looked up ahead; none looks it up here (the user's folder list, a file).
+    std::optional<QString> downloadsFolder;
 };
 
 // Registers every launcher-wide setting with its older keys and default, in a fixed order, and repairs

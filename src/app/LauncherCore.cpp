@@ -54,6 +54,17 @@ QStringList settingsFileNames()
 {
     return {BuildConfig.settingsFileName, "lundra.cfg", "orvidex.cfg"};
 }
+
+// What a read ahead found, once: before the first window, where what it has not done yet is the start-up's wait,
+// and a read no pool thread has begun yet is taken back by this thread.
+template <typename Result>
+Result takeReadAhead(std::optional<AwaitedPoolResult<Result>>& ahead)
+{
+    const MainThreadCheck::AllowedHere beforeAnyWindow;
+    Result result = ahead->get();
+    ahead.reset();
+    return result;
+}
 }  // namespace
 
 LauncherCore::LauncherCore(Folders folders, QObject* parent) : QObject(parent), m_folders(std::move(folders)) {}
@@ -89,26 +100,13 @@ void LauncherCore::initSettings(LogModel* launcherLog)
     m_tokenVault = std::make_shared<SecretStoreTokenVault>(secrets);
     if (!m_settingsRead)
         startReadingAhead();
-    INISettingsObject::Read read;
-    {
-        // Everything from here on reads the launcher's settings: what the read has not done yet is the
-        // start-up's wait, and a read no pool thread has begun yet is taken back by this one.
-        const MainThreadCheck::AllowedHere beforeAnyWindow;
-        read = m_settingsRead->get();
-    }
+    // Everything from here on reads the launcher's settings.
+    INISettingsObject::Read read = takeReadAhead(m_settingsRead);
     const bool freshFolder = read.missing;
     m_settings = std::make_unique<LauncherSettingsObject>(settingsFileNames().first(), std::move(read),
                                                           std::make_unique<SecretStore>(secrets));
-    m_settingsRead.reset();
-    QString downloadsFolder;
-    {
-        // A look no pool thread has begun yet is taken back by this one.
-        const MainThreadCheck::AllowedHere beforeAnyWindow;
-        downloadsFolder = m_downloadsFolderLook->get();
-    }
-    m_downloadsFolderLook.reset();
-    registerGlobalSettings(m_settings.get(),
-                           {launcherLog, PasteUpload::PasteTypes[0].defaultBase, 0, &m_platforms, downloadsFolder});
+    registerGlobalSettings(m_settings.get(), {launcherLog, PasteUpload::PasteTypes[0].defaultBase, 0, &m_platforms,
+                                              takeReadAhead(m_downloadsFolderLook)});
     // Whether the stored Java path names a program, for the first-run questions.
     m_javaPathLook.emplace(Platform::workPool(), [path = m_settings->get("JavaPath").toString()] {
         return std::pair{path, !FS::ResolveExecutable(path).isEmpty()};
@@ -178,15 +176,8 @@ void LauncherCore::initInstances(std::unique_ptr<InstanceQuestions> instanceQues
         qWarning() << "Your instance path contains '!' and this is known to cause java problems!";
     m_instanceQuestions = std::move(instanceQuestions);
     m_blockedModsPrompt = std::move(blockedModsPrompt);
-    QString madeFolder;
-    {
-        // Start-up, before any window: a look no pool thread has begun yet is taken back by this one.
-        const MainThreadCheck::AllowedHere beforeAnyWindow;
-        madeFolder = m_instancesFolderMade->get();
-    }
-    m_instancesFolderMade.reset();
     m_instances = std::make_unique<InstanceList>(
-        m_settings.get(), madeFolder,
+        m_settings.get(), takeReadAhead(m_instancesFolderMade),
         [this](SettingsObject* global, std::unique_ptr<SettingsObject> settings, const QString& root) {
             return std::make_unique<MinecraftInstance>(global, std::move(settings), root, *m_netContext, *m_metaContext,
                                                        &m_platforms);
@@ -202,13 +193,12 @@ void LauncherCore::initInstances(std::unique_ptr<InstanceQuestions> instanceQues
     m_accounts->setSignInNetwork(m_netContext.get());
     m_accounts->setTokenVault(m_tokenVault);
     m_accounts->setListFilePath(accountsFile, true);
+    AccountsFile::Read accounts = takeReadAhead(m_accountsRead);
     {
-        // Start-up, before any window: the read may not have landed yet, and the tokens may be opened before
-        // the key read ahead did.
+        // Start-up, before any window: the tokens may be opened before the key read ahead landed.
         const MainThreadCheck::AllowedHere beforeAnyWindow;
-        m_accounts->loadFrom(m_accountsRead->get());
+        m_accounts->loadFrom(std::move(accounts));
     }
-    m_accountsRead.reset();
     m_accounts->fillQueue();
     qInfo() << "<> Accounts loaded.";
 }
@@ -253,26 +243,15 @@ bool LauncherCore::storedJavaFound(const QString& path) const
 
 UpdaterMarkerFindings LauncherCore::takeUpdaterMarkers()
 {
-    if (!m_updaterMarkersRead)
-        return {};
-    // Asked before the first window; a look no pool thread has begun yet is taken back by this one.
-    const MainThreadCheck::AllowedHere beforeAnyWindow;
-    const UpdaterMarkerFindings found = m_updaterMarkersRead->get();
-    m_updaterMarkersRead.reset();
-    return found;
+    return m_updaterMarkersRead ? takeReadAhead(m_updaterMarkersRead) : UpdaterMarkerFindings();
 }
 
 void LauncherCore::initMetaCache()
 {
     m_metacache = std::make_unique<HttpMetaCache>(metaCacheIndex);
     addMetaCacheBases(*m_metacache, QDir(), m_platforms);
-    {
-        // What the read has not done yet is the window's wait, every download looking at the cache first; a read
-        // no pool thread has begun yet is taken back by this one.
-        const MainThreadCheck::AllowedHere beforeAnyWindow;
-        m_metacache->take(m_metaCacheRead->get());
-    }
-    m_metaCacheRead.reset();
+    // Every download looks at the cache first.
+    m_metacache->take(takeReadAhead(m_metaCacheRead));
     m_netContext->setMetacache(m_metacache.get());
     m_metaContext->setMetacache(m_metacache.get());
 }
@@ -285,12 +264,8 @@ void LauncherCore::initTranslations(bool fetchMissingIndex)
     const QString overrideUrl = m_settings->get("TranslationsURLOverride").toString();
     services.baseUrl = overrideUrl.isEmpty() ? BuildConfig.translationsBaseUrl : overrideUrl;
     services.fetchMissingIndex = fetchMissingIndex;
-    {
-        // Start-up, before any window: a read no pool thread has begun yet is taken back by this one.
-        const MainThreadCheck::AllowedHere beforeAnyWindow;
-        m_translations = std::make_unique<TranslationsModel>(translationsFolder, services, m_translationsRead->get());
-    }
-    m_translationsRead.reset();
+    m_translations =
+        std::make_unique<TranslationsModel>(translationsFolder, services, takeReadAhead(m_translationsRead));
     m_translations->selectStoredLanguage();
     qInfo() << "Your language is" << m_translations->selectedLanguage();
 }

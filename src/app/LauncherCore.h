@@ -14,6 +14,7 @@
 #include "base/Installed.h"
 #include "modpacks/PackServices.h"
 #include "modplatform/PlatformRegistry.h"
+#include "net/HttpMetaCache.h"
 #include "settings/INISettingsObject.h"
 #include "skins/SkinServices.h"
 #include "tasks/PoolWork.h"
@@ -22,7 +23,7 @@
 class AccountList;
 class BaseProfilerFactory;
 class BlockedModsPrompt;
-class HttpMetaCache;
+
 class IconList;
 class InstanceList;
 class InstanceQuestions;
@@ -31,7 +32,7 @@ class LauncherNetContext;
 class LauncherSettingsObject;
 class LogModel;
 class MCEditTool;
-class MetaEntry;
+
 class PixmapCache;
 class QNetworkAccessManager;
 class SchemeReplyRoute;
@@ -138,7 +139,7 @@ private:
     std::optional<AwaitedPoolResult<INISettingsObject::Read>> m_settingsRead;
     std::optional<AwaitedPoolResult<AccountsFile::Read>> m_accountsRead;
     std::optional<AwaitedPoolResult<QString>> m_downloadsFolderLook;
-    std::optional<AwaitedPoolResult<QList<std::pair<QString, std::shared_ptr<MetaEntry>>>>> m_metaCacheRead;
+    std::optional<AwaitedPoolResult<HttpMetaCache::IndexRecords>> m_metaCacheRead;
     std::optional<AwaitedPoolResult<UpdaterMarkerFindings>> m_updaterMarkersRead;
     std::optional<AwaitedPoolResult<TranslationsModel::StartRead>> m_translationsRead;
     std::optional<AwaitedPoolResult<QString>> m_instancesFolderMade;

@@ -400,15 +400,15 @@ HttpMetaCache::IndexRecords HttpMetaCache::readIndex(const QString& indexFile)
             entry->m_maxAge = metaCacheReadTimestamp(object, "max_age");
         }
         entry->m_stale = false;
-        records.append({base, std::move(entry)});
+        records.append(std::move(entry));
     }
     return records;
 }
 
 void HttpMetaCache::take(const IndexRecords& records)
 {
-    for (const auto& [base, entry] : records) {
-        const auto known = m_bases.find(base);
+    for (const MetaEntry::Ptr& entry : records) {
+        const auto known = m_bases.find(entry->m_baseId);
         if (known != m_bases.end())
             known->entries.insert(entry->m_relativePath, entry);
     }

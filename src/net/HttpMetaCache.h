@@ -63,9 +63,9 @@ public:
     MetaEntry::Ptr getEntry(const QString& base, const QString& resourcePath) const;
     MetaEntry::Ptr staleEntry(const QString& base, const QString& resourcePath) const;
 
-    // The records of the index file at `indexFile`, each with the id of its base: the read and the parse, for the
-    // pool, beside the rest of the start-up. None for a missing or unreadable file.
-    using IndexRecords = QList<std::pair<QString, MetaEntry::Ptr>>;
+    // The records of the index file at `indexFile`, each naming its base: the read and the parse, for the pool,
+    // beside the rest of the start-up. None for a missing or unreadable file.
+    using IndexRecords = QList<MetaEntry::Ptr>;
     static IndexRecords readIndex(const QString& indexFile);
     // Takes in those of `records` that belong to a base added so far.
     void take(const IndexRecords& records);

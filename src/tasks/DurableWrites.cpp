@@ -145,7 +145,7 @@ bool writeNow(const QString& path, const Pending& pending, const Syncs* syncs)
     }
     // A file that replaces another has landed with its rename: a crash keeps the old or the new one. A new
     // file's name is only a change of its folder until that is on disk too.
-    const bool replaces = entryExists(path);
+    const bool replaces = syncs && entryExists(path);
     if (!(syncs ? file.publishSynced() : file.publish())) {
         qCWarning(taskLogC) << "Could not put" << path << "in place -" << file.errorString();
         return false;

@@ -9,13 +9,13 @@
 #include <QSignalSpy>
 #include <memory>
 
+#include "CacheLookUpHere.h"
 #include "FakeMetaServer.h"
 #include "FixtureSettings.h"
 #include "NetTestFixture.h"
 #include "gamefiles/GameFilesOwner.h"
 #include "meta/MetaContext.h"
 #include "settings/INISettingsObject.h"
-#include "util/MainThreadCheck.h"
 #include "versionmodel/ComponentUpdateTask.h"
 #include "versionmodel/PackProfile.h"
 #include "versionmodel/PackProfileOwner.h"
@@ -64,11 +64,7 @@ public:
         cache->addBase("asset_indexes", path("assets/indexes"));
         cache->addBase("libraries", path("libraries"));
         cache->addBase("fmllibs", path("mods/minecraftforge/libs"));
-        {
-            // The test reads its own fixture here; the launcher reads the index on the pool.
-            const MainThreadCheck::AllowedHere reading;
-            cache->Load();
-        }
+        loadHere(*cache);
     }
     TestNetContext* netContext() { return m_net.context(); }
     SettingsObject* settings() { return &m_settings; }

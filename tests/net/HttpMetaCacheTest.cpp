@@ -510,11 +510,7 @@ private Q_SLOTS:
 
         m_cache.reset();
         makeCache();
-        {
-            // The test reads its own fixture here; the launcher reads the index on the pool.
-            const MainThreadCheck::AllowedHere reading;
-            m_cache->Load();
-        }
+        loadHere(*m_cache);
         const MetaEntry::Ptr loaded = resolveHere(*m_cache, "general", "b.json");
         QVERIFY(!loaded->isStale());
         QCOMPARE(loaded->getCurrentAge(), 12);
@@ -552,11 +548,7 @@ private Q_SLOTS:
         // Read by another cache: this one's own end saves again.
         HttpMetaCache reread(indexPath());
         reread.addBase("general", baseFolder());
-        {
-            // The test reads its own fixture here; the launcher reads the index on the pool.
-            const MainThreadCheck::AllowedHere reading;
-            reread.Load();
-        }
+        loadHere(reread);
         const MetaEntry::Ptr loadedTimed = reread.getEntry("general", "timed.json");
         QVERIFY(loadedTimed);
         QCOMPARE(loadedTimed->getETag(), "\"tag\"");
@@ -931,11 +923,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, index);
         writeFixtureFile(indexPath(), index);
-        {
-            // The test reads its own fixture here; the launcher reads the index on the pool.
-            const MainThreadCheck::AllowedHere reading;
-            m_cache->Load();
-        }
+        loadHere(*m_cache);
         QVERIFY(!m_cache->getEntry("general", "f.json"));
         QVERIFY(!m_cache->getEntry("general", "../f.json"));
     }

@@ -22,3 +22,10 @@ inline qint64 fileTimeHere(const QString& path)
     const MainThreadCheck::AllowedHere looking;
     return MetaEntry::fileModifiedMSecs(path);
 }
+
+// The cache's index read on the test's own thread, where the launcher reads it on the pool.
+inline void loadHere(HttpMetaCache& cache)
+{
+    const MainThreadCheck::AllowedHere reading;
+    cache.Load();
+}

@@ -1,4 +1,5 @@
 #include "MetaTestEnvironment.h"
+#include "CacheLookUpHere.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -12,7 +13,6 @@
 #include "net/NetContext.h"
 #include "settings/INISettingsObject.h"
 #include "tasks/DurableWrites.h"
-#include "util/MainThreadCheck.h"
 
 namespace {
 class MetaTestNetContext final : public Net::Context
@@ -58,11 +58,7 @@ MetaTestEnvironment::MetaTestEnvironment(const QString& dataFolder, const QUrl& 
     d->cache = std::make_unique<HttpMetaCache>(QDir(dataFolder).filePath("metacache"));
     d->cache->addBase("meta", QDir(dataFolder).filePath("meta"));
     d->cache->addBase("asset_indexes", QDir(dataFolder).filePath("assets/indexes"));
-    {
-        // The test reads its own fixture here; the launcher reads the index on the pool.
-        const MainThreadCheck::AllowedHere reading;
-        d->cache->Load();
-    }
+    loadHere(*d->cache);
     d->netContext = std::make_unique<MetaTestNetContext>(d->network.get(), d->cache.get());
     d->metaContext =
         std::make_unique<Meta::Context>(*d->netContext, d->settings.get(), d->network.get(), d->cache.get());

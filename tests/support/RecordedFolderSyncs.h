@@ -5,7 +5,8 @@
 
 #include "tasks/DurableWrites.h"
 
-// Puts the durable writer's folder syncs in a list instead of on disk, and the writer's own back when it goes.
+// Puts the durable writer's folder syncs in a list instead of on disk, and the writer's own back when it goes, once
+// every write ended (a write still landing would call into a recorder gone).
 class RecordedFolderSyncs final
 {
 public:
@@ -17,7 +18,11 @@ public:
             return true;
         });
     }
-    ~RecordedFolderSyncs() { DurableWrites::setFolderSync({}); }
+    ~RecordedFolderSyncs()
+    {
+        DurableWrites::waitForAll(10000);
+        DurableWrites::setFolderSync({});
+    }
     Q_DISABLE_COPY_MOVE(RecordedFolderSyncs)
 
     QStringList folders() const

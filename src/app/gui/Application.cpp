@@ -45,6 +45,7 @@
 #include "archive/Digest.h"
 #include "base/BuildConfig.h"
 #include "community/site/ui/QuillmereWordmark.h"
+#include "filesystem/FileErrorText.h"
 #include "filesystem/FileIO.h"
 #include "filesystem/FileOperations.h"
 #include "filesystem/PathUtils.h"
@@ -123,15 +124,6 @@ public:
 private:
     SettingsObject* m_settings;
 };
-
-// The launcher log rotated and its current file opened, for a pool thread; the file belongs to `mainThread`.
-std::shared_ptr<QFile> openRotatedLog(const QString& dataPath, QThread* mainThread)
-{
-    LauncherLog::rotate(dataPath);
-    std::shared_ptr<QFile> file = LauncherLog::openCurrent(dataPath);
-    file->moveToThread(mainThread);
-    return file;
-}
 
 // Runs its work once, when the first widget is polished (before it is first shown), then goes.
 class FirstWidgetHook final : public QObject
@@ -248,10 +240,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     initInstances();
     // Main leaves the font warm-up to a launch that may show its console: started here when the launcher's own
     // setting shows it, else once the instance is known to.
-    if (m_options.launchesWithoutMainWindow() && m_core->settings()->get("ShowConsole").toBool()) {
+    if (m_options.launchesWithoutMainWindow() && m_core->settings()->get("ShowConsole").toBool())
         FontWarmUp::start();
-        m_fontWarmUpStarted = true;
-    }
     m_core->initMetaCache();
     qInfo() << "<> Cache initialized.";
     initTranslations();
@@ -307,8 +297,7 @@ void Application::finishStartUp()
         if (startsWithoutWindow()) {
             installEventFilter(new FirstWidgetHook([translations] { translations->downloadIndex(); }, this));
         } else {
-            if (!m_fontWarmUpStarted)
-                FontWarmUp::start();
+            FontWarmUp::start();
             translations->downloadIndex();
         }
     }
@@ -441,20 +430,18 @@ bool Application::forwardToRunningLauncher()
 bool Application::initLogging()
 {
     {
-        // Before any window or event loop, beside the files read ahead: the renames and the open run on the pool,
-        // and a run no pool thread has begun yet is taken back by this thread.
+        // Before any window or event loop, and before the reads ahead, which log what they find: nothing yet runs
+        // beside the renames and the open that a wait on the pool would free.
         const MainThreadCheck::AllowedHere beforeAnyWindow;
-        const QString data = m_core->folders().data;
-        const AwaitedPoolResult<std::shared_ptr<QFile>> opened(
-            Platform::workPool(), [data, mainThread = thread()] { return openRotatedLog(data, mainThread); });
-        m_logFile = opened.get();
+        LauncherLog::rotate(m_core->folders().data);
+        m_logFile = LauncherLog::openCurrent(m_core->folders().data);
     }
     if (!m_logFile->isOpen()) {
         showFatalErrorMessage(
             "The launcher data folder is not writable!",
             QString("The launcher couldn't create a log file - %1.\n\nMake sure you have write permissions to the "
                     "data folder.\n(%2)\n\nThe launcher cannot continue until you fix this problem.")
-                .arg(m_logFile->errorString(), m_core->folders().data));
+                .arg(FS::fileErrorText(*m_logFile), m_core->folders().data));
         return false;
     }
     m_logModel = std::make_unique<LogModel>();

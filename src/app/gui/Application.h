@@ -167,7 +167,6 @@ private:
     bool m_appearanceApplied = false;
     // The start-up goes on when the instances are in.
     bool m_startWaitsForInstances = false;
-    bool m_fontWarmUpStarted = false;
     // Instance windows, launch controllers and the counts behind the quit rule.
     std::unique_ptr<LifetimeTracker> m_lifetime;
     QPointer<MainWindow> m_mainWindow;
@@ -176,7 +175,7 @@ private:
     PeerMessageLog m_peerLog;
     QPointer<SetupWizard> m_setupWizard;
     StartupOptions m_options;
-    std::shared_ptr<QFile> m_logFile;
+    std::unique_ptr<QFile> m_logFile;
     std::unique_ptr<LogModel> m_logModel;
     std::unique_ptr<LauncherLog::Installation> m_logInstallation;
 };

@@ -102,7 +102,6 @@ FlamePackUpdate::Files FlamePackUpdate::readBeside(
         (keptIds.contains(entry.fileId) ? kept.shared : changed).append(entry);
     }
     Flame::addFiles(files.pack, changed);
-    kept.sharedFiles = listedIds.size() - files.pack.files.size();
     QList<qint32> oldOnly;
     for (const qint32 id : std::as_const(keptIds))
         if (!listedIds.contains(id))
@@ -190,7 +189,7 @@ FlamePackUpdate::Outcome FlamePackUpdate::plan(Files files, Flame::Manifest& pac
 
     if (files.kept) {
         // One line for the lot: a large pack keeps most of its files, and a line each costs more than the diff.
-        qCDebug(modpackLogC) << "Removed" << files.kept->sharedFiles
+        qCDebug(modpackLogC) << "Removed" << files.kept->shared.size()
                              << "files both versions list from list of downloads";
         const QDir gameFolder(gameRoot);
         for (const QString& path : std::as_const(files.overrides))

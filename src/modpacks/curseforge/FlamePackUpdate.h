@@ -29,8 +29,7 @@ public:
         // The new version's files the older one lists too: left out of the new manifest's files, and put back in
         // for a new instance.
         QList<Flame::FileEntry> shared;
-        // How many files those are, and the ids of the files only the older version lists, ascending.
-        qsizetype sharedFiles = 0;
+        // The ids of the files only the older version lists, ascending.
         QStringList oldOnly;
     };
     // What the update plan needs from disk: the new manifest and the older version's kept manifest and
