@@ -46,8 +46,9 @@ struct Catalogue
 }  // namespace
 
 // The list form end to end over 2,000 jars, 1,500 of them known across 1,200 projects, against the project's
-// hasher over the same files in a plain loop plus 1,500 plain toml++ writes, five rounds in turns on a quiet and on
-// a busy disk: at most half as much again on the medians, and never holding the event loop for 100 ms.
+// hasher over the same files in a plain loop plus 1,500 plain toml++ writes put on disk by one sync (the look-up
+// keeps its files too), five rounds in turns on a quiet and on a busy disk: at most half as much again on the
+// medians, and never holding the event loop for 100 ms.
 class EnsureMetadataBench : public QObject
 {
     Q_OBJECT
@@ -115,8 +116,8 @@ private Q_SLOTS:
         // The jars go on disk first: a real mods folder is not freshly written, and neither loop pays for it.
         QVERIFY(FS::syncFileSystemOf(dir.path()));
 
-        // Plain baseline: the hasher in a loop, then the same number of plain toml++ files; and, for information,
-        // the same with its files put on disk by one sync, as the look-up must do.
+        // Plain baseline: the hasher in a loop, then the same number of plain toml++ files put on disk by one sync,
+        // as the look-up must do; and, for information, the same before its sync.
         const QDir plainIndex(dir.filePath("plain-index"));
         const auto timePlain = [&](qint64& synced) -> qint64 {
             QDir(plainIndex.path()).removeRecursively();
@@ -219,12 +220,13 @@ private Q_SLOTS:
                 continue;
             QVERIFY(*std::min_element(ours[busy].begin(), ours[busy].end()) > 0);
             QVERIFY(*std::min_element(plain[busy].begin(), plain[busy].end()) > 0);
+            QVERIFY(*std::min_element(plainSynced[busy].begin(), plainSynced[busy].end()) > 0);
             const double oursMs = medianOf(ours[busy]), plainMs = medianOf(plain[busy]),
                          syncedMs = medianOf(plainSynced[busy]);
             qInfo().noquote() << QString(
                                      "%1 jars, %2 known across %3 projects, %4, medians of %5 rounds: look-up %6 ms, "
-                                     "plain hashing and toml++ writes %7 ms (%8x), the same synced %9 ms (%10x); "
-                                     "longest event-loop stall %11 ms")
+                                     "plain hashing and synced toml++ writes %9 ms (%10x), the same before the sync "
+                                     "%7 ms (%8x); longest event-loop stall %11 ms")
                                      .arg(s_files)
                                      .arg(s_known)
                                      .arg(s_projects)
@@ -236,7 +238,7 @@ private Q_SLOTS:
                                      .arg(syncedMs)
                                      .arg(oursMs / std::max(syncedMs, 1.0), 0, 'f', 2)
                                      .arg(worstStall[busy]);
-            if (oursMs > plainMs * 1.5 || worstStall[busy] >= 100)
+            if (oursMs > syncedMs * 1.5 || worstStall[busy] >= 100)
                 missed << DiskPhases::name(busy);
         }
         // Both phases are told before either is judged.

@@ -6,6 +6,7 @@
 
 #include "filesystem/StagedFile.h"
 #include "platform/FileFacts.h"
+#include "platform/ProcessFacts.h"
 #include "util/MainThreadCheck.h"
 
 namespace StagedBatch {
@@ -26,6 +27,13 @@ void deferredDataWritten(qint64 bytes)
 qint64 deferredData()
 {
     return g_deferredBytes.load(std::memory_order_relaxed);
+}
+
+qsizetype largestBatch()
+{
+    static const qsizetype largest =
+        qsizetype(qBound(qint64(32), Platform::openFileLimit() / 16, qint64(g_largestBatch)));
+    return largest;
 }
 
 bool syncWholeFileSystem(qsizetype files, qint64 ownBytes, std::optional<qint64> unwritten, qint64 deferred)

@@ -22,6 +22,12 @@ constexpr qsizetype g_syncParts = 4;
 // more of other writers' data for every round after the first.
 constexpr qint64 g_otherDataPerSyncRound = 4LL << 20;
 
+// The most files one batch holds open before its sync.
+constexpr qsizetype g_largestBatch = 1024;
+// The files one batch may hold open before its sync: a sixteenth of what the process may hold open, so several
+// batches and the files waiting for them stay well inside it; from 32 to g_largestBatch.
+qsizetype largestBatch();
+
 // The process's data left unwritten on purpose until a later sync off any waiting path (the download cache's
 // spare copies of files placed elsewhere too). A sync of the whole file system would write it now, so it keeps
 // each file to its own sync while there is much of it. Thread-safe.

@@ -41,9 +41,7 @@ constexpr qint64 g_bodyBytesAhead = 1024 * 1024;
 // written ahead as one round takes) they stay well inside what the process may hold open.
 std::size_t largestCommitBatch()
 {
-    static const std::size_t largest =
-        std::size_t(qBound(qint64(32), Platform::openFileLimit() / 16, g_openFilesForLargestBatches / 16));
-    return largest;
+    return std::size_t(StagedBatch::largestBatch());
 }
 
 struct Failure

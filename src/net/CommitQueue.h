@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "filesystem/StagedBatch.h"
 #include "filesystem/StagedFile.h"
 #include "net/BodyBuffers.h"
 #include "tasks/PoolWork.h"
@@ -18,7 +19,7 @@ class Task;
 namespace Net {
 // Open files the commit queue's largest batches need; where the process may hold fewer, its batches are smaller,
 // and on a busy disk each of their syncs waits long. The launcher raises its limit to this at its start.
-constexpr qint64 g_openFilesForLargestBatches = 16 * 1024;
+constexpr qint64 g_openFilesForLargestBatches = 16 * StagedBatch::g_largestBatch;
 
 // Puts a job's verified downloads in place in batches on the thread pool: each batch is synced to disk first
 // and only then given its final names, so a file never has its name before its data is on disk, and the GUI

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "archive/Hashing.h"
+#include "filesystem/StagedBatch.h"
 #include "modplatform/PlatformRegistry.h"
 #include "modplatform/ResourceAPI.h"
 #include "modplatform/packwiz/Packwiz.h"
@@ -17,10 +18,6 @@
 #include "tasks/ConcurrentTask.h"
 
 namespace {
-// Records per metadata writer, and writers at once: together they bound the files held open before their syncs.
-constexpr qsizetype g_metadataWriteSlice = 128;
-constexpr int g_metadataWritesAtOnce = 4;
-
 // The JSON document, or nothing with two warnings, the parser's text among them.
 std::optional<QJsonDocument> parseLookupReply(const QByteArray& response, const char* context)
 {
@@ -237,8 +234,7 @@ void EnsureMetadataTask::executeTask()
     m_pendingWriteOf.clear();
     m_handedWrites = 0;
     m_writers.clear();
-    m_waitingWriters.clear();
-    m_runningWriters = 0;
+    m_writing = false;
     m_projectsAnswered = false;
 
     const QList<Resource*> refused = std::exchange(m_refused, {});
@@ -553,72 +549,61 @@ void EnsureMetadataTask::updateMetadata(const ModPlatform::IndexedPack& pack,
 
 void EnsureMetadataTask::handOverWrites()
 {
-    if (m_aborted || !isRunning())
-        return;
     // The files of the projects in hand are written while the other project answers are still coming.
-    while (m_handedWrites < m_pendingWrites.size()) {
-        const qsizetype last = std::min(m_handedWrites + g_metadataWriteSlice, m_pendingWrites.size());
-        WriterSlot slot;
-        QList<PackwizWriteTask::Record> records;
-        QList<QList<PackwizWriteTask::Source>> sources;
-        // The writer checks on the pool that each file is still the one that was hashed.
-        for (qsizetype i = m_handedWrites; i < last; ++i) {
-            const PendingWrite& write = m_pendingWrites.at(i);
-            records.append({write.pack, write.version});
-            QList<PackwizWriteTask::Source>& copies = sources.emplaceBack();
-            for (const Resource* copy : write.copies) {
-                // The record names the enabled file, whatever state the file is in now.
-                QString fileName = copy->fileinfo().fileName();
-                if (fileName.endsWith(Resource::disabledSuffix))
-                    fileName.chop(Resource::disabledSuffix.size());
-                copies.append({copy->fileFacts(), fileName});
-            }
-            slot.writes.append(write);
+    if (m_aborted || !isRunning() || m_writing || m_handedWrites == m_pendingWrites.size())
+        return;
+    // One writer at a time, with one sync's worth of the records that came meanwhile: a slow disk makes fewer and
+    // larger syncs rather than more waiting in line.
+    const qsizetype last = std::min(m_handedWrites + StagedBatch::largestBatch(), m_pendingWrites.size());
+    WriterSlot slot;
+    QList<PackwizWriteTask::Record> records;
+    QList<QList<PackwizWriteTask::Source>> sources;
+    // The writer checks on the pool that each file is still the one that was hashed.
+    for (qsizetype i = m_handedWrites; i < last; ++i) {
+        const PendingWrite& write = m_pendingWrites.at(i);
+        records.append({write.pack, write.version});
+        QList<PackwizWriteTask::Source>& copies = sources.emplaceBack();
+        for (const Resource* copy : write.copies) {
+            // The record names the enabled file, whatever state the file is in now.
+            QString fileName = copy->fileinfo().fileName();
+            if (fileName.endsWith(Resource::disabledSuffix))
+                fileName.chop(Resource::disabledSuffix.size());
+            copies.append({copy->fileFacts(), fileName});
         }
-        m_handedWrites = last;
-        ModPlatform::PlatformRegistry own;
-        own.add(m_platform);
-        slot.writer =
-            makeShared<PackwizWriteTask>(m_indexFolder, records, std::move(own), m_diskChanges, std::move(sources));
-        m_waitingWriters.append(m_writers.size());
-        m_writers.append(std::move(slot));
+        slot.writes.append(write);
     }
-    startWriters();
-}
-
-void EnsureMetadataTask::startWriters()
-{
-    // Writers take their turns on the folder's queue; their number bounds the records handed over at once.
-    while (m_runningWriters < g_metadataWritesAtOnce && !m_waitingWriters.isEmpty()) {
-        const qsizetype index = m_waitingWriters.takeFirst();
-        const shared_qobject_ptr<PackwizWriteTask> writer = m_writers.at(index).writer;
-        ++m_runningWriters;
-        PackwizWriteTask* const raw = writer.get();
-        connect(raw, &Task::finished, this, [this, raw, index] {
-            --m_runningWriters;
-            if (m_aborted || !isRunning())
-                return;
-            if (!raw->wasSuccessful()) {
-                // Only this writer's records are missing; the other writers' stand.
-                const QList<PendingWrite> writes = std::exchange(m_writers[index].writes, {});
-                QList<Resource*> failed;
-                for (const PendingWrite& write : writes) {
-                    for (Resource* copy : write.copies)
-                        emitFail(copy, write.hash);
-                    failed += write.copies;
-                }
-                emit lookupFailed(raw->failReason(), failed);
+    m_handedWrites = last;
+    ModPlatform::PlatformRegistry own;
+    own.add(m_platform);
+    slot.writer =
+        makeShared<PackwizWriteTask>(m_indexFolder, records, std::move(own), m_diskChanges, std::move(sources));
+    const qsizetype index = m_writers.size();
+    m_writers.append(slot);
+    m_writing = true;
+    PackwizWriteTask* const raw = slot.writer.get();
+    connect(raw, &Task::finished, this, [this, raw, index] {
+        m_writing = false;
+        if (m_aborted || !isRunning())
+            return;
+        if (!raw->wasSuccessful()) {
+            // Only this writer's records are missing; the other writers' stand.
+            const QList<PendingWrite> writes = std::exchange(m_writers[index].writes, {});
+            QList<Resource*> failed;
+            for (const PendingWrite& write : writes) {
+                for (Resource* copy : write.copies)
+                    emitFail(copy, write.hash);
+                failed += write.copies;
             }
-            startWriters();
-            finishWritesWhenDone();
-        });
-        writer->start();
-    }
+            emit lookupFailed(raw->failReason(), failed);
+        }
+        handOverWrites();
+        finishWritesWhenDone();
+    });
+    slot.writer->start();
 }
 
 void EnsureMetadataTask::stopWriters()
 {
-    m_waitingWriters.clear();
     for (const WriterSlot& slot : std::as_const(m_writers)) {
         disconnect(slot.writer.get(), nullptr, this, nullptr);
         if (slot.writer->isRunning())
@@ -644,7 +629,7 @@ void EnsureMetadataTask::projectsAnswered()
 
 void EnsureMetadataTask::finishWritesWhenDone()
 {
-    if (m_projectsAnswered && m_runningWriters == 0 && m_waitingWriters.isEmpty() && isRunning())
+    if (m_projectsAnswered && !m_writing && m_handedWrites == m_pendingWrites.size() && isRunning())
         applyWrites();
 }
 

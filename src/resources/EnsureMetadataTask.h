@@ -113,9 +113,9 @@ private:
                         const ModPlatform::IndexedVersion& version,
                         const QList<Resource*>& copies,
                         const QString& hash);
-    // Hands the queued metadata not handed yet to writers, which write and read it back.
+    // Hands the queued metadata not handed yet to a writer, which writes and reads it back, unless one is running:
+    // its end hands over what came meanwhile.
     void handOverWrites();
-    void startWriters();
     void stopWriters();
     void projectsAnswered();
     // Once every project answer is in and every writer done: settles each resource, then what is left.
@@ -170,10 +170,9 @@ private:
     // The version answer, until the pool reads it.
     QByteArray m_versionReply;
     bool m_aborted = false;
-    // The writers of the queued metadata, and the places in m_writers of those not started yet.
+    // The writers of the queued metadata, the last of them still running while m_writing.
     QList<WriterSlot> m_writers;
-    QList<qsizetype> m_waitingWriters;
-    int m_runningWriters = 0;
+    bool m_writing = false;
     QList<ProjectsReply> m_projectReplies;
     // The projects step ended; its answers may still be read.
     bool m_projectsStepEnded = false;

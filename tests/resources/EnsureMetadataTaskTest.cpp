@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSemaphore>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -708,6 +709,45 @@ private Q_SLOTS:
         QCOMPARE(outcomes.names(outcomes.failed), QStringList{"x.jar"});
         QCOMPARE(outcomes.ready.size(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(indexDir().entryList({"*.pw.toml"}, QDir::Files), QStringList(), 5000);
+    }
+
+    // While a writer waits for the disk, the records of the answers read meanwhile wait for the next writer, which
+    // takes them all: three project answers, two writers, every record written.
+    void recordsThatComeWhileAWriterWaitsGoTogether()
+    {
+        const int projects = 2 * EnsureMetadataTask::projectBatchSize + 1;
+        for (int i = 0; i < projects; ++i) {
+            const QString path = jar(QString("m%1.jar").arg(i), QString("bytes of %1").arg(i).toUtf8());
+            m_known->knowFile(sha512Of(path), modrinthVersion(QString("v%1").arg(i), QString("p%1").arg(i)));
+            m_known->knowProject(
+                ModrinthFixtures::project(QString("p%1").arg(i), QString("mod-%1").arg(i), QString("M%1").arg(i)));
+        }
+        m_known->serve();
+        SerialPoolQueue folderChanges;
+        auto busy = std::make_shared<QSemaphore>();
+        folderChanges.run(nullptr, [busy] { return busy->tryAcquire(1, 10000); });
+        EnsureMetadataTask task(*m_net->context(), folderResources(), indexDir(),
+                                builtIn(ModPlatform::ResourceProvider::MODRINTH), 2);
+        task.setDiskChanges(folderChanges);
+        Outcomes outcomes(task);
+        QVERIFY(runHashes(task));
+        QSet<QString> parsed;
+        connect(&task, &Task::status, this, [&](const QString& status) {
+            if (status.startsWith("Parsing API response"))
+                parsed.insert(status);
+        });
+        LogCapture log(true);
+        task.start();
+        QTRY_COMPARE_WITH_TIMEOUT(parsed.size(), projects, 10000);
+        busy->release();
+        QVERIFY(outcomes.finished.size() == 1 || outcomes.finished.wait(10000));
+        QCOMPARE(outcomes.ready.size(), projects);
+        QCOMPARE(indexDir().entryList({"*.pw.toml"}, QDir::Files).size(), projects);
+        const QStringList lines = log.lines();
+        const auto writers = std::count_if(lines.cbegin(), lines.cend(), [](const QString& line) {
+            return line.contains("PackwizWriteTask") && line.endsWith("succeeded");
+        });
+        QCOMPARE(writers, 2);
     }
 
     void abortDuringTheVersionRequestEndsSilently()

@@ -20,6 +20,7 @@
 #include "filesystem/FileIO.h"
 #include "filesystem/StagedBatch.h"
 #include "filesystem/StagedFile.h"
+#include "tasks/PoolWork.h"
 #include "util/MainThreadCheck.h"
 #include "util/Version.h"
 
@@ -433,8 +434,8 @@ private:
     QHash<QString, QStringList> m_byFolded;
 };
 
-// Bounds the files a run of writes holds open before their sync.
-constexpr qsizetype s_writeBatchSize = 256;
+// The parts a run of writes is made in side by side.
+constexpr qsizetype s_writeParts = 4;
 
 // The file name of a record that may be written; nothing (logged) when it is refused.
 std::optional<QString> packwizWritableName(const Mod& mod, const ModPlatform::PlatformRegistry& platforms)
@@ -456,7 +457,8 @@ std::optional<QString> packwizWritableName(const Mod& mod, const ModPlatform::Pl
 }
 
 // Writes the records in [first, last): every file whole and unnamed, then one sync of them all, then their names in
-// order, so a file never has its name before its data is on disk. True when a file took its name.
+// order, so a file never has its name before its data is on disk. True when a file took its name. The files are made
+// and named side by side on the work pool: each creation and write waits on the disk alone.
 bool writePackwizBatch(const QDir& index,
                        const QList<Mod>& mods,
                        qsizetype first,
@@ -470,40 +472,63 @@ bool writePackwizBatch(const QDir& index,
         qsizetype position;
         QString name;
         std::unique_ptr<StagedFile> file;
+        bool published = false;
     };
     std::vector<Written> written;
-    bool folderEnsured = false;
     for (qsizetype i = first; i < last; ++i) {
-        const std::optional<QString> normalized = packwizWritableName(mods.at(i), platforms);
-        if (!normalized)
-            continue;
-        const QString path = index.filePath(*normalized);
-        if (!folderEnsured)
-            folderEnsured = FS::ensureFilePathExists(path);
-        auto file = std::make_unique<StagedFile>(path, StagedFile::Sync::BeforeRename);
-        if (!file->open(QIODevice::WriteOnly)) {
-            qCritical() << "Could not open file" << *normalized << "error:" << file->errorString();
-            continue;
-        }
-        file->write(printRecord(mods.at(i), *platforms.find(mods.at(i).provider)));
-        if (!file->finishWriting()) {
-            qCritical() << "Could not write file" << *normalized << "error:" << file->errorString();
-            continue;
-        }
-        written.push_back({i, *normalized, std::move(file)});
+        if (std::optional<QString> normalized = packwizWritableName(mods.at(i), platforms))
+            written.push_back({i, std::move(*normalized), nullptr});
     }
+    if (written.empty())
+        return false;
+    // A folder that cannot be made is told by each file's open.
+    FS::ensureFilePathExists(index.filePath(written.front().name));
+
+    const qsizetype count = qsizetype(written.size());
+    const qsizetype parts = std::min(s_writeParts, count);
+    runInPartsOnWorkPool(parts, [&](qsizetype part) {
+        for (qsizetype at = part; at < count; at += parts) {
+            Written& entry = written[std::size_t(at)];
+            const Mod& mod = mods.at(entry.position);
+            auto file = std::make_unique<StagedFile>(index.filePath(entry.name), StagedFile::Sync::BeforeRename);
+            if (!file->open(QIODevice::WriteOnly)) {
+                qCritical() << "Could not open file" << entry.name << "error:" << file->errorString();
+                continue;
+            }
+            file->write(printRecord(mod, *platforms.find(mod.provider)));
+            if (!file->finishWriting()) {
+                qCritical() << "Could not write file" << entry.name << "error:" << file->errorString();
+                continue;
+            }
+            entry.file = std::move(file);
+        }
+    });
+    std::erase_if(written, [](const Written& entry) { return !entry.file; });
     if (written.empty())
         return false;
 
     std::vector<StagedFile*> files;
     for (const Written& entry : written)
         files.push_back(entry.file.get());
-    const std::vector<bool> onDisk = StagedBatch::putOnDisk(files);
-    for (std::size_t i = 0; i < written.size(); ++i) {
-        Written& entry = written[i];
-        const QString previous = names.realName(entry.name);
+    const std::vector<bool> onDisk = StagedBatch::putOnDisk(files, runInPartsOnWorkPool);
+    // The letter case of what each name replaces is looked up before any of them is taken.
+    QStringList previous;
+    for (const Written& entry : written) {
+        previous.append(names.realName(entry.name));
         FolderTables::instance().forget(index, entry.name);
-        if (!onDisk[i] || !entry.file->publishSynced()) {
+    }
+    // Two records of one name are named in their order, by the same part.
+    const qsizetype named = qsizetype(written.size());
+    const qsizetype nameParts = std::min(s_writeParts, named);
+    runInPartsOnWorkPool(nameParts, [&](qsizetype part) {
+        for (Written& entry : written) {
+            if (qsizetype(qHash(entry.name) % size_t(nameParts)) == part)
+                entry.published = onDisk[std::size_t(&entry - written.data())] && entry.file->publishSynced();
+        }
+    });
+    for (qsizetype i = 0; i < named; ++i) {
+        Written& entry = written[std::size_t(i)];
+        if (!entry.published) {
             qCritical() << "Could not write file" << entry.name << "error:" << entry.file->errorString();
             continue;
         }
@@ -512,14 +537,15 @@ bool writePackwizBatch(const QDir& index,
 
         // A file under other letter case goes only now, so a failed write keeps it. Where names ignore letter case
         // the new file replaced it in place and only its name is left to fix.
-        if (previous != entry.name) {
-            FolderTables::instance().forget(index, previous);
+        const QString& before = previous.at(i);
+        if (before != entry.name) {
+            FolderTables::instance().forget(index, before);
             const QStringList present = folderFiles(index);
-            if (present.contains(entry.name) && present.contains(previous))
-                QFile::remove(index.filePath(previous));
-            else if (present.contains(previous))
-                QFile::rename(index.filePath(previous), index.filePath(entry.name));
-            names.remove(previous);
+            if (present.contains(entry.name) && present.contains(before))
+                QFile::remove(index.filePath(before));
+            else if (present.contains(before))
+                QFile::rename(index.filePath(before), index.filePath(entry.name));
+            names.remove(before);
         }
     }
     return std::find(results.cbegin() + first, results.cbegin() + last, true) != results.cbegin() + last;
@@ -564,9 +590,10 @@ QList<bool> updateModIndexes(const QDir& index, const QList<Mod>& mods, const Mo
     QList<bool> results(mods.size(), false);
     PackwizFolderNames names(index);
     bool named = false;
-    for (qsizetype first = 0; first < mods.size(); first += s_writeBatchSize)
-        named |= writePackwizBatch(index, mods, first, std::min(first + s_writeBatchSize, mods.size()), names, results,
-                                   platforms);
+    // Each batch bounds the files held open before their sync.
+    const qsizetype batch = StagedBatch::largestBatch();
+    for (qsizetype first = 0; first < mods.size(); first += batch)
+        named |= writePackwizBatch(index, mods, first, std::min(first + batch, mods.size()), names, results, platforms);
     // The new names go on disk once for the whole run.
     if (named && !FS::syncFolder(index.path()))
         qWarning() << "Could not put the names of the metadata files on disk in" << index.path();

@@ -1,6 +1,14 @@
 #include "PackwizWriteTask.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "tasks/PoolWork.h"
+
+namespace {
+// The parts the records are read back in side by side.
+constexpr qsizetype s_readBackParts = 4;
+}  // namespace
 
 PackwizWriteTask::PackwizWriteTask(QDir index,
                                    QList<Record> records,
@@ -51,14 +59,25 @@ void PackwizWriteTask::executeTask()
                 for (qsizetype i = 0; i < validAt.size(); ++i)
                     stored[validAt.at(i)] = results.at(i);
             }
-            written->reserve(records.size());
-            for (qsizetype i = 0; i < records.size(); ++i) {
-                if (stop->load())
-                    break;
-                written->append(stored.at(i) ? Packwiz::V1::getIndexForMod(folder, records.at(i).first.slug, platforms)
-                                             : Packwiz::V1::Mod());
-                // The file changed while its record was written.
-                if (stored.at(i) && sources.at(i).at(chosen->at(i)).facts.changedOnDisk())
+            // Each record is read back, side by side, as the next look at the folder will find it.
+            const qsizetype count = records.size();
+            std::vector<Packwiz::V1::Mod> readBack(static_cast<std::size_t>(count));
+            std::vector<char> changedSince(static_cast<std::size_t>(count), 0);
+            const qsizetype parts = std::min<qsizetype>(s_readBackParts, std::max<qsizetype>(count, 1));
+            runInPartsOnWorkPool(parts, [&](qsizetype part) {
+                for (qsizetype i = part; i < count && !stop->load(); i += parts) {
+                    if (!stored.at(i))
+                        continue;
+                    readBack[std::size_t(i)] = Packwiz::V1::getIndexForMod(folder, records.at(i).first.slug, platforms);
+                    // The file changed while its record was written.
+                    changedSince[std::size_t(i)] = sources.at(i).at(chosen->at(i)).facts.changedOnDisk();
+                }
+            });
+            if (stop->load())
+                return true;
+            *written = QList<Packwiz::V1::Mod>(readBack.begin(), readBack.end());
+            for (qsizetype i = 0; i < count; ++i) {
+                if (changedSince[std::size_t(i)])
                     (*changed)[i] = true;
             }
             return true;

@@ -10,6 +10,7 @@
 #include "LogCapture.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
+#include "filesystem/StagedBatch.h"
 #include "modplatform/PlatformRegistry.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "util/MainThreadCheck.h"
@@ -286,17 +287,21 @@ print('ok')
     void runOfWritesActsAsSingleWrites()
     {
         writeFile(m_index.filePath("Cased.pw.toml"), modrinthFile({}));
+        const int count = int(StagedBatch::largestBatch()) + 44;
         QList<Mod> mods;
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < count; ++i) {
             Mod mod = Packwiz::V1::createModFormat(m_index, modrinthProject(), modrinthVersion(), platforms());
             mod.slug = QString("mod-%1").arg(i);
             mod.projectId = QString("P%1").arg(i);
             mods.append(mod);
         }
+        const int cased = count - 20, laterBatch = count - 10, sameBatch = 30;
         mods[10].slug.clear();
-        mods[280].slug = "cased";
-        mods[290].slug = "mod-5";
-        mods[290].filename = "later.jar";
+        mods[cased].slug = "cased";
+        mods[laterBatch].slug = "mod-5";
+        mods[laterBatch].filename = "later.jar";
+        mods[sameBatch].slug = "mod-7";
+        mods[sameBatch].filename = "within.jar";
 
         LogCapture log;
         const QList<bool> results = Packwiz::V1::updateModIndexes(m_index, mods, platforms());
@@ -306,20 +311,21 @@ print('ok')
         QVERIFY(log.contains("Tried to update metadata of an invalid mod!", QtCriticalMsg));
 
         QStringList expected;
-        for (int i = 0; i < 300; ++i) {
-            if (i != 10 && i != 280 && i != 290)
+        for (int i = 0; i < count; ++i) {
+            if (i != 10 && i != cased && i != laterBatch && i != sameBatch)
                 expected << QString("mod-%1.pw.toml").arg(i);
         }
         expected << "cased.pw.toml";
         expected.sort();
         // The file under other letter case gave way, and no temporary file is left behind.
         QCOMPARE(m_index.entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
-        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("mod-299"), platforms()).projectId,
-                 QVariant(QString("P299")));
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("mod-%1").arg(count - 1), platforms()).projectId,
+                 QVariant(QString("P%1").arg(count - 1)));
         QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("cased"), platforms()).projectId,
-                 QVariant(QString("P280")));
-        // Two records of one slug: the later one stands.
+                 QVariant(QString("P%1").arg(cased)));
+        // Two records of one slug, in two batches and in one: the later one stands.
         QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("mod-5"), platforms()).filename, QString("later.jar"));
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("mod-7"), platforms()).filename, QString("within.jar"));
     }
 
     void missingFiles()
