@@ -235,6 +235,8 @@ void EnsureMetadataTask::executeTask()
     m_handedWrites = 0;
     m_writers.clear();
     m_writing = false;
+    m_projectReplies.clear();
+    m_projectsStepEnded = false;
     m_projectsAnswered = false;
 
     const QList<Resource*> refused = std::exchange(m_refused, {});

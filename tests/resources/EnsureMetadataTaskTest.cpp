@@ -30,6 +30,7 @@
 #include "TestRegistry.h"
 #include "ThreadPoolBlocker.h"
 #include "archive/Hashing.h"
+#include "filesystem/StagedBatch.h"
 #include "modplatform/PlatformRegistry.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "platform/WorkPool.h"
@@ -716,6 +717,9 @@ private Q_SLOTS:
     void recordsThatComeWhileAWriterWaitsGoTogether()
     {
         const int projects = 2 * EnsureMetadataTask::projectBatchSize + 1;
+        // Where the process may hold few files open, a writer takes fewer records than two answers bring.
+        if (StagedBatch::largestBatch() < projects)
+            QSKIP("the open-file limit here makes writers too small for two answers at once");
         for (int i = 0; i < projects; ++i) {
             const QString path = jar(QString("m%1.jar").arg(i), QString("bytes of %1").arg(i).toUtf8());
             m_known->knowFile(sha512Of(path), modrinthVersion(QString("v%1").arg(i), QString("p%1").arg(i)));

@@ -456,9 +456,10 @@ std::optional<QString> packwizWritableName(const Mod& mod, const ModPlatform::Pl
     return normalized;
 }
 
-// Writes the records in [first, last): every file whole and unnamed, then one sync of them all, then their names in
-// order, so a file never has its name before its data is on disk. True when a file took its name. The files are made
-// and named side by side on the work pool: each creation and write waits on the disk alone.
+// Writes the records in [first, last), no two of one name in any letter case: every file whole and unnamed, then one
+// sync of them all, then their names, so a file never has its name before its data is on disk. True when a file took
+// its name. The files are made and named side by side on the work pool: each creation and write waits on the disk
+// alone.
 bool writePackwizBatch(const QDir& index,
                        const QList<Mod>& mods,
                        qsizetype first,
@@ -517,13 +518,12 @@ bool writePackwizBatch(const QDir& index,
         previous.append(names.realName(entry.name));
         FolderTables::instance().forget(index, entry.name);
     }
-    // Two records of one name are named in their order, by the same part.
     const qsizetype named = qsizetype(written.size());
     const qsizetype nameParts = std::min(s_writeParts, named);
     runInPartsOnWorkPool(nameParts, [&](qsizetype part) {
-        for (Written& entry : written) {
-            if (qsizetype(qHash(entry.name) % size_t(nameParts)) == part)
-                entry.published = onDisk[std::size_t(&entry - written.data())] && entry.file->publishSynced();
+        for (qsizetype at = part; at < named; at += nameParts) {
+            Written& entry = written[std::size_t(at)];
+            entry.published = onDisk[std::size_t(at)] && entry.file->publishSynced();
         }
     });
     for (qsizetype i = 0; i < named; ++i) {
@@ -590,10 +590,21 @@ QList<bool> updateModIndexes(const QDir& index, const QList<Mod>& mods, const Mo
     QList<bool> results(mods.size(), false);
     PackwizFolderNames names(index);
     bool named = false;
-    // Each batch bounds the files held open before their sync.
+    // Each batch bounds the files held open before their sync. A name met again in any letter case starts the next
+    // one: its file and its letter case wait for the earlier record's, as in a run of single writes.
     const qsizetype batch = StagedBatch::largestBatch();
-    for (qsizetype first = 0; first < mods.size(); first += batch)
-        named |= writePackwizBatch(index, mods, first, std::min(first + batch, mods.size()), names, results, platforms);
+    for (qsizetype first = 0; first < mods.size();) {
+        QSet<QString> folded;
+        qsizetype last = first;
+        for (; last < mods.size() && last - first < batch; ++last) {
+            const QString name = indexFileName(mods.at(last).slug).toCaseFolded();
+            if (folded.contains(name))
+                break;
+            folded.insert(name);
+        }
+        named |= writePackwizBatch(index, mods, first, last, names, results, platforms);
+        first = last;
+    }
     // The new names go on disk once for the whole run.
     if (named && !FS::syncFolder(index.path()))
         qWarning() << "Could not put the names of the metadata files on disk in" << index.path();

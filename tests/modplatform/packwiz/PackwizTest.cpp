@@ -328,6 +328,37 @@ print('ok')
         QCOMPARE(Packwiz::V1::getIndexForMod(m_index, QString("mod-7"), platforms()).filename, QString("within.jar"));
     }
 
+    // Names that differ only in letter case, in one run: each record replaces the one before it, as single writes
+    // would, whatever stood on disk before.
+    void caseVariantsInOneRunActAsSingleWrites_data()
+    {
+        QTest::addColumn<QString>("onDisk");
+        QTest::addColumn<QStringList>("slugs");
+        QTest::newRow("nothing before") << QString() << QStringList{"Foo", "foo"};
+        QTest::newRow("the later name before") << QString("foo.pw.toml") << QStringList{"Foo", "foo"};
+        QTest::newRow("the earlier name before") << QString("Foo.pw.toml") << QStringList{"Foo", "foo"};
+        QTest::newRow("three variants") << QString() << QStringList{"foo", "FOO", "Foo", "foo"};
+    }
+    void caseVariantsInOneRunActAsSingleWrites()
+    {
+        QFETCH(QString, onDisk);
+        QFETCH(QStringList, slugs);
+        if (!onDisk.isEmpty())
+            writeFile(m_index.filePath(onDisk), modrinthFile({}));
+        QList<Mod> mods;
+        for (qsizetype i = 0; i < slugs.size(); ++i) {
+            Mod mod = Packwiz::V1::createModFormat(m_index, modrinthProject(), modrinthVersion(), platforms());
+            mod.slug = slugs.at(i);
+            mod.projectId = QString("P%1").arg(i);
+            mods.append(mod);
+        }
+        const QList<bool> results = Packwiz::V1::updateModIndexes(m_index, mods, platforms());
+        QCOMPARE(results, QList<bool>(slugs.size(), true));
+        QCOMPARE(m_index.entryList(QDir::Files | QDir::Hidden), QStringList{slugs.last() + ".pw.toml"});
+        QCOMPARE(Packwiz::V1::getIndexForMod(m_index, slugs.last(), platforms()).projectId,
+                 QVariant(QString("P%1").arg(slugs.size() - 1)));
+    }
+
     void missingFiles()
     {
         LogCapture log;

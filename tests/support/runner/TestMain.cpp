@@ -9,6 +9,8 @@
 #include "LoopbackGuard.h"
 #include "TestRegistry.h"
 #include "archive/Digest.h"
+#include "net/CommitQueue.h"
+#include "platform/ProcessFacts.h"
 #include "tasks/DurableWrites.h"
 #include "tasks/SerialPoolQueue.h"
 #include "util/MainThreadCheck.h"
@@ -139,6 +141,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Before any test sets the library up another way (a loopback TLS server, say), as the launcher does.
     Hashing::openCryptoLibrary();
+    // The batches that hold files open before their sync take their size from this limit, as in the launcher.
+    Platform::raiseOpenFileLimit(Net::g_openFilesForLargestBatches);
     // A test program that a test starts reports where its parent reads, and makes no folder of its own: it may
     // be ended by a signal, which would leave the folder behind.
     std::optional<QTemporaryDir> guardReports;
