@@ -39,6 +39,8 @@ void InstanceGroups::apply(InstanceGroupFile::ReadResult result, InstanceGroupFi
         return;
     switch (result) {
         case InstanceGroupFile::ReadResult::Missing:
+            // Known: no file, so no groups but those held. Not looked for again until the folder changes.
+            m_loaded = true;
             return;
         case InstanceGroupFile::ReadResult::Unusable:
             m_unusableFile = std::make_shared<std::atomic_bool>(true);

@@ -25,8 +25,8 @@ public:
     void setFolder(const QString& folder);
     QString filePath() const;
 
-    // True once the group file was read or saved; a missing or unusable file leaves it false, so it is tried
-    // again.
+    // True once the group file was read, found missing or saved: a commit then reads nothing on its thread. An
+    // unusable file leaves it false, so it is tried again.
     bool isLoaded() const { return m_loaded; }
     // Whether a save of the group file is on its way.
     bool isSaving() const { return m_savesInFlight.contains(filePath()); }

@@ -14,9 +14,9 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/ThreadHandOff.h"
 #include "platform/WorkPool.h"
 #include "tasks/Task.h"
-#include "platform/ThreadHandOff.h"
 #include "util/Exception.h"
 
 namespace PoolWorkListing {
@@ -49,6 +49,8 @@ using PoolWorkListing::StoppableWork;
 namespace {
 // About a frame: reports that come faster reach the task merged.
 constexpr qint64 g_deliveryGapMs = 16;
+// The pool's priority of work a thread will wait for.
+constexpr int g_awaitedPriority = 1;
 
 // The work that PoolHandOff::stopAll() reaches, by name, from its start until its pool side is done.
 class Stoppables final
@@ -404,7 +406,10 @@ AwaitedPoolWork::AwaitedPoolWork(QThreadPool* pool, std::function<void()> work) 
     // Handed over under the lock that whoever runs it takes first: it then sees everything this thread did.
     const std::lock_guard lock(m_state->mutex);
     m_state->work = std::move(work);
-    PoolHandOff::startDetached(pool, [state = m_state] { state->take(); });
+    // Somebody waits for it: it goes before the queued work nobody waits for (start-up sweeps, warm-ups), so that the
+    // wait finds it begun or done rather than taking it back onto its own thread.
+    PoolHandOff::startDetached(
+        pool, [state = m_state] { state->take(); }, g_awaitedPriority);
 }
 
 void AwaitedPoolWork::wait() const
@@ -443,9 +448,9 @@ void runInPartsOnWorkPool(qsizetype count, const std::function<void(qsizetype)>&
 }
 
 namespace PoolHandOff {
-void startDetached(QThreadPool* pool, std::function<void()> job)
+void startDetached(QThreadPool* pool, std::function<void()> job, int priority)
 {
-    pool->start(new DetachedRun(pool, std::move(job)));
+    pool->start(new DetachedRun(pool, std::move(job)), priority);
 }
 
 void startStoppable(QThreadPool* pool, const QString& name, std::function<void(std::stop_token)> job)

@@ -34,8 +34,8 @@ using Job = std::function<std::function<void()>()>;
 QFuture<void> start(QThreadPool* pool, QObject* receiver, Job job);
 
 // Runs `job` on `pool` with nothing handed back, for work no one waits for (sweeps, removals). The job takes copies of
-// what it needs and reports what went wrong to the log.
-void startDetached(QThreadPool* pool, std::function<void()> job);
+// what it needs and reports what went wrong to the log. Of the jobs queued, those of a higher `priority` start first.
+void startDetached(QThreadPool* pool, std::function<void()> job, int priority = 0);
 // As startDetached(), for a job that may end early: it looks at its token between steps. `name` says in the log
 // what it is, when the end of the process finds it still running.
 void startStoppable(QThreadPool* pool, const QString& name, std::function<void(std::stop_token)> job);

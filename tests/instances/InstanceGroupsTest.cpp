@@ -11,8 +11,10 @@
 #include "InstanceFixture.h"
 #include "InstancesLoadedHere.h"
 #include "TestRegistry.h"
+#include "instances/InstanceGroups.h"
 #include "instances/InstanceList.h"
 #include "tasks/DurableWrites.h"
+#include "util/MainThreadCheck.h"
 
 namespace {
 // Group file saves land on the pool.
@@ -82,6 +84,32 @@ private Q_SLOTS:
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
         list.on_GroupStateChanged("G", true);
         QVERIFY(!groupFileExists(fixture.instancesPath()));
+    }
+
+    // A folder without a group file has its groups known once looked at; an unusable file is looked at again.
+    void aMissingGroupFileCountsAsRead_data()
+    {
+        QTest::addColumn<QByteArray>("onDisk");
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("no file") << QByteArray() << true;
+        QTest::newRow("unusable file") << QByteArray("{ not json") << false;
+        QTest::newRow("a file") << QByteArray(R"({"formatVersion":"1","groups":{}})") << true;
+    }
+    void aMissingGroupFileCountsAsRead()
+    {
+        QFETCH(QByteArray, onDisk);
+        QFETCH(bool, loaded);
+        InstanceFixture fixture;
+        if (!onDisk.isEmpty())
+            writeGroupFile(fixture.instancesPath(), onDisk);
+        InstanceGroups groups(fixture.instancesPath());
+        {
+            const MainThreadCheck::AllowedHere fixtureRead;
+            groups.load();
+        }
+        QCOMPARE(groups.isLoaded(), loaded);
+        groups.setFolder(fixture.instancesPath() + "/elsewhere");
+        QVERIFY(!groups.isLoaded());
     }
 
     void settingAGroupWritesTheFileOnce()

@@ -6,6 +6,7 @@
 #include <QThreadPool>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -545,6 +546,28 @@ private Q_SLOTS:
         }
         QVERIFY(Platform::workPool()->waitForDone(kWaitMs));
         QCOMPARE(calls->load(), 1);
+    }
+
+    // Work somebody will wait for goes before the work queued ahead of it that nobody waits for.
+    void awaitedWorkGoesBeforeQueuedBackgroundWork()
+    {
+        auto started = std::make_shared<std::atomic_int>(0);
+        const int threads = Platform::workPool()->maxThreadCount();
+        std::optional<AwaitedPoolResult<int>> answer;
+        {
+            ThreadPoolBlocker blocker;
+            QVERIFY(blocker.isBlocking());
+            for (int i = 0; i < 4 * threads; ++i)
+                PoolHandOff::startDetached(Platform::workPool(), [started] {
+                    ++*started;
+                    QThread::msleep(5);
+                });
+            answer.emplace(Platform::workPool(), [started] { return (*started)++; });
+        }
+        // Waited for only once all ran, so the pool ran it, in its order.
+        QVERIFY(Platform::workPool()->waitForDone(kWaitMs));
+        QCOMPARE(started->load(), 4 * threads + 1);
+        QVERIFY(answer->get() < threads);
     }
 
     void runsAgainAfterEnding()

@@ -84,7 +84,11 @@ void PackInstallTask::executeTask()
             return [body = std::exchange(*reply, QByteArray()), root = gameFolder(),
                     held = SerialPoolQueue::ofFolder(stagingPath()).hold()](std::stop_token, PoolReporter&) mutable {
                 const auto reading = qScopeGuard([&held] { held.letGo(); });
-                return readManifest(body, root);
+                ManifestRead read = readManifest(body, root);
+                // The game instance takes ".minecraft" as its game folder only when that exists.
+                if (read.failure.isEmpty())
+                    QDir().mkpath(root);
+                return read;
             };
         },
         [this](ManifestRead read) { return applyManifest(std::move(read)); });
@@ -253,8 +257,6 @@ void PackInstallTask::askForBlockedMods(FunctionStep& step)
 
 QString PackInstallTask::createInstance()
 {
-    // The game instance takes ".minecraft" as its game folder only when that exists.
-    QDir().mkpath(gameFolder());
     QString failure;
     m_downloads = planDownloads(failure);
     if (!m_downloads)

@@ -698,14 +698,26 @@ void InstanceImportTask::showInstalledIcon(const std::optional<PackImport::Insta
 
 void InstanceImportTask::processTechnic(FunctionStep& step)
 {
-    if (!trustedByPlayer(step, untrustedTechnicContents(stagingPath())))
-        return;
     if (!m_services.net || !m_services.metadata) {
         step.fail(tr("The launcher's services are missing for a Technic pack."));
         return;
     }
-    Technic::TechnicPackProcessor::runAsStep(step, *m_services.net, *m_services.metadata, m_globalSettings, name(),
-                                             iconKey(), stagingPath(), QString(), false);
+    // The pack's code folders are listed on the pool; only the question is asked here.
+    m_work.start(
+        [staging = stagingPath(), held = SerialPoolQueue::ofFolder(stagingPath()).hold()](std::stop_token,
+                                                                                          PoolReporter&) mutable {
+            const auto reading = qScopeGuard([&held] { held.letGo(); });
+            return untrustedTechnicContents(staging);
+        },
+        [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<QStringList> outcome) {
+            if (!step || step->endStoppedOrThrown(outcome))
+                return;
+            // The question may have outlasted the import.
+            if (!trustedByPlayer(*step, outcome.value) || !step || !step->isRunning())
+                return;
+            Technic::TechnicPackProcessor::runAsStep(*step, *m_services.net, *m_services.metadata, m_globalSettings,
+                                                     name(), iconKey(), stagingPath(), QString(), false);
+        });
 }
 
 void InstanceImportTask::readFlameManifestEarly()

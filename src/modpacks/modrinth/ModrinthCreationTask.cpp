@@ -278,16 +278,6 @@ void ModrinthCreationTask::startReadingOldVersion(FunctionStep& step)
         return;
     }
     const QString indexFolder = FS::PathCombine(existing->instanceRoot(), "mrpack");
-    if (!QFileInfo::exists(FS::PathCombine(indexFolder, "modrinth.index.json"))) {
-        if (!askToUpdateWithoutIndex(m_questions)) {
-            step.stop();
-            return;
-        }
-        setOverride(true, existing->id());
-        qCDebug(modpackLogC) << "Will override instance!";
-        step.succeed();
-        return;
-    }
     // Two indexes of thousands of files are read and compared on the pool; only the removals are scheduled here.
     m_reading.start(
         [indexFolder, files = std::exchange(m_files, {})](std::stop_token, PoolReporter&) mutable {
@@ -305,8 +295,12 @@ ModrinthCreationTask::OldVersion ModrinthCreationTask::readOldVersion(const QStr
 {
     OldVersion old;
     old.files = std::move(files);
+    const QString indexPath = FS::PathCombine(indexFolder, "modrinth.index.json");
+    old.indexFound = QFileInfo::exists(indexPath);
+    if (!old.indexFound)
+        return old;
     // A damaged old index still names the files read before the damage; its complaint is not this pack's failure.
-    IndexRead read = readIndex(FS::PathCombine(indexFolder, "modrinth.index.json"), false);
+    IndexRead read = readIndex(indexPath, false);
     old.oldFiles = std::move(read.files);
     if (read.error.isEmpty()) {
         for (File& file : read.optionalFiles) {
@@ -331,12 +325,22 @@ void ModrinthCreationTask::oldVersionRead(FunctionStep& step, OldVersion old)
         step.fail(tr("The instance being updated is gone."));
         return;
     }
+    m_files = std::move(old.files);
+    if (!old.indexFound) {
+        if (!askToUpdateWithoutIndex(m_questions)) {
+            step.stop();
+            return;
+        }
+        setOverride(true, existing->id());
+        qCDebug(modpackLogC) << "Will override instance!";
+        step.succeed();
+        return;
+    }
     // Without the list, the old version's override files would stay beside the new ones.
     if (!old.overridesError.isEmpty()) {
         step.fail(tr("The list of the files the installed version placed cannot be read: %1").arg(old.overridesError));
         return;
     }
-    m_files = std::move(old.files);
     const QDir base(existing->gameRoot());
     const QString root = existing->instanceRoot();
     for (const File& file : old.oldFiles)

@@ -102,6 +102,8 @@ private:
     // the entries of the old override lists.
     struct OldVersion
     {
+        // Whether the old version left its index; without it nothing else is read.
+        bool indexFound = false;
         std::vector<File> files;
         std::vector<File> oldFiles;
         QStringList overrides;
