@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -39,12 +40,13 @@ public:
             process.waitForFinished(5000);
         }
     }
-    bool waitForStartUp()
+    bool waitForStartUp() { return waitFor("<> Cache initialized."); }
+    bool waitFor(const QByteArray& text)
     {
         QDeadlineTimer deadline(15000);
         while (!deadline.hasExpired()) {
             errors += process.readAllStandardError();
-            if (errors.contains("<> Cache initialized."))
+            if (errors.contains(text))
                 return true;
             if (process.state() == QProcess::NotRunning)
                 return false;
@@ -99,6 +101,27 @@ private Q_SLOTS:
         // Standard error is a pipe here, not a terminal: no colour codes.
         QVERIFY(stderrText.contains("<> Log initialized."));
         QVERIFY(!stderrText.contains('\033'));
+    }
+
+    // What an earlier run left half-written is swept once the start-up's own reads are done, and only that.
+    void leftoversOfAnEarlierRunAreSwept()
+    {
+        QTemporaryDir home;
+        const QString data = home.filePath("data/QuillmereLauncher");
+        const QString library = data + "/libraries/org/x/1/x-1.jar";
+        const QString leftover = library + ".a1b2c3d4e5";
+        QVERIFY(QDir().mkpath(QFileInfo(library).path()));
+        writeFixtureFile(library, "whole");
+        writeFixtureFile(leftover, "half");
+        QFile old(leftover);
+        QVERIFY(old.open(QIODevice::ReadWrite));
+        QVERIFY(old.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        old.close();
+        LauncherRun run(home.path());
+        QVERIFY(run.waitFor("unfinished downloads from"));
+        run.stop();
+        QVERIFY(!QFileInfo::exists(leftover));
+        QCOMPARE(readFixtureFile(library), QByteArray("whole"));
     }
 
     void aSignalToEndQuitsAsAnyQuit_data()

@@ -221,14 +221,6 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
         Hashing::openCryptoLibrary();
         QSslConfiguration::defaultConfiguration();
     });
-    // Scratch files carry their owner's process id, so sweeping them can run beside this start-up's own.
-    PoolHandOff::startDetached(Platform::workPool(), [] { INIFile::removeStaleScratchFiles(); });
-    // Downloads cut off by an earlier process end leave their temporary files among the libraries.
-    PoolHandOff::startDetached(Platform::workPool(),
-                               [libraries = QDir("libraries").absolutePath(), startTime = m_startTime] {
-                                   if (const int removed = StagedFile::removeLeftovers(libraries, startTime))
-                                       qDebug() << "Removed" << removed << "unfinished downloads from" << libraries;
-                               });
     m_core->initSettings(m_logModel.get());
     qInfo() << "<> Settings loaded.";
     m_core->initNetwork(std::make_unique<NetworkJobFailedPrompt>());
@@ -350,7 +342,8 @@ void Application::endPastTheBound() const
 void Application::sweepScratchLeftovers() const
 {
     // Writes cut off by an earlier end leave their scratch files beside their targets, anywhere in the data
-    // folder and the instances, which may lie elsewhere. Where each lies is a look at the disk: on the pool.
+    // folder and the instances, which may lie elsewhere. Where each lies is a look at the disk: on the pool, once
+    // the start-up's own reads are done, so that they never wait behind the walks.
     PoolHandOff::startStoppable(
         Platform::workPool(), "scratch file sweep",
         [dataFolder = QDir::currentPath(), instancesFolder = m_core->instances()->instancesFolder(),
@@ -363,6 +356,15 @@ void Application::sweepScratchLeftovers() const
             for (const QString& folder : folders)
                 if (const int removed = StagedFile::removeScratchLeftovers(folder, startTime, stop))
                     qDebug() << "Removed" << removed << "unfinished writes from" << folder;
+            if (stop.stop_requested())
+                return;
+            // Scratch files carry their owner's process id, so sweeping them can run beside this run's own.
+            INIFile::removeStaleScratchFiles();
+            // Downloads cut off by an earlier process end leave their temporary files among the libraries.
+            const QString libraries = dataFolder + "/libraries";
+            if (!stop.stop_requested())
+                if (const int removed = StagedFile::removeLeftovers(libraries, startTime))
+                    qDebug() << "Removed" << removed << "unfinished downloads from" << libraries;
         });
 }
 
