@@ -13,6 +13,7 @@ void InstanceGroups::setFolder(const QString& folder)
 {
     m_folder = folder;
     m_loaded = false;
+    m_missing = false;
     m_unusableFile.reset();
 }
 
@@ -39,8 +40,7 @@ void InstanceGroups::apply(InstanceGroupFile::ReadResult result, InstanceGroupFi
         return;
     switch (result) {
         case InstanceGroupFile::ReadResult::Missing:
-            // Known: no file, so no groups but those held. Not looked for again until the folder changes.
-            m_loaded = true;
+            m_missing = true;
             return;
         case InstanceGroupFile::ReadResult::Unusable:
             m_unusableFile = std::make_shared<std::atomic_bool>(true);
@@ -53,6 +53,7 @@ void InstanceGroups::apply(InstanceGroupFile::ReadResult result, InstanceGroupFi
     m_collapsed.unite(contents.collapsed);
     m_unusableFile.reset();
     m_loaded = true;
+    m_missing = false;
     qDebug() << "Group list loaded.";
 }
 
@@ -79,6 +80,7 @@ void InstanceGroups::save(const QSet<QString>& existingIds, QObject* receiver, s
     }
     // What is held now is what the file will hold: a load meanwhile must not bring back the older file.
     m_loaded = true;
+    m_missing = false;
 
     QMap<QString, QSet<QString>> members;
     for (auto it = m_groupOfInstance.cbegin(); it != m_groupOfInstance.cend(); ++it) {

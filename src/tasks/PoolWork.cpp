@@ -406,8 +406,8 @@ AwaitedPoolWork::AwaitedPoolWork(QThreadPool* pool, std::function<void()> work) 
     // Handed over under the lock that whoever runs it takes first: it then sees everything this thread did.
     const std::lock_guard lock(m_state->mutex);
     m_state->work = std::move(work);
-    // Somebody waits for it: it goes before the queued work nobody waits for (start-up sweeps, warm-ups), so that the
-    // wait finds it begun or done rather than taking it back onto its own thread.
+    // Somebody waits for it: it goes before the queued work nobody waits for (sweeps, removals), so that the wait
+    // finds it begun or done rather than taking it back onto its own thread.
     PoolHandOff::startDetached(
         pool, [state = m_state] { state->take(); }, g_awaitedPriority);
 }

@@ -119,6 +119,9 @@ private Q_SLOTS:
         old.close();
         LauncherRun run(home.path());
         QVERIFY(run.waitFor("unfinished downloads from"));
+        // Once the start-up's own reads are done.
+        QVERIFY(run.errors.indexOf("<> Instances loaded.") >= 0);
+        QVERIFY(run.errors.indexOf("<> Instances loaded.") < run.errors.indexOf("unfinished downloads from"));
         run.stop();
         QVERIFY(!QFileInfo::exists(leftover));
         QCOMPARE(readFixtureFile(library), QByteArray("whole"));

@@ -86,19 +86,22 @@ private Q_SLOTS:
         QVERIFY(!groupFileExists(fixture.instancesPath()));
     }
 
-    // A folder without a group file has its groups known once looked at; an unusable file is looked at again.
-    void aMissingGroupFileCountsAsRead_data()
+    // What the last look at the group file found: a missing one is told apart, so that a commit need not look again
+    // on its thread, and the folder's next look forgets it.
+    void theLastLookAtTheGroupFileIsKept_data()
     {
         QTest::addColumn<QByteArray>("onDisk");
         QTest::addColumn<bool>("loaded");
-        QTest::newRow("no file") << QByteArray() << true;
-        QTest::newRow("unusable file") << QByteArray("{ not json") << false;
-        QTest::newRow("a file") << QByteArray(R"({"formatVersion":"1","groups":{}})") << true;
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("no file") << QByteArray() << false << true;
+        QTest::newRow("unusable file") << QByteArray("{ not json") << false << false;
+        QTest::newRow("a file") << QByteArray(R"({"formatVersion":"1","groups":{}})") << true << false;
     }
-    void aMissingGroupFileCountsAsRead()
+    void theLastLookAtTheGroupFileIsKept()
     {
         QFETCH(QByteArray, onDisk);
         QFETCH(bool, loaded);
+        QFETCH(bool, missing);
         InstanceFixture fixture;
         if (!onDisk.isEmpty())
             writeGroupFile(fixture.instancesPath(), onDisk);
@@ -108,8 +111,25 @@ private Q_SLOTS:
             groups.load();
         }
         QCOMPARE(groups.isLoaded(), loaded);
+        QCOMPARE(groups.wasMissing(), missing);
         groups.setFolder(fixture.instancesPath() + "/elsewhere");
         QVERIFY(!groups.isLoaded());
+        QVERIFY(!groups.wasMissing());
+    }
+
+    // A group file that comes after the folder had none (copied in with its instances) is read by the next scan,
+    // and the next save keeps what it said.
+    void aGroupFileThatComesLaterIsRead()
+    {
+        InstanceList& list = loadedList({"a"});
+        QVERIFY(!groupFileExists(folder()));
+        writeGroupFile(folder(), R"({"formatVersion":"1","groups":{"G":{"hidden":false,"instances":["a","b"]}}})");
+        m_fixture->makeInstance("b");
+        loadInstancesHere(list);
+        QCOMPARE(list.getInstanceGroup("a"), QString("G"));
+        QCOMPARE(list.getInstanceGroup("b"), QString("G"));
+        list.saveGroupList();
+        QCOMPARE(membersOf(readGroupFile(folder()), "G"), (QStringList{"a", "b"}));
     }
 
     void settingAGroupWritesTheFileOnce()

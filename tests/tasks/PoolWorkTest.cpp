@@ -551,23 +551,20 @@ private Q_SLOTS:
     // Work somebody will wait for goes before the work queued ahead of it that nobody waits for.
     void awaitedWorkGoesBeforeQueuedBackgroundWork()
     {
+        QThreadPool pool;
+        pool.setMaxThreadCount(1);
+        auto gate = std::make_shared<QSemaphore>();
+        PoolHandOff::startDetached(&pool, [gate] { gate->tryAcquire(1, kWaitMs); });
         auto started = std::make_shared<std::atomic_int>(0);
-        const int threads = Platform::workPool()->maxThreadCount();
-        std::optional<AwaitedPoolResult<int>> answer;
-        {
-            ThreadPoolBlocker blocker;
-            QVERIFY(blocker.isBlocking());
-            for (int i = 0; i < 4 * threads; ++i)
-                PoolHandOff::startDetached(Platform::workPool(), [started] {
-                    ++*started;
-                    QThread::msleep(5);
-                });
-            answer.emplace(Platform::workPool(), [started] { return (*started)++; });
-        }
+        constexpr int queued = 8;
+        for (int i = 0; i < queued; ++i)
+            PoolHandOff::startDetached(&pool, [started] { ++*started; });
+        AwaitedPoolResult<int> answer(&pool, [started] { return (*started)++; });
+        gate->release();
         // Waited for only once all ran, so the pool ran it, in its order.
-        QVERIFY(Platform::workPool()->waitForDone(kWaitMs));
-        QCOMPARE(started->load(), 4 * threads + 1);
-        QVERIFY(answer->get() < threads);
+        QVERIFY(pool.waitForDone(kWaitMs));
+        QCOMPARE(started->load(), queued + 1);
+        QCOMPARE(answer.get(), 0);
     }
 
     void runsAgainAfterEnding()

@@ -710,7 +710,7 @@ void InstanceImportTask::processTechnic(FunctionStep& step)
             return untrustedTechnicContents(staging);
         },
         [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<QStringList> outcome) {
-            if (!step || step->endStoppedOrThrown(outcome))
+            if (!step || !step->isRunning() || step->endStoppedOrThrown(outcome))
                 return;
             // The question may have outlasted the import.
             if (!trustedByPlayer(*step, outcome.value) || !step || !step->isRunning())

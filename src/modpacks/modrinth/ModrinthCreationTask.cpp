@@ -327,8 +327,18 @@ void ModrinthCreationTask::oldVersionRead(FunctionStep& step, OldVersion old)
     }
     m_files = std::move(old.files);
     if (!old.indexFound) {
+        const QPointer<FunctionStep> asking(&step);
         if (!askToUpdateWithoutIndex(m_questions)) {
-            step.stop();
+            if (asking)
+                step.stop();
+            return;
+        }
+        // The question may have outlasted the update, or the instance.
+        if (!asking || !step.isRunning())
+            return;
+        existing = m_instanceToUpdate;
+        if (!existing) {
+            step.fail(tr("The instance being updated is gone."));
             return;
         }
         setOverride(true, existing->id());
