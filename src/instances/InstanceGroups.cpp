@@ -13,7 +13,6 @@ void InstanceGroups::setFolder(const QString& folder)
 {
     m_folder = folder;
     m_loaded = false;
-    m_missing = false;
     m_unusableFile.reset();
 }
 
@@ -40,7 +39,6 @@ void InstanceGroups::apply(InstanceGroupFile::ReadResult result, InstanceGroupFi
         return;
     switch (result) {
         case InstanceGroupFile::ReadResult::Missing:
-            m_missing = true;
             return;
         case InstanceGroupFile::ReadResult::Unusable:
             m_unusableFile = std::make_shared<std::atomic_bool>(true);
@@ -53,7 +51,6 @@ void InstanceGroups::apply(InstanceGroupFile::ReadResult result, InstanceGroupFi
     m_collapsed.unite(contents.collapsed);
     m_unusableFile.reset();
     m_loaded = true;
-    m_missing = false;
     qDebug() << "Group list loaded.";
 }
 
@@ -80,7 +77,6 @@ void InstanceGroups::save(const QSet<QString>& existingIds, QObject* receiver, s
     }
     // What is held now is what the file will hold: a load meanwhile must not bring back the older file.
     m_loaded = true;
-    m_missing = false;
 
     QMap<QString, QSet<QString>> members;
     for (auto it = m_groupOfInstance.cbegin(); it != m_groupOfInstance.cend(); ++it) {

@@ -28,9 +28,6 @@ public:
     // True once the group file was read or saved; a missing or unusable file leaves it false, so it is tried
     // again.
     bool isLoaded() const { return m_loaded; }
-    // Whether the last look found no group file, since the folder was set: the scans look again on the pool, a
-    // commit need not read it on its thread.
-    bool wasMissing() const { return m_missing; }
     // Whether a save of the group file is on its way.
     bool isSaving() const { return m_savesInFlight.contains(filePath()); }
     // Reads the group file over the groups held; a missing or unusable file changes nothing, and neither does
@@ -68,7 +65,6 @@ private:
     QMap<QString, int> m_memberCounts;
     QSet<QString> m_collapsed;
     bool m_loaded = false;
-    bool m_missing = false;
     // Set while the group file on disk could not be used: every save keeps it aside first, on the pool, until
     // one has, so no save queued meanwhile writes over it.
     std::shared_ptr<std::atomic_bool> m_unusableFile;

@@ -896,9 +896,8 @@ void InstanceList::commitStagedInstance(const QString& stagingPath,
                                         QObject* receiver,
                                         std::function<void(const CommitResult&)> then)
 {
-    // The group about to be recorded must not be replaced by a group file read later in this commit. A folder
-    // whose last look found none is not looked at again here, on this thread: its scans look on the pool.
-    if (!m_groups.isLoaded() && !m_groups.wasMissing())
+    // The group about to be recorded must not be replaced by a group file read later in this commit.
+    if (!m_groups.isLoaded())
         loadGroupList();
 
     const bool replaces = task.shouldOverride();

@@ -11,10 +11,8 @@
 #include "InstanceFixture.h"
 #include "InstancesLoadedHere.h"
 #include "TestRegistry.h"
-#include "instances/InstanceGroups.h"
 #include "instances/InstanceList.h"
 #include "tasks/DurableWrites.h"
-#include "util/MainThreadCheck.h"
 
 namespace {
 // Group file saves land on the pool.
@@ -84,37 +82,6 @@ private Q_SLOTS:
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
         list.on_GroupStateChanged("G", true);
         QVERIFY(!groupFileExists(fixture.instancesPath()));
-    }
-
-    // What the last look at the group file found: a missing one is told apart, so that a commit need not look again
-    // on its thread, and the folder's next look forgets it.
-    void theLastLookAtTheGroupFileIsKept_data()
-    {
-        QTest::addColumn<QByteArray>("onDisk");
-        QTest::addColumn<bool>("loaded");
-        QTest::addColumn<bool>("missing");
-        QTest::newRow("no file") << QByteArray() << false << true;
-        QTest::newRow("unusable file") << QByteArray("{ not json") << false << false;
-        QTest::newRow("a file") << QByteArray(R"({"formatVersion":"1","groups":{}})") << true << false;
-    }
-    void theLastLookAtTheGroupFileIsKept()
-    {
-        QFETCH(QByteArray, onDisk);
-        QFETCH(bool, loaded);
-        QFETCH(bool, missing);
-        InstanceFixture fixture;
-        if (!onDisk.isEmpty())
-            writeGroupFile(fixture.instancesPath(), onDisk);
-        InstanceGroups groups(fixture.instancesPath());
-        {
-            const MainThreadCheck::AllowedHere fixtureRead;
-            groups.load();
-        }
-        QCOMPARE(groups.isLoaded(), loaded);
-        QCOMPARE(groups.wasMissing(), missing);
-        groups.setFolder(fixture.instancesPath() + "/elsewhere");
-        QVERIFY(!groups.isLoaded());
-        QVERIFY(!groups.wasMissing());
     }
 
     // A group file that comes after the folder had none (copied in with its instances) is read by the next scan,

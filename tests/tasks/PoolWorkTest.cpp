@@ -6,7 +6,6 @@
 #include <QThreadPool>
 #include <atomic>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <vector>
 

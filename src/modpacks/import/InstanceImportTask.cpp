@@ -549,9 +549,12 @@ bool InstanceImportTask::trustedByPlayer(FunctionStep& step, const QStringList& 
     // archive brings is the archive's own.
     if (files.isEmpty())
         return true;
+    const QPointer<FunctionStep> asking(&step);
     if (askToTrustFiles(m_services.questions, files))
         return true;
-    step.stop();
+    // The question may have outlasted the step.
+    if (asking)
+        step.stop();
     return false;
 }
 

@@ -214,7 +214,17 @@ void ModrinthCreationTask::askToUpdate(FunctionStep& step)
     m_rootPath = QFileInfo(existing->gameRoot()).fileName();
     const QString versionText = versionName.isEmpty() ? QString() : tr(" (version %1)").arg(versionName);
     if (shouldConfirmUpdate()) {
-        switch (askIfShouldUpdate(m_questions, versionText, m_globalSettings)) {
+        const QPointer<FunctionStep> asking(&step);
+        const QPointer<BaseInstance> asked(existing);
+        const UpdateChoice choice = askIfShouldUpdate(m_questions, versionText, m_globalSettings);
+        // The question may have outlasted the update, or the instance.
+        if (!asking || !step.isRunning())
+            return;
+        if (!asked) {
+            step.fail(tr("The instance being updated is gone."));
+            return;
+        }
+        switch (choice) {
             case UpdateChoice::CreateNew:
                 step.succeed();
                 return;
