@@ -122,7 +122,7 @@ void LauncherCore::initSettings(LogModel* launcherLog)
                 return made;
             }
             qCritical() << "The instances folder" << requested << "could not be created";
-            return QFileInfo(requested).absoluteFilePath();
+            return requested;
         });
     // The languages' folder and the stored language's files are read on the pool until the translations' step.
     m_translationsRead.emplace(Platform::workPool(), [folder = QDir::current().absoluteFilePath(translationsFolder),

@@ -23,7 +23,6 @@
 class AccountList;
 class BaseProfilerFactory;
 class BlockedModsPrompt;
-
 class IconList;
 class InstanceList;
 class InstanceQuestions;
@@ -32,7 +31,6 @@ class LauncherNetContext;
 class LauncherSettingsObject;
 class LogModel;
 class MCEditTool;
-
 class PixmapCache;
 class QNetworkAccessManager;
 class SchemeReplyRoute;

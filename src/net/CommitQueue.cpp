@@ -15,7 +15,6 @@
 #include "net/StagedDrop.h"
 #include "net/ThreadReceiver.h"
 #include "platform/FileFacts.h"
-#include "platform/ProcessFacts.h"
 #include "platform/ThreadHandOff.h"
 #include "platform/WritebackStarter.h"
 #include "tasks/Task.h"
@@ -37,8 +36,8 @@ constexpr std::size_t g_fewestBodiesAhead = 8;
 constexpr qint64 g_bodyBytesAhead = 1024 * 1024;
 
 // Each file of a batch is open until the batch lands, and so is each waiting file, whether the job or the
-// writer wrote it: together (the batches running, as many waiting from the job as one batch holds and as many
-// written ahead as one round takes) they stay well inside what the process may hold open.
+// writer wrote it: the batches running, as many waiting from the job as one batch holds and as many written ahead
+// as one round takes, each of the file system's bound for one batch.
 std::size_t largestCommitBatch()
 {
     return std::size_t(StagedBatch::largestBatch());

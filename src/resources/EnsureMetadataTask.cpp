@@ -580,9 +580,10 @@ void EnsureMetadataTask::handOverWrites()
     slot.writer =
         makeShared<PackwizWriteTask>(m_indexFolder, records, std::move(own), m_diskChanges, std::move(sources));
     const qsizetype index = m_writers.size();
-    m_writers.append(slot);
+    const shared_qobject_ptr<PackwizWriteTask> writer = slot.writer;
+    m_writers.append(std::move(slot));
     m_writing = true;
-    PackwizWriteTask* const raw = slot.writer.get();
+    PackwizWriteTask* const raw = writer.get();
     connect(raw, &Task::finished, this, [this, raw, index] {
         m_writing = false;
         if (m_aborted || !isRunning())
@@ -601,7 +602,7 @@ void EnsureMetadataTask::handOverWrites()
         handOverWrites();
         finishWritesWhenDone();
     });
-    slot.writer->start();
+    writer->start();
 }
 
 void EnsureMetadataTask::stopWriters()

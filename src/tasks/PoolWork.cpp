@@ -447,6 +447,18 @@ void runInPartsOnWorkPool(qsizetype count, const std::function<void(qsizetype)>&
     runInParts(Platform::workPool(), count, part);
 }
 
+void forEachInPartsOnWorkPool(qsizetype count,
+                              qsizetype mostParts,
+                              qsizetype leastPerPart,
+                              const std::function<void(qsizetype)>& each)
+{
+    const qsizetype parts = std::clamp<qsizetype>(count / std::max<qsizetype>(leastPerPart, 1), 1, mostParts);
+    runInPartsOnWorkPool(count > 0 ? parts : 0, [&](qsizetype part) {
+        for (qsizetype i = part; i < count; i += parts)
+            each(i);
+    });
+}
+
 namespace PoolHandOff {
 void startDetached(QThreadPool* pool, std::function<void()> job, int priority)
 {

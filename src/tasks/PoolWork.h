@@ -55,6 +55,12 @@ QStringList stoppableRunning();
 void runInParts(QThreadPool* pool, qsizetype count, const std::function<void(qsizetype)>& part);
 // The same on the work pool: the form the file system's batch syncs take to wait side by side.
 void runInPartsOnWorkPool(qsizetype count, const std::function<void(qsizetype)>& part);
+// Runs `each(i)` for every i in [0, count) on the work pool as runInPartsOnWorkPool() does, in at most `mostParts`
+// parts of every so-many item, each of at least `leastPerPart` items: a short run stays on the calling thread.
+void forEachInPartsOnWorkPool(qsizetype count,
+                              qsizetype mostParts,
+                              qsizetype leastPerPart,
+                              const std::function<void(qsizetype)>& each);
 
 // Work started on the pool ahead of a thread that waits for it later (a question asked early in start-up
 // and answered where it is first needed). A wait for work no pool thread has begun takes it back and runs it

@@ -53,9 +53,7 @@ struct InstallStart
     bool started = false;
     QString error;
 };
-}  // namespace
 
-namespace {
 const QString settingsFileName = QStringLiteral("tavrolauncher_update.cfg");
 const QString skipPrefix = QStringLiteral("skip/");
 }  // namespace
@@ -391,17 +389,14 @@ void TavroExternalUpdater::offerUpdate(const QString& versionName,
         return;
     const int result = m_prompts->offerUpdate(m_version, versionName, releaseNotes);
     qDebug() << "offer dlg result" << result;
-    if (result == UpdaterPrompts::Install) {
-        m_skippedTags.remove(versionTag);
-        storeSetting(skipKey, QVariant());
-        performUpdate(versionTag);
-        return;
-    }
-    if (result == UpdaterPrompts::Skip)
+    const bool skipped = result == UpdaterPrompts::Skip;
+    if (skipped)
         m_skippedTags.insert(versionTag);
     else
         m_skippedTags.remove(versionTag);
-    storeSetting(skipKey, result == UpdaterPrompts::Skip ? QVariant(true) : QVariant());
+    storeSetting(skipKey, skipped ? QVariant(true) : QVariant());
+    if (result == UpdaterPrompts::Install)
+        performUpdate(versionTag);
 }
 
 void TavroExternalUpdater::performUpdate(const QString& versionTag)

@@ -5,7 +5,6 @@
 #include <QProcess>
 #include <QSet>
 #include <QTimer>
-#include <memory>
 #include <optional>
 
 #include "tasks/KeptOutput.h"

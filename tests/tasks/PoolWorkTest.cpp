@@ -547,6 +547,37 @@ private Q_SLOTS:
         QCOMPARE(calls->load(), 1);
     }
 
+    // Every item runs once; a run shorter than one part's least stays on the calling thread.
+    void forEachInPartsRunsEveryItemOnce_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("leastPerPart");
+        QTest::addColumn<bool>("onlyHere");
+        QTest::newRow("none") << 0 << 16 << true;
+        QTest::newRow("fewer than a part") << 15 << 16 << true;
+        QTest::newRow("many parts") << 1000 << 16 << false;
+    }
+    void forEachInPartsRunsEveryItemOnce()
+    {
+        QFETCH(int, count);
+        QFETCH(int, leastPerPart);
+        QFETCH(bool, onlyHere);
+        std::vector<std::atomic_int> runs(static_cast<std::size_t>(count));
+        std::atomic_bool elsewhere = false;
+        QThread* const here = QThread::currentThread();
+        forEachInPartsOnWorkPool(count, 4, leastPerPart, [&](qsizetype i) {
+            ++runs[std::size_t(i)];
+            if (QThread::currentThread() != here)
+                elsewhere = true;
+            // Long enough for the pool's threads to take parts of a long run.
+            QThread::usleep(50);
+        });
+        for (const std::atomic_int& run : runs)
+            QCOMPARE(run.load(), 1);
+        if (onlyHere)
+            QVERIFY(!elsewhere.load());
+    }
+
     // Work somebody will wait for goes before the work queued ahead of it that nobody waits for.
     void awaitedWorkGoesBeforeQueuedBackgroundWork()
     {

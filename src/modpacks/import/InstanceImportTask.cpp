@@ -550,12 +550,13 @@ bool InstanceImportTask::trustedByPlayer(FunctionStep& step, const QStringList& 
     if (files.isEmpty())
         return true;
     const QPointer<FunctionStep> asking(&step);
-    if (askToTrustFiles(m_services.questions, files))
-        return true;
+    const bool trusted = askToTrustFiles(m_services.questions, files);
     // The question may have outlasted the step.
-    if (asking)
+    if (!asking || !step.isRunning())
+        return false;
+    if (!trusted)
         step.stop();
-    return false;
+    return trusted;
 }
 
 void InstanceImportTask::processOrvidex(FunctionStep& step)
@@ -578,8 +579,7 @@ void InstanceImportTask::processOrvidex(FunctionStep& step)
                 return;
             }
             // Mods, jar mods and commands of an instance from anywhere run with the player's rights once launched.
-            // The question may have outlasted the import.
-            if (trustedByPlayer(*step, *outcome.value) && step && step->isRunning())
+            if (trustedByPlayer(*step, *outcome.value))
                 writeOrvidexSettings(*step);
         });
 }
@@ -715,8 +715,7 @@ void InstanceImportTask::processTechnic(FunctionStep& step)
         [this, step = QPointer<FunctionStep>(&step)](PoolOutcome<QStringList> outcome) {
             if (!step || !step->isRunning() || step->endStoppedOrThrown(outcome))
                 return;
-            // The question may have outlasted the import.
-            if (!trustedByPlayer(*step, outcome.value) || !step || !step->isRunning())
+            if (!trustedByPlayer(*step, outcome.value))
                 return;
             Technic::TechnicPackProcessor::runAsStep(*step, *m_services.net, *m_services.metadata, m_globalSettings,
                                                      name(), iconKey(), stagingPath(), QString(), false);

@@ -117,7 +117,8 @@ private:
     IconFolder iconFolder() const;
     // Tells the icon list of an icon copied into its folder.
     void showInstalledIcon(const std::optional<PackImport::InstalledIcon>& installed);
-    // Asks about the files of an untrusted pack; false when the player refused (the step has ended then).
+    // Asks about the files of an untrusted pack; false when the player refused (the step has ended then) or the
+    // step ended while the question was open.
     bool trustedByPlayer(FunctionStep& step, const QStringList& files);
 
     PackServices m_services;

@@ -209,7 +209,6 @@ void ModrinthCreationTask::askToUpdate(FunctionStep& step)
     }
     m_indexRead = true;
     const QString versionName = existing->getManagedPackVersionName();
-    const QString linked = linkedGameFolderRefusal(*existing);
     // Even a separate instance gets the folder name, so the pack's paths mean the same in both.
     m_rootPath = QFileInfo(existing->gameRoot()).fileName();
     const QString versionText = versionName.isEmpty() ? QString() : tr(" (version %1)").arg(versionName);
@@ -235,7 +234,7 @@ void ModrinthCreationTask::askToUpdate(FunctionStep& step)
                 break;
         }
     }
-    if (!linked.isEmpty()) {
+    if (const QString linked = linkedGameFolderRefusal(*existing); !linked.isEmpty()) {
         step.fail(linked);
         return;
     }

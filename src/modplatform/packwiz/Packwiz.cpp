@@ -434,8 +434,9 @@ private:
     QHash<QString, QStringList> m_byFolded;
 };
 
-// The parts a run of writes is made in side by side.
+// The parts a run of writes is made in side by side, each of at least so many files: fewer stay on one thread.
 constexpr qsizetype s_writeParts = 4;
+constexpr qsizetype s_filesPerWritePart = 16;
 
 // The file name of a record that may be written; nothing (logged) when it is refused.
 std::optional<QString> packwizWritableName(const Mod& mod, const ModPlatform::PlatformRegistry& platforms)
@@ -485,24 +486,20 @@ bool writePackwizBatch(const QDir& index,
     // A folder that cannot be made is told by each file's open.
     FS::ensureFilePathExists(index.filePath(written.front().name));
 
-    const qsizetype count = qsizetype(written.size());
-    const qsizetype parts = std::min(s_writeParts, count);
-    runInPartsOnWorkPool(parts, [&](qsizetype part) {
-        for (qsizetype at = part; at < count; at += parts) {
-            Written& entry = written[std::size_t(at)];
-            const Mod& mod = mods.at(entry.position);
-            auto file = std::make_unique<StagedFile>(index.filePath(entry.name), StagedFile::Sync::BeforeRename);
-            if (!file->open(QIODevice::WriteOnly)) {
-                qCritical() << "Could not open file" << entry.name << "error:" << file->errorString();
-                continue;
-            }
-            file->write(printRecord(mod, *platforms.find(mod.provider)));
-            if (!file->finishWriting()) {
-                qCritical() << "Could not write file" << entry.name << "error:" << file->errorString();
-                continue;
-            }
-            entry.file = std::move(file);
+    forEachInPartsOnWorkPool(qsizetype(written.size()), s_writeParts, s_filesPerWritePart, [&](qsizetype at) {
+        Written& entry = written[std::size_t(at)];
+        const Mod& mod = mods.at(entry.position);
+        auto file = std::make_unique<StagedFile>(index.filePath(entry.name), StagedFile::Sync::BeforeRename);
+        if (!file->open(QIODevice::WriteOnly)) {
+            qCritical() << "Could not open file" << entry.name << "error:" << file->errorString();
+            return;
         }
+        file->write(printRecord(mod, *platforms.find(mod.provider)));
+        if (!file->finishWriting()) {
+            qCritical() << "Could not write file" << entry.name << "error:" << file->errorString();
+            return;
+        }
+        entry.file = std::move(file);
     });
     std::erase_if(written, [](const Written& entry) { return !entry.file; });
     if (written.empty())
@@ -519,12 +516,9 @@ bool writePackwizBatch(const QDir& index,
         FolderTables::instance().forget(index, entry.name);
     }
     const qsizetype named = qsizetype(written.size());
-    const qsizetype nameParts = std::min(s_writeParts, named);
-    runInPartsOnWorkPool(nameParts, [&](qsizetype part) {
-        for (qsizetype at = part; at < named; at += nameParts) {
-            Written& entry = written[std::size_t(at)];
-            entry.published = onDisk[std::size_t(at)] && entry.file->publishSynced();
-        }
+    forEachInPartsOnWorkPool(named, s_writeParts, s_filesPerWritePart, [&](qsizetype at) {
+        Written& entry = written[std::size_t(at)];
+        entry.published = onDisk[std::size_t(at)] && entry.file->publishSynced();
     });
     for (qsizetype i = 0; i < named; ++i) {
         Written& entry = written[std::size_t(i)];

@@ -6,8 +6,9 @@
 #include "tasks/PoolWork.h"
 
 namespace {
-// The parts the records are read back in side by side.
+// The parts the records are read back in side by side, each of at least so many records.
 constexpr qsizetype s_readBackParts = 4;
+constexpr qsizetype s_recordsPerReadBackPart = 16;
 }  // namespace
 
 PackwizWriteTask::PackwizWriteTask(QDir index,
@@ -63,15 +64,12 @@ void PackwizWriteTask::executeTask()
             const qsizetype count = records.size();
             std::vector<Packwiz::V1::Mod> readBack(static_cast<std::size_t>(count));
             std::vector<char> changedSince(static_cast<std::size_t>(count), 0);
-            const qsizetype parts = std::min<qsizetype>(s_readBackParts, std::max<qsizetype>(count, 1));
-            runInPartsOnWorkPool(parts, [&](qsizetype part) {
-                for (qsizetype i = part; i < count && !stop->load(); i += parts) {
-                    if (!stored.at(i))
-                        continue;
-                    readBack[std::size_t(i)] = Packwiz::V1::getIndexForMod(folder, records.at(i).first.slug, platforms);
-                    // The file changed while its record was written.
-                    changedSince[std::size_t(i)] = sources.at(i).at(chosen->at(i)).facts.changedOnDisk();
-                }
+            forEachInPartsOnWorkPool(count, s_readBackParts, s_recordsPerReadBackPart, [&](qsizetype i) {
+                if (!stored.at(i) || stop->load())
+                    return;
+                readBack[std::size_t(i)] = Packwiz::V1::getIndexForMod(folder, records.at(i).first.slug, platforms);
+                // The file changed while its record was written.
+                changedSince[std::size_t(i)] = sources.at(i).at(chosen->at(i)).facts.changedOnDisk();
             });
             if (stop->load())
                 return true;
