@@ -2,6 +2,8 @@
 // Whatever it holds, a record read names only absolute, clean paths and moves out of its own folder under one
 // plain name that is none of the folder's own files; and what is read is written and read back the same.
 #include <QDir>
+#include <QStringList>
+#include <iterator>
 
 #include "FuzzSupport.h"
 #include "filesystem/ConfinedPath.h"
@@ -28,19 +30,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString scratch = Fuzz::freshScratchFolder();
     const QString aside = scratch + "/aside";
     QDir().mkpath(aside);
-    // The same bytes as the open record, the final one, or both: the open one is read first.
-    const size_t names = size % 3;
-    if (names != 1)
-        FS::write(aside + "/moves.json", Fuzz::bytes(data, size));
-    if (names != 0)
-        FS::write(aside + "/moves.final", Fuzz::bytes(data, size));
+    // The same bytes under one record's name or two: an older launcher's open or final record, a generation's, or
+    // a generation's final record beside an older open one. The highest generation stands, an open one first.
+    struct Names
+    {
+        QStringList files;
+        bool final;
+    };
+    static const Names cases[] = {
+        {{"moves.json"}, false},   {{"moves.final"}, true},   {{"moves.json", "moves.final"}, false},
+        {{"moves.2.json"}, false}, {{"moves.2.final"}, true}, {{"moves.json", "moves.2.final"}, true}};
+    const size_t names = size % std::size(cases);
+    for (const QString& file : cases[names].files)
+        FS::write(aside + '/' + file, Fuzz::bytes(data, size));
     bool readable = true;
     const OldFilesAside::Record record = OldFilesAside::readRecord(aside, &readable);
     if (!readable) {
         FUZZ_CHECK(record.moves.isEmpty(), QString::number(record.moves.size()));
         return 0;
     }
-    FUZZ_CHECK(record.moves.isEmpty() || record.final == (names == 1), QString::number(names));
+    FUZZ_CHECK(record.moves.isEmpty() || record.final == cases[names].final, QString::number(names));
     FUZZ_CHECK(record.instance.isEmpty() || QDir::isAbsolutePath(record.instance), record.instance);
     for (const OldFilesAside::Move& move : record.moves) {
         FUZZ_CHECK(QDir::isAbsolutePath(move.original) && QDir::cleanPath(move.original) == move.original,

@@ -6,8 +6,10 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "filesystem/ConfinedPath.h"
@@ -20,6 +22,9 @@
 #include "tasks/PoolWork.h"
 
 namespace {
+// Each record is written whole under a new name, "moves.<generation>.json", and renamed "moves.<generation>.final"
+// once final; the one of the highest generation stands, an open one before a final one of its own. The names
+// without a generation are those of records older launchers left.
 const QString recordName = QStringLiteral("moves.json");
 const QString finalName = QStringLiteral("moves.final");
 // Left where the record itself could not go (a folder that takes new entries but lets none go).
@@ -42,6 +47,55 @@ bool isMarked(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
+// A record's name: which generation it holds, and whether it is final.
+struct Slot
+{
+    QString name;
+    qint64 generation = 0;
+    bool final = false;
+};
+
+// The generations a record's name can tell.
+constexpr qint64 lastGeneration = 999'999'999'999'999'999;
+
+std::optional<Slot> slotOf(const QString& name)
+{
+    if (name == recordName || name == finalName)
+        return Slot{name, 0, name == finalName};
+    static const QRegularExpression pattern(QStringLiteral("^moves\\.([1-9][0-9]{0,17})\\.(json|final)$"));
+    const QRegularExpressionMatch match = pattern.match(name);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return Slot{name, match.captured(1).toLongLong(), match.captured(2) == QLatin1String("final")};
+}
+
+QString slotName(qint64 generation, bool final)
+{
+    return QStringLiteral("moves.%1.%2").arg(generation).arg(final ? QStringLiteral("final") : QStringLiteral("json"));
+}
+
+// The records in `aside`, the one that stands first: the highest generation, an open one before a final one.
+QList<Slot> slotsIn(const QString& aside)
+{
+    QList<Slot> records;
+    // Whatever stands under a record's name counts, a folder or a link too: nothing else may be taken for the record.
+    for (const QString& name : QDir(aside).entryList(
+             {QStringLiteral("moves.*")}, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (const std::optional<Slot> slot = slotOf(name))
+            records.append(*slot);
+    }
+    std::sort(records.begin(), records.end(), [](const Slot& a, const Slot& b) {
+        return a.generation != b.generation ? a.generation > b.generation : !a.final && b.final;
+    });
+    return records;
+}
+
+// Empty or only zero bytes: a record whose name reached the disk before its data, which no move ever relied on.
+bool isCutShort(const QByteArray& bytes)
+{
+    return bytes.count('\0') == bytes.size();
+}
+
 // One change of name, never two: a link and an unlink could reach the disk in either order, leaving no record.
 bool renameRecord(const QString& from, const QString& to)
 {
@@ -60,8 +114,7 @@ bool namesOnDisk(const QString& path)
 namespace OldFilesAside {
 bool isRecordName(const QString& name)
 {
-    return name == recordName || name == finalName || name == droppedName || name == keptName ||
-           name == UpdateClaim::fileName;
+    return slotOf(name).has_value() || name == droppedName || name == keptName || name == UpdateClaim::fileName;
 }
 
 namespace {
@@ -100,38 +153,16 @@ bool mayRecordIn(const QString& aside)
 }
 }  // namespace
 
-bool writeRecord(const QString& aside, const Record& record)
+namespace {
+// Writes `record` under the name of generation `generation`, where nothing stands: its data and name go to disk in
+// one wait, since a record cut short before that wait ended is passed over for the one before it, and no move
+// relies on it before the wait ends.
+bool writeNewRecord(const QString& aside, const Record& record, qint64 generation)
 {
-    if (!mayRecordIn(aside))
-        return false;
-    const QString path = FS::PathCombine(aside, recordName);
-    try {
-        FS::write(path, recordBytes(record));
-    } catch (const FS::FileSystemException& e) {
-        qCritical() << "Could not record the moves of the update in" << aside << ":" << e.cause();
-        return false;
-    }
-    // The save syncs the record's data, not its name: the moves that follow must never reach the disk before the
-    // record that takes them back, nor the record before the folder that holds it. Both names wait side by side.
-    if (!UpdateFaults::allows(UpdateFaults::Step::RecordOnDisk, path) ||
-        !FS::syncFoldersAndFiles(recordFolders(aside), {}, runInPartsOnWorkPool)) {
-        qCritical() << "Could not put the record of the update's moves in" << aside << "on disk";
-        return false;
-    }
-    // A final record that a failed commit left names no more than this one, which is read before it anyway.
-    QFile::remove(FS::PathCombine(aside, finalName));
-    return true;
-}
-
-bool writeFirstRecord(const QString& aside, const Record& record)
-{
-    if (!mayRecordIn(aside))
-        return false;
-    // No record stands to be kept whole: the data need not reach the disk before the name does, only before a move.
-    const QString path = FS::PathCombine(aside, recordName);
+    const QString path = FS::PathCombine(aside, slotName(generation, false));
     const QByteArray bytes = recordBytes(record);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    if (!QDir().mkpath(aside) || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         qCritical() << "Could not record the moves of the update in" << aside << ":" << file.errorString();
         return false;
     }
@@ -150,22 +181,58 @@ bool writeFirstRecord(const QString& aside, const Record& record)
     }
     return true;
 }
+}  // namespace
+
+bool writeRecord(const QString& aside, const Record& record)
+{
+    if (!mayRecordIn(aside))
+        return false;
+    const QList<Slot> before = slotsIn(aside);
+    if (!before.isEmpty() && before.first().generation >= lastGeneration) {
+        qCritical() << "Cannot record the moves of the update in" << aside << ": its records count no further";
+        return false;
+    }
+    if (!writeNewRecord(aside, record, before.isEmpty() ? 1 : before.first().generation + 1))
+        return false;
+    // Passed over now, the records before it go without a wait of their own: their removal reaches the disk with
+    // the folder's next sync, before any of the new record's moves is final.
+    for (const Slot& slot : before)
+        QFile::remove(FS::PathCombine(aside, slot.name));
+    return true;
+}
+
+bool writeFirstRecord(const QString& aside, const Record& record)
+{
+    if (!mayRecordIn(aside))
+        return false;
+    if (!slotsIn(aside).isEmpty()) {
+        qCritical() << "Cannot record the moves of the update in" << aside << ": a record stands there already";
+        return false;
+    }
+    return writeNewRecord(aside, record, 1);
+}
 
 bool isCutShortFirstRecord(const QString& aside)
 {
-    const QFileInfo record(FS::PathCombine(aside, recordName));
-    if (record.isSymLink() || !record.isFile())
+    const QList<Slot> records = slotsIn(aside);
+    if (records.isEmpty())
         return false;
-    // Cut short, a file system may have put the record's size on disk but not its data.
-    if (record.size() != 0) {
-        QByteArray bytes;
-        try {
-            bytes = FS::readAtMost(record.filePath(), maxRecordBytes);
-        } catch (const FS::FileSystemException&) {
+    // Cut short, a file system may have put a record's size on disk but not its data; every move waits for a
+    // record that is whole on disk.
+    for (const Slot& slot : records) {
+        const QFileInfo record(FS::PathCombine(aside, slot.name));
+        if (record.isSymLink() || !record.isFile())
             return false;
+        if (record.size() != 0) {
+            QByteArray bytes;
+            try {
+                bytes = FS::readAtMost(record.filePath(), maxRecordBytes);
+            } catch (const FS::FileSystemException&) {
+                return false;
+            }
+            if (bytes.size() != record.size() || !isCutShort(bytes))
+                return false;
         }
-        if (bytes.size() != record.size() || bytes.count('\0') != bytes.size())
-            return false;
     }
     const QStringList names =
         QDir(aside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
@@ -174,38 +241,41 @@ bool isCutShortFirstRecord(const QString& aside)
 
 bool markRecordFinal(const QString& aside)
 {
-    const QString path = FS::PathCombine(aside, recordName);
-    if (UpdateFaults::allows(UpdateFaults::Step::DropRecord, path) &&
-        renameRecord(path, FS::PathCombine(aside, finalName)))
-        return true;
-    qCritical() << "Could not mark the record" << path << "final";
+    const QList<Slot> records = slotsIn(aside);
+    if (!records.isEmpty() && !records.first().final) {
+        const Slot& open = records.first();
+        const QString path = FS::PathCombine(aside, open.name);
+        const QString final =
+            FS::PathCombine(aside, open.generation == 0 ? finalName : slotName(open.generation, true));
+        if (UpdateFaults::allows(UpdateFaults::Step::DropRecord, path) && renameRecord(path, final))
+            return true;
+    }
+    qCritical() << "Could not mark the record in" << aside << "final";
     return false;
 }
 
 bool reopenRecord(const QString& aside)
 {
-    const QString path = FS::PathCombine(aside, finalName);
-    const QString open = FS::PathCombine(aside, recordName);
-    if (UpdateFaults::allows(UpdateFaults::Step::Move, path) && renameRecord(path, open) && namesOnDisk(open))
-        return true;
-    qCritical() << "Could not open the final record" << path << "again";
+    const QList<Slot> records = slotsIn(aside);
+    if (!records.isEmpty() && records.first().final) {
+        const Slot& final = records.first();
+        const QString path = FS::PathCombine(aside, final.name);
+        const QString open =
+            FS::PathCombine(aside, final.generation == 0 ? recordName : slotName(final.generation, false));
+        if (UpdateFaults::allows(UpdateFaults::Step::Move, path) && renameRecord(path, open) && namesOnDisk(open))
+            return true;
+    }
+    qCritical() << "Could not open the final record in" << aside << "again";
     return false;
 }
 
-Record readRecord(const QString& aside, bool* readable)
+namespace {
+Record recordFrom(const QByteArray& bytes, const QString& path, const QString& aside, bool final, bool* readable)
 {
-    if (readable)
-        *readable = true;
-    const QString open = FS::PathCombine(aside, recordName);
-    const QString closed = FS::PathCombine(aside, finalName);
-    const bool final = !QFileInfo::exists(open) && QFileInfo::exists(closed);
-    const QString path = final ? closed : open;
-    if (!QFileInfo::exists(path) || isMarked(FS::PathCombine(aside, droppedName)))
-        return {};
     Record record;
     record.final = final;
     try {
-        const QJsonObject root = QJsonDocument::fromJson(FS::readAtMost(path, maxRecordBytes)).object();
+        const QJsonObject root = QJsonDocument::fromJson(bytes).object();
         const int version = root.value("formatVersion").toInt();
         if ((version != 1 && version != formatVersion) || !root.value("moves").isArray())
             throw FS::FileSystemException(path + " is no record of moves");
@@ -236,14 +306,46 @@ Record readRecord(const QString& aside, bool* readable)
     return record;
 }
 
+}  // namespace
+
+Record readRecord(const QString& aside, bool* readable)
+{
+    if (readable)
+        *readable = true;
+    if (isMarked(FS::PathCombine(aside, droppedName)))
+        return {};
+    const QList<Slot> records = slotsIn(aside);
+    for (const Slot& slot : records) {
+        const QString path = FS::PathCombine(aside, slot.name);
+        QByteArray bytes;
+        try {
+            const QFileInfo info(path);
+            if (info.isSymLink() || !info.isFile())
+                throw FS::FileSystemException(path + " is no file");
+            bytes = FS::readAtMost(path, maxRecordBytes);
+        } catch (const FS::FileSystemException& e) {
+            qCritical() << "Cannot read the record of an update's moves:" << e.cause();
+            if (readable)
+                *readable = false;
+            return {};
+        }
+        if (isCutShort(bytes))
+            continue;
+        return recordFrom(bytes, path, aside, slot.final, readable);
+    }
+    // Only records cut short: the first one never reached the disk whole (isCutShortFirstRecord).
+    if (!records.isEmpty() && readable)
+        *readable = false;
+    return {};
+}
+
 bool dropRecord(const QString& aside)
 {
-    // A final record beside an open one is what a commit that failed left: the open one undoes what stands, and
-    // goes last.
-    for (const QString& name : {finalName, recordName}) {
-        const QString path = FS::PathCombine(aside, name);
-        if (!QFileInfo::exists(path))
-            continue;
+    // The record that stands goes last, each record on disk gone before the next: a record passed over must never
+    // stand again (a final record beside an open one is what a commit that failed left).
+    const QList<Slot> records = slotsIn(aside);
+    for (auto slot = records.crbegin(); slot != records.crend(); ++slot) {
+        const QString path = FS::PathCombine(aside, slot->name);
         // Gone only once that is on disk: what the record names goes with it, or right after.
         if (!UpdateFaults::allows(UpdateFaults::Step::DropRecord, path)) {
             qCritical() << "Could not remove the record" << path;

@@ -4,11 +4,14 @@
 #include <QList>
 #include <QString>
 
-// The record of an update's moves, "moves.json" in the folder that keeps what the update took out of the instance.
-// It is written before the moves, so that a run that ends half-way is undone from it at the next start, and it goes
-// once the update is final or undone. Once every move is made it is renamed "moves.final", a name that goes to disk
-// with the update's own: a run that ends then is finished at the next start where all it put stands. Records of
-// format 1, which older launchers left, say neither the instance nor what each move put in place.
+// The record of an update's moves, "moves.<generation>.json" in the folder that keeps what the update took out of
+// the instance. It is written before the moves, so that a run that ends half-way is undone from it at the next
+// start, and it goes once the update is final or undone. Once every move is made it is renamed
+// "moves.<generation>.final", a name that goes to disk with the update's own: a run that ends then is finished at the
+// next start where all it put stands. A record that takes the place of another is written whole under the next
+// generation's name, so that its data and name reach the disk in one wait: the highest generation stands, and one
+// cut short, whose moves never began, is passed over. Older launchers left "moves.json" and "moves.final", which
+// stand below every generation; records of format 1 say neither the instance nor what each move put in place.
 namespace OldFilesAside {
 // What an update did to one entry, so that it can be undone: `original` went to `aside`, or, with `aside` empty,
 // `original` is new. `put` is the print (EntryPrint) of what the update put at `original`, of nothing for an entry
@@ -32,12 +35,13 @@ struct Record
 // Whether `name` is one of the folder's own files (the record, its marks, the claim), which no move may take.
 bool isRecordName(const QString& name);
 
-// Writes the record in `aside`, in place of a final one; false when it could not be written for good.
+// Writes the record in `aside` in place of the one that stands there, open or final, its data and name on disk in
+// one wait; false when it could not be written for good.
 bool writeRecord(const QString& aside, const Record& record);
-// Writes the first record in `aside`, where none stands, its data and name on disk in one wait: a run cut short
-// before that wait ended leaves the record empty, beside nothing it names moved (isCutShortFirstRecord).
+// Writes the first record in `aside`, where none stands, in one wait: a run cut short before that wait ended leaves
+// the record empty, beside nothing it names moved (isCutShortFirstRecord).
 bool writeFirstRecord(const QString& aside, const Record& record);
-// Whether `aside` holds a record that is empty or only zero bytes, and nothing but the folder's own files: a first
+// Whether every record in `aside` is empty or only zero bytes, beside nothing but the folder's own files: a first
 // record that never reached the disk whole, whose moves never began.
 bool isCutShortFirstRecord(const QString& aside);
 // Renames the record final, without a wait of its own: its new name goes to disk with the names of what the moves

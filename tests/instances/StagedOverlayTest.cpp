@@ -3,6 +3,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
@@ -43,8 +44,25 @@ class StagedOverlayTest : public QObject
     QString m_aside;
     QString m_outside;
 
-    QString record() const { return m_aside + "/moves.json"; }
-    QString finalRecord() const { return m_aside + "/moves.final"; }
+    // The open or final record of the highest generation in the aside folder; the first generation's name where
+    // there is none.
+    QString standingRecord(const QString& kind) const
+    {
+        const QRegularExpression name(QString("^moves\\.(?:([1-9][0-9]*)\\.)?%1$").arg(kind));
+        qint64 highest = -1;
+        QString found;
+        for (const QString& entry : QDir(m_aside).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            const QRegularExpressionMatch match = name.match(entry);
+            const qint64 generation = match.captured(1).toLongLong();
+            if (match.hasMatch() && generation > highest) {
+                highest = generation;
+                found = entry;
+            }
+        }
+        return m_aside + '/' + (found.isEmpty() ? QString("moves.1.%1").arg(kind) : found);
+    }
+    QString record() const { return standingRecord("json"); }
+    QString finalRecord() const { return standingRecord("final"); }
 
     // What `instance` holds once the staged folder is laid over it.
     QMap<QString, QByteArray> laidOver(QMap<QString, QByteArray> instance) const
@@ -496,6 +514,52 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo::exists(m_aside), !refused.isEmpty());
     }
 
+    // A record passed over by a later one must never stand again: it goes, on disk, before the one that stands.
+    void aPassedOverRecordGoesBeforeTheOneThatStands_data()
+    {
+        QTest::addColumn<bool>("staleGoneOnDisk");
+        QTest::newRow("each removal on disk") << true;
+        QTest::newRow("the passed-over one's removal not on disk") << false;
+    }
+    void aPassedOverRecordGoesBeforeTheOneThatStands()
+    {
+        QFETCH(bool, staleGoneOnDisk);
+        QVERIFY(QDir().mkpath(m_aside));
+        const QList<OldFilesAside::Move> moves{{m_instance + "/minecraft/options.txt", {}, EntryPrint::nothing()}};
+        QVERIFY(OldFilesAside::writeFirstRecord(m_aside, {m_instance, moves}));
+        const QString first = record();
+        const QByteArray firstBytes = readFile(first);
+        QVERIFY(OldFilesAside::writeRecord(m_aside, {m_instance, moves + moves}));
+        QVERIFY(record() != first);
+        QVERIFY(!QFileInfo::exists(first));
+        QVERIFY(OldFilesAside::markRecordFinal(m_aside));
+        const QString standing = finalRecord();
+        writeFile(first, firstBytes);
+        QCOMPARE(OldFilesAside::readRecord(m_aside).moves.size(), 2);
+
+        QStringList steps;
+        bool dropped = false;
+        {
+            const UpdateFaultScope faults([&](UpdateFaults::Step step, const QString& from, const QString&) {
+                if (step == UpdateFaults::Step::DropRecord)
+                    steps << "drop " + QFileInfo(from).fileName();
+                if (step != UpdateFaults::Step::NamesOnDisk)
+                    return true;
+                steps << "on disk, stale one " + QString(QFileInfo::exists(first) ? "there" : "gone") +
+                             ", standing one " + (QFileInfo::exists(standing) ? "there" : "gone");
+                return staleGoneOnDisk || QFileInfo::exists(first) || !QFileInfo::exists(standing);
+            });
+            dropped = OldFilesAside::dropRecord(m_aside);
+        }
+        QCOMPARE(dropped, staleGoneOnDisk);
+        QStringList expected{"drop " + QFileInfo(first).fileName(), "on disk, stale one gone, standing one there"};
+        if (staleGoneOnDisk)
+            expected << "drop " + QFileInfo(standing).fileName() + QString()
+                     << "on disk, stale one gone, standing one gone";
+        QCOMPARE(steps, expected);
+        QCOMPARE(QFileInfo::exists(standing), !staleGoneOnDisk);
+    }
+
     // A start that finishes an update but cannot remove its record keeps the folder: left as it was, the record
     // would take the update back at a later start, once the player had changed the instance.
     void aFinishedRecordThatCannotGoKeepsItsFolder()
@@ -711,6 +775,10 @@ private Q_SLOTS:
         QTest::newRow("a first record left empty before any move") << "empty first record" << false << false;
         QTest::newRow("a first record left as zero bytes before any move") << "empty zeros" << false << false;
         QTest::newRow("an empty record beside a moved file") << "empty record, moved file" << false << true;
+        // A record that takes another's place is written whole under a new generation's name in one wait.
+        QTest::newRow("the commit's record cut short beside the set-aside one") << "commit cut short" << true << false;
+        QTest::newRow("an older launcher's record") << "older launcher" << true << false;
+        QTest::newRow("a final record beside the one it passed over") << "final over stale" << false << false;
     }
     void whatARecordNamesComesBackAtTheNextStart()
     {
@@ -740,6 +808,30 @@ private Q_SLOTS:
                 {m_instance + "/minecraft/options.txt", {}, EntryPrint::of(m_instance + "/minecraft/options.txt")},
                 {m_instance + "/minecraft/mods/later.jar", {}, EntryPrint::of(m_staging + "/minecraft/mods/new.jar")}};
             QVERIFY(OldFilesAside::writeRecord(m_aside, {m_instance, outcome.moved + commit}));
+        } else if (leftover == "commit cut short") {
+            QVERIFY(OldFilesAside::setAside(oldFiles, m_aside).ok);
+            const QString setAside = record();
+            // Its moves wait for it to be whole on disk: none began.
+            writeFile(m_aside + "/moves.2.json", QByteArray(64, '\0'));
+            QCOMPARE(record(), m_aside + "/moves.2.json");
+            QVERIFY(QFileInfo::exists(setAside));
+        } else if (leftover == "older launcher") {
+            QVERIFY(OldFilesAside::setAside(oldFiles, m_aside).ok);
+            QVERIFY(QFile::rename(record(), m_aside + "/moves.json"));
+        } else if (leftover == "final over stale") {
+            const OldFilesAside::Outcome outcome = OldFilesAside::setAside(oldFiles, m_aside);
+            QVERIFY(outcome.ok);
+            const QString setAside = record();
+            const QByteArray setAsideBytes = readFile(setAside);
+            // The whole new version in place, its record final; the set-aside's record, passed over, did not go.
+            writeFile(m_instance + "/minecraft/options.txt", "the pack's options");
+            const QList<OldFilesAside::Move> commit{
+                {m_instance + "/minecraft/options.txt", {}, EntryPrint::of(m_instance + "/minecraft/options.txt")}};
+            QVERIFY(OldFilesAside::writeRecord(m_aside, {m_instance, outcome.moved + commit}));
+            QVERIFY(!QFileInfo::exists(setAside));
+            QVERIFY(OldFilesAside::markRecordFinal(m_aside));
+            writeFile(setAside, setAsideBytes);
+            QVERIFY(OldFilesAside::readRecord(m_aside).final);
         } else if (leftover == "committed") {
             writeFile(m_aside + "/0", "an old file");
         } else if (leftover == "elsewhere") {
@@ -753,7 +845,9 @@ private Q_SLOTS:
         } else {
             writeFile(record(), "{ not a record");
         }
-        const bool changed = leftover == "set aside" || leftover == "mid commit";
+        const bool changed =
+            QStringList{"set aside", "mid commit", "commit cut short", "older launcher", "final over stale"}.contains(
+                leftover);
         QCOMPARE(folderSnapshot(m_instance) == instanceBefore, !changed);
         const auto outsideBefore = folderSnapshot(m_outside);
 
