@@ -879,11 +879,8 @@ bool keepPlayerSettings(const QString& destination, const QString& stagingPath, 
         return true;
     StagedFile file(staged, StagedFile::Sync::Never);
     const QByteArray content = merged.loadFile(staged) ? merged.fileContent() : QByteArray();
-    // Named where nothing stands: a file renamed over another has its data written out at once on some file
-    // systems, a wait on a busy disk that the commit's own sync makes anyway. A staged file that went is no loss:
-    // the commit does not go ahead without it.
     if (content.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
-        !file.finishWriting() || !QFile::remove(staged) || !file.publish()) {
+        !file.commit()) {
         qWarning() << "Failed to carry the settings of" << destination << "into" << stagingPath;
         return false;
     }

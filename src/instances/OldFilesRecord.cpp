@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -90,10 +91,15 @@ QList<Slot> slotsIn(const QString& aside)
     return records;
 }
 
-// Empty or only zero bytes: a record whose name reached the disk before its data, which no move ever relied on.
+// Empty, only zero bytes, or a beginning that never ends as a document does: a record whose name reached the disk
+// before all its data, which no move ever relied on. A record that was on disk whole always reads as one.
 bool isCutShort(const QByteArray& bytes)
 {
-    return bytes.count('\0') == bytes.size();
+    if (bytes.count('\0') == bytes.size())
+        return true;
+    QJsonParseError error{};
+    QJsonDocument::fromJson(bytes, &error);
+    return error.error != QJsonParseError::NoError;
 }
 
 // One change of name, never two: a link and an unlink could reach the disk in either order, leaving no record.
@@ -239,36 +245,6 @@ bool isCutShortFirstRecord(const QString& aside)
     return std::all_of(names.cbegin(), names.cend(), [](const QString& name) { return isRecordName(name); });
 }
 
-bool markRecordFinal(const QString& aside)
-{
-    const QList<Slot> records = slotsIn(aside);
-    if (!records.isEmpty() && !records.first().final) {
-        const Slot& open = records.first();
-        const QString path = FS::PathCombine(aside, open.name);
-        const QString final =
-            FS::PathCombine(aside, open.generation == 0 ? finalName : slotName(open.generation, true));
-        if (UpdateFaults::allows(UpdateFaults::Step::DropRecord, path) && renameRecord(path, final))
-            return true;
-    }
-    qCritical() << "Could not mark the record in" << aside << "final";
-    return false;
-}
-
-bool reopenRecord(const QString& aside)
-{
-    const QList<Slot> records = slotsIn(aside);
-    if (!records.isEmpty() && records.first().final) {
-        const Slot& final = records.first();
-        const QString path = FS::PathCombine(aside, final.name);
-        const QString open =
-            FS::PathCombine(aside, final.generation == 0 ? recordName : slotName(final.generation, false));
-        if (UpdateFaults::allows(UpdateFaults::Step::Move, path) && renameRecord(path, open) && namesOnDisk(open))
-            return true;
-    }
-    qCritical() << "Could not open the final record in" << aside << "again";
-    return false;
-}
-
 namespace {
 Record recordFrom(const QByteArray& bytes, const QString& path, const QString& aside, bool final, bool* readable)
 {
@@ -308,14 +284,37 @@ Record recordFrom(const QByteArray& bytes, const QString& path, const QString& a
 
 }  // namespace
 
-Record readRecord(const QString& aside, bool* readable)
+namespace {
+// Only what a record of `record` set aside, or the folder's own files: the moves of a record passed over above it
+// never began.
+bool holdsOnlyWhatItNames(const QString& aside, const Record& record)
 {
-    if (readable)
-        *readable = true;
-    if (isMarked(FS::PathCombine(aside, droppedName)))
-        return {};
-    const QList<Slot> records = slotsIn(aside);
-    for (const Slot& slot : records) {
+    QSet<QString> named;
+    for (const Move& move : record.moves)
+        named.insert(QFileInfo(move.aside).fileName());
+    const QStringList names =
+        QDir(aside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    return std::all_of(names.cbegin(), names.cend(),
+                       [&](const QString& name) { return isRecordName(name) || named.contains(name); });
+}
+
+struct Standing
+{
+    QList<Slot> records;
+    // Which of `records` stands; -1 when none does.
+    qsizetype index = -1;
+    Record record;
+    bool readable = true;
+};
+
+// The record that stands in `aside`: the highest generation that is whole, an open one before a final one, with
+// the records cut short above it passed over.
+Standing standingIn(const QString& aside)
+{
+    Standing standing;
+    standing.records = slotsIn(aside);
+    for (qsizetype i = 0; i < standing.records.size(); ++i) {
+        const Slot& slot = standing.records.at(i);
         const QString path = FS::PathCombine(aside, slot.name);
         QByteArray bytes;
         try {
@@ -325,26 +324,90 @@ Record readRecord(const QString& aside, bool* readable)
             bytes = FS::readAtMost(path, maxRecordBytes);
         } catch (const FS::FileSystemException& e) {
             qCritical() << "Cannot read the record of an update's moves:" << e.cause();
-            if (readable)
-                *readable = false;
-            return {};
+            standing.readable = false;
+            return standing;
         }
         if (isCutShort(bytes))
             continue;
-        return recordFrom(bytes, path, aside, slot.final, readable);
+        standing.record = recordFrom(bytes, path, aside, slot.final, &standing.readable);
+        if (standing.readable && i > 0 && !holdsOnlyWhatItNames(aside, standing.record)) {
+            qCritical() << "Cannot read the record of an update's moves in" << aside
+                        << ": one cut short stands above it beside entries it does not name";
+            standing.readable = false;
+        }
+        if (standing.readable)
+            standing.index = i;
+        else
+            standing.record = {};
+        return standing;
     }
     // Only records cut short: the first one never reached the disk whole (isCutShortFirstRecord).
-    if (!records.isEmpty() && readable)
-        *readable = false;
-    return {};
+    standing.readable = standing.records.isEmpty();
+    return standing;
+}
+
+// Which of `records` (slotsIn) stands: the one record there is needs no reading.
+qsizetype standingIndex(const QString& aside, const QList<Slot>& records)
+{
+    return records.size() == 1 ? 0 : standingIn(aside).index;
+}
+}  // namespace
+
+bool markRecordFinal(const QString& aside)
+{
+    const QList<Slot> records = slotsIn(aside);
+    if (const qsizetype standing = standingIndex(aside, records); standing >= 0 && !records.at(standing).final) {
+        const Slot& open = records.at(standing);
+        const QString path = FS::PathCombine(aside, open.name);
+        const QString final =
+            FS::PathCombine(aside, open.generation == 0 ? finalName : slotName(open.generation, true));
+        if (UpdateFaults::allows(UpdateFaults::Step::DropRecord, path) && renameRecord(path, final))
+            return true;
+    }
+    qCritical() << "Could not mark the record in" << aside << "final";
+    return false;
+}
+
+bool reopenRecord(const QString& aside)
+{
+    const QList<Slot> records = slotsIn(aside);
+    if (const qsizetype standing = standingIndex(aside, records); standing >= 0 && records.at(standing).final) {
+        const Slot& final = records.at(standing);
+        const QString path = FS::PathCombine(aside, final.name);
+        const QString open =
+            FS::PathCombine(aside, final.generation == 0 ? recordName : slotName(final.generation, false));
+        if (UpdateFaults::allows(UpdateFaults::Step::Move, path) && renameRecord(path, open) && namesOnDisk(open))
+            return true;
+    }
+    qCritical() << "Could not open the final record in" << aside << "again";
+    return false;
+}
+
+Record readRecord(const QString& aside, bool* readable)
+{
+    if (readable)
+        *readable = true;
+    if (isMarked(FS::PathCombine(aside, droppedName)))
+        return {};
+    Standing standing = standingIn(aside);
+    if (readable)
+        *readable = standing.readable;
+    return std::move(standing.record);
 }
 
 bool dropRecord(const QString& aside)
 {
     // The record that stands goes last, each record on disk gone before the next: a record passed over must never
     // stand again (a final record beside an open one is what a commit that failed left).
-    const QList<Slot> records = slotsIn(aside);
-    for (auto slot = records.crbegin(); slot != records.crend(); ++slot) {
+    const QList<Slot> found = slotsIn(aside);
+    const qsizetype standing = standingIndex(aside, found);
+    QList<Slot> records;
+    for (qsizetype i = found.size() - 1; i >= 0; --i)
+        if (i != standing)
+            records.append(found.at(i));
+    if (standing >= 0)
+        records.append(found.at(standing));
+    for (auto slot = records.cbegin(); slot != records.cend(); ++slot) {
         const QString path = FS::PathCombine(aside, slot->name);
         // Gone only once that is on disk: what the record names goes with it, or right after.
         if (!UpdateFaults::allows(UpdateFaults::Step::DropRecord, path)) {

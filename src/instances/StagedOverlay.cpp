@@ -251,6 +251,23 @@ bool recordBesideData(const QString& aside,
     return recorded && synced;
 }
 
+// Puts on disk the names an undo gave back: the folders of the entries it took out of the instance, of the staged
+// entries it gave back, and of the old files it put back.
+bool undoOnDisk(const QString& destination,
+                const QList<OldFilesAside::Move>& done,
+                const QStringList& renamedFrom,
+                const QString& aside)
+{
+    QSet<QString> folders{QDir::cleanPath(aside)};
+    for (const OldFilesAside::Move& move : done)
+        folders.insert(QFileInfo(move.original).path());
+    for (const QString& staged : renamedFrom)
+        if (!staged.isEmpty())
+            folders.insert(QFileInfo(staged).path());
+    return UpdateFaults::allows(UpdateFaults::Step::NamesOnDisk, destination) &&
+           FS::syncFoldersAndFiles(QStringList(folders.cbegin(), folders.cend()), {}, runInPartsOnWorkPool);
+}
+
 // Names for the entries a commit sets aside that no earlier move in `aside` took, nor anything that stands there.
 QStringList freeAsideNames(const QString& aside, const QList<OldFilesAside::Move>& earlier, qsizetype count)
 {
@@ -423,11 +440,13 @@ Result apply(const QString& staging,
     const bool putBack = OldFilesAside::putBack(aside, undone, destination, OldFilesAside::Undo::JustDone).ok;
     if (allGivenBack && putBack) {
         // The old files set aside before stay recorded until they are back too; a record that still names this
-        // commit's moves finds nothing of them to undo.
-        if (earlier.isEmpty())
-            OldFilesAside::dropRecord(aside);
-        else
-            OldFilesAside::writeRecord(aside, {instance, earlier});
+        // commit's moves finds nothing of them to undo. It may stop naming them only once the undo is on disk.
+        if (undoOnDisk(destination, done, renamedFrom, aside)) {
+            if (earlier.isEmpty())
+                OldFilesAside::dropRecord(aside);
+            else
+                OldFilesAside::writeRecord(aside, {instance, earlier});
+        }
         result.problem = tr("Could not put the new version in place (%1); the instance is as it was.").arg(failure);
     } else {
         result.problem =

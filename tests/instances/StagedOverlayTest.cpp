@@ -169,6 +169,38 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(record()));
     }
 
+    // A commit that fails and gives everything back keeps the record naming its moves until what it gave back is
+    // on disk: a start finds nothing of them to undo then.
+    void anUndoneCommitStaysRecordedUntilItsUndoIsOnDisk_data()
+    {
+        QTest::addColumn<bool>("undoOnDisk");
+        QTest::newRow("the undo on disk") << true;
+        QTest::newRow("the undo not on disk") << false;
+    }
+    void anUndoneCommitStaysRecordedUntilItsUndoIsOnDisk()
+    {
+        QFETCH(bool, undoOnDisk);
+        writeFile(m_instance + "/minecraft/config/new/a.cfg", "a");
+        const auto instanceBefore = folderSnapshot(m_instance);
+        std::optional<UpdateFaultScope> faults(
+            std::in_place, [&](UpdateFaults::Step step, const QString& from, const QString& to) {
+                if (step == UpdateFaults::Step::NamesOnDisk && from == m_instance)
+                    return undoOnDisk;
+                return step != UpdateFaults::Step::Place || !to.endsWith("/config/new/b.cfg");
+            });
+        const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside);
+        faults.reset();
+
+        QVERIFY(!result.placed);
+        QCOMPARE(folderSnapshot(m_instance), instanceBefore);
+        QCOMPARE(QFileInfo::exists(record()), !undoOnDisk);
+        if (!undoOnDisk)
+            QVERIFY(!OldFilesAside::readRecord(m_aside).moves.isEmpty());
+        OldFilesAside::recover(QFileInfo(m_aside).path(), QFileInfo(m_instance).path());
+        QCOMPARE(folderSnapshot(m_instance), instanceBefore);
+        QVERIFY(!QFileInfo::exists(record()));
+    }
+
     // The staged entries are renamed into place, copied only across file systems; the new names are on disk
     // before the record turns final, and the claim keeps another launcher off the record meanwhile. A commit that fails
     // gives the staged folder its entries back for the next try; one cut short is undone at the next start.
@@ -779,6 +811,13 @@ private Q_SLOTS:
         QTest::newRow("the commit's record cut short beside the set-aside one") << "commit cut short" << true << false;
         QTest::newRow("an older launcher's record") << "older launcher" << true << false;
         QTest::newRow("a final record beside the one it passed over") << "final over stale" << false << false;
+        // Cut short, a record may also keep a beginning of its data.
+        QTest::newRow("a first record torn before any move") << "torn first record" << false << false;
+        QTest::newRow("the commit's record torn beside the set-aside one") << "commit torn" << true << false;
+        QTest::newRow("a torn record beside entries the one before does not name")
+            << "torn beside others" << false << true;
+        QTest::newRow("a final record below one cut short, its update not on disk")
+            << "final below cut short" << true << false;
     }
     void whatARecordNamesComesBackAtTheNextStart()
     {
@@ -815,6 +854,21 @@ private Q_SLOTS:
             writeFile(m_aside + "/moves.2.json", QByteArray(64, '\0'));
             QCOMPARE(record(), m_aside + "/moves.2.json");
             QVERIFY(QFileInfo::exists(setAside));
+        } else if (leftover == "commit torn" || leftover == "torn beside others") {
+            QVERIFY(OldFilesAside::setAside(oldFiles, m_aside).ok);
+            writeFile(m_aside + "/moves.2.json", readFile(record()).left(40) + QByteArray(24, '\0'));
+            if (leftover == "torn beside others")
+                writeFile(m_aside + "/c0", "an entry the set-aside did not make");
+        } else if (leftover == "final below cut short") {
+            const OldFilesAside::Outcome outcome = OldFilesAside::setAside(oldFiles, m_aside);
+            QVERIFY(outcome.ok);
+            // Final, but the file it put never reached the disk; the record that would undo it was cut short.
+            const QList<OldFilesAside::Move> commit{
+                {m_instance + "/minecraft/mods/later.jar", {}, EntryPrint::of(m_staging + "/minecraft/mods/new.jar")}};
+            QVERIFY(OldFilesAside::writeRecord(m_aside, {m_instance, outcome.moved + commit}));
+            QVERIFY(OldFilesAside::markRecordFinal(m_aside));
+            writeFile(m_aside + "/moves.3.json", QByteArray(64, '\0'));
+            QVERIFY(OldFilesAside::readRecord(m_aside).final);
         } else if (leftover == "older launcher") {
             QVERIFY(OldFilesAside::setAside(oldFiles, m_aside).ok);
             QVERIFY(QFile::rename(record(), m_aside + "/moves.json"));
@@ -842,12 +896,16 @@ private Q_SLOTS:
             writeFile(record(), leftover.endsWith("zeros") ? QByteArray(40, '\0') : QByteArray());
             if (leftover.endsWith("moved file"))
                 writeFile(m_aside + "/0", "an old file");
+        } else if (leftover == "torn first record") {
+            QVERIFY(QDir().mkpath(m_aside));
+            writeFile(record(), "{\"formatVersion\":2,\"instance\":\"" + m_instance.toUtf8() + "\",\"moves\":[{\"orig");
         } else {
-            writeFile(record(), "{ not a record");
+            writeFile(record(), "{\"formatVersion\":99,\"moves\":[]}");
         }
         const bool changed =
-            QStringList{"set aside", "mid commit", "commit cut short", "older launcher", "final over stale"}.contains(
-                leftover);
+            QStringList{"set aside",        "mid commit",  "commit cut short",   "older launcher",
+                        "final over stale", "commit torn", "torn beside others", "final below cut short"}
+                .contains(leftover);
         QCOMPARE(folderSnapshot(m_instance) == instanceBefore, !changed);
         const auto outsideBefore = folderSnapshot(m_outside);
 
