@@ -2,6 +2,8 @@
 // Whatever it holds, a record read names only absolute, clean paths and moves out of its own folder under one
 // plain name that is none of the folder's own files; and what is read is written and read back the same.
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QStringList>
 #include <iterator>
 
@@ -30,21 +32,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString scratch = Fuzz::freshScratchFolder();
     const QString aside = scratch + "/aside";
     QDir().mkpath(aside);
-    // The same bytes under one record's name or two: an older launcher's open or final record, a generation's, or
-    // a generation's final record beside an older open one. The highest generation stands, an open one first.
+    // The same bytes under one record's name or two: an older launcher's open or final record, a generation's, a
+    // generation's final record beside an older open one, or a generation's record above a whole one. The highest
+    // generation stands, an open one first; one below stands only for bytes that never were a whole document.
     struct Names
     {
         QStringList files;
         bool final;
+        bool wholeBelow = false;
     };
     static const Names cases[] = {
-        {{"moves.json"}, false},   {{"moves.final"}, true},   {{"moves.json", "moves.final"}, false},
-        {{"moves.2.json"}, false}, {{"moves.2.final"}, true}, {{"moves.json", "moves.2.final"}, true}};
+        {{"moves.json"}, false},        {{"moves.final"}, true},   {{"moves.json", "moves.final"}, false},
+        {{"moves.2.json"}, false},      {{"moves.2.final"}, true}, {{"moves.json", "moves.2.final"}, true},
+        {{"moves.2.json"}, false, true}};
     const size_t names = size % std::size(cases);
+    const QString belowOnly = QStringLiteral("/only-below/kept.jar");
+    if (cases[names].wholeBelow)
+        FUZZ_CHECK(OldFilesAside::writeFirstRecord(aside, {"/only-below", {{belowOnly, {}, {}}}}), aside);
     for (const QString& file : cases[names].files)
         FS::write(aside + '/' + file, Fuzz::bytes(data, size));
     bool readable = true;
     const OldFilesAside::Record record = OldFilesAside::readRecord(aside, &readable);
+    if (cases[names].wholeBelow) {
+        QJsonParseError parsed{};
+        QJsonDocument::fromJson(Fuzz::bytes(data, size), &parsed);
+        const bool fromBelow = readable && record.moves.size() == 1 && record.moves.first().original == belowOnly;
+        if (!Fuzz::bytes(data, size).contains("only-below"))
+            FUZZ_CHECK(fromBelow == (parsed.error != QJsonParseError::NoError), Fuzz::text(data, size));
+    }
     if (!readable) {
         FUZZ_CHECK(record.moves.isEmpty(), QString::number(record.moves.size()));
         return 0;

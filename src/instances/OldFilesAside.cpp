@@ -286,6 +286,10 @@ Settled settleFolder(const QString& aside, const QString& instancesFolder, const
         }
         // Otherwise some name it gave did not reach the disk, and every old file is still there: undone, as is any
         // run cut short, it leaves whatever stands that it did not put.
+        if (!OldFilesAside::dropRecordsCutShort(aside)) {
+            qCritical() << "Keeping" << aside << "as it is: a record cut short beside it cannot go";
+            return Settled::Kept;
+        }
         if (record.final && !OldFilesAside::reopenRecord(aside)) {
             qCritical() << "Keeping" << aside << "as it is: its record cannot be made to undo the update";
             return Settled::Kept;

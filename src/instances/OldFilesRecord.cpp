@@ -353,6 +353,22 @@ qsizetype standingIndex(const QString& aside, const QList<Slot>& records)
 }
 }  // namespace
 
+bool dropRecordsCutShort(const QString& aside)
+{
+    const QList<Slot> records = slotsIn(aside);
+    const qsizetype standing = standingIndex(aside, records);
+    if (standing <= 0)
+        return true;
+    for (qsizetype i = 0; i < standing; ++i) {
+        const QString path = FS::PathCombine(aside, records.at(i).name);
+        if (!UpdateFaults::allows(UpdateFaults::Step::DropRecord, path) || !QFile::remove(path)) {
+            qCritical() << "Could not remove the record" << path << ", cut short";
+            return false;
+        }
+    }
+    return namesOnDisk(FS::PathCombine(aside, records.at(standing).name));
+}
+
 bool markRecordFinal(const QString& aside)
 {
     const QList<Slot> records = slotsIn(aside);

@@ -44,6 +44,9 @@ bool writeFirstRecord(const QString& aside, const Record& record);
 // Whether every record in `aside` is empty or only zero bytes, beside nothing but the folder's own files: a first
 // record that never reached the disk whole, whose moves never began.
 bool isCutShortFirstRecord(const QString& aside);
+// Removes the records cut short above the one that stands, on disk before an undo from it makes entries that only
+// it names: beside them, that record would no longer be read. False when one could not go.
+bool dropRecordsCutShort(const QString& aside);
 // Renames the record final, without a wait of its own: its new name goes to disk with the names of what the moves
 // put, in the sync that follows. False when the record stays as it was.
 bool markRecordFinal(const QString& aside);

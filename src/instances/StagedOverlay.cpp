@@ -256,7 +256,8 @@ bool recordBesideData(const QString& aside,
 bool undoOnDisk(const QString& destination,
                 const QList<OldFilesAside::Move>& done,
                 const QStringList& renamedFrom,
-                const QString& aside)
+                const QString& aside,
+                const StagedOverlay::DiskSync& sync)
 {
     QSet<QString> folders{QDir::cleanPath(aside)};
     for (const OldFilesAside::Move& move : done)
@@ -264,8 +265,9 @@ bool undoOnDisk(const QString& destination,
     for (const QString& staged : renamedFrom)
         if (!staged.isEmpty())
             folders.insert(QFileInfo(staged).path());
+    const QStringList names(folders.cbegin(), folders.cend());
     return UpdateFaults::allows(UpdateFaults::Step::NamesOnDisk, destination) &&
-           FS::syncFoldersAndFiles(QStringList(folders.cbegin(), folders.cend()), {}, runInPartsOnWorkPool);
+           (sync ? sync(names, {}) : FS::syncFoldersAndFiles(names, {}, runInPartsOnWorkPool));
 }
 
 // Names for the entries a commit sets aside that no earlier move in `aside` took, nor anything that stands there.
@@ -441,7 +443,7 @@ Result apply(const QString& staging,
     if (allGivenBack && putBack) {
         // The old files set aside before stay recorded until they are back too; a record that still names this
         // commit's moves finds nothing of them to undo. It may stop naming them only once the undo is on disk.
-        if (undoOnDisk(destination, done, renamedFrom, aside)) {
+        if (undoOnDisk(destination, done, renamedFrom, aside, sync)) {
             if (earlier.isEmpty())
                 OldFilesAside::dropRecord(aside);
             else

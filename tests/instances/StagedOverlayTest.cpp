@@ -182,17 +182,39 @@ private Q_SLOTS:
         QFETCH(bool, undoOnDisk);
         writeFile(m_instance + "/minecraft/config/new/a.cfg", "a");
         const auto instanceBefore = folderSnapshot(m_instance);
-        std::optional<UpdateFaultScope> faults(
-            std::in_place, [&](UpdateFaults::Step step, const QString& from, const QString& to) {
-                if (step == UpdateFaults::Step::NamesOnDisk && from == m_instance)
-                    return undoOnDisk;
-                return step != UpdateFaults::Step::Place || !to.endsWith("/config/new/b.cfg");
+        QList<QPair<QString, QString>> placed;
+        std::optional<UpdateFaultScope> faults(std::in_place,
+                                               [&](UpdateFaults::Step step, const QString& from, const QString& to) {
+                                                   if (step == UpdateFaults::Step::NamesOnDisk && from == m_instance)
+                                                       return undoOnDisk;
+                                                   if (step != UpdateFaults::Step::Place)
+                                                       return true;
+                                                   if (to.endsWith("/config/new/b.cfg"))
+                                                       return false;
+                                                   placed.append({from, to});
+                                                   return true;
+                                               });
+        QList<QStringList> folderSyncs;
+        const StagedOverlay::Result result = StagedOverlay::apply(
+            m_staging, m_instance, m_aside, {}, [&](const QStringList& folders, const QStringList& files) {
+                if (!folders.isEmpty())
+                    folderSyncs.append(folders);
+                return FS::syncFoldersAndFiles(folders, files, runInPartsOnWorkPool);
             });
-        const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside);
         faults.reset();
 
         QVERIFY(!result.placed);
         QCOMPARE(folderSnapshot(m_instance), instanceBefore);
+        QCOMPARE(folderSyncs.size(), undoOnDisk ? 1 : 0);
+        if (undoOnDisk) {
+            // Where each entry went back from, where it went back to, and where the replaced files came back from.
+            QVERIFY(!placed.isEmpty());
+            QVERIFY(folderSyncs.first().contains(QDir::cleanPath(m_aside)));
+            for (const auto& [from, to] : std::as_const(placed)) {
+                QVERIFY2(folderSyncs.first().contains(QFileInfo(from).path()), qPrintable(from));
+                QVERIFY2(folderSyncs.first().contains(QFileInfo(to).path()), qPrintable(to));
+            }
+        }
         QCOMPARE(QFileInfo::exists(record()), !undoOnDisk);
         if (!undoOnDisk)
             QVERIFY(!OldFilesAside::readRecord(m_aside).moves.isEmpty());
@@ -269,13 +291,15 @@ private Q_SLOTS:
             syncedFiles << files;
             if (syncs > 1 && !files.isEmpty())
                 copiesBeforeFinal = copiesBeforeFinal && folders.isEmpty() && QFileInfo::exists(record());
-            if (!folders.isEmpty()) {
+            // The first folders to sync are the new names'; an undo's come after them.
+            const bool namesSync = !folders.isEmpty() && syncedFolders.isEmpty();
+            if (namesSync) {
                 finalWhileNamesSync = QFileInfo::exists(finalRecord()) && !QFileInfo::exists(record());
                 syncedFolders = folders;
             }
             if (during == "settling")
                 OldFilesAside::recover(keptRoot, instances);
-            return (during != "sync fails" || folders.isEmpty()) && FS::syncFoldersAndFiles(folders, files);
+            return (during != "sync fails" || !namesSync) && FS::syncFoldersAndFiles(folders, files);
         };
 
         // The settings are written again just before the commit, without a sync of their own.
@@ -648,12 +672,23 @@ private Q_SLOTS:
 
     // A final record whose update did not reach the disk is opened again before its undo moves anything: an undo
     // cut short beside a final record would have the start after it finish an update half taken back.
+    void anUndoCutShortLeavesItsRecordOpen_data()
+    {
+        QTest::addColumn<bool>("cutShortAbove");
+        QTest::newRow("the record alone") << false;
+        // A record written again above the final one, cut short: it goes before the undo sets anything aside that
+        // only the final one names.
+        QTest::newRow("beside a record cut short above it") << true;
+    }
     void anUndoCutShortLeavesItsRecordOpen()
     {
+        QFETCH(bool, cutShortAbove);
         const QString instances = QFileInfo(m_instance).path();
         const QString keptRoot = QFileInfo(m_aside).path();
         const auto instanceBefore = folderSnapshot(m_instance);
         QVERIFY(commitLeavingTheFinalRecord());
+        if (cutShortAbove)
+            writeFile(m_aside + "/moves.99.json", QByteArray(32, '\0'));
         QVERIFY(QFile::remove(m_instance + "/minecraft/mods/new.jar"));
         QVERIFY(FS::deletePath(instances + "/.tmp"));
         {
