@@ -55,9 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const OldFilesAside::Record record = OldFilesAside::readRecord(aside, &readable);
     if (cases[names].wholeBelow) {
         QJsonParseError parsed{};
-        QJsonDocument::fromJson(Fuzz::bytes(data, size), &parsed);
+        const QJsonDocument above = QJsonDocument::fromJson(Fuzz::bytes(data, size), &parsed);
         const bool fromBelow = readable && record.moves.size() == 1 && record.moves.first().original == belowOnly;
-        if (!Fuzz::bytes(data, size).contains("only-below"))
+        // Escaped or not, a document that names the record below's file may read as it.
+        if (!above.toJson(QJsonDocument::Compact).contains("only-below"))
             FUZZ_CHECK(fromBelow == (parsed.error != QJsonParseError::NoError), Fuzz::text(data, size));
     }
     if (!readable) {

@@ -180,7 +180,6 @@ private Q_SLOTS:
     void anUndoneCommitStaysRecordedUntilItsUndoIsOnDisk()
     {
         QFETCH(bool, undoOnDisk);
-        writeFile(m_instance + "/minecraft/config/new/a.cfg", "a");
         const auto instanceBefore = folderSnapshot(m_instance);
         QList<QPair<QString, QString>> placed;
         std::optional<UpdateFaultScope> faults(std::in_place,
@@ -189,7 +188,9 @@ private Q_SLOTS:
                                                        return undoOnDisk;
                                                    if (step != UpdateFaults::Step::Place)
                                                        return true;
-                                                   if (to.endsWith("/config/new/b.cfg"))
+                                                   // Refused after two entries went in, whichever the folders
+                                                   // list first.
+                                                   if (placed.size() == 2)
                                                        return false;
                                                    placed.append({from, to});
                                                    return true;
