@@ -41,8 +41,9 @@ bool writeRecord(const QString& aside, const Record& record);
 // Writes the first record in `aside`, where none stands, in one wait: a run cut short before that wait ended leaves
 // the record empty, beside nothing it names moved (isCutShortFirstRecord).
 bool writeFirstRecord(const QString& aside, const Record& record);
-// Whether every record in `aside` is empty or only zero bytes, beside nothing but the folder's own files: a first
-// record that never reached the disk whole, whose moves never began.
+// Whether every record in `aside` is cut short (empty, only zero bytes, or a beginning that never ends as a
+// document does), beside nothing but the folder's own files: a first record that never reached the disk whole,
+// whose moves never began.
 bool isCutShortFirstRecord(const QString& aside);
 // Removes the records cut short above the one that stands, on disk before an undo from it makes entries that only
 // it names: beside them, that record would no longer be read. False when one could not go.

@@ -19,7 +19,7 @@ struct Result
     QString keptIn;
 };
 
-// Puts on disk the names given in `folders` and the data of `files`; false when it could not.
+// Puts on disk the names given in `folders` and the data of `files` (an undo's names too); false when it could not.
 using DiskSync = std::function<bool(const QStringList& folders, const QStringList& files)>;
 
 // Every clash is looked for before anything is written. Each entry that `staging` replaces in `destination` is
