@@ -157,9 +157,7 @@ bool mayRecordIn(const QString& aside)
     qCritical() << "Cannot record the moves of the update in" << aside << ": an earlier record there could not go";
     return false;
 }
-}  // namespace
 
-namespace {
 // Writes `record` under the name of generation `generation`, where nothing stands: its data and name go to disk in
 // one wait, since a record cut short before that wait ended is passed over for the one before it, and no move
 // relies on it before the wait ends.
@@ -216,33 +214,6 @@ bool writeFirstRecord(const QString& aside, const Record& record)
         return false;
     }
     return writeNewRecord(aside, record, 1);
-}
-
-bool isCutShortFirstRecord(const QString& aside)
-{
-    const QList<Slot> records = slotsIn(aside);
-    if (records.isEmpty())
-        return false;
-    // Cut short, a file system may have put a record's size on disk but not its data; every move waits for a
-    // record that is whole on disk.
-    for (const Slot& slot : records) {
-        const QFileInfo record(FS::PathCombine(aside, slot.name));
-        if (record.isSymLink() || !record.isFile())
-            return false;
-        if (record.size() != 0) {
-            QByteArray bytes;
-            try {
-                bytes = FS::readAtMost(record.filePath(), maxRecordBytes);
-            } catch (const FS::FileSystemException&) {
-                return false;
-            }
-            if (bytes.size() != record.size() || !isCutShort(bytes))
-                return false;
-        }
-    }
-    const QStringList names =
-        QDir(aside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    return std::all_of(names.cbegin(), names.cend(), [](const QString& name) { return isRecordName(name); });
 }
 
 namespace {
@@ -305,14 +276,16 @@ struct Standing
     qsizetype index = -1;
     Record record;
     bool readable = true;
+    // Every record there is cut short: the first one never reached the disk whole.
+    bool allCutShort = false;
 };
 
 // The record that stands in `aside`: the highest generation that is whole, an open one before a final one, with
 // the records cut short above it passed over.
-Standing standingIn(const QString& aside)
+Standing standingIn(const QString& aside, QList<Slot> records)
 {
     Standing standing;
-    standing.records = slotsIn(aside);
+    standing.records = std::move(records);
     for (qsizetype i = 0; i < standing.records.size(); ++i) {
         const Slot& slot = standing.records.at(i);
         const QString path = FS::PathCombine(aside, slot.name);
@@ -341,17 +314,23 @@ Standing standingIn(const QString& aside)
             standing.record = {};
         return standing;
     }
-    // Only records cut short: the first one never reached the disk whole (isCutShortFirstRecord).
-    standing.readable = standing.records.isEmpty();
+    standing.allCutShort = !standing.records.isEmpty();
+    standing.readable = !standing.allCutShort;
     return standing;
 }
 
 // Which of `records` (slotsIn) stands: the one record there is needs no reading.
 qsizetype standingIndex(const QString& aside, const QList<Slot>& records)
 {
-    return records.size() == 1 ? 0 : standingIn(aside).index;
+    return records.size() == 1 ? 0 : standingIn(aside, records).index;
 }
 }  // namespace
+
+bool isCutShortFirstRecord(const QString& aside)
+{
+    // Every move waits for a record that is whole on disk: beside records that are all cut short, none began.
+    return standingIn(aside, slotsIn(aside)).allCutShort && holdsOnlyWhatItNames(aside, {});
+}
 
 bool dropRecordsCutShort(const QString& aside)
 {
@@ -405,7 +384,7 @@ Record readRecord(const QString& aside, bool* readable)
         *readable = true;
     if (isMarked(FS::PathCombine(aside, droppedName)))
         return {};
-    Standing standing = standingIn(aside);
+    Standing standing = standingIn(aside, slotsIn(aside));
     if (readable)
         *readable = standing.readable;
     return std::move(standing.record);

@@ -337,14 +337,14 @@ void ModrinthCreationTask::oldVersionRead(FunctionStep& step, OldVersion old)
     m_files = std::move(old.files);
     if (!old.indexFound) {
         const QPointer<FunctionStep> asking(&step);
-        if (!askToUpdateWithoutIndex(m_questions)) {
-            if (asking)
-                step.stop();
-            return;
-        }
+        const bool update = askToUpdateWithoutIndex(m_questions);
         // The question may have outlasted the update, or the instance.
         if (!asking || !step.isRunning())
             return;
+        if (!update) {
+            step.stop();
+            return;
+        }
         existing = m_instanceToUpdate;
         if (!existing) {
             step.fail(tr("The instance being updated is gone."));
