@@ -51,9 +51,10 @@ constexpr int s_logos = 300;
 // The update: a pack of this many files of which the new version replaces the last `s_changed`.
 constexpr int s_packFiles = 1000;
 constexpr int s_changed = 100;
-// A wait of the busy disk swings by tens of milliseconds from one round to the next, with where the writer is in
-// its cycle: the medians take enough rounds to move little between runs.
-constexpr int s_rounds = 21;
+// A wait of the busy disk takes nothing or tens of milliseconds, with where the writer is in its cycle, and the
+// update has more waits in a row than the loops it is measured against: over 21 rounds its busy figure moved by
+// 0.4x from one run to the next, over 63 by less than 0.1x.
+constexpr int s_rounds = 63;
 
 using BenchResponse = LoopbackHttpServer::Response;
 
