@@ -33,7 +33,7 @@ InstanceCreationTask::~InstanceCreationTask()
             const auto moving = qScopeGuard([&held] { held.letGo(); });
             const OldFilesAside::PutBack back = OldFilesAside::putBack(aside, moved, from, OldFilesAside::Undo::Later);
             // A folder kept for what may be the player's stays.
-            if (OldFilesAside::finishPutBack(aside, back))
+            if (OldFilesAside::finishPutBack(aside, back) == OldFilesAside::PutBackEnd::Done)
                 FS::deletePath(aside);
         });
 }
@@ -396,7 +396,7 @@ void InstanceCreationTask::putOldFilesBack(std::function<void(const QString& kep
             // The commit's own undo has failed once: what stands in the instance now is checked before it goes.
             const OldFilesAside::PutBack back =
                 OldFilesAside::putBack(aside, all.moves, all.instance, OldFilesAside::Undo::Later);
-            if (!OldFilesAside::finishPutBack(aside, back))
+            if (OldFilesAside::finishPutBack(aside, back) != OldFilesAside::PutBackEnd::Done)
                 return false;
             FS::deletePath(aside);
             return true;

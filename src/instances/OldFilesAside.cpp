@@ -132,6 +132,7 @@ bool clearPlace(const Move& move, const QString& aside, Undo undo, OldFilesAside
         return true;
     // Where the update only took a file away, whatever stands there now is someone else's, however recent.
     const bool tookAway = move.put.value("kind").toString() == "nothing";
+    result.folders.insert(QFileInfo(move.original).absolutePath());
     if (undo == Undo::JustDone && !tookAway)
         return removeJustMade(move.original);
     if (tookAway || (!move.put.isEmpty() && !EntryPrint::matches(move.put, move.original))) {
@@ -144,6 +145,7 @@ bool clearPlace(const Move& move, const QString& aside, Undo undo, OldFilesAside
     // An older launcher's record does not say what it put there: that stays, aside.
     if (move.put.isEmpty())
         result.keep = true;
+    result.folders.insert(QDir::cleanPath(aside));
     return moveIntoAside(move.original, aside);
 }
 
@@ -170,7 +172,10 @@ bool undoMove(const Move& move,
         qWarning() << "The old" << move.original << "stays in" << move.aside;
         return true;
     }
-    QDir().mkpath(QFileInfo(move.original).absolutePath());
+    const QString folder = QFileInfo(move.original).absolutePath();
+    result.folders.insert(folder);
+    result.folders.insert(QDir::cleanPath(aside));
+    QDir().mkpath(folder);
     // The way may have changed while the folders were made.
     if (!reachedWithoutLinks(confinedTo, move.original) ||
         moveWithoutReplacing(move.aside, move.original) != Moved::Yes) {
@@ -297,14 +302,15 @@ Settled settleFolder(const QString& aside, const QString& instancesFolder, const
         qWarning() << "Undoing an update that ended half-way, from" << aside;
         const OldFilesAside::PutBack back =
             OldFilesAside::putBack(aside, record.moves, instancesFolder, OldFilesAside::Undo::Later);
-        // The mark goes before the record: without either, the folder would go at the next start.
-        if (!back.ok || (back.keep && !OldFilesAside::markKept(aside)) || !OldFilesAside::dropRecord(aside)) {
-            qCritical() << "Some files of an earlier update are still kept in" << aside;
-            return Settled::Kept;
-        }
-        if (back.keep) {
-            qWarning() << "Files of an earlier update that may be the player's are kept in" << aside;
-            return Settled::Kept;
+        switch (OldFilesAside::finishPutBack(aside, back)) {
+            case OldFilesAside::PutBackEnd::Done:
+                break;
+            case OldFilesAside::PutBackEnd::KeptForThePlayer:
+                qWarning() << "Files of an earlier update that may be the player's are kept in" << aside;
+                return Settled::Kept;
+            case OldFilesAside::PutBackEnd::Recorded:
+                qCritical() << "Some files of an earlier update are still kept in" << aside;
+                return Settled::Kept;
         }
     }
     FS::deletePath(aside);
@@ -373,9 +379,7 @@ Outcome setAside(const QList<OldFile>& files, const QString& aside)
         if (!moveEntry(move.original, move.aside)) {
             qCritical() << "Could not remove" << move.original;
             // The record stays while anything is still away.
-            const PutBack back = putBack(aside, outcome.moved, outcome.instance, Undo::JustDone);
-            if (back.ok && (!back.keep || markKept(aside)))
-                dropRecord(aside);
+            finishPutBack(aside, putBack(aside, outcome.moved, outcome.instance, Undo::JustDone));
             outcome.moved.clear();
             outcome.ok = false;
             return outcome;
@@ -412,12 +416,17 @@ bool finishCommit(const QString& aside, const StagedBatch::SideBySide& sideBySid
     return FS::deletePath(aside);
 }
 
-bool finishPutBack(const QString& aside, const PutBack& back)
+PutBackEnd finishPutBack(const QString& aside, const PutBack& back)
 {
+    const QStringList folders(back.folders.cbegin(), back.folders.cend());
+    if (!back.ok || !UpdateFaults::allows(UpdateFaults::Step::NamesOnDisk, aside) ||
+        !FS::syncFoldersAndFiles(folders, {})) {
+        return PutBackEnd::Recorded;
+    }
     // The mark goes before the record: without either, the folder would go at the next start.
-    if (!back.ok || (back.keep && !markKept(aside)) || !dropRecord(aside))
-        return false;
-    return !back.keep && !isKept(aside);
+    if ((back.keep && !markKept(aside)) || !dropRecord(aside))
+        return PutBackEnd::Recorded;
+    return back.keep || isKept(aside) ? PutBackEnd::KeptForThePlayer : PutBackEnd::Done;
 }
 
 PutBack putBack(const QString& aside, const QList<Move>& moves, const QString& confinedTo, Undo undo)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -52,6 +53,9 @@ struct PutBack
     bool ok = true;
     // True when `aside` holds, or left in place, what may be the player's: the folder must stay.
     bool keep = false;
+    // The folders whose names it changed: the record names the moves until these are on disk, else a start could
+    // find an entry in neither place.
+    QSet<QString> folders;
 };
 // Undoes `moves`, kept in `aside`, last first: what an update added goes, what it set aside comes back. No
 // move reaches through a link on the way below `confinedTo`.
@@ -61,9 +65,17 @@ PutBack putBack(const QString& aside, const QList<Move>& moves, const QString& c
 // no start takes the update back.
 bool finishCommit(const QString& aside, const StagedBatch::SideBySide& sideBySide);
 
-// Ends a put-back: marks `aside` kept when it holds what may be the player's, then drops its record. True only
-// when the folder may go now.
-bool finishPutBack(const QString& aside, const PutBack& back);
+enum class PutBackEnd {
+    // All came back, on disk, and the record went: the folder may go.
+    Done,
+    // The record went, but the folder holds, or left in place, what may be the player's: it stays, marked kept.
+    KeptForThePlayer,
+    // Something could not be settled or put on disk: the record stays, for the next start.
+    Recorded,
+};
+// Ends a put-back: puts the names it changed on disk, marks `aside` kept when it holds what may be the player's,
+// then drops its record.
+PutBackEnd finishPutBack(const QString& aside, const PutBack& back);
 
 // Moves a file or a link itself, never onto an entry that stands at `to`: a rename, else (across file systems)
 // a copy of the file or of the link, put on disk with its name, and only then the removal of the original.

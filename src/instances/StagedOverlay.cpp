@@ -252,14 +252,16 @@ bool recordBesideData(const QString& aside,
 }
 
 // Puts on disk the names an undo gave back: the folders of the entries it took out of the instance, of the staged
-// entries it gave back, and of the old files it put back.
+// entries it gave back, and those the put-back of the old files changed.
 bool undoOnDisk(const QString& destination,
                 const QList<OldFilesAside::Move>& done,
                 const QStringList& renamedFrom,
                 const QString& aside,
+                const OldFilesAside::PutBack& back,
                 const StagedOverlay::DiskSync& sync)
 {
-    QSet<QString> folders{QDir::cleanPath(aside)};
+    QSet<QString> folders = back.folders;
+    folders.insert(QDir::cleanPath(aside));
     for (const OldFilesAside::Move& move : done)
         folders.insert(QFileInfo(move.original).path());
     for (const QString& staged : renamedFrom)
@@ -439,11 +441,12 @@ Result apply(const QString& staging,
         }
         undone.prepend(done.at(i));
     }
-    const bool putBack = OldFilesAside::putBack(aside, undone, destination, OldFilesAside::Undo::JustDone).ok;
-    if (allGivenBack && putBack) {
+    const OldFilesAside::PutBack back =
+        OldFilesAside::putBack(aside, undone, destination, OldFilesAside::Undo::JustDone);
+    if (allGivenBack && back.ok) {
         // The old files set aside before stay recorded until they are back too; a record that still names this
         // commit's moves finds nothing of them to undo. It may stop naming them only once the undo is on disk.
-        if (undoOnDisk(destination, done, renamedFrom, aside, sync)) {
+        if (undoOnDisk(destination, done, renamedFrom, aside, back, sync)) {
             if (earlier.isEmpty())
                 OldFilesAside::dropRecord(aside);
             else

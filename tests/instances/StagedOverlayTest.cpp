@@ -1196,6 +1196,43 @@ private Q_SLOTS:
         QCOMPARE(readFile(game + "/mods/kept.jar"), QByteArray("the player's new kept.jar"));
     }
 
+    // What a start puts back stays recorded until its names are on disk: else the old file could be in neither
+    // folder after a crash, and nothing would say where it was. The next start finds it back and drops the record.
+    void aPutBackStaysRecordedUntilItsNamesAreOnDisk_data()
+    {
+        QTest::addColumn<bool>("namesSync");
+        QTest::newRow("its names on disk") << true;
+        QTest::newRow("its names cannot go to disk") << false;
+    }
+    void aPutBackStaysRecordedUntilItsNamesAreOnDisk()
+    {
+        QFETCH(bool, namesSync);
+        const QString kept = m_instance + "/minecraft/mods/kept.jar";
+        // An update cut short that had set kept.jar aside.
+        QVERIFY(QDir().mkpath(m_aside));
+        QVERIFY(OldFilesAside::writeRecord(m_aside, {m_instance, {{kept, m_aside + "/0", EntryPrint::nothing()}}}));
+        QVERIFY(QFile::rename(kept, m_aside + "/0"));
+        const QString keptRoot = QFileInfo(m_aside).path();
+        const QString instances = QFileInfo(m_instance).path();
+        {
+            const UpdateFaultScope faults([&](UpdateFaults::Step step, const QString& from, const QString&) {
+                // The record may not stop naming the move before the file is back.
+                if (step == UpdateFaults::Step::NamesOnDisk && from == m_aside)
+                    return namesSync && readFile(kept) == "kept";
+                return true;
+            });
+            OldFilesAside::recover(keptRoot, instances);
+        }
+        QCOMPARE(readFile(kept), QByteArray("kept"));
+        QCOMPARE(QFileInfo::exists(record()), !namesSync);
+        QCOMPARE(QFileInfo::exists(m_aside), !namesSync);
+
+        // The next start finds the file in its place and ends what the first one began.
+        OldFilesAside::recover(keptRoot, instances);
+        QCOMPARE(readFile(kept), QByteArray("kept"));
+        QVERIFY(!QFileInfo::exists(m_aside));
+    }
+
     // A failed update whose record could not go, then the same update again: before it begins, the earlier
     // record is settled, so that the next start keeps what the second one put there, though it is the same.
     void aLaterUpdateIsNotTakenBackByAnEarlierRecord()
