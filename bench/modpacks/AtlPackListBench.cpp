@@ -3,14 +3,18 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "FixtureSettings.h"
 #include "NetTestFixture.h"
 #include "modpacks/atlauncher/ATLPackFilterModel.h"
 #include "modpacks/atlauncher/ATLPackIndex.h"
 #include "modpacks/atlauncher/ATLPackListModel.h"
+#include "modpacks/atlauncher/ATLauncherUrls.h"
+#include "settings/INISettingsObject.h"
 
-// The ATLauncher pack index of 1,500 packs (about 2 MB) read into the pack list, against a plain
+// The ATLauncher pack index of 1,500 packs (about 2 MB) read as the pack list reads it on the pool, against a plain
 // QJsonDocument::fromJson of the same bytes with a loop over its entries, in the same run: at most 2 times
 // that. A search keystroke and a sort change over the full list each take under 100 ms.
 namespace {
@@ -64,11 +68,9 @@ private Q_SLOTS:
             const qint64 plain = timer.nsecsElapsed();
             QVERIFY(sum > 0);
 
-            Atl::ListModel model(*net.context(), nullptr);
             timer.restart();
-            QVERIFY(QMetaObject::invokeMethod(&model, "requestFinished", Q_ARG(QByteArray*, &index)));
+            listed = int(Atl::readListablePacks(QJsonDocument::fromJson(index)).size());
             const qint64 read = timer.nsecsElapsed();
-            listed = model.rowCount();
             plainBest = plainBest < 0 ? plain : std::min(plainBest, plain);
             modelBest = modelBest < 0 ? read : std::min(modelBest, read);
         }
@@ -85,9 +87,17 @@ private Q_SLOTS:
     void searchAndSortStayUnder100Ms()
     {
         NetTestFixture net;
-        QByteArray index = atlBenchIndex();
-        Atl::ListModel model(*net.context(), nullptr);
-        QVERIFY(QMetaObject::invokeMethod(&model, "requestFinished", Q_ARG(QByteArray*, &index)));
+        QVERIFY(net.start());
+        QTemporaryDir dir;
+        const auto settings = fixtureSettings(dir.filePath("launcher.cfg"));
+        ATLauncher::downloadUrlOverride.registerOn(*settings);
+        ATLauncher::downloadUrlOverride.set(*settings, net.server()->url("/atl/").toString());
+        net.server()->route("GET", "/atl/launcher/json/packsnew.json",
+                            LoopbackHttpServer::Response::ok(atlBenchIndex()));
+        Atl::ListModel model(*net.context(), settings.get());
+        model.request();
+        QVERIFY(QTest::qWaitFor([&] { return !model.activeRequest(); }, 30000));
+        QVERIFY(model.rowCount() > 0);
         Atl::FilterModel filter;
         filter.setSourceModel(&model);
         filter.sort(0, Qt::DescendingOrder);

@@ -128,7 +128,8 @@ private Q_SLOTS:
                     return -1;
             if (!QDir().mkpath(plainIndex.path()))
                 return -1;
-            for (int i = 0; i < s_known; ++i) {
+            // One file per project, as the look-up writes.
+            for (int i = 0; i < s_projects; ++i) {
                 toml::table table{
                     {"name", "Mod"}, {"filename", QString("mod-%1.jar").arg(i).toStdString()}, {"side", "both"}};
                 table.insert("download", toml::table{{"url", "https://cdn.modrinth.invalid/x.jar"},

@@ -16,6 +16,31 @@
 #include "tasks/SequentialTask.h"
 #include "tasks/SerialPoolQueue.h"
 
+namespace {
+// Undoes what the record in `aside` names, or the moves of `moved` from the instance `from` when it names none, and
+// removes the folder once all is back; false when the folder stays. The record names more than this task moved when
+// a commit could not undo all of its own moves.
+bool putBackAsRecorded(const QString& aside, const QString& from, const QList<OldFilesAside::Move>& moved)
+{
+    if (!QFileInfo::exists(aside))
+        return true;
+    bool readable = true;
+    OldFilesAside::Record all = OldFilesAside::readRecord(aside, &readable);
+    // A record the commit could not open again stays as the commit left it, kept.
+    if (!readable || all.final)
+        return false;
+    if (all.moves.isEmpty())
+        all = {from, moved};
+    // The commit's own undo has failed once: what stands in the instance now is checked before it goes.
+    const OldFilesAside::PutBack back =
+        OldFilesAside::putBack(aside, all.moves, all.instance, OldFilesAside::Undo::Later);
+    if (OldFilesAside::finishPutBack(aside, back) != OldFilesAside::PutBackEnd::Done)
+        return false;
+    FS::deletePath(aside);
+    return true;
+}
+}  // namespace
+
 InstanceCreationTask::InstanceCreationTask(InstanceQuestions* questions) : m_questions(questions) {}
 
 InstanceCreationTask::~InstanceCreationTask()
@@ -31,10 +56,7 @@ InstanceCreationTask::~InstanceCreationTask()
         [aside = m_oldFilesAside, moved = m_setAside, from = m_setAsideFrom, claim = std::move(m_claim),
          held = SerialPoolQueue::ofFolder(stagingPath()).hold()]() mutable {
             const auto moving = qScopeGuard([&held] { held.letGo(); });
-            const OldFilesAside::PutBack back = OldFilesAside::putBack(aside, moved, from, OldFilesAside::Undo::Later);
-            // A folder kept for what may be the player's stays.
-            if (OldFilesAside::finishPutBack(aside, back) == OldFilesAside::PutBackEnd::Done)
-                FS::deletePath(aside);
+            putBackAsRecorded(aside, from, moved);
         });
 }
 
@@ -383,23 +405,7 @@ void InstanceCreationTask::putOldFilesBack(std::function<void(const QString& kep
         [moved, from, aside, held = SerialPoolQueue::ofFolder(stagingPath()).hold()](std::stop_token,
                                                                                      PoolReporter&) mutable {
             const auto moving = qScopeGuard([&held] { held.letGo(); });
-            if (!QFileInfo::exists(aside))
-                return true;
-            // The record names more than this task moved when the commit could not undo all of its own moves.
-            bool readable = true;
-            OldFilesAside::Record all = OldFilesAside::readRecord(aside, &readable);
-            // A record the commit could not open again stays as the commit left it, kept.
-            if (!readable || all.final)
-                return false;
-            if (all.moves.isEmpty())
-                all = {from, moved};
-            // The commit's own undo has failed once: what stands in the instance now is checked before it goes.
-            const OldFilesAside::PutBack back =
-                OldFilesAside::putBack(aside, all.moves, all.instance, OldFilesAside::Undo::Later);
-            if (OldFilesAside::finishPutBack(aside, back) != OldFilesAside::PutBackEnd::Done)
-                return false;
-            FS::deletePath(aside);
-            return true;
+            return putBackAsRecorded(aside, from, moved);
         },
         [this, aside, then = std::move(then)](const PoolOutcome<bool>& outcome) {
             // The update is undone, or its record is left to the next start.

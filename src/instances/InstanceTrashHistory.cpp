@@ -5,17 +5,23 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "filesystem/FileIO.h"
 #include "util/MainThreadCheck.h"
 
 namespace {
 // A freedesktop trash keeps "files/<name>" beside "info/<name>.trashinfo"; once the file has been taken back
-// out, its info entry would make the trash list an item that is no longer there.
-void removeTrashInfoOfRestoredItem(const QString& trashPath)
+// out to `restoredTo`, its info entry would make the trash list an item that is no longer there. The entry goes only
+// once the move is on disk: without it, an item still in the trash after a crash could never be restored.
+void removeTrashInfoOfRestoredItem(const QString& trashPath, const QString& restoredTo)
 {
     const QFileInfo item(trashPath);
     const QDir filesFolder = item.dir();
     if (filesFolder.dirName() != "files")
         return;
+    if (!FS::syncFoldersAndFiles({QFileInfo(restoredTo).absolutePath(), filesFolder.absolutePath()}, {})) {
+        qWarning() << "Keeping the trash entry of" << trashPath << ": its move back is not on disk";
+        return;
+    }
     const QString info = QDir::cleanPath(filesFolder.absoluteFilePath("../info/" + item.fileName() + ".trashinfo"));
     const QFileInfo infoFile(info);
     if (!infoFile.isFile() || infoFile.isSymLink())
@@ -42,7 +48,7 @@ InstanceTrashHistory::Restored InstanceTrashHistory::restore(TrashHistoryItem tr
         return restored;
     }
     qDebug() << "Moving" << item.trashPath << "back to" << item.rootPath;
-    removeTrashInfoOfRestoredItem(item.trashPath);
+    removeTrashInfoOfRestoredItem(item.trashPath, item.rootPath);
     restored.folderRestored = true;
 
     for (const TrashShortcutItem& shortcutItem : item.shortcuts) {
@@ -58,7 +64,7 @@ InstanceTrashHistory::Restored InstanceTrashHistory::restore(TrashHistoryItem tr
             continue;
         }
         qDebug() << "Moving shortcut from" << shortcutItem.trashPath << "back to" << filePath;
-        removeTrashInfoOfRestoredItem(shortcutItem.trashPath);
+        removeTrashInfoOfRestoredItem(shortcutItem.trashPath, filePath);
     }
     return restored;
 }

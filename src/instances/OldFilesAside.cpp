@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -17,6 +18,7 @@
 #include "instances/UpdateClaim.h"
 #include "instances/UpdateFaults.h"
 #include "platform/MoveWithoutReplacing.h"
+#include "tasks/PoolWork.h"
 
 namespace fs = std::filesystem;
 
@@ -132,7 +134,6 @@ bool clearPlace(const Move& move, const QString& aside, Undo undo, OldFilesAside
         return true;
     // Where the update only took a file away, whatever stands there now is someone else's, however recent.
     const bool tookAway = move.put.value("kind").toString() == "nothing";
-    result.folders.insert(QFileInfo(move.original).absolutePath());
     if (undo == Undo::JustDone && !tookAway)
         return removeJustMade(move.original);
     if (tookAway || (!move.put.isEmpty() && !EntryPrint::matches(move.put, move.original))) {
@@ -145,8 +146,16 @@ bool clearPlace(const Move& move, const QString& aside, Undo undo, OldFilesAside
     // An older launcher's record does not say what it put there: that stays, aside.
     if (move.put.isEmpty())
         result.keep = true;
-    result.folders.insert(QDir::cleanPath(aside));
     return moveIntoAside(move.original, aside);
+}
+
+// Notes the folder that the entry of `move` stands in, or stood in: gone, or reached through a link, it is not the
+// instance's to sync, and no undo goes there.
+void noteFolderOf(const Move& move, const QString& confinedTo, QSet<QString>& folders)
+{
+    const QString folder = QFileInfo(move.original).absolutePath();
+    if (reachedWithoutLinks(confinedTo, move.original) && QFileInfo(folder).isDir())
+        folders.insert(folder);
 }
 
 bool undoMove(const Move& move,
@@ -155,6 +164,9 @@ bool undoMove(const Move& move,
               Undo undo,
               OldFilesAside::PutBack& result)
 {
+    // Noted where the move is undone already too: an earlier run may have undone it without its names on disk.
+    result.folders.insert(QDir::cleanPath(aside));
+    noteFolderOf(move, confinedTo, result.folders);
     // Put back already, or never moved.
     if (!move.aside.isEmpty() && !entryExists(move.aside))
         return true;
@@ -172,10 +184,7 @@ bool undoMove(const Move& move,
         qWarning() << "The old" << move.original << "stays in" << move.aside;
         return true;
     }
-    const QString folder = QFileInfo(move.original).absolutePath();
-    result.folders.insert(folder);
-    result.folders.insert(QDir::cleanPath(aside));
-    QDir().mkpath(folder);
+    QDir().mkpath(QFileInfo(move.original).absolutePath());
     // The way may have changed while the folders were made.
     if (!reachedWithoutLinks(confinedTo, move.original) ||
         moveWithoutReplacing(move.aside, move.original) != Moved::Yes) {
@@ -222,6 +231,35 @@ bool namesFilesOfOneInstance(const OldFilesAside::Record& record,
             return false;
     }
     return true;
+}
+
+// Puts the names in `folders` on disk, side by side.
+bool foldersOnDisk(const QSet<QString>& folders)
+{
+    for (const QString& folder : folders)
+        if (!UpdateFaults::allows(UpdateFaults::Step::NamesOnDisk, folder))
+            return false;
+    return FS::syncFoldersAndFiles(QStringList(folders.cbegin(), folders.cend()), {}, runInPartsOnWorkPool);
+}
+
+// The folders a final record's update gave names in, which a start that finishes it puts on disk before the record
+// goes: seen in place after a launcher that was killed, its names may still be only in memory. A folder the update
+// put in place brings the names within it.
+QSet<QString> foldersOfUpdate(const OldFilesAside::Record& record, const QString& aside, const QString& confinedTo)
+{
+    QSet<QString> folders{QDir::cleanPath(aside)};
+    for (const Move& move : record.moves) {
+        noteFolderOf(move, confinedTo, folders);
+        const QFileInfo entry(move.original);
+        if (!entry.isDir() || entry.isSymLink() || !folders.contains(entry.absolutePath()))
+            continue;
+        folders.insert(QDir::cleanPath(move.original));
+        QDirIterator below(move.original, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
+                           QDirIterator::Subdirectories);
+        while (below.hasNext())
+            folders.insert(below.next());
+    }
+    return folders;
 }
 
 enum class Settled { Undone, Finished, Kept };
@@ -280,6 +318,10 @@ Settled settleFolder(const QString& aside, const QString& instancesFolder, const
         }
         if (record.final && reachedTheDisk(record)) {
             qWarning() << "Finishing an update that reached the disk, from" << aside;
+            if (!foldersOnDisk(foldersOfUpdate(record, aside, instancesFolder))) {
+                qCritical() << "Keeping" << aside << "as it is: the names of its update cannot be put on disk";
+                return Settled::Kept;
+            }
             if (!OldFilesAside::dropRecord(aside)) {
                 // Left as it is, the record would take the update back once the player changed it.
                 qCritical() << "Keeping" << aside << "with the record of a final update that cannot go";
@@ -418,11 +460,8 @@ bool finishCommit(const QString& aside, const StagedBatch::SideBySide& sideBySid
 
 PutBackEnd finishPutBack(const QString& aside, const PutBack& back)
 {
-    const QStringList folders(back.folders.cbegin(), back.folders.cend());
-    if (!back.ok || !UpdateFaults::allows(UpdateFaults::Step::NamesOnDisk, aside) ||
-        !FS::syncFoldersAndFiles(folders, {})) {
+    if (!back.ok || !foldersOnDisk(back.folders))
         return PutBackEnd::Recorded;
-    }
     // The mark goes before the record: without either, the folder would go at the next start.
     if ((back.keep && !markKept(aside)) || !dropRecord(aside))
         return PutBackEnd::Recorded;

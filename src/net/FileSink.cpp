@@ -248,6 +248,19 @@ QByteArray FileSink::readBody(QNetworkReply& reply)
     return m_holding && m_commits ? m_commits->buffers().read(reply) : Sink::readBody(reply);
 }
 
+bool FileSink::hasRoomForBody() const
+{
+    return !m_stream || m_stream->hasRoom();
+}
+
+void FileSink::callWhenRoomForBody(std::function<void()> room)
+{
+    if (m_stream)
+        m_stream->callWhenRoom(std::move(room));
+    else
+        room();
+}
+
 Task::State FileSink::abort()
 {
     dropPreparing();

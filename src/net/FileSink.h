@@ -28,6 +28,8 @@ public:
     Task::State init(QNetworkRequest& request) override;
     Task::State write(QByteArray& data) override;
     QByteArray readBody(QNetworkReply& reply) override;
+    bool hasRoomForBody() const override;
+    void callWhenRoomForBody(std::function<void()> room) override;
     Task::State abort() override;
     Task::State finalize(QNetworkReply& reply) override;
     bool hasLocalData() override;

@@ -274,6 +274,7 @@ void NetRequest::startAttempt()
     }
     m_reply = reply;
     m_readBufferChosen = false;
+    m_bodyWaitsForDisk = false;
     connect(m_reply, &QNetworkReply::uploadProgress, this, &NetRequest::onProgress);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &NetRequest::onProgress);
     connect(m_reply, &QNetworkReply::finished, this, &NetRequest::downloadFinished);
@@ -299,6 +300,9 @@ void NetRequest::transferTimedOut()
 {
     if (!m_reply || !m_reply->isRunning())
         return;
+    // A body waiting for the disk is no silence of the server's.
+    if (m_bodyWaitsForDisk)
+        m_sinceTransfer.start();
     const qint64 quietMs = m_sinceTransfer.elapsed();
     if (quietMs < m_transferTimeoutMs) {
         m_transferTimer.start(int(m_transferTimeoutMs - quietMs));
@@ -425,6 +429,19 @@ void NetRequest::downloadReadyRead()
     }
     if (!std::exchange(m_readBufferChosen, true) && netMayOutgrowReadBuffer(*m_reply))
         m_reply->setReadBufferSize(g_replyReadBufferBytes);
+    // A sink that writes on the pool holds only so much: the rest waits in the reply's bounded buffer, and the
+    // server for it, until the disk has taken what came.
+    if (!m_sink->hasRoomForBody()) {
+        if (!std::exchange(m_bodyWaitsForDisk, true))
+            m_sink->callWhenRoomForBody([this, reply = m_reply] {
+                if (reply != m_reply || !std::exchange(m_bodyWaitsForDisk, false))
+                    return;
+                m_sinceTransfer.start();
+                if (m_reply && m_outcome == Task::State::Running && m_reply->bytesAvailable() > 0)
+                    downloadReadyRead();
+            });
+        return;
+    }
     QByteArray data = m_sink->readBody(*m_reply);
     if (replyStatusCode() > 399 && m_errorBody.size() < g_maxLoggedErrorBody)
         m_errorBody += data.left(g_maxLoggedErrorBody - m_errorBody.size());

@@ -145,6 +145,8 @@ private:
     QPointer<QNetworkReply> m_reply;
     // Whether the reply's headers were asked if its body may outgrow the buffer: they are looked at once.
     bool m_readBufferChosen = false;
+    // The sink had no room for more of the body: it calls back once the disk has taken some.
+    bool m_bodyWaitsForDisk = false;
     struct EndedReply
     {
         int statusCode = -1;

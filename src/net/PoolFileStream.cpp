@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMutex>
 #include <QThreadPool>
+#include <atomic>
 
 #include "base/LoggingCategories.h"
 #include "filesystem/FileErrorText.h"
@@ -19,12 +20,25 @@ QString streamText(const char* text)
 {
     return QCoreApplication::translate("Net::FileSink", text);
 }
+
+// What a stream holds in memory for the pool at most, before its writer waits.
+constexpr qint64 g_pendingBound = 16 * 1024 * 1024;
+std::atomic<qint64> g_boundForTests = 0;
+
+qint64 pendingBound()
+{
+    const qint64 forTests = g_boundForTests.load();
+    return forTests > 0 ? forTests : g_pendingBound;
+}
 }  // namespace
 
 struct PoolFileStream::State
 {
     QMutex mutex;
     QList<QByteArray> pending;
+    // Of `pending` and of the chunks the pool is writing now.
+    qint64 pendingBytes = 0;
+    std::function<void()> room;
     // A pool thread is writing; what arrives joins its line.
     bool draining = false;
     // Asked to finish: set once, by finish().
@@ -56,6 +70,8 @@ struct PoolFileStream::State
     static std::function<void()> drain(const std::shared_ptr<State>& state);
     // On the pool; empty when the chunks are in the file.
     QString writeChunks(const QList<QByteArray>& chunks);
+    // With the mutex held: the bytes of `chunks` left memory; a writer waiting for room hears of it.
+    static void written(const std::shared_ptr<State>& state, const QList<QByteArray>& chunks);
     void dropFile();
 };
 
@@ -75,6 +91,7 @@ std::function<void()> PoolFileStream::State::drain(const std::shared_ptr<State>&
         QMutexLocker lock(&state->mutex);
         if (state->dropped) {
             state->pending.clear();
+            state->pendingBytes = 0;
             state->draining = false;
             lock.unlock();
             state->dropFile();
@@ -104,14 +121,32 @@ std::function<void()> PoolFileStream::State::drain(const std::shared_ptr<State>&
         }
         const bool failedBefore = !state->error.isEmpty();
         lock.unlock();
-        if (failedBefore)
-            continue;
-        if (const QString error = state->writeChunks(chunks); !error.isEmpty()) {
+        const QString error = failedBefore ? QString() : state->writeChunks(chunks);
+        if (!error.isEmpty())
             state->dropFile();
-            lock.relock();
+        lock.relock();
+        if (!error.isEmpty())
             state->error = error;
-        }
+        written(state, chunks);
     }
+}
+
+void PoolFileStream::State::written(const std::shared_ptr<State>& state, const QList<QByteArray>& chunks)
+{
+    for (const QByteArray& chunk : chunks)
+        state->pendingBytes -= chunk.size();
+    if (!state->room || state->pendingBytes > pendingBound() / 2)
+        return;
+    QMetaObject::invokeMethod(
+        state->receiver.get(),
+        [state] {
+            QMutexLocker lock(&state->mutex);
+            const std::function<void()> room = std::exchange(state->room, {});
+            lock.unlock();
+            if (room)
+                room();
+        },
+        Qt::QueuedConnection);
 }
 
 QString PoolFileStream::State::writeChunks(const QList<QByteArray>& chunks)
@@ -151,6 +186,7 @@ PoolFileStream::PoolFileStream(std::unique_ptr<StagedFile> opened,
 PoolFileStream::~PoolFileStream()
 {
     QMutexLocker lock(&m_state->mutex);
+    m_state->room = {};
     if (m_state->finished)
         return;
     m_state->dropped = true;
@@ -161,7 +197,26 @@ void PoolFileStream::write(const QByteArray& chunk)
 {
     QMutexLocker lock(&m_state->mutex);
     m_state->pending.append(chunk);
+    m_state->pendingBytes += chunk.size();
     State::kick(m_state);
+}
+
+bool PoolFileStream::hasRoom() const
+{
+    QMutexLocker lock(&m_state->mutex);
+    return m_state->pendingBytes < pendingBound();
+}
+
+void PoolFileStream::callWhenRoom(std::function<void()> room)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->room = std::move(room);
+    State::written(m_state, {});
+}
+
+void PoolFileStream::setBoundForTests(qint64 bytes)
+{
+    g_boundForTests = bytes;
 }
 
 QString PoolFileStream::error() const

@@ -33,6 +33,14 @@ public:
     PoolFileStream& operator=(const PoolFileStream&) = delete;
 
     void write(const QByteArray& chunk);
+    // Whether what waits for the pool is below the stream's bound: a writer that goes on meanwhile holds the rest
+    // itself, a download in its reply's bounded buffer, and the server waits.
+    bool hasRoom() const;
+    // Calls `room` on the stream's thread once what waits for the pool is down to half the bound (at once, queued,
+    // when it is); never once the stream is gone. A later call takes the place of an earlier one.
+    void callWhenRoom(std::function<void()> room);
+    // The bound, for tests that make it small; 0 goes back to the launcher's own.
+    static void setBoundForTests(qint64 bytes);
     // Why a write failed, once the pool has met it; empty so far.
     QString error() const;
     // Ends the writes: `last` runs after them and `then` after it, even once the stream is gone. Nothing may be

@@ -40,6 +40,10 @@ public:
     virtual Task::State write(QByteArray& data) = 0;
     // What the reply has arrived so far, for write(); a sink that holds bodies may read it into buffers of its own.
     virtual QByteArray readBody(QNetworkReply& reply);
+    // Whether write() may be given more of the body now; one that writes it elsewhere may hold only so much.
+    virtual bool hasRoomForBody() const { return true; }
+    // Once hasRoomForBody() said no: calls `room` on the request's thread when there is room again.
+    virtual void callWhenRoomForBody(std::function<void()> room) { room(); }
     virtual Task::State abort() = 0;
     virtual Task::State finalize(QNetworkReply& reply) = 0;
     // Whether an earlier download left usable data behind, as the last prepare() found it.

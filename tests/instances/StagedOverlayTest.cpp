@@ -1197,40 +1197,79 @@ private Q_SLOTS:
     }
 
     // What a start puts back stays recorded until its names are on disk: else the old file could be in neither
-    // folder after a crash, and nothing would say where it was. The next start finds it back and drops the record.
+    // folder after a crash, and nothing would say where it was. A start that finds it back already puts those names
+    // on disk too, before the record goes: the run that put it back may have ended before they were.
     void aPutBackStaysRecordedUntilItsNamesAreOnDisk_data()
     {
-        QTest::addColumn<bool>("namesSync");
-        QTest::newRow("its names on disk") << true;
-        QTest::newRow("its names cannot go to disk") << false;
+        QTest::addColumn<int>("startsRefused");
+        QTest::newRow("its names on disk") << 0;
+        QTest::newRow("its names not on disk at the first start") << 1;
+        QTest::newRow("nor at the second, which finds it back") << 2;
     }
     void aPutBackStaysRecordedUntilItsNamesAreOnDisk()
     {
-        QFETCH(bool, namesSync);
-        const QString kept = m_instance + "/minecraft/mods/kept.jar";
+        QFETCH(int, startsRefused);
+        const QString mods = m_instance + "/minecraft/mods";
+        const QString kept = mods + "/kept.jar";
         // An update cut short that had set kept.jar aside.
         QVERIFY(QDir().mkpath(m_aside));
         QVERIFY(OldFilesAside::writeRecord(m_aside, {m_instance, {{kept, m_aside + "/0", EntryPrint::nothing()}}}));
         QVERIFY(QFile::rename(kept, m_aside + "/0"));
         const QString keptRoot = QFileInfo(m_aside).path();
         const QString instances = QFileInfo(m_instance).path();
+        for (int start = 0; start <= startsRefused; ++start) {
+            QStringList synced;
+            {
+                const UpdateFaultScope faults([&](UpdateFaults::Step step, const QString& from, const QString&) {
+                    if (step != UpdateFaults::Step::NamesOnDisk || from != mods)
+                        return true;
+                    // Asked once the file is back, never before.
+                    synced << QString(readFile(kept) == "kept" ? "back" : "not back");
+                    return start == startsRefused;
+                });
+                OldFilesAside::recover(keptRoot, instances);
+            }
+            QCOMPARE(synced, QStringList{"back"});
+            QCOMPARE(readFile(kept), QByteArray("kept"));
+            QCOMPARE(QFileInfo::exists(record()), start < startsRefused);
+        }
+        QVERIFY(!QFileInfo::exists(m_aside));
+    }
+
+    // A start that finishes an update whose record is final puts the update's names on disk before the record and
+    // the old files go: after a launcher that was killed they may be in place only in memory.
+    void aFinishedUpdateIsOnDiskBeforeItsRecordGoes_data()
+    {
+        QTest::addColumn<bool>("namesSync");
+        QTest::newRow("its names on disk") << true;
+        QTest::newRow("its names cannot go to disk") << false;
+    }
+    void aFinishedUpdateIsOnDiskBeforeItsRecordGoes()
+    {
+        QFETCH(bool, namesSync);
+        QVERIFY(commitLeavingTheFinalRecord());
+        const auto instanceAfter = folderSnapshot(m_instance);
+        QStringList asked;
+        QStringList askedBeforeTheDrop;
         {
             const UpdateFaultScope faults([&](UpdateFaults::Step step, const QString& from, const QString&) {
-                // The record may not stop naming the move before the file is back.
-                if (step == UpdateFaults::Step::NamesOnDisk && from == m_aside)
-                    return namesSync && readFile(kept) == "kept";
-                return true;
+                if (step == UpdateFaults::Step::DropRecord && askedBeforeTheDrop.isEmpty())
+                    askedBeforeTheDrop = asked;
+                if (step != UpdateFaults::Step::NamesOnDisk || !QFileInfo(from).isDir())
+                    return true;
+                asked << QDir(m_instance).relativeFilePath(from);
+                return namesSync || from != m_instance + "/minecraft";
             });
-            OldFilesAside::recover(keptRoot, instances);
+            OldFilesAside::recover(QFileInfo(m_aside).path(), QFileInfo(m_instance).path());
         }
-        QCOMPARE(readFile(kept), QByteArray("kept"));
-        QCOMPARE(QFileInfo::exists(record()), !namesSync);
+        // Every folder the update gave a name in, those within the folder it moved in whole too.
+        const QStringList folders{".", "minecraft", "minecraft/mods", "minecraft/config", "minecraft/config/new"};
+        for (const QString& folder : namesSync ? folders : QStringList{"minecraft"})
+            QVERIFY2(askedBeforeTheDrop.contains(folder) || (!namesSync && asked.contains(folder)),
+                     qPrintable(asked.join(", ")));
+        QCOMPARE(folderSnapshot(m_instance), instanceAfter);
+        QCOMPARE(QFileInfo::exists(finalRecord()), !namesSync);
         QCOMPARE(QFileInfo::exists(m_aside), !namesSync);
-
-        // The next start finds the file in its place and ends what the first one began.
-        OldFilesAside::recover(keptRoot, instances);
-        QCOMPARE(readFile(kept), QByteArray("kept"));
-        QVERIFY(!QFileInfo::exists(m_aside));
     }
 
     // A failed update whose record could not go, then the same update again: before it begins, the earlier

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTest>
 #include <QThreadPool>
@@ -19,6 +20,7 @@
 #include "net/Download.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetJob.h"
+#include "net/PoolFileStream.h"
 #include "net/RawHeaderProxy.h"
 #include "net/Upload.h"
 #include "platform/WorkPool.h"
@@ -105,8 +107,18 @@ private Q_SLOTS:
         QCOMPARE(leftoversBeside(target()), QStringList());
     }
 
+    // With a stream bound smaller than one reply's chunk the body waits for the disk at every chunk and goes on.
+    void largeBodiesStreamToTheFile_data()
+    {
+        QTest::addColumn<qint64>("streamBound");
+        QTest::newRow("the launcher's bound") << qint64(0);
+        QTest::newRow("a bound below a chunk") << qint64(64 * 1024);
+    }
     void largeBodiesStreamToTheFile()
     {
+        QFETCH(qint64, streamBound);
+        Net::PoolFileStream::setBoundForTests(streamBound);
+        const auto defaultBound = qScopeGuard([] { Net::PoolFileStream::setBoundForTests(0); });
         constexpr qint64 size = 48LL * 1024 * 1024;
         QCryptographicHash expected(QCryptographicHash::Sha1);
         QByteArray piece(1024 * 1024, Qt::Uninitialized);

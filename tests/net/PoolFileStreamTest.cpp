@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -161,6 +162,38 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(entriesAtRelease().has_value(), 5000);
         QCOMPARE(*entriesAtRelease(), QStringList{"out.bin"});
         QCOMPARE(readFixtureFile(target), QByteArray("old"));
+    }
+
+    // A writer that met a full stream hears, on its own thread, once the pool has taken half of what waited; a stream
+    // that went never calls.
+    void aFullStreamCallsBackOnceThePoolTookItsChunks_data()
+    {
+        QTest::addColumn<bool>("streamGoes");
+        QTest::newRow("the stream stays") << false;
+        QTest::newRow("the stream goes first") << true;
+    }
+    void aFullStreamCallsBackOnceThePoolTookItsChunks()
+    {
+        QFETCH(bool, streamGoes);
+        QTemporaryDir dir;
+        Net::PoolFileStream::setBoundForTests(64 * 1024);
+        const auto defaultBound = qScopeGuard([] { Net::PoolFileStream::setBoundForTests(0); });
+        std::optional<Net::PoolFileStream> stream(std::in_place, nullptr, dir.filePath("out.bin"),
+                                                  StagedFile::Sync::Never, nullptr);
+        for (int i = 0; i < 8; ++i)
+            stream->write(QByteArray(64 * 1024, 'x'));
+        std::optional<bool> calledOnStreamThread;
+        stream->callWhenRoom(
+            [&] { calledOnStreamThread = QThread::currentThread() == QCoreApplication::instance()->thread(); });
+        if (streamGoes) {
+            stream.reset();
+            QTest::qWait(200);
+            QVERIFY(!calledOnStreamThread.has_value());
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(calledOnStreamThread.has_value(), 5000);
+        QVERIFY(*calledOnStreamThread);
+        QVERIFY(stream->hasRoom());
     }
 };
 
