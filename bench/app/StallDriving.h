@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/WorkPool.h"
+#include "support/PoolAtRest.h"
 #include "support/StallMeter.h"
 #include "tasks/Task.h"
 
@@ -73,7 +74,8 @@ public:
     StallWindow() : m_meter(1, Qt::PreciseTimer) { m_meter.start(); }
     std::optional<qint64> close()
     {
-        const bool landed = waitFor([] { return Platform::workPool()->activeThreadCount() == 0; }, 20000);
+        // At rest on two looks in a row: one look may fall between a result handed back and the work it starts.
+        const bool landed = runUntilPoolAtRest(*Platform::workPool(), 20000);
         QTest::qWait(20);
         const qint64 longest = m_meter.stop();
         if (!landed) {

@@ -51,7 +51,6 @@ class AtlPackListBench : public QObject
 private Q_SLOTS:
     void indexReadKeepsPaceWithPlainParse()
     {
-        NetTestFixture net;
         QByteArray index = atlBenchIndex();
         qInfo() << "index bytes:" << index.size();
 

@@ -6,11 +6,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ArchiveFixture.h"
 #include "CurseForgeFixtures.h"
 #include "FakeCurseForgeApi.h"
 #include "GameCreationFixture.h"
+#include "TestFiles.h"
 #include "modpacks/BenchProbes.h"
-#include "modpacks/curseforge/FlameCreationTask.h"
+#include "modpacks/import/InstanceImportTask.h"
 #include "modplatform/PlatformRegistry.h"
 #include "net/DownloadBaselines.h"
 #include "support/DiskPhases.h"
@@ -20,8 +22,9 @@
 
 // Installing a CurseForge pack of 300 mods (64 KiB to 1 MiB each, as mods come) with their metadata records, as a
 // player's install writes them, from the loopback server against a plain parallel download of the same files at the
-// same width that keeps them, in rounds that take turns, on a quiet and on a busy disk. The install is staged and
-// committed into the instance list as the new-instance dialog does it, and timed to the commit's end. Targets on
+// same width that keeps them, in rounds that take turns, on a quiet and on a busy disk. The install downloads the
+// pack's archive and imports it, staged and committed into the instance list, as the platform page does it, and is
+// timed to the commit's end; the baselines fetch the archive too. Targets on
 // each disk: at most 1.1 times that, exactly 2 CurseForge requests, and no event-loop stall of 100 ms or more.
 namespace {
 constexpr int g_files = 300;
@@ -48,25 +51,23 @@ class CurseForgePackBench : public QObject
         return width > 0 ? width : 6;
     }
 
-    // The whole pack installed as the new-instance dialog does it, staged and committed into the list; its time
-    // in ms to the end of the commit, or -1. The instance is deleted again afterwards.
-    qint64 timePack(const QByteArray& manifest, qint64* stall)
+    // The whole pack installed as the platform page does it: its archive downloaded, imported, staged and committed
+    // into the list; its time in ms to the end of the commit, or -1. The instance is deleted again afterwards.
+    qint64 timePack(const QUrl& archive, qint64* stall)
     {
         InstanceList& instances = *m_launcher->instances();
         const QStringList kept = instanceIds(instances);
         PackServices services{m_launcher->services().net(), m_launcher->services().metadata()};
+        services.instances = &instances;
         services.totalRamMiB = [] { return quint64(16384); };
         // As a player's install has them: each mod gets its metadata record.
         services.platforms = &m_platforms;
-        auto* task =
-            new FlameCreationTask(services, QString(), m_launcher->globalSettings(), true, QString(), QString());
+        auto* task = new InstanceImportTask(services, archive, true, {});
         task->setName(InstanceName("Pack", "1"));
         task->setIconKey("default");
+        task->setGlobalSettings(m_launcher->globalSettings());
         qint64 runStall = 0;
-        const qint64 ms = timeStagedRun(instances, task, &runStall, [&](const QString& staging) {
-            QFile file(staging + "/manifest.json");
-            return file.open(QIODevice::WriteOnly) && file.write(manifest) == manifest.size();
-        });
+        const qint64 ms = timeStagedRun(instances, task, &runStall);
         *stall = std::max(*stall, runStall);
         const QString game = newGameRoot(instances, kept);
         const qsizetype mods = QDir(game + "/mods").entryList(QDir::Files).size();
@@ -93,6 +94,8 @@ private Q_SLOTS:
         QVERIFY(m_launcher->isValid());
         m_curseForge = std::make_unique<FakeCurseForgeApi>(*server(), "/curseforge/v1");
         m_curseForge->install(*m_launcher->services().net(), nullptr);
+        // Where a downloaded pack archive lands, as in the launcher.
+        m_launcher->services().net()->metacache()->addBase("general", m_launcher->instancesPath() + "/../cache/general");
 
         QRandomGenerator generator(7);
         QJsonArray records;
@@ -130,6 +133,14 @@ private Q_SLOTS:
                                                               {"name", "Bench"},
                                                               {"files", entries}})
                                         .toJson();
+        // The pack's archive, as CurseForge hands it out: the baselines fetch it too, and keep it as the launcher's
+        // download cache does, unsynced.
+        QTemporaryDir packs;
+        QVERIFY(ArchiveFixture::write(packs.filePath("pack-1.zip"), {ArchiveFixture::file("manifest.json", manifest)}));
+        server()->route("GET", "/packs/pack-1.zip", Response::ok(readFixtureFile(packs.filePath("pack-1.zip"))));
+        const QUrl archive = server()->url("/packs/pack-1.zip");
+        const QList<QUrl> baselineUrls = m_urls + QList<QUrl>{archive};
+        const QSet<int> archiveUnsynced{int(m_urls.size())};
 
         QTemporaryDir scratch;
         DiskPhases phases(scratch.path());
@@ -142,11 +153,11 @@ private Q_SLOTS:
                 DownloadBaselines::inTurns(
                     round, {[&] {
                                 const int before = m_curseForge->requestCount();
-                                phase.ours << timePack(manifest, &phase.stall);
+                                phase.ours << timePack(archive, &phase.stall);
                                 requestsPerPack = m_curseForge->requestCount() - before;
                             },
-                            [&] { phase.plain << DownloadBaselines::timePlainQt(m_urls, downloadWidth()); },
-                            [&] { phase.keeping.measure(m_urls, downloadWidth()); }});
+                            [&] { phase.plain << DownloadBaselines::timePlainQt(baselineUrls, downloadWidth()); },
+                            [&] { phase.keeping.measure(baselineUrls, downloadWidth(), {}, archiveUnsynced); }});
                 if (!busy)
                     floors << DownloadBaselines::diskFloorMs(totalBytes);
             });

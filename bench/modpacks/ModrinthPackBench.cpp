@@ -5,18 +5,21 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <array>
 
+#include "ArchiveFixture.h"
 #include "GameCreationFixture.h"
 #include "InstancesLoadedHere.h"
 #include "TestFiles.h"
 #include "instances/InstanceList.h"
 #include "modpacks/BenchProbes.h"
 #include "modpacks/PackBenchFixtures.h"
+#include "modpacks/import/InstanceImportTask.h"
 #include "modpacks/modrinth/ModrinthCreationTask.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "net/BenchServerThread.h"
@@ -69,8 +72,9 @@ QByteArray mrpackBenchIndex(const QString& version, const QJsonArray& files)
 
 }  // namespace
 
-// A 300-file Modrinth pack (64 KiB to 1 MiB each) installed from the loopback server against the plain parallel
-// download of the same files at the same width that keeps them, in rounds that take turns: at most 1.1 times that. An
+// A 300-file Modrinth pack (64 KiB to 1 MiB each) installed from the loopback server as the platform page does it
+// (its archive downloaded and imported, staged and committed) against the plain parallel download of the same files
+// and the archive at the same width that keeps them, in rounds that take turns: at most 1.1 times that. An
 // update of a 5,000-file pack against its 5,000-file predecessor never holds the event loop for 100 ms.
 class ModrinthPackBench : public QObject
 {
@@ -94,9 +98,20 @@ private Q_SLOTS:
 
         BenchServerThread server;
         QString base;
+        // The pack's archive names the files' addresses, known once the server listens: it is served from here.
+        struct Archive
+        {
+            QMutex mutex;
+            QByteArray bytes;
+        };
+        const auto archive = std::make_shared<Archive>();
         QVERIFY(server.start([&](LoopbackHttpServer& served) {
             for (auto it = files.cbegin(); it != files.cend(); ++it)
                 served.route("GET", "/data/bench/" + it.key(), LoopbackHttpServer::Response::ok(it.value()));
+            served.route("GET", "/packs/bench-v1.mrpack", [archive](const LoopbackHttpServer::Request&) {
+                const QMutexLocker locked(&archive->mutex);
+                return LoopbackHttpServer::Response::ok(archive->bytes);
+            });
             // Modrinth knows none of the files: the metadata step asks once and writes nothing.
             served.route("POST", "/api/version_files", LoopbackHttpServer::Response::ok("{}"));
             base = served.url("/").toString();
@@ -113,20 +128,32 @@ private Q_SLOTS:
             entries.append(mrpackBenchEntry("mods/" + it.key(), it.value(), urls.last().toString()));
         }
         const QByteArray index = mrpackBenchIndex("v1", entries);
+        QTemporaryDir packs;
+        QVERIFY(ArchiveFixture::write(packs.filePath("bench-v1.mrpack"),
+                                      {ArchiveFixture::file("modrinth.index.json", index)}));
+        {
+            const QMutexLocker locked(&archive->mutex);
+            archive->bytes = readFixtureFile(packs.filePath("bench-v1.mrpack"));
+        }
+        const QUrl archiveUrl(base + "packs/bench-v1.mrpack");
+        // The baselines fetch the archive too, and keep it as the launcher's download cache does, unsynced.
+        const QList<QUrl> baselineUrls = urls + QList<QUrl>{archiveUrl};
+        const QSet<int> archiveUnsynced{int(urls.size())};
 
         PackServices services;
         services.net = launcher.services().net();
         services.metadata = launcher.services().metadata();
         services.platforms = launcher.services().platforms();
+        services.instances = launcher.instances();
+        // Where a downloaded pack archive lands, as in the launcher.
+        launcher.services().net()->metacache()->addBase("general", launcher.instancesPath() + "/../cache/general");
         const QStringList kept = instanceIds(*launcher.instances());
         const auto installOnce = [&](qint64* stall) -> qint64 {
-            auto* task = new ModrinthCreationTask(services, QString(), launcher.globalSettings(), true, "bench");
+            auto* task = new InstanceImportTask(services, archiveUrl, true, {});
             task->setName(InstanceName("Bench", "v1"));
             task->setIconKey("default");
-            const qint64 ms = timeStagedRun(*launcher.instances(), task, stall, [&](const QString& staging) {
-                writeFile(staging + "/modrinth.index.json", index);
-                return true;
-            });
+            task->setGlobalSettings(launcher.globalSettings());
+            const qint64 ms = timeStagedRun(*launcher.instances(), task, stall);
             return removeInstancesBut(*launcher.instances(), kept) ? ms : -1;
         };
         qint64 packBytes = 0;
@@ -139,14 +166,14 @@ private Q_SLOTS:
         for (int round = 0; round < s_rounds; ++round) {
             phases.round(round, [&](bool busy) {
                 PackFigures& phase = figures[busy];
-                DownloadBaselines::inTurns(round,
-                                           {[&] {
-                                                qint64 roundStall = 0;
-                                                phase.ours << installOnce(&roundStall);
-                                                phase.stall = std::max(phase.stall, roundStall);
-                                            },
-                                            [&] { phase.plain << DownloadBaselines::timePlainQt(urls, s_parallel); },
-                                            [&] { phase.keeping.measure(urls, s_parallel); }});
+                DownloadBaselines::inTurns(
+                    round, {[&] {
+                                qint64 roundStall = 0;
+                                phase.ours << installOnce(&roundStall);
+                                phase.stall = std::max(phase.stall, roundStall);
+                            },
+                            [&] { phase.plain << DownloadBaselines::timePlainQt(baselineUrls, s_parallel); },
+                            [&] { phase.keeping.measure(baselineUrls, s_parallel, {}, archiveUnsynced); }});
                 if (!busy)
                     floors << DownloadBaselines::diskFloorMs(packBytes);
             });

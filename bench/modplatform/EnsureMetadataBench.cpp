@@ -46,9 +46,9 @@ struct Catalogue
 }  // namespace
 
 // The list form end to end over 2,000 jars, 1,500 of them known across 1,200 projects, against the project's
-// hasher over the same files in a plain loop plus 1,500 plain toml++ writes put on disk by one sync (the look-up
-// keeps its files too), five rounds in turns on a quiet and on a busy disk: at most half as much again on the
-// medians, and never holding the event loop for 100 ms.
+// hasher over the same files in a plain loop plus 1,200 plain toml++ writes, one per project as the look-up writes,
+// put on disk by one sync (the look-up keeps its files too), five rounds in turns on a quiet and on a busy disk: at
+// most half as much again on the medians, and never holding the event loop for 100 ms.
 class EnsureMetadataBench : public QObject
 {
     Q_OBJECT

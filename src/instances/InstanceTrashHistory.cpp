@@ -18,7 +18,10 @@ void removeTrashInfoOfRestoredItem(const QString& trashPath, const QString& rest
     const QDir filesFolder = item.dir();
     if (filesFolder.dirName() != "files")
         return;
-    if (!FS::syncFoldersAndFiles({QFileInfo(restoredTo).absolutePath(), filesFolder.absolutePath()}, {})) {
+    // A file moved back across file systems is a copy, whose data goes to disk with the names.
+    const QFileInfo restored(restoredTo);
+    const QStringList files = restored.isFile() && !restored.isSymLink() ? QStringList{restoredTo} : QStringList();
+    if (!FS::syncFoldersAndFiles({restored.absolutePath(), filesFolder.absolutePath()}, files)) {
         qWarning() << "Keeping the trash entry of" << trashPath << ": its move back is not on disk";
         return;
     }

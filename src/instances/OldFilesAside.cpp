@@ -43,6 +43,26 @@ bool reachedWithoutLinks(const QString& root, const QString& path)
     return true;
 }
 
+// Whether a folder between `root` and `path` is gone, none before it being a link.
+bool folderOnTheWayIsGone(const QString& root, const QString& path)
+{
+    const QString relative = QDir(root).relativeFilePath(path);
+    if (relative.startsWith("../") || relative == ".." || QDir::isAbsolutePath(relative))
+        return false;
+    const QStringList parts = relative.split('/');
+    fs::path folder = FS::toStdPath(root);
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        folder /= FS::toStdPath(parts.at(i));
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(folder, error);
+        if (status.type() == fs::file_type::not_found)
+            return true;
+        if (error || fs::is_symlink(status))
+            return false;
+    }
+    return false;
+}
+
 bool entryExists(const QString& path)
 {
     std::error_code error;
@@ -170,6 +190,13 @@ bool undoMove(const Move& move,
     // Put back already, or never moved.
     if (!move.aside.isEmpty() && !entryExists(move.aside))
         return true;
+    // The player removed the folder it was in since: nothing of the update stands there, and what it set aside
+    // stays aside, kept, as any entry the player changed.
+    if (folderOnTheWayIsGone(confinedTo, move.original)) {
+        qWarning() << "Leaving" << move.original << "out: the folder it was in is gone";
+        result.keep = result.keep || !move.aside.isEmpty();
+        return true;
+    }
     if (!reachedWithoutLinks(confinedTo, move.original)) {
         qCritical() << "Not undoing the update's move of" << move.original << "- a folder on its way is a link, or it"
                     << "lies outside" << confinedTo;
@@ -233,13 +260,17 @@ bool namesFilesOfOneInstance(const OldFilesAside::Record& record,
     return true;
 }
 
-// Puts the names in `folders` on disk, side by side.
+// Puts the names in `folders` on disk, side by side. One that went meanwhile is a name in the folder above it.
 bool foldersOnDisk(const QSet<QString>& folders)
 {
-    for (const QString& folder : folders)
+    QStringList standing;
+    for (const QString& folder : folders) {
         if (!UpdateFaults::allows(UpdateFaults::Step::NamesOnDisk, folder))
             return false;
-    return FS::syncFoldersAndFiles(QStringList(folders.cbegin(), folders.cend()), {}, runInPartsOnWorkPool);
+        if (QFileInfo(folder).isDir())
+            standing << folder;
+    }
+    return FS::syncFoldersAndFiles(standing, {}, runInPartsOnWorkPool);
 }
 
 // The folders a final record's update gave names in, which a start that finishes it puts on disk before the record

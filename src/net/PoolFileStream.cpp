@@ -21,7 +21,7 @@ QString streamText(const char* text)
     return QCoreApplication::translate("Net::FileSink", text);
 }
 
-// What a stream holds in memory for the pool at most, before its writer waits.
+// Past this much waiting for the pool, the stream's writer takes no more; what it read already still comes.
 constexpr qint64 g_pendingBound = 16 * 1024 * 1024;
 std::atomic<qint64> g_boundForTests = 0;
 

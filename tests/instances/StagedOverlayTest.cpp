@@ -1236,6 +1236,36 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_aside));
     }
 
+    // A folder the player removed after an update was cut short: what the update set aside from it stays aside, kept
+    // for the player, the rest comes back, and the record goes, so that no later update of the instance is refused.
+    void aFolderThePlayerRemovedKeepsWhatWasSetAsideFromIt()
+    {
+        const QString config = m_instance + "/minecraft/config";
+        const QString old = config + "/deep/old.cfg";
+        const QString kept = m_instance + "/minecraft/mods/kept.jar";
+        writeFile(old, "old");
+        QVERIFY(QDir().mkpath(m_aside));
+        QVERIFY(OldFilesAside::writeRecord(
+            m_aside, {m_instance,
+                      {{old, m_aside + "/0", EntryPrint::nothing()}, {kept, m_aside + "/1", EntryPrint::nothing()}}}));
+        QVERIFY(QFile::rename(old, m_aside + "/0"));
+        QVERIFY(QFile::rename(kept, m_aside + "/1"));
+        QVERIFY(QDir(config).removeRecursively());
+        const QString keptRoot = QFileInfo(m_aside).path();
+        const QString instances = QFileInfo(m_instance).path();
+
+        OldFilesAside::recover(keptRoot, instances);
+        QCOMPARE(readFile(kept), QByteArray("kept"));
+        QCOMPARE(readFile(m_aside + "/0"), QByteArray("old"));
+        QVERIFY(!QFileInfo::exists(config));
+        QVERIFY(!QFileInfo::exists(record()));
+        QVERIFY(OldFilesAside::isKept(m_aside));
+        const OldFilesAside::Earlier earlier =
+            OldFilesAside::settleRecordsOf(keptRoot, instances, m_instance, keptRoot + "/next");
+        QVERIFY(earlier.undone.isEmpty());
+        QVERIFY(earlier.kept.isEmpty());
+    }
+
     // A start that finishes an update whose record is final puts the update's names on disk before the record and
     // the old files go: after a launcher that was killed they may be in place only in memory.
     void aFinishedUpdateIsOnDiskBeforeItsRecordGoes_data()

@@ -24,7 +24,8 @@ QList<ATLauncher::IndexedPack> readListablePacks(const QJsonDocument& document)
     const QJsonArray entries = document.array();
     found.reserve(entries.size());
     for (const QJsonValue& value : entries) {
-        QJsonObject object = Json::requireIsType<QJsonObject>(value, "pack");
+        // The checked reader builds its error texts up front: only an entry that is no object goes through it.
+        QJsonObject object = value.isObject() ? value.toObject() : Json::requireIsType<QJsonObject>(value, "pack");
         ATLauncher::IndexedPack pack;
         ATLauncher::loadIndexedPack(pack, object);
         if (pack.versions.isEmpty() || pack.type != ATLauncher::PackType::Public || pack.system)
