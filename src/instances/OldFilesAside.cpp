@@ -211,8 +211,7 @@ bool undoMove(const Move& move,
         qWarning() << "The old" << move.original << "stays in" << move.aside;
         return true;
     }
-    QDir().mkpath(QFileInfo(move.original).absolutePath());
-    // The way may have changed while the folders were made.
+    // The way may have changed since it was looked at.
     if (!reachedWithoutLinks(confinedTo, move.original) ||
         moveWithoutReplacing(move.aside, move.original) != Moved::Yes) {
         qCritical() << "Could not put" << move.original << "back from" << move.aside;
