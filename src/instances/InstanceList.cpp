@@ -674,6 +674,10 @@ bool moveToTrash(TrashHistoryItem& item, const QList<ShortcutData>& recordedShor
         return false;
     }
     qDebug() << "Instance" << item.id << "has been trashed by the launcher.";
+    // The group file drops the instance next: a crash before the move is on disk would bring the instance back
+    // without its group.
+    if (!FS::syncFolder(QFileInfo(item.rootPath).absolutePath()))
+        qWarning() << "The move of instance" << item.id << "to the trash may not be on disk yet";
     for (const ShortcutData& shortcut : shortcuts) {
         QString shortcutTrashPath;
         if (FS::trash(shortcut.filePath, &shortcutTrashPath)) {
