@@ -15,10 +15,12 @@
 #include "modpacks/import/InstanceImportTask.h"
 #include "modplatform/PlatformRegistry.h"
 #include "net/DownloadBaselines.h"
+#include "net/HttpMetaCache.h"
 #include "support/DiskPhases.h"
 #include "support/LauncherStart.h"
 #include "support/LoadAverage.h"
 #include "support/LongBenchMain.h"
+#include "tasks/DurableWrites.h"
 
 // Installing a CurseForge pack of 300 mods (64 KiB to 1 MiB each, as mods come) with their metadata records, as a
 // player's install writes them, from the loopback server against a plain parallel download of the same files at the
@@ -68,6 +70,10 @@ class CurseForgePackBench : public QObject
         task->setGlobalSettings(m_launcher->globalSettings());
         qint64 runStall = 0;
         const qint64 ms = timeStagedRun(instances, task, &runStall);
+        // The archive's cache entry reaches the disk with the cache's save, off the install's path: landed here, it
+        // is paid for outside any measurement.
+        m_launcher->services().net()->metacache()->SaveNow();
+        DurableWrites::waitForAll(60000);
         *stall = std::max(*stall, runStall);
         const QString game = newGameRoot(instances, kept);
         const qsizetype mods = QDir(game + "/mods").entryList(QDir::Files).size();
@@ -94,8 +100,9 @@ private Q_SLOTS:
         QVERIFY(m_launcher->isValid());
         m_curseForge = std::make_unique<FakeCurseForgeApi>(*server(), "/curseforge/v1");
         m_curseForge->install(*m_launcher->services().net(), nullptr);
-        // Where a downloaded pack archive lands, as in the launcher.
-        m_launcher->services().net()->metacache()->addBase("general", m_launcher->instancesPath() + "/../cache/general");
+        // Where a downloaded pack archive lands: the download cache.
+        m_launcher->services().net()->metacache()->addBase("general",
+                                                           m_launcher->instancesPath() + "/../cache/general");
 
         QRandomGenerator generator(7);
         QJsonArray records;

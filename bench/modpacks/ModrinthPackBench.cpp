@@ -24,10 +24,12 @@
 #include "modplatform/modrinth/ModrinthHostRules.h"
 #include "net/BenchServerThread.h"
 #include "net/DownloadBaselines.h"
+#include "net/HttpMetaCache.h"
 #include "support/DiskPhases.h"
 #include "support/LauncherStart.h"
 #include "support/LoadAverage.h"
 #include "support/LongBenchMain.h"
+#include "tasks/DurableWrites.h"
 
 namespace {
 constexpr int s_packFiles = 300;
@@ -145,7 +147,7 @@ private Q_SLOTS:
         services.metadata = launcher.services().metadata();
         services.platforms = launcher.services().platforms();
         services.instances = launcher.instances();
-        // Where a downloaded pack archive lands, as in the launcher.
+        // Where a downloaded pack archive lands: the download cache.
         launcher.services().net()->metacache()->addBase("general", launcher.instancesPath() + "/../cache/general");
         const QStringList kept = instanceIds(*launcher.instances());
         const auto installOnce = [&](qint64* stall) -> qint64 {
@@ -154,6 +156,10 @@ private Q_SLOTS:
             task->setIconKey("default");
             task->setGlobalSettings(launcher.globalSettings());
             const qint64 ms = timeStagedRun(*launcher.instances(), task, stall);
+            // The archive's cache entry reaches the disk with the cache's save, off the install's path: landed here,
+            // it is paid for outside any measurement.
+            launcher.services().net()->metacache()->SaveNow();
+            DurableWrites::waitForAll(60000);
             return removeInstancesBut(*launcher.instances(), kept) ? ms : -1;
         };
         qint64 packBytes = 0;

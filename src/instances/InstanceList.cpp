@@ -676,7 +676,8 @@ bool moveToTrash(TrashHistoryItem& item, const QList<ShortcutData>& recordedShor
     qDebug() << "Instance" << item.id << "has been trashed by the launcher.";
     // The group file drops the instance next: a crash before the move is on disk would bring the instance back
     // without its group.
-    if (!FS::syncFolder(QFileInfo(item.rootPath).absolutePath()))
+    if (!FS::syncFoldersAndFiles({QFileInfo(item.rootPath).absolutePath(), QFileInfo(item.trashPath).absolutePath()},
+                                 {}))
         qWarning() << "The move of instance" << item.id << "to the trash may not be on disk yet";
     for (const ShortcutData& shortcut : shortcuts) {
         QString shortcutTrashPath;

@@ -43,9 +43,12 @@ bool reachedWithoutLinks(const QString& root, const QString& path)
     return true;
 }
 
-// Whether a folder between `root` and `path` is gone, none before it being a link.
+// Whether a folder between `root`, which stands, and `path` is gone, none before it being a link.
 bool folderOnTheWayIsGone(const QString& root, const QString& path)
 {
+    std::error_code rootError;
+    if (!fs::is_directory(fs::status(FS::toStdPath(root), rootError)))
+        return false;
     const QString relative = QDir(root).relativeFilePath(path);
     if (relative.startsWith("../") || relative == ".." || QDir::isAbsolutePath(relative))
         return false;
@@ -369,6 +372,11 @@ Settled settleFolder(const QString& aside, const QString& instancesFolder, const
         }
         if (record.final && !OldFilesAside::reopenRecord(aside)) {
             qCritical() << "Keeping" << aside << "as it is: its record cannot be made to undo the update";
+            return Settled::Kept;
+        }
+        // An instance that went as a whole (trashed, renamed) may come back: its record waits for it.
+        if (!record.instance.isEmpty() && !QFileInfo(record.instance).isDir()) {
+            qWarning() << "Leaving" << aside << "as it is: the instance it undoes," << record.instance << ", is gone";
             return Settled::Kept;
         }
         qWarning() << "Undoing an update that ended half-way, from" << aside;

@@ -443,7 +443,8 @@ Result apply(const QString& staging,
     }
     const OldFilesAside::PutBack back =
         OldFilesAside::putBack(aside, undone, destination, OldFilesAside::Undo::JustDone);
-    if (allGivenBack && back.ok) {
+    // An old file left aside for the player is not back: the record keeps it, and the player hears where.
+    if (allGivenBack && back.ok && !back.keep) {
         // The old files set aside before stay recorded until they are back too; a record that still names this
         // commit's moves finds nothing of them to undo. It may stop naming them only once the undo is on disk.
         if (undoOnDisk(destination, done, renamedFrom, aside, back, sync)) {

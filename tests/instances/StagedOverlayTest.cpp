@@ -1266,6 +1266,57 @@ private Q_SLOTS:
         QVERIFY(earlier.kept.isEmpty());
     }
 
+    // An instance that went whole (trashed, renamed) keeps the record of its update cut short: it may come back, and
+    // is undone then.
+    void aRecordWaitsForItsInstanceToComeBack()
+    {
+        const QString kept = m_instance + "/minecraft/mods/kept.jar";
+        QVERIFY(QDir().mkpath(m_aside));
+        QVERIFY(OldFilesAside::writeRecord(m_aside, {m_instance, {{kept, m_aside + "/0", EntryPrint::nothing()}}}));
+        QVERIFY(QFile::rename(kept, m_aside + "/0"));
+        QVERIFY(QDir().rename(m_instance, m_instance + "-away"));
+        const QString keptRoot = QFileInfo(m_aside).path();
+        const QString instances = QFileInfo(m_instance).path();
+
+        OldFilesAside::recover(keptRoot, instances);
+        QVERIFY(QFileInfo::exists(record()));
+        QVERIFY(!OldFilesAside::isKept(m_aside));
+        QCOMPARE(readFile(m_aside + "/0"), QByteArray("kept"));
+
+        QVERIFY(QDir().rename(m_instance + "-away", m_instance));
+        OldFilesAside::recover(keptRoot, instances);
+        QCOMPARE(readFile(kept), QByteArray("kept"));
+        QVERIFY(!QFileInfo::exists(m_aside));
+    }
+
+    // A folder the player removes while a commit that fails is undone: the old file that came from it stays aside,
+    // recorded and kept, and the player hears where.
+    void aFolderGoneDuringACommitsUndoKeepsItsOldFile()
+    {
+        const QString old = m_instance + "/minecraft/config/old";
+        writeFile(old + "/x.cfg", "the player's x");
+        writeFile(m_staging + "/minecraft/config/old/x.cfg", "the pack's x");
+        StagedOverlay::Result result;
+        {
+            const UpdateFaultScope faults([&](UpdateFaults::Step step, const QString&, const QString& to) {
+                if (step != UpdateFaults::Step::Place || !to.endsWith("/config/old/x.cfg"))
+                    return true;
+                // The replaced x.cfg is aside by now; its folder goes before the undo.
+                QDir(old).removeRecursively();
+                return false;
+            });
+            result = StagedOverlay::apply(m_staging, m_instance, m_aside);
+        }
+        QVERIFY(!result.placed);
+        QCOMPARE(result.keptIn, m_aside);
+        QVERIFY2(result.problem.contains("nor put all of the old one back"), qPrintable(result.problem));
+        QStringList aside;
+        for (const QString& name : QDir(m_aside).entryList(QDir::Files | QDir::NoDotAndDotDot))
+            aside << readFile(m_aside + "/" + name);
+        QVERIFY2(aside.contains("the player's x"), qPrintable(aside.join(", ")));
+        QVERIFY(QFileInfo::exists(record()));
+    }
+
     // A start that finishes an update whose record is final puts the update's names on disk before the record and
     // the old files go: after a launcher that was killed they may be in place only in memory.
     void aFinishedUpdateIsOnDiskBeforeItsRecordGoes_data()
