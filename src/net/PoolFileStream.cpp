@@ -10,6 +10,7 @@
 #include "base/LoggingCategories.h"
 #include "filesystem/FileErrorText.h"
 #include "net/ThreadReceiver.h"
+#include "platform/ThreadHandOff.h"
 #include "platform/WorkPool.h"
 #include "tasks/PoolWork.h"
 #include "util/MainThreadCheck.h"
@@ -137,16 +138,14 @@ void PoolFileStream::State::written(const std::shared_ptr<State>& state, const Q
         state->pendingBytes -= chunk.size();
     if (!state->room || state->pendingBytes > pendingBound() / 2)
         return;
-    QMetaObject::invokeMethod(
-        state->receiver.get(),
-        [state] {
-            QMutexLocker lock(&state->mutex);
-            const std::function<void()> room = std::exchange(state->room, {});
-            lock.unlock();
-            if (room)
-                room();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(state->receiver.get(), ThreadHandOff::queued([state] {
+                                  QMutexLocker lock(&state->mutex);
+                                  const std::function<void()> room = std::exchange(state->room, {});
+                                  lock.unlock();
+                                  if (room)
+                                      room();
+                              }),
+                              Qt::QueuedConnection);
 }
 
 QString PoolFileStream::State::writeChunks(const QList<QByteArray>& chunks)
