@@ -94,10 +94,16 @@ private slots:
         QList<qint64> empty, thousand, thousandListed;
         for (int run = 0; run < std::max(runs, 1); ++run) {
             // Which comes first takes turns, so neither always meets the other's leftovers.
-            const Start none = run % 2 == 0 ? timeOneStart(0) : Start{};
-            const Start many = timeOneStart(1000);
-            const Start noneAfter = run % 2 == 0 ? none : timeOneStart(0);
-            empty.append(noneAfter.exposed);
+            Start none;
+            Start many;
+            if (run % 2 == 0) {
+                none = timeOneStart(0);
+                many = timeOneStart(1000);
+            } else {
+                many = timeOneStart(1000);
+                none = timeOneStart(0);
+            }
+            empty.append(none.exposed);
             thousand.append(many.exposed);
             thousandListed.append(many.listed);
             QVERIFY2(empty.last() >= 0 && thousand.last() >= 0, "the main window was never exposed");

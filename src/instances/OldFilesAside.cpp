@@ -26,32 +26,21 @@ namespace {
 using OldFilesAside::Move;
 using OldFilesAside::Undo;
 
-// Whether no folder between `root` and `path` is a link.
-bool reachedWithoutLinks(const QString& root, const QString& path)
-{
-    const QString relative = QDir(root).relativeFilePath(path);
-    if (relative.startsWith("../") || relative == ".." || QDir::isAbsolutePath(relative))
-        return false;
-    const QStringList parts = relative.split('/');
-    fs::path folder = FS::toStdPath(root);
-    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-        folder /= FS::toStdPath(parts.at(i));
-        std::error_code error;
-        if (fs::is_symlink(fs::symlink_status(folder, error)) || error)
-            return false;
-    }
-    return true;
-}
+enum class Way {
+    // Every folder between is a folder of its own.
+    Clear,
+    // One is a link or cannot be looked at, or `path` lies outside `root`.
+    Blocked,
+    // One is gone, none before it being a link.
+    Gone,
+};
 
-// Whether a folder between `root`, which stands, and `path` is gone, none before it being a link.
-bool folderOnTheWayIsGone(const QString& root, const QString& path)
+// How the folders between `root` and `path` stand.
+Way wayBelow(const QString& root, const QString& path)
 {
-    std::error_code rootError;
-    if (!fs::is_directory(fs::status(FS::toStdPath(root), rootError)))
-        return false;
     const QString relative = QDir(root).relativeFilePath(path);
     if (relative.startsWith("../") || relative == ".." || QDir::isAbsolutePath(relative))
-        return false;
+        return Way::Blocked;
     const QStringList parts = relative.split('/');
     fs::path folder = FS::toStdPath(root);
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
@@ -59,11 +48,16 @@ bool folderOnTheWayIsGone(const QString& root, const QString& path)
         std::error_code error;
         const fs::file_status status = fs::symlink_status(folder, error);
         if (status.type() == fs::file_type::not_found)
-            return true;
+            return Way::Gone;
         if (error || fs::is_symlink(status))
-            return false;
+            return Way::Blocked;
     }
-    return false;
+    return Way::Clear;
+}
+
+bool reachedWithoutLinks(const QString& root, const QString& path)
+{
+    return wayBelow(root, path) == Way::Clear;
 }
 
 bool entryExists(const QString& path)
@@ -193,14 +187,17 @@ bool undoMove(const Move& move,
     // Put back already, or never moved.
     if (!move.aside.isEmpty() && !entryExists(move.aside))
         return true;
+    const Way way = wayBelow(confinedTo, move.original);
     // The player removed the folder it was in since: nothing of the update stands there, and what it set aside
-    // stays aside, kept, as any entry the player changed.
-    if (folderOnTheWayIsGone(confinedTo, move.original)) {
+    // stays aside, kept, as any entry the player changed. Only below a root that stands: one gone whole may come
+    // back.
+    std::error_code error;
+    if (way == Way::Gone && fs::is_directory(fs::status(FS::toStdPath(confinedTo), error))) {
         qWarning() << "Leaving" << move.original << "out: the folder it was in is gone";
         result.keep = result.keep || !move.aside.isEmpty();
         return true;
     }
-    if (!reachedWithoutLinks(confinedTo, move.original)) {
+    if (way != Way::Clear) {
         qCritical() << "Not undoing the update's move of" << move.original << "- a folder on its way is a link, or it"
                     << "lies outside" << confinedTo;
         return false;

@@ -89,6 +89,19 @@ class StagedOverlayTest : public QObject
         return found;
     }
 
+    // What an update cut short left after setting `originals` aside, as "0", "1"... in the aside folder: its record
+    // and the moves it names.
+    bool setAsideByARunCutShort(const QStringList& originals)
+    {
+        QList<OldFilesAside::Move> moves;
+        for (const QString& original : originals)
+            moves.append({original, m_aside + '/' + QString::number(moves.size()), EntryPrint::nothing()});
+        if (!QDir().mkpath(m_aside) || !OldFilesAside::writeRecord(m_aside, {m_instance, moves}))
+            return false;
+        return std::all_of(moves.cbegin(), moves.cend(),
+                           [](const OldFilesAside::Move& move) { return QFile::rename(move.original, move.aside); });
+    }
+
     // Commits the staged folder as a run that stops before the old files and the final record go.
     bool commitLeavingTheFinalRecord()
     {
@@ -1170,10 +1183,7 @@ private Q_SLOTS:
         const QString game = m_instance + "/minecraft";
         const QString kept = m_aside + "/kept";
         // An update cut short that set kept.jar aside; the player has put another kept.jar there since.
-        QVERIFY(QDir().mkpath(m_aside));
-        QVERIFY(QFile::rename(game + "/mods/kept.jar", m_aside + "/0"));
-        QVERIFY(OldFilesAside::writeRecord(
-            m_aside, {m_instance, {{game + "/mods/kept.jar", m_aside + "/0", EntryPrint::nothing()}}}));
+        QVERIFY(setAsideByARunCutShort({game + "/mods/kept.jar"}));
         writeFile(game + "/mods/kept.jar", "the player's new kept.jar");
         QStringList steps;
         std::optional<UpdateFaultScope> faults(
@@ -1212,9 +1222,7 @@ private Q_SLOTS:
         const QString mods = m_instance + "/minecraft/mods";
         const QString kept = mods + "/kept.jar";
         // An update cut short that had set kept.jar aside.
-        QVERIFY(QDir().mkpath(m_aside));
-        QVERIFY(OldFilesAside::writeRecord(m_aside, {m_instance, {{kept, m_aside + "/0", EntryPrint::nothing()}}}));
-        QVERIFY(QFile::rename(kept, m_aside + "/0"));
+        QVERIFY(setAsideByARunCutShort({kept}));
         const QString keptRoot = QFileInfo(m_aside).path();
         const QString instances = QFileInfo(m_instance).path();
         for (int start = 0; start <= startsRefused; ++start) {
@@ -1244,12 +1252,7 @@ private Q_SLOTS:
         const QString old = config + "/deep/old.cfg";
         const QString kept = m_instance + "/minecraft/mods/kept.jar";
         writeFile(old, "old");
-        QVERIFY(QDir().mkpath(m_aside));
-        QVERIFY(OldFilesAside::writeRecord(
-            m_aside, {m_instance,
-                      {{old, m_aside + "/0", EntryPrint::nothing()}, {kept, m_aside + "/1", EntryPrint::nothing()}}}));
-        QVERIFY(QFile::rename(old, m_aside + "/0"));
-        QVERIFY(QFile::rename(kept, m_aside + "/1"));
+        QVERIFY(setAsideByARunCutShort({old, kept}));
         QVERIFY(QDir(config).removeRecursively());
         const QString keptRoot = QFileInfo(m_aside).path();
         const QString instances = QFileInfo(m_instance).path();
@@ -1271,9 +1274,7 @@ private Q_SLOTS:
     void aRecordWaitsForItsInstanceToComeBack()
     {
         const QString kept = m_instance + "/minecraft/mods/kept.jar";
-        QVERIFY(QDir().mkpath(m_aside));
-        QVERIFY(OldFilesAside::writeRecord(m_aside, {m_instance, {{kept, m_aside + "/0", EntryPrint::nothing()}}}));
-        QVERIFY(QFile::rename(kept, m_aside + "/0"));
+        QVERIFY(setAsideByARunCutShort({kept}));
         QVERIFY(QDir().rename(m_instance, m_instance + "-away"));
         const QString keptRoot = QFileInfo(m_aside).path();
         const QString instances = QFileInfo(m_instance).path();
@@ -1310,10 +1311,7 @@ private Q_SLOTS:
         QVERIFY(!result.placed);
         QCOMPARE(result.keptIn, m_aside);
         QVERIFY2(result.problem.contains("nor put all of the old one back"), qPrintable(result.problem));
-        QStringList aside;
-        for (const QString& name : QDir(m_aside).entryList(QDir::Files | QDir::NoDotAndDotDot))
-            aside << readFile(m_aside + "/" + name);
-        QVERIFY2(aside.contains("the player's x"), qPrintable(aside.join(", ")));
+        QVERIFY(folderSnapshot(m_aside).values().contains("file the player's x"));
         QVERIFY(QFileInfo::exists(record()));
     }
 
