@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t names = size % std::size(cases);
     const QString belowOnly = QStringLiteral("/only-below/kept.jar");
     if (cases[names].wholeBelow)
-        FUZZ_CHECK(OldFilesAside::writeFirstRecord(aside, {"/only-below", {{belowOnly, {}, {}}}}), aside);
+        FUZZ_CHECK(OldFilesAside::writeRecord(aside, {"/only-below", {{belowOnly, {}, {}}}}), aside);
     for (const QString& file : cases[names].files)
         FS::write(aside + '/' + file, Fuzz::bytes(data, size));
     bool readable = true;

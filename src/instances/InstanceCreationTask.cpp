@@ -17,20 +17,17 @@
 #include "tasks/SerialPoolQueue.h"
 
 namespace {
-// Undoes what the record in `aside` names, or the moves of `moved` from the instance `from` when it names none, and
-// removes the folder once all is back; false when the folder stays. The record names more than this task moved when
-// a commit could not undo all of its own moves.
-bool putBackAsRecorded(const QString& aside, const QString& from, const QList<OldFilesAside::Move>& moved)
+// Undoes what the record in `aside` names, left by a commit that could not undo all of its own moves, and removes
+// the folder once all is back; false when the folder stays. Nothing moves before the commit.
+bool putBackAsRecorded(const QString& aside)
 {
     if (!QFileInfo::exists(aside))
         return true;
     bool readable = true;
-    OldFilesAside::Record all = OldFilesAside::readRecord(aside, &readable);
+    const OldFilesAside::Record all = OldFilesAside::readRecord(aside, &readable);
     // A record the commit could not open again stays as the commit left it, kept.
     if (!readable || all.final)
         return false;
-    if (all.moves.isEmpty())
-        all = {from, moved};
     // The commit's own undo has failed once: what stands in the instance now is checked before it goes.
     const OldFilesAside::PutBack back =
         OldFilesAside::putBack(aside, all.moves, all.instance, OldFilesAside::Undo::Later);
@@ -43,22 +40,7 @@ bool putBackAsRecorded(const QString& aside, const QString& from, const QList<Ol
 
 InstanceCreationTask::InstanceCreationTask(InstanceQuestions* questions) : m_questions(questions) {}
 
-InstanceCreationTask::~InstanceCreationTask()
-{
-    // Files still aside were never committed over: the instance gets them back (else their record does, at the
-    // next start).
-    if (m_setAside.isEmpty())
-        return;
-    // On the pool, and the claim goes with the work: no settling of records takes the files while they move. The
-    // staging folder's removal waits for them too.
-    PoolHandOff::startDetached(
-        Platform::workPool(),
-        [aside = m_oldFilesAside, moved = m_setAside, from = m_setAsideFrom, claim = std::move(m_claim),
-         held = SerialPoolQueue::ofFolder(stagingPath()).hold()]() mutable {
-            const auto moving = qScopeGuard([&held] { held.letGo(); });
-            putBackAsRecorded(aside, from, moved);
-        });
-}
+InstanceCreationTask::~InstanceCreationTask() = default;
 
 QStringList InstanceCreationTask::filesToRemove() const
 {
@@ -66,6 +48,11 @@ QStringList InstanceCreationTask::filesToRemove() const
     for (const OldFilesAside::OldFile& file : m_filesToRemove)
         paths.append(file.path);
     return paths;
+}
+
+QList<OldFilesAside::OldFile> InstanceCreationTask::oldFilesToTakeOut() const
+{
+    return m_overrideExisting ? m_filesToRemove : QList<OldFilesAside::OldFile>();
 }
 
 void InstanceCreationTask::scheduleToDelete(const QDir& base,
@@ -181,10 +168,9 @@ void InstanceCreationTask::startGameFilesDownload()
     m_ownWorkEnded = true;
     qDebug() << "Downloading game files";
     beforeGameFiles();
-    // With everything of the new version on disk, the old version's files go aside while the game files come:
-    // neither needs the other.
+    // The update's folder is claimed while the game files come: neither needs the other.
     if (m_overrideExisting)
-        startSettingAside();
+        startClaim();
     startGameFiles(true);
 }
 
@@ -225,10 +211,10 @@ void InstanceCreationTask::awaitStagedFiles(FunctionStep& step)
         step.succeed();
 }
 
-void InstanceCreationTask::startSettingAsideBeside()
+void InstanceCreationTask::startClaimBeside()
 {
-    if (m_overrideExisting && !m_setAsideStarted)
-        startSettingAside();
+    if (m_overrideExisting && !m_claimStarted)
+        startClaim();
 }
 
 void InstanceCreationTask::finishBeside()
@@ -238,7 +224,7 @@ void InstanceCreationTask::finishBeside()
     m_ownWorkEnded = true;
     setAbortable(true);
     setAbortButtonText(tr("Cancel"));
-    startSettingAsideBeside();
+    startClaimBeside();
     if (!m_gameFilesEnded)
         setDetails(tr("Downloading game files"));
     concludeOnceAllEnded();
@@ -265,64 +251,54 @@ void InstanceCreationTask::gameFilesFinished()
 }
 
 namespace {
-struct SettingAside
+struct Claimed
 {
-    OldFilesAside::Outcome outcome;
     OldFilesAside::Earlier earlier;
     std::shared_ptr<UpdateClaim> claim;
 };
 }  // namespace
 
-void InstanceCreationTask::startSettingAside()
+void InstanceCreationTask::startClaim()
 {
     qDebug() << "Removing old files";
-    m_setAsideStarted = true;
-    // On the instances' file system, outside the staging area that start-up clears: moved, not removed, so that a
-    // commit that fails, or a run that ends half-way, gets them back.
+    m_claimStarted = true;
+    // On the instances' file system, outside the staging area that start-up clears: the commit moves the old files
+    // there, not away, so that a commit that fails, or a run that ends half-way, gets them back.
     const QString aside = asidePath();
     m_oldFilesAside = aside;
-    m_settingAside = true;
+    m_claiming = true;
     // The update's folder lies in the kept folder of the instances folder, beside the records of earlier runs.
     const QString keptRoot = QFileInfo(aside).path();
     const QString instances = QFileInfo(keptRoot).path();
     const QString instance = m_overrideInstanceId.isEmpty() ? QString() : instances + '/' + m_overrideInstanceId;
-    // On the pool: an update can take out hundreds of files, each a write to the disk's journal.
-    // The staging folder's removal waits for the moves, even those of a task that went.
-    auto takeOut = [files = m_filesToRemove, aside, keptRoot, instances, instance,
-                    held = SerialPoolQueue::ofFolder(stagingPath()).hold()](std::stop_token, PoolReporter&) mutable {
+    // On the pool: settling an earlier update moves its files back. The staging folder's removal waits for it,
+    // even for that of a task that went.
+    auto claim = [aside, keptRoot, instances, instance, held = SerialPoolQueue::ofFolder(stagingPath()).hold()](
+                     std::stop_token, PoolReporter&) mutable {
         const auto moving = qScopeGuard([&held] { held.letGo(); });
-        SettingAside result;
+        Claimed result;
         result.claim = std::make_shared<UpdateClaim>(aside);
         // An earlier update whose record still names the instance is taken back first: laid over what it left,
         // this one would be taken back with it at the next start. The instance this one was planned on is gone
         // then, so it ends there.
         if (!instance.isEmpty())
             result.earlier = OldFilesAside::settleRecordsOf(keptRoot, instances, instance, aside);
-        if (!result.earlier.undone.isEmpty() || !result.earlier.kept.isEmpty())
-            result.outcome.ok = false;
-        else
-            result.outcome = OldFilesAside::setAside(files, aside);
         return result;
     };
-    m_removal.start(std::move(takeOut), [this](const PoolOutcome<SettingAside>& outcome) {
-        m_settingAside = false;
+    m_removal.start(std::move(claim), [this](const PoolOutcome<Claimed>& outcome) {
+        m_claiming = false;
         m_claim = outcome.value.claim;
         const OldFilesAside::Earlier& earlier = outcome.value.earlier;
         if (!earlier.kept.isEmpty())
-            m_asideRefusal = tr("An earlier update of this instance could not be undone; its files are kept in %1. "
+            m_claimRefusal = tr("An earlier update of this instance could not be undone; its files are kept in %1. "
                                 "Put them back, or start the launcher again, before you update the instance.")
                                  .arg(earlier.kept.join(", "));
         else if (!earlier.undone.isEmpty())
-            m_asideRefusal =
+            m_claimRefusal =
                 tr("An earlier update of this instance had not ended; it is undone now. Start the update again.");
-        // A move that failed has put back the ones before it.
-        m_asideFailed = outcome.end != PoolEnd::Returned || !outcome.value.outcome.ok;
-        if (m_asideFailed && m_gameFilesTask.get() && m_gameFilesTask.get()->isRunning()) {
+        m_claimFailed = outcome.end != PoolEnd::Returned || !earlier.kept.isEmpty() || !earlier.undone.isEmpty();
+        if (m_claimFailed && m_gameFilesTask.get() && m_gameFilesTask.get()->isRunning())
             m_gameFilesTask.abortAndAwaitEnd();
-        } else if (!m_asideFailed) {
-            m_setAside = outcome.value.outcome.moved;
-            m_setAsideFrom = outcome.value.outcome.instance;
-        }
         concludeOnceAllEnded();
     });
 }
@@ -331,8 +307,8 @@ void InstanceCreationTask::concludeOnceAllEnded()
 {
     if (!m_ownWorkEnded || !m_gameFilesEnded || m_concluding)
         return;
-    if (m_settingAside) {
-        // Only the moves are left, and they do not stop half-way.
+    if (m_claiming) {
+        // Only the claim is left, and an earlier update's put-back does not stop half-way.
         setAbortable(false);
         setStatus(tr("Removing old conflicting files..."));
         return;
@@ -344,8 +320,8 @@ void InstanceCreationTask::concludeOnceAllEnded()
     }
     const Task* gameFiles = m_gameFilesTask.get();
     QString failure;
-    if (m_asideFailed)
-        failure = m_asideRefusal.isEmpty() ? tr("Failed to remove old conflicting files.") : m_asideRefusal;
+    if (m_claimFailed)
+        failure = m_claimRefusal.isEmpty() ? tr("Failed to remove old conflicting files.") : m_claimRefusal;
     else if (gameFiles && !gameFiles->wasSuccessful())
         failure = tr("Could not download game files: %1").arg(gameFiles->failReason());
     // Both ends lead here, and the one that comes second may be within the first.
@@ -354,9 +330,9 @@ void InstanceCreationTask::concludeOnceAllEnded()
         succeedWithSavedInstance();
         return;
     }
-    // Only a commit takes the old files: a run that ends without one brings them back first. A cancelled
-    // creation leaves no instance: the staging folder goes with the abort.
-    const bool answered = !m_asideFailed && gameFiles && gameFiles->failureAnswered();
+    // Only a commit takes the old files: a run that ends without one leaves them in place. A cancelled creation
+    // leaves no instance: the staging folder goes with the abort.
+    const bool answered = !m_claimFailed && gameFiles && gameFiles->failureAnswered();
     putOldFilesBack([this, failure, answered](const QString& kept) {
         setFailureAnswered(answered);
         if (kept.isEmpty() && m_aborted)
@@ -383,7 +359,6 @@ void InstanceCreationTask::afterCommit(bool committed, std::function<void(const 
         return;
     }
     // The commit has taken the old files with it.
-    m_setAside.clear();
     m_oldFilesAside.clear();
     m_claim.reset();
     // Nothing waits for it: the instance is whole already.
@@ -393,8 +368,6 @@ void InstanceCreationTask::afterCommit(bool committed, std::function<void(const 
 
 void InstanceCreationTask::putOldFilesBack(std::function<void(const QString& kept)> then)
 {
-    const QList<OldFilesAside::Move> moved = std::exchange(m_setAside, {});
-    const QString from = std::exchange(m_setAsideFrom, {});
     const QString aside = std::exchange(m_oldFilesAside, {});
     if (aside.isEmpty()) {
         m_claim.reset();
@@ -402,10 +375,9 @@ void InstanceCreationTask::putOldFilesBack(std::function<void(const QString& kep
         return;
     }
     m_removal.start(
-        [moved, from, aside, held = SerialPoolQueue::ofFolder(stagingPath()).hold()](std::stop_token,
-                                                                                     PoolReporter&) mutable {
+        [aside, held = SerialPoolQueue::ofFolder(stagingPath()).hold()](std::stop_token, PoolReporter&) mutable {
             const auto moving = qScopeGuard([&held] { held.letGo(); });
-            return putBackAsRecorded(aside, from, moved);
+            return putBackAsRecorded(aside);
         },
         [this, aside, then = std::move(then)](const PoolOutcome<bool>& outcome) {
             // The update is undone, or its record is left to the next start.

@@ -15,9 +15,9 @@ class BaseInstance;
 class FunctionStep;
 
 // Base of the tasks that create a pack instance or update one in place: the subclass may finish the job in
-// updateInstance(), else it builds the instance in createInstance(); the game files are then downloaded and,
-// with everything on disk, the files of the old pack version set aside. They go once the commit is done and
-// come back when it is not.
+// updateInstance(), else it builds the instance in createInstance(); the game files are then downloaded. An
+// update claims its folder beside the instance and settles what an earlier update left; the files of the old pack
+// version stay in place until the commit takes them out with its own moves, and come back when it fails.
 class InstanceCreationTask : public InstanceTask
 {
     Q_OBJECT
@@ -39,6 +39,7 @@ public:
     static QString linkedGameFolderRefusal(const BaseInstance& instance);
 
     QStringList filesToRemove() const;
+    QList<OldFilesAside::OldFile> oldFilesToTakeOut() const override;
     BaseInstance* createdInstance() const { return m_createdInstance.get(); }
 
     void afterCommit(bool committed, std::function<void(const QString& kept)> then) override;
@@ -74,13 +75,13 @@ protected:
     // For a task whose own files still come once its instance is set up: the game files come now, beside them.
     // The task then ends its own work with finishBeside() or endBeside(), never with finishCreation().
     void startGameFilesBeside(std::unique_ptr<BaseInstance> instance);
-    // For an update whose own files are on their way and whose old files are all scheduled: those go aside now,
-    // beside the downloads, instead of after them. At most once; finishBeside() starts it otherwise.
-    void startSettingAsideBeside();
-    // The task's own files are all in place: the run ends once the game files and the old files' moves have.
+    // For an update whose own files are on their way and whose old files are all scheduled: its folder is claimed
+    // now, beside the downloads, instead of after them. At most once; finishBeside() starts it otherwise.
+    void startClaimBeside();
+    // The task's own files are all in place: the run ends once the game files and the claim have.
     void finishBeside();
-    // The task's own work failed or was stopped: the game files stop and, once they and the moves have ended,
-    // what was set aside comes back; `then` hears what could not, in words, or nothing. The task ends in `then`.
+    // The task's own work failed or was stopped: the game files stop and, once they and the claim have ended,
+    // the claim is let go; `then` hears what could not come back, in words, or nothing. The task ends in `then`.
     void endBeside(std::function<void(const QString& kept)> then);
 
     // `answered`: the error is a failure the player has seen already (Task::failureAnswered).
@@ -116,35 +117,34 @@ private:
     // progress.
     void startGameFiles(bool reports);
     void gameFilesFinished();
-    // Once everything of an update is on disk: its old version's files go aside.
-    void startSettingAside();
-    // Ends the run once the game files and the moves of the old files have ended.
+    // Claims the update's folder and settles the records an earlier update of the instance left.
+    void startClaim();
+    // Ends the run once the game files and the claim have ended.
     void concludeOnceAllEnded();
     void succeedWithSavedInstance();
-    // Undoes what was set aside; `then` hears what could not come back, in words, or nothing.
+    // Undoes what a failed commit left recorded, and lets the claim go; `then` hears what could not come back, in
+    // words, or nothing.
     void putOldFilesBack(std::function<void(const QString& kept)> then);
 
     QStringList m_removeAfterCommit;
     Task::Ptr m_stagedFilesSync;
     bool m_stagedFilesLeftToCommit = false;
-    // Where the old version's files went; they are removed after the commit, or put back when it fails.
+    // The update's folder, where the commit sets the old version's files aside; they are removed after it, or put
+    // back when it fails.
     QString m_oldFilesAside;
-    // The instance's folder they came from; putting them back stays below it.
-    QString m_setAsideFrom;
-    QList<OldFilesAside::Move> m_setAside;
     // Held from before the first record of the update until it is final or undone.
     std::shared_ptr<UpdateClaim> m_claim;
-    // Why the old files did not go aside, when an earlier update's record stood in the way.
-    QString m_asideRefusal;
+    // Why the update cannot go on, when an earlier update's record stood in the way.
+    QString m_claimRefusal;
     bool m_gameFilesEnded = false;
     // The task's own work has ended: finishCreation(), finishBeside() or endBeside() came.
     bool m_ownWorkEnded = false;
-    bool m_setAsideStarted = false;
-    // Set by endBeside(): the run ends there once the game files and the moves have ended.
+    bool m_claimStarted = false;
+    // Set by endBeside(): the run ends there once the game files and the claim have ended.
     std::function<void(const QString& kept)> m_endBeside;
-    bool m_settingAside = false;
-    bool m_asideFailed = false;
+    bool m_claiming = false;
+    bool m_claimFailed = false;
     bool m_concluding = false;
-    // A move still running when the task goes ends alone; the claim record it keeps tells recovery.
+    // A claim or put-back still running when the task goes ends alone; the claim record it keeps tells recovery.
     PoolWork m_removal{this};
 };

@@ -925,7 +925,8 @@ void InstanceList::commitStagedInstance(const QString& stagingPath,
     auto replacedSettings = std::make_shared<std::optional<INIFile>>();
     auto replacedLook = std::make_shared<QVariant>();
     auto place = [replaces, stagingPath, aside, result, folder, chosenId, wanted = name.modifiedName(), preloaded,
-                  replacedSettings, replacedLook, look = m_folderLook, staged = task.unsyncedStagedFiles()] {
+                  replacedSettings, replacedLook, look = m_folderLook, staged = task.unsyncedStagedFiles(),
+                  takeOut = task.oldFilesToTakeOut()] {
         if (!replaces) {
             *chosenId = FS::DirNameFromString(wanted, folder);
             if (!FS::ConfinedPath::isOneName(*chosenId)) {
@@ -944,7 +945,7 @@ void InstanceList::commitStagedInstance(const QString& stagingPath,
             for (const QString& path : staged)
                 if (QFileInfo::exists(path))
                     unsynced << path;
-            const StagedOverlay::Result laid = StagedOverlay::apply(stagingPath, destination, aside, unsynced);
+            const StagedOverlay::Result laid = StagedOverlay::apply(stagingPath, destination, aside, takeOut, unsynced);
             result->clash = laid.clash;
             result->problem = laid.problem;
             result->keptIn = laid.keptIn;

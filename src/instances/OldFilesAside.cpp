@@ -412,26 +412,16 @@ bool moveEntry(const QString& from, const QString& to)
     return moveWithoutReplacing(from, to) == Moved::Yes;
 }
 
-Outcome setAside(const QList<OldFile>& files, const QString& aside)
+QStringList toTakeOut(const QList<OldFile>& files, const QString& instance)
 {
-    Outcome outcome;
-    if (!files.isEmpty())
-        outcome.instance = QDir::cleanPath(files.first().root);
-    bool readable = true;
-    if (aside.isEmpty() || !QDir().mkpath(aside) || !readRecord(aside, &readable).moves.isEmpty() || !readable) {
-        qCritical() << "Cannot make the folder" << aside << "for the old files, or it holds a record already";
-        outcome.ok = false;
-        return outcome;
-    }
-    QList<Move> planned;
+    QStringList paths;
     QSet<QString> seen;
     for (const OldFile& file : files) {
         if (seen.contains(file.path))
             continue;
         seen.insert(file.path);
-        const fs::path path = FS::toStdPath(file.path);
         std::error_code error;
-        const fs::file_status status = fs::symlink_status(path, error);
+        const fs::file_status status = fs::symlink_status(FS::toStdPath(file.path), error);
         if (!fs::exists(status) && !fs::is_symlink(status))
             continue;
         // Only files and links: a pack's file list must never take a whole folder tree with it.
@@ -439,31 +429,13 @@ Outcome setAside(const QList<OldFile>& files, const QString& aside)
             qWarning() << "Not removing" << file.path << "because it is a folder";
             continue;
         }
-        if (!reachedWithoutLinks(file.root, file.path) || !FS::ConfinedPath::isBelow(outcome.instance, file.path)) {
+        if (!reachedWithoutLinks(file.root, file.path) || !FS::ConfinedPath::isBelow(instance, file.path)) {
             qWarning() << "Not removing" << file.path << "because a folder on its way is a link";
             continue;
         }
-        planned.append({file.path, aside + '/' + QString::number(planned.size()), EntryPrint::nothing()});
+        paths << file.path;
     }
-    if (planned.isEmpty())
-        return outcome;
-    // Recorded before a file moves, so that a run that stops half-way is undone at the next start.
-    if (!writeFirstRecord(aside, {outcome.instance, planned})) {
-        outcome.ok = false;
-        return outcome;
-    }
-    for (const Move& move : std::as_const(planned)) {
-        if (!moveEntry(move.original, move.aside)) {
-            qCritical() << "Could not remove" << move.original;
-            // The record stays while anything is still away.
-            finishPutBack(aside, putBack(aside, outcome.moved, outcome.instance, Undo::JustDone));
-            outcome.moved.clear();
-            outcome.ok = false;
-            return outcome;
-        }
-        outcome.moved.append(move);
-    }
-    return outcome;
+    return paths;
 }
 
 bool finishCommit(const QString& aside, const StagedBatch::SideBySide& sideBySide)

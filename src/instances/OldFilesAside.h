@@ -8,9 +8,9 @@
 #include "filesystem/StagedBatch.h"
 #include "instances/OldFilesRecord.h"
 
-// Takes the files of an instance's older pack version out of the way of the newer one and, when the update
-// does not go through, puts them back. Links are moved as links: what they point at is never touched, and no
-// move reaches through a folder on the way that is a link.
+// What an update takes out of an instance and, when the update does not go through, how it comes back. Links are
+// moved as links: what they point at is never touched, and no move reaches through a folder on the way that is a
+// link.
 //
 // The folder that holds what was set aside also holds the record of every move (OldFilesRecord.h), written
 // before the moves: a run that ends half-way (a crash, a kill, a put-back that failed) is undone from it at the
@@ -25,19 +25,9 @@ struct OldFile
     QString path;
 };
 
-struct Outcome
-{
-    // False when a file could not move; whatever had moved is back by then.
-    bool ok = true;
-    // The folder of the instance the files are of, which an undo stays below.
-    QString instance;
-    QList<Move> moved;
-};
-
-// Moves each file or link of `files`, all of one instance, into the folder `aside` (made here), recorded there
-// first. Paths that are gone, folders, and files reached through a link on the way below their root are left
-// where they are.
-Outcome setAside(const QList<OldFile>& files, const QString& aside);
+// The paths of `files` that an update takes out of `instance`: each once, and only those that stand, are no
+// folder and are reached without a link on the way below their root, inside `instance`.
+QStringList toTakeOut(const QList<OldFile>& files, const QString& instance);
 
 enum class Undo {
     // What this run did a moment ago, while nothing else wrote into the instance: what it added goes.

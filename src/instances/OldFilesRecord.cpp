@@ -205,17 +205,6 @@ bool writeRecord(const QString& aside, const Record& record)
     return true;
 }
 
-bool writeFirstRecord(const QString& aside, const Record& record)
-{
-    if (!mayRecordIn(aside))
-        return false;
-    if (!slotsIn(aside).isEmpty()) {
-        qCritical() << "Cannot record the moves of the update in" << aside << ": a record stands there already";
-        return false;
-    }
-    return writeNewRecord(aside, record, 1);
-}
-
 namespace {
 Record recordFrom(const QByteArray& bytes, const QString& path, const QString& aside, bool final, bool* readable)
 {

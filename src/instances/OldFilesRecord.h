@@ -38,9 +38,6 @@ bool isRecordName(const QString& name);
 // Writes the record in `aside` in place of the one that stands there, open or final, its data and name on disk in
 // one wait; false when it could not be written for good.
 bool writeRecord(const QString& aside, const Record& record);
-// Writes the first record in `aside`, where none stands, in one wait: a run cut short before that wait ended leaves
-// the record empty, beside nothing it names moved (isCutShortFirstRecord).
-bool writeFirstRecord(const QString& aside, const Record& record);
 // Whether every record in `aside` is cut short (empty, only zero bytes, or a beginning that never ends as a
 // document does), beside nothing but the folder's own files: a first record that never reached the disk whole,
 // whose moves never began.

@@ -49,9 +49,11 @@ bool isEntry(const fs::file_status& status)
 }
 
 // Walks the staged folder against the instance without writing: every entry is added, replaced or a clash.
+// What the update takes out of the instance, at the relative paths of `goes`, counts as gone already.
 void planFolder(const fs::path& staging,
                 const fs::path& destination,
                 const QString& relative,
+                const QSet<QString>& goes,
                 Plan& plan,
                 std::error_code& error)
 {
@@ -63,7 +65,9 @@ void planFolder(const fs::path& staging,
         if (error)
             return;
         std::error_code ignored;
-        const fs::file_status there = fs::symlink_status(destination / FS::toStdPath(path), ignored);
+        const fs::file_status there = goes.contains(path)
+                                          ? fs::file_status(fs::file_type::not_found)
+                                          : fs::symlink_status(destination / FS::toStdPath(path), ignored);
         if (fs::is_directory(source)) {
             if (!isEntry(there))
                 plan.steps.append({Step::Kind::AddFolder, path, {}});
@@ -74,7 +78,7 @@ void planFolder(const fs::path& staging,
             else if (!fs::is_directory(there))
                 plan.clashes << tr("%1 is a file where the new version has a folder").arg(path);
             else
-                planFolder(staging, destination, path, plan, error);
+                planFolder(staging, destination, path, goes, plan, error);
         } else if (!isEntry(there)) {
             plan.steps.append({Step::Kind::AddFile, path, {}});
         } else if (fs::is_directory(there)) {
@@ -295,6 +299,7 @@ namespace StagedOverlay {
 Result apply(const QString& staging,
              const QString& destination,
              const QString& aside,
+             const QList<OldFilesAside::OldFile>& takeOut,
              const QStringList& unsynced,
              const DiskSync& sync)
 {
@@ -307,8 +312,13 @@ Result apply(const QString& staging,
         result.problem = tr("Could not make the folder %1.").arg(destination);
         return result;
     }
+    const QString instance = QDir::cleanPath(destination);
+    const QStringList goes = OldFilesAside::toTakeOut(takeOut, instance);
+    QSet<QString> goesBelow;
+    for (const QString& path : goes)
+        goesBelow.insert(QDir(instance).relativeFilePath(path));
     Plan plan;
-    planFolder(from, to, QString(), plan, error);
+    planFolder(from, to, QString(), goesBelow, plan, error);
     if (error) {
         result.problem = tr("Could not read the new version in %1: %2").arg(staging, FS::systemErrorText(error));
         return result;
@@ -333,16 +343,19 @@ Result apply(const QString& staging,
     qsizetype replacing = 0;
     for (const Step& step : std::as_const(plan.steps))
         replacing += step.kind == Step::Kind::Replace ? 1 : 0;
-    const QStringList asideNames = freeAsideNames(aside, earlier, replacing);
+    const QStringList asideNames = freeAsideNames(aside, earlier, goes.size() + replacing);
+    // What the update takes out goes first, then each step in its order.
     QList<OldFilesAside::Move> moves;
-    moves.reserve(plan.steps.size());
-    qsizetype replaced = 0;
+    moves.reserve(goes.size() + plan.steps.size());
+    qsizetype named = 0;
+    for (const QString& path : goes)
+        moves.append({path, aside + '/' + asideNames.at(named++), EntryPrint::nothing()});
+    const qsizetype takenOut = moves.size();
     for (const Step& step : std::as_const(plan.steps)) {
         const QString target = destination + '/' + step.relative;
         moves.append(
-            {target, step.kind == Step::Kind::Replace ? aside + '/' + asideNames.at(replaced++) : QString(), step.put});
+            {target, step.kind == Step::Kind::Replace ? aside + '/' + asideNames.at(named++) : QString(), step.put});
     }
-    const QString instance = QDir::cleanPath(destination);
     // Recorded before the first write, so that a run that stops half-way is undone at the next start; the staged
     // data that no sync put on disk yet goes with it, so that only names are left to wait for.
     if (!QDir().mkpath(aside) || !recordBesideData(aside, {instance, earlier + moves}, unsynced, sync)) {
@@ -360,9 +373,18 @@ Result apply(const QString& staging,
     QStringList renamedFrom;
     Written written;
     QString failure;
+    for (qsizetype i = 0; i < takenOut && failure.isEmpty(); ++i) {
+        const OldFilesAside::Move& move = moves.at(i);
+        if (OldFilesAside::moveEntry(move.original, move.aside)) {
+            done.append(move);
+            renamedFrom.append(QString());
+        } else {
+            failure = tr("%1 could not be taken out").arg(QDir(instance).relativeFilePath(move.original));
+        }
+    }
     for (qsizetype i = 0; i < plan.steps.size() && failure.isEmpty(); ++i) {
         const Step& step = plan.steps.at(i);
-        const OldFilesAside::Move& move = moves.at(i);
+        const OldFilesAside::Move& move = moves.at(takenOut + i);
         const fs::path source = from / FS::toStdPath(step.relative);
         const fs::path target = FS::toStdPath(move.original);
         error.clear();
@@ -398,9 +420,11 @@ Result apply(const QString& staging,
     bool stillFinal = false;
     if (failure.isEmpty()) {
         written.folders.insert(QDir::cleanPath(aside));
-        // The folders the old files left before the commit: a start may finish the update only with them gone.
+        // The folders the old files left: a start may finish the update only with them gone.
         for (const OldFilesAside::Move& move : earlier)
             written.folders.insert(QFileInfo(move.original).path());
+        for (qsizetype i = 0; i < takenOut; ++i)
+            written.folders.insert(QFileInfo(moves.at(i).original).path());
         const QStringList folders(written.folders.cbegin(), written.folders.cend());
         const auto onDisk = [&sync](const QStringList& folders, const QStringList& files) {
             return sync ? sync(folders, files) : FS::syncFoldersAndFiles(folders, files, runInPartsOnWorkPool);

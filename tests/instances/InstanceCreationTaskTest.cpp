@@ -169,6 +169,18 @@ private:
         };
     }
 
+    // What an earlier update of `instance` left when it was cut short: its record, and the file "mods/b.jar" it
+    // set aside in the kept folder beside the instances.
+    static bool stageAnEarlierRecord(const QString& instance)
+    {
+        const QString earlier = QFileInfo(instance).path() + "/.old-files/earlier";
+        writeFile(earlier + "/0", "old b");
+        // The record is the test's own fixture.
+        const MainThreadCheck::AllowedHere fixtureRecord;
+        return OldFilesAside::writeRecord(
+            earlier, {instance, {{instance + "/mods/b.jar", earlier + "/0", EntryPrint::nothing()}}});
+    }
+
 private Q_SLOTS:
     void init() { m_questions = RecordingQuestions(); }
 
@@ -342,112 +354,109 @@ private Q_SLOTS:
         QCOMPARE(failed.first().first().toString(), failure);
     }
 
-    // The old files move aside once all else is done, recorded where they went, and come back when the commit
-    // does not go through; with nowhere to set them aside the update fails and every one of them stays.
-    void overrideRemovesOnlyOldFilesAndLinks_data()
+    // An update moves none of its old files: it hands them to its commit, in the order they were scheduled, which
+    // takes them out with its own moves. Without a commit they stay, and the update's folder goes.
+    void anUpdateLeavesItsOldFilesToItsCommit_data()
     {
-        QTest::addColumn<QString>("aside");
-        QTest::addColumn<bool>("setAside");
-        QTest::newRow("no folder to set aside in") << QString() << false;
-        QTest::newRow("set aside") << QString("instances/.old-files/abc") << true;
-        QTest::newRow("nowhere to set aside") << QString("blocked/abc") << false;
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("an update in place") << true;
+        QTest::newRow("the update made a new instance") << false;
     }
-    void overrideRemovesOnlyOldFilesAndLinks()
+    void anUpdateLeavesItsOldFilesToItsCommit()
     {
-        QFETCH(QString, aside);
-        QFETCH(bool, setAside);
+        QFETCH(bool, inPlace);
         InstanceFixture fixture;
         QTemporaryDir old;
-        QTemporaryDir outside;
         QTemporaryDir asideRoot;
-        writeFile(old.path() + "/mods/a.jar");
-        writeFile(old.path() + "/mods/keep.jar");
-        writeFile(old.path() + "/mods/b.jar");
-        writeFile(outside.path() + "/target/data.txt");
-        writeFile(asideRoot.path() + "/blocked");
-        QVERIFY(QFile::link(outside.path() + "/target", old.path() + "/mods/linked"));
-        QVERIFY(QFile::link(old.path() + "/missing", old.path() + "/mods/dangling.jar"));
-        QDir(old.path()).mkpath("config/sub");
-        writeFile(old.path() + "/config/sub/file.cfg");
-
+        const QStringList scheduled{"mods/a.jar", "config/sub/file.cfg", "mods/b.jar"};
+        for (const QString& path : scheduled)
+            writeFile(old.path() + "/" + path);
         ScriptedCreationTask task(&m_questions);
-        const QString asidePath = aside.isEmpty() ? QString() : asideRoot.filePath(aside);
-        task.setAsidePath(asidePath);
+        const QString aside = asideRoot.filePath("instances/.old-files/abc");
+        task.setAsidePath(aside);
         task.onUpdate = [&](ScriptedCreationTask* self) {
             self->setOverride(true, "old");
-            for (const QString& path :
-                 QStringList{"mods/a.jar", "mods/linked", "mods/dangling.jar", "config/sub", "mods/none", "mods/b.jar"})
+            for (const QString& path : scheduled)
                 self->scheduleToDelete(QDir(old.path()), path);
+            self->setOverride(inPlace, inPlace ? "old" : "");
             return false;
         };
-        task.onCreate = [&](ScriptedCreationTask*) { return pendingInstance(fixture, "new"); };
-        QSignalSpy finished(&task, &Task::finished);
-        if (setAside)
-            QTest::ignoreMessage(QtWarningMsg,
-                                 QRegularExpression("Not removing .*config/sub.* because it is a folder"));
-        task.start();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
-        QCOMPARE(task.wasSuccessful(), setAside);
-        if (!setAside)
-            QCOMPARE(task.failReason(), QString("Failed to remove old conflicting files."));
-        // In the order they were scheduled.
-        const QStringList moved{"a.jar", "linked", "dangling.jar", "b.jar"};
-        for (const QString& name : moved) {
-            const QFileInfo info(old.path() + "/mods/" + name);
-            QVERIFY2((info.exists() || info.isSymLink()) == !setAside, qPrintable(name));
-        }
-        QVERIFY(QFileInfo::exists(old.path() + "/config/sub/file.cfg"));
-        QVERIFY(QFileInfo::exists(old.path() + "/mods/keep.jar"));
-        if (setAside) {
-            // The record names every move before the commit, so a crash in between loses nothing.
-            QStringList recorded;
-            for (const OldFilesAside::Move& move : OldFilesAside::readRecord(asidePath).moves)
-                recorded << QFileInfo(move.original).fileName();
-            QCOMPARE(recorded, moved);
-            std::optional<QString> kept;
-            task.afterCommit(false, [&kept](const QString& words) { kept = words; });
-            QTRY_VERIFY_WITH_TIMEOUT(kept.has_value(), 10000);
-            QCOMPARE(*kept, QString());
-            for (const QString& name : moved) {
-                const QFileInfo info(old.path() + "/mods/" + name);
-                QVERIFY2(info.exists() || info.isSymLink(), qPrintable(name));
-            }
-            QVERIFY(!QFileInfo::exists(asidePath));
-        }
-        // Moving what was set aside takes the link, never what it points at.
-        QVERIFY(QFileInfo::exists(outside.path() + "/target/data.txt"));
-    }
-
-    // A put-back that fails keeps the files and their record, and the words say where they are.
-    void oldFilesThatCannotGoBackAreNamed()
-    {
-        InstanceFixture fixture;
-        QTemporaryDir old;
-        QTemporaryDir asideRoot;
-        writeFile(old.path() + "/mods/a.jar", "old a");
-        const QString aside = asideRoot.filePath("instances/.old-files/abc");
-        ScriptedCreationTask task(&m_questions);
-        task.setAsidePath(aside);
-        updateReplacing(task, old.path(), "mods/a.jar");
         task.onCreate = [&](ScriptedCreationTask*) { return pendingInstance(fixture, "new"); };
         QSignalSpy finished(&task, &Task::finished);
         task.start();
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
         QVERIFY(task.wasSuccessful());
+        for (const QString& path : scheduled)
+            QVERIFY2(QFileInfo::exists(old.path() + "/" + path), qPrintable(path));
+        QStringList handed;
+        for (const OldFilesAside::OldFile& file : task.oldFilesToTakeOut()) {
+            QCOMPARE(file.root, old.path());
+            handed << QDir(old.path()).relativeFilePath(file.path);
+        }
+        QCOMPARE(handed, inPlace ? scheduled : QStringList());
+        if (!inPlace)
+            return;
+        QVERIFY(OldFilesAside::readRecord(aside).moves.isEmpty());
+        std::optional<QString> kept;
+        task.afterCommit(false, [&kept](const QString& words) { kept = words; });
+        QTRY_VERIFY_WITH_TIMEOUT(kept.has_value(), 10000);
+        QCOMPARE(*kept, QString());
+        QVERIFY(!QFileInfo::exists(aside));
+        for (const QString& path : scheduled)
+            QVERIFY2(QFileInfo::exists(old.path() + "/" + path), qPrintable(path));
+    }
+
+    // A commit that failed and could not undo all of its moves leaves its record: the task's put-back takes it up,
+    // and when that fails too, the files and their record stay, and the words say where they are.
+    void whatAFailedCommitLeftIsPutBack_data()
+    {
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("all comes back") << false;
+        QTest::newRow("the instance's folder refuses it") << true;
+    }
+    void whatAFailedCommitLeftIsPutBack()
+    {
+        QFETCH(bool, blocked);
+        InstanceFixture fixture;
+        QTemporaryDir old;
+        QTemporaryDir asideRoot;
+        const QString aside = asideRoot.filePath("instances/.old-files/abc");
+        ScriptedCreationTask task(&m_questions);
+        task.setAsidePath(aside);
+        updateReplacing(task, old.path(), "mods/a.jar");
+        writeFile(old.path() + "/mods/a.jar", "old a");
+        task.onCreate = [&](ScriptedCreationTask*) { return pendingInstance(fixture, "new"); };
+        QSignalSpy finished(&task, &Task::finished);
+        task.start();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QVERIFY(task.wasSuccessful());
+        {
+            // What the commit left is the test's own fixture: its record, and the old file it took out.
+            const MainThreadCheck::AllowedHere fixtureRecord;
+            QVERIFY(QDir().mkpath(aside));
+            QVERIFY(OldFilesAside::writeRecord(
+                aside, {old.path(), {{old.path() + "/mods/a.jar", aside + "/0", EntryPrint::nothing()}}}));
+            QVERIFY(QFile::rename(old.path() + "/mods/a.jar", aside + "/0"));
+        }
         const QString mods = old.path() + "/mods/";
-        std::optional<UpdateFaultScope> faults(
-            std::in_place,
-            [mods](UpdateFaults::Step, const QString&, const QString& to) { return !to.startsWith(mods); });
+        std::optional<UpdateFaultScope> faults;
+        if (blocked)
+            faults.emplace(
+                [mods](UpdateFaults::Step, const QString&, const QString& to) { return !to.startsWith(mods); });
 
         std::optional<QString> kept;
         task.afterCommit(false, [&kept](const QString& words) { kept = words; });
         QTRY_VERIFY_WITH_TIMEOUT(kept.has_value(), 10000);
         faults.reset();
+        if (!blocked) {
+            QCOMPARE(*kept, QString());
+            QCOMPARE(readFile(old.path() + "/mods/a.jar"), QByteArray("old a"));
+            QVERIFY(!QFileInfo::exists(aside));
+            return;
+        }
         QCOMPARE(*kept, QString("The old version's files that could not be put back are kept in %1.").arg(aside));
         QCOMPARE(OldFilesAside::readRecord(aside).moves.size(), 1);
-        QFile setAside(aside + "/0");
-        QVERIFY(setAside.open(QIODevice::ReadOnly));
-        QCOMPARE(setAside.readAll(), QByteArray("old a"));
+        QCOMPARE(readFile(aside + "/0"), QByteArray("old a"));
     }
 
     // An update does not begin while an earlier one's record names its instance: that record is settled
@@ -467,13 +476,7 @@ private Q_SLOTS:
         const QString instance = instances + "/old";
         writeFile(instance + "/mods/a.jar", "old a");
         const QString earlier = instances + "/.old-files/earlier";
-        writeFile(earlier + "/0", "old b");
-        {
-            // The record of the earlier update is the test's own fixture.
-            const MainThreadCheck::AllowedHere fixtureRecord;
-            QVERIFY(OldFilesAside::writeRecord(
-                earlier, {instance, {{instance + "/mods/b.jar", earlier + "/0", EntryPrint::nothing()}}}));
-        }
+        QVERIFY(stageAnEarlierRecord(instance));
         std::optional<UpdateClaim> claim;
         if (heldElsewhere)
             claim.emplace(earlier);
@@ -582,39 +585,39 @@ private Q_SLOTS:
         QCOMPARE(buttonText.first().first().toString(), QString("Cancel"));
     }
 
-    // The old version's files go aside while the game files come; a run that ends without a commit brings them
-    // back before it ends.
-    void anUpdatesOldFilesGoAsideBesideTheGameFiles_data()
+    // While the game files come, the update claims its folder and settles an earlier update's record; the old
+    // files stay where they are. An earlier record that stood in the way ends the update, and the game files
+    // still coming are of no use then.
+    void anUpdatesOldFilesStayWhileTheGameFilesCome_data()
     {
         QTest::addColumn<QString>("ending");
         QTest::addColumn<QString>("result");
-        QTest::addColumn<bool>("oldFileBack");
         QTest::newRow("game files come") << "ok"
-                                         << "succeeded" << false;
+                                         << "succeeded";
         QTest::newRow("game files fail") << "fail:offline"
-                                         << "Could not download game files: offline" << true;
+                                         << "Could not download game files: offline";
         QTest::newRow("cancelled by the player") << "abort"
-                                                 << "aborted" << true;
-        // The game files still coming are of no use then.
-        QTest::newRow("no room to set aside") << "no room"
-                                              << "Failed to remove old conflicting files." << true;
+                                                 << "aborted";
+        QTest::newRow("an earlier update's record stands")
+            << "earlier"
+            << "An earlier update of this instance had not ended; it is undone now. Start the update again.";
     }
-    void anUpdatesOldFilesGoAsideBesideTheGameFiles()
+    void anUpdatesOldFilesStayWhileTheGameFilesCome()
     {
         QFETCH(QString, ending);
         QFETCH(QString, result);
-        QFETCH(bool, oldFileBack);
         InstanceFixture fixture;
-        QTemporaryDir old;
         QTemporaryDir asideRoot;
-        writeFile(old.path() + "/mods/a.jar", "old a");
-        writeFile(asideRoot.filePath("blocked"));
-        const QString aside = asideRoot.filePath(ending == "no room" ? "blocked/abc" : "instances/.old-files/abc");
+        const QString instance = asideRoot.filePath("instances/old");
+        writeFile(instance + "/mods/a.jar", "old a");
+        const QString aside = asideRoot.filePath("instances/.old-files/abc");
+        if (ending == "earlier")
+            QVERIFY(stageAnEarlierRecord(instance));
         QStringList journal;
         auto held = makeShared<ScriptedStep>("libraries", "wait", &journal);
         ScriptedCreationTask task(&m_questions);
         task.setAsidePath(aside);
-        updateReplacing(task, old.path(), "mods/a.jar");
+        updateReplacing(task, instance, "mods/a.jar");
         task.onCreate = [&](ScriptedCreationTask*) -> std::unique_ptr<BaseInstance> {
             return std::make_unique<StepsInstance>(fixture.globalSettings(), fixture.makeInstance("new"),
                                                    QList<Task::Ptr>{held});
@@ -623,11 +626,12 @@ private Q_SLOTS:
         QSignalSpy aborted(&task, &Task::aborted);
         LogCapture log;
         task.start();
-        if (ending != "no room") {
-            // The libraries step holds the game files; the old file goes meanwhile.
-            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(old.path() + "/mods/a.jar"), 10000);
+        if (ending != "earlier") {
+            // The libraries step holds the game files; the update's folder is claimed meanwhile.
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(aside), 10000);
             QCOMPARE(journal, QStringList{"libraries"});
             QVERIFY(finished.isEmpty());
+            QCOMPARE(readFile(instance + "/mods/a.jar"), QByteArray("old a"));
             if (ending == "abort")
                 QVERIFY(task.abort());
             else
@@ -638,30 +642,30 @@ private Q_SLOTS:
                                 : !aborted.isEmpty() ? QString("aborted")
                                                      : task.failReason();
         QCOMPARE(outcome, result);
-        QCOMPARE(QFileInfo::exists(old.path() + "/mods/a.jar"), oldFileBack);
-        if (oldFileBack)
-            QVERIFY(!QFileInfo::exists(aside));
-        // The end comes once, though both the moves and the game files lead to it.
+        QCOMPARE(readFile(instance + "/mods/a.jar"), QByteArray("old a"));
+        QCOMPARE(QFileInfo::exists(aside), task.wasSuccessful());
+        // The end comes once, though both the claim and the game files lead to it.
         QTest::qWait(100);
         QCOMPARE(finished.count(), 1);
         QVERIFY2(!log.contains("while not running"), qPrintable(log.text()));
     }
 
-    // A creation dropped while its update sets the old files aside, then its staging folder's removal: the removal
-    // waits until the moves have ended.
-    void aDroppedUpdatesMovesEndBeforeItsStagingFolderGoes()
+    // A creation dropped while its update settles an earlier update's record, then its staging folder's removal:
+    // the removal waits until the settling has ended.
+    void aDroppedUpdatesClaimEndsBeforeItsStagingFolderGoes()
     {
         InstanceFixture fixture;
         InstanceList list(fixture.globalSettings(), fixture.instancesPath());
         const QString stagingPath = stagingFolderOf(list);
         QVERIFY(!stagingPath.isEmpty());
-        QTemporaryDir old;
         QTemporaryDir asideRoot;
-        writeFile(old.path() + "/mods/a.jar", "old a");
+        const QString instance = asideRoot.filePath("instances/old");
+        writeFile(instance + "/mods/a.jar", "old a");
+        QVERIFY(stageAnEarlierRecord(instance));
         auto task = std::make_unique<ScriptedCreationTask>(&m_questions);
         task->setStagingPath(stagingPath);
         task->setAsidePath(asideRoot.filePath("instances/.old-files/abc"));
-        updateReplacing(*task, old.path(), "mods/a.jar");
+        updateReplacing(*task, instance, "mods/a.jar");
         task->onCreate = [&](ScriptedCreationTask*) { return pendingInstance(fixture, "new"); };
         HeldPoolRun run;
         const UpdateFaultScope faults([point = run.point()](UpdateFaults::Step step, const QString&, const QString&) {
@@ -671,6 +675,7 @@ private Q_SLOTS:
         });
         task->start();
         removalWaitsForTheDroppedRun(list, std::move(task), run, stagingPath);
+        QCOMPARE(readFile(instance + "/mods/b.jar"), QByteArray("old b"));
     }
 
     void noUpdateStepsSucceedsAtOnce()

@@ -90,22 +90,24 @@ class StagedOverlayTest : public QObject
     }
 
     // What an update cut short left after setting `originals` aside, as "0", "1"... in the aside folder: its record
-    // and the moves it names.
-    bool setAsideByARunCutShort(const QStringList& originals)
+    // and the moves it names, which it returns; nothing when they could not be made.
+    std::optional<QList<OldFilesAside::Move>> setAsideByARunCutShort(const QStringList& originals)
     {
         QList<OldFilesAside::Move> moves;
         for (const QString& original : originals)
             moves.append({original, m_aside + '/' + QString::number(moves.size()), EntryPrint::nothing()});
         if (!QDir().mkpath(m_aside) || !OldFilesAside::writeRecord(m_aside, {m_instance, moves}))
-            return false;
-        return std::all_of(moves.cbegin(), moves.cend(),
-                           [](const OldFilesAside::Move& move) { return QFile::rename(move.original, move.aside); });
+            return std::nullopt;
+        for (const OldFilesAside::Move& move : std::as_const(moves))
+            if (!QFile::rename(move.original, move.aside))
+                return std::nullopt;
+        return moves;
     }
 
     // Commits the staged folder as a run that stops before the old files and the final record go.
-    bool commitLeavingTheFinalRecord()
+    bool commitLeavingTheFinalRecord(const QList<OldFilesAside::OldFile>& takeOut = {})
     {
-        const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside);
+        const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside, takeOut);
         if (!result.placed || !QFileInfo::exists(finalRecord())) {
             qWarning() << "The commit ended otherwise:" << result.problem;
             return false;
@@ -210,7 +212,7 @@ private Q_SLOTS:
                                                });
         QList<QStringList> folderSyncs;
         const StagedOverlay::Result result = StagedOverlay::apply(
-            m_staging, m_instance, m_aside, {}, [&](const QStringList& folders, const QStringList& files) {
+            m_staging, m_instance, m_aside, {}, {}, [&](const QStringList& folders, const QStringList& files) {
                 if (!folders.isEmpty())
                     folderSyncs.append(folders);
                 return FS::syncFoldersAndFiles(folders, files, runInPartsOnWorkPool);
@@ -318,7 +320,7 @@ private Q_SLOTS:
 
         // The settings are written again just before the commit, without a sync of their own.
         const StagedOverlay::Result result =
-            StagedOverlay::apply(m_staging, m_instance, m_aside, {m_staging + "/instance.cfg"}, sync);
+            StagedOverlay::apply(m_staging, m_instance, m_aside, {}, {m_staging + "/instance.cfg"}, sync);
         UpdateFaults::setRenameSeam({});
         faults.reset();
 
@@ -401,7 +403,7 @@ private Q_SLOTS:
         };
 
         const StagedOverlay::Result result =
-            StagedOverlay::apply(m_staging, m_instance, m_aside, {m_staging + "/instance.cfg"}, sync);
+            StagedOverlay::apply(m_staging, m_instance, m_aside, {}, {m_staging + "/instance.cfg"}, sync);
         QVERIFY2(result.placed, qPrintable(result.problem));
         QVERIFY(std::filesystem::exists(leftBehind));
 
@@ -476,13 +478,14 @@ private Q_SLOTS:
         const QString options = m_instance + "/minecraft/options.txt";
         const auto instanceBefore = folderSnapshot(m_instance);
         const auto instanceAfter = laidOver(instanceBefore);
+        QList<OldFilesAside::OldFile> takeOut;
         if (shippedAgain)
-            QVERIFY(OldFilesAside::setAside({{m_instance, options}}, m_aside).ok);
+            takeOut.append({m_instance, options});
         if (onDisk == "copy cut short" || onDisk == "time rounded")
             UpdateFaults::setRenameSeam([onDisk](const QString& from, const QString&) {
                 return from.endsWith(onDisk == "time rounded" ? "/options.txt" : "/config") ? EXDEV : 0;
             });
-        const bool left = commitLeavingTheFinalRecord();
+        const bool left = commitLeavingTheFinalRecord(takeOut);
         UpdateFaults::setRenameSeam({});
         QVERIFY(left);
         const QStringList oldFiles = QDir(m_aside).entryList(QDir::Files);
@@ -527,12 +530,23 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_aside));
     }
 
-    // The folders the old files left before the commit are on disk with the new names: a start finishes an update
-    // only where the old files are gone from them.
+    // The folders the old files left, in the commit or before it, are on disk with the new names: a start finishes
+    // an update only where the old files are gone from them.
+    void theFoldersTheOldFilesLeftGoToDiskWithTheNames_data()
+    {
+        QTest::addColumn<bool>("byAnEarlierRun");
+        QTest::newRow("taken out by the commit") << false;
+        QTest::newRow("set aside by an earlier run") << true;
+    }
     void theFoldersTheOldFilesLeftGoToDiskWithTheNames()
     {
+        QFETCH(bool, byAnEarlierRun);
         const QString world = m_instance + "/minecraft/saves/w";
-        QVERIFY(OldFilesAside::setAside({{m_instance, world + "/level.dat"}}, m_aside).ok);
+        QList<OldFilesAside::OldFile> takeOut{{m_instance, world + "/level.dat"}};
+        if (byAnEarlierRun) {
+            QVERIFY(setAsideByARunCutShort({world + "/level.dat"}));
+            takeOut.clear();
+        }
         QStringList namesSynced;
         const auto sync = [&](const QStringList& folders, const QStringList& files) {
             if (!folders.isEmpty()) {
@@ -542,7 +556,8 @@ private Q_SLOTS:
             }
             return FS::syncFoldersAndFiles(folders, files);
         };
-        QVERIFY(StagedOverlay::apply(m_staging, m_instance, m_aside, {}, sync).placed);
+        QVERIFY(StagedOverlay::apply(m_staging, m_instance, m_aside, takeOut, {}, sync).placed);
+        QVERIFY(!QFileInfo::exists(world + "/level.dat"));
         QVERIFY2(namesSynced.contains(QDir::cleanPath(world)), qPrintable(namesSynced.join(", ")));
     }
 
@@ -596,7 +611,7 @@ private Q_SLOTS:
         QFETCH(bool, staleGoneOnDisk);
         QVERIFY(QDir().mkpath(m_aside));
         const QList<OldFilesAside::Move> moves{{m_instance + "/minecraft/options.txt", {}, EntryPrint::nothing()}};
-        QVERIFY(OldFilesAside::writeFirstRecord(m_aside, {m_instance, moves}));
+        QVERIFY(OldFilesAside::writeRecord(m_aside, {m_instance, moves}));
         const QString first = record();
         const QByteArray firstBytes = readFile(first);
         QVERIFY(OldFilesAside::writeRecord(m_aside, {m_instance, moves + moves}));
@@ -669,7 +684,7 @@ private Q_SLOTS:
                     return !std::exchange(recorded, true);
                 return step != UpdateFaults::Step::Move || from != QDir::cleanPath(finalRecord());
             });
-            result = StagedOverlay::apply(m_staging, m_instance, m_aside, {}, sync);
+            result = StagedOverlay::apply(m_staging, m_instance, m_aside, {}, {}, sync);
         }
         QVERIFY(!result.placed);
         QCOMPARE(result.keptIn, m_aside);
@@ -793,17 +808,16 @@ private Q_SLOTS:
         QCOMPARE(setAside.size(), 4);
     }
 
-    // The old files go aside only once their first record is on disk, its data and name in one wait; a run cut
-    // short before that wait ended leaves the record whole or empty, and the next start leaves the instance as it
-    // was and the folder gone.
-    void theOldFilesGoAsideOnlyOnceTheirFirstRecordIsOnDisk_data()
+    // An old file leaves the instance only once the commit's record is whole on disk: a commit whose record is
+    // refused, or left empty, takes nothing out, and the next start finds the old file where it was.
+    void theOldFilesGoAsideOnlyOnceTheCommitsRecordIsOnDisk_data()
     {
         QTest::addColumn<QString>("wait");
         QTest::newRow("on disk") << "on disk";
         QTest::newRow("refused") << "refused";
         QTest::newRow("cut short, the record left empty") << "cut short";
     }
-    void theOldFilesGoAsideOnlyOnceTheirFirstRecordIsOnDisk()
+    void theOldFilesGoAsideOnlyOnceTheCommitsRecordIsOnDisk()
     {
         QFETCH(QString, wait);
         const QString instances = QFileInfo(m_instance).absolutePath();
@@ -825,18 +839,23 @@ private Q_SLOTS:
                                                        QFile(record()).resize(0);
                                                    return wait == "on disk";
                                                });
-        const OldFilesAside::Outcome outcome = OldFilesAside::setAside({{m_instance, old}}, m_aside);
+        const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside, {{m_instance, old}});
         faults.reset();
         QVERIFY(recordWholeWhenAsked);
         QVERIFY(oldFileThereWhenAsked);
-        QCOMPARE(outcome.ok, wait == "on disk");
+        QCOMPARE(result.placed, wait == "on disk");
         QCOMPARE(QFileInfo::exists(old), wait != "on disk");
 
         QVERIFY(FS::deletePath(instances + "/.tmp"));
         InstanceList list(fixture.globalSettings(), instances);
         loadInstancesHere(list);
         QVERIFY(DurableWrites::waitForAll(10000));
-        QCOMPARE(readFile(old), QByteArray("kept"));
+        // A commit that went through is finished: its old file goes.
+        QCOMPARE(QFileInfo::exists(old), wait != "on disk");
+        if (wait != "on disk")
+            QCOMPARE(readFile(old), QByteArray("kept"));
+        QCOMPARE(readFile(m_instance + "/minecraft/options.txt"),
+                 QByteArray(wait == "on disk" ? "the pack's options" : "the player's own options"));
         QVERIFY(!QFileInfo::exists(m_aside));
     }
 
@@ -883,57 +902,56 @@ private Q_SLOTS:
             m_aside = InstanceList::freeAsidePath(instances);
         }
         QVERIFY(!m_aside.isEmpty());
-        const QList<OldFilesAside::OldFile> oldFiles{{m_instance, m_instance + "/minecraft/mods/kept.jar"},
-                                                     {m_instance, m_instance + "/minecraft/options.txt"}};
+        const QStringList oldFiles{m_instance + "/minecraft/mods/kept.jar", m_instance + "/minecraft/options.txt"};
         if (leftover == "set aside") {
-            QVERIFY(OldFilesAside::setAside(oldFiles, m_aside).ok);
+            QVERIFY(setAsideByARunCutShort(oldFiles));
         } else if (leftover == "mid commit") {
-            const OldFilesAside::Outcome outcome = OldFilesAside::setAside(oldFiles, m_aside);
-            QVERIFY(outcome.ok);
+            const auto setAside = setAsideByARunCutShort(oldFiles);
+            QVERIFY(setAside);
             // The new version's files half in: one added, the record naming one more not written yet.
             writeFile(m_instance + "/minecraft/options.txt", "the pack's options");
             const QList<OldFilesAside::Move> commit{
                 {m_instance + "/minecraft/options.txt", {}, EntryPrint::of(m_instance + "/minecraft/options.txt")},
                 {m_instance + "/minecraft/mods/later.jar", {}, EntryPrint::of(m_staging + "/minecraft/mods/new.jar")}};
-            QVERIFY(OldFilesAside::writeRecord(m_aside, {m_instance, outcome.moved + commit}));
+            QVERIFY(OldFilesAside::writeRecord(m_aside, {m_instance, *setAside + commit}));
         } else if (leftover == "commit cut short") {
-            QVERIFY(OldFilesAside::setAside(oldFiles, m_aside).ok);
-            const QString setAside = record();
+            QVERIFY(setAsideByARunCutShort(oldFiles));
+            const QString setAsideRecord = record();
             // Its moves wait for it to be whole on disk: none began.
             writeFile(m_aside + "/moves.2.json", QByteArray(64, '\0'));
             QCOMPARE(record(), m_aside + "/moves.2.json");
-            QVERIFY(QFileInfo::exists(setAside));
+            QVERIFY(QFileInfo::exists(setAsideRecord));
         } else if (leftover == "commit torn" || leftover == "torn beside others") {
-            QVERIFY(OldFilesAside::setAside(oldFiles, m_aside).ok);
+            QVERIFY(setAsideByARunCutShort(oldFiles));
             writeFile(m_aside + "/moves.2.json", readFile(record()).left(40) + QByteArray(24, '\0'));
             if (leftover == "torn beside others")
                 writeFile(m_aside + "/c0", "an entry the set-aside did not make");
         } else if (leftover == "final below cut short") {
-            const OldFilesAside::Outcome outcome = OldFilesAside::setAside(oldFiles, m_aside);
-            QVERIFY(outcome.ok);
+            const auto setAside = setAsideByARunCutShort(oldFiles);
+            QVERIFY(setAside);
             // Final, but the file it put never reached the disk; the record that would undo it was cut short.
             const QList<OldFilesAside::Move> commit{
                 {m_instance + "/minecraft/mods/later.jar", {}, EntryPrint::of(m_staging + "/minecraft/mods/new.jar")}};
-            QVERIFY(OldFilesAside::writeRecord(m_aside, {m_instance, outcome.moved + commit}));
+            QVERIFY(OldFilesAside::writeRecord(m_aside, {m_instance, *setAside + commit}));
             QVERIFY(OldFilesAside::markRecordFinal(m_aside));
             writeFile(m_aside + "/moves.3.json", QByteArray(64, '\0'));
             QVERIFY(OldFilesAside::readRecord(m_aside).final);
         } else if (leftover == "older launcher") {
-            QVERIFY(OldFilesAside::setAside(oldFiles, m_aside).ok);
+            QVERIFY(setAsideByARunCutShort(oldFiles));
             QVERIFY(QFile::rename(record(), m_aside + "/moves.json"));
         } else if (leftover == "final over stale") {
-            const OldFilesAside::Outcome outcome = OldFilesAside::setAside(oldFiles, m_aside);
-            QVERIFY(outcome.ok);
-            const QString setAside = record();
-            const QByteArray setAsideBytes = readFile(setAside);
+            const auto setAside = setAsideByARunCutShort(oldFiles);
+            QVERIFY(setAside);
+            const QString setAsideRecord = record();
+            const QByteArray setAsideBytes = readFile(setAsideRecord);
             // The whole new version in place, its record final; the set-aside's record, passed over, did not go.
             writeFile(m_instance + "/minecraft/options.txt", "the pack's options");
             const QList<OldFilesAside::Move> commit{
                 {m_instance + "/minecraft/options.txt", {}, EntryPrint::of(m_instance + "/minecraft/options.txt")}};
-            QVERIFY(OldFilesAside::writeRecord(m_aside, {m_instance, outcome.moved + commit}));
-            QVERIFY(!QFileInfo::exists(setAside));
+            QVERIFY(OldFilesAside::writeRecord(m_aside, {m_instance, *setAside + commit}));
+            QVERIFY(!QFileInfo::exists(setAsideRecord));
             QVERIFY(OldFilesAside::markRecordFinal(m_aside));
-            writeFile(setAside, setAsideBytes);
+            writeFile(setAsideRecord, setAsideBytes);
             QVERIFY(OldFilesAside::readRecord(m_aside).final);
         } else if (leftover == "committed") {
             writeFile(m_aside + "/0", "an old file");
@@ -1313,6 +1331,72 @@ private Q_SLOTS:
         QVERIFY2(result.problem.contains("nor put all of the old one back"), qPrintable(result.problem));
         QVERIFY(folderSnapshot(m_aside).values().contains("file the player's x"));
         QVERIFY(QFileInfo::exists(record()));
+    }
+
+    // The old files a new version drops go aside in the commit, recorded with its own moves: files and links only,
+    // each once, none reached through a link, none outside the instance; a file where the new version has a folder
+    // is out of its way first. A commit that fails brings them back.
+    void aCommitTakesOutTheOldFilesItIsGiven_data()
+    {
+        QTest::addColumn<QString>("fails");
+        QTest::newRow("the commit goes through") << "";
+        QTest::newRow("a new file cannot be placed") << "/mods/new.jar";
+        QTest::newRow("an old file cannot be taken out") << "/mods/dangling.jar";
+    }
+    void aCommitTakesOutTheOldFilesItIsGiven()
+    {
+        QFETCH(QString, fails);
+        const QString game = m_instance + "/minecraft";
+        writeFile(game + "/mods/a.jar", "a");
+        writeFile(game + "/mods/b.jar", "b");
+        writeFile(m_outside + "/target/data.txt", "outside");
+        QVERIFY(QFile::link(m_outside + "/target", game + "/mods/linked"));
+        QVERIFY(QFile::link(game + "/missing", game + "/mods/dangling.jar"));
+        writeFile(game + "/config/sub/file.cfg", "a folder's file");
+        // The old version had a file where the new one has a folder.
+        writeFile(game + "/resourcepacks", "an old file");
+        const QList<OldFilesAside::OldFile> takeOut{{m_instance, game + "/mods/a.jar"},
+                                                    {m_instance, game + "/mods/linked"},
+                                                    {m_instance, game + "/mods/dangling.jar"},
+                                                    {m_instance, game + "/config/sub"},
+                                                    {m_instance, game + "/mods/none"},
+                                                    {m_instance, game + "/mods/a.jar"},
+                                                    {m_instance, m_outside + "/target/data.txt"},
+                                                    {m_instance, game + "/mods/linked/data.txt"},
+                                                    {m_instance, game + "/resourcepacks"}};
+        const auto instanceBefore = folderSnapshot(m_instance);
+        std::optional<UpdateFaultScope> faults;
+        if (!fails.isEmpty())
+            faults.emplace([this, fails](UpdateFaults::Step step, const QString& from, const QString& to) {
+                const bool taking = from.endsWith(fails) && step == UpdateFaults::Step::Move && to.startsWith(m_aside);
+                return !(taking || (step == UpdateFaults::Step::Place && to.endsWith(fails)));
+            });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Not removing .*config/sub.* because it is a folder"));
+        const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside, takeOut);
+        faults.reset();
+        QCOMPARE(result.placed, fails.isEmpty());
+        QVERIFY(!result.clash);
+        if (!fails.isEmpty()) {
+            QVERIFY2(result.problem.contains(fails.mid(1)), qPrintable(result.problem));
+            QCOMPARE(folderSnapshot(m_instance), instanceBefore);
+            QVERIFY(QFileInfo(game + "/mods/linked").isSymLink());
+            QVERIFY(QFileInfo(game + "/mods/dangling.jar").isSymLink());
+        } else {
+            QStringList taken;
+            for (const OldFilesAside::Move& move : OldFilesAside::readRecord(m_aside).moves)
+                if (move.put.value("kind").toString() == "nothing")
+                    taken << QDir(m_instance).relativeFilePath(move.original);
+            QCOMPARE(taken, (QStringList{"minecraft/mods/a.jar", "minecraft/mods/linked", "minecraft/mods/dangling.jar",
+                                         "minecraft/resourcepacks"}));
+            for (const QString& gone : {"mods/a.jar", "mods/linked", "mods/dangling.jar"})
+                QVERIFY2(!QFileInfo(game + "/" + gone).exists() && !QFileInfo(game + "/" + gone).isSymLink(),
+                         qPrintable(gone));
+            QCOMPARE(readFile(game + "/resourcepacks/r.zip"), QByteArray("r"));
+            QCOMPARE(readFile(game + "/mods/b.jar"), QByteArray("b"));
+            QCOMPARE(readFile(game + "/config/sub/file.cfg"), QByteArray("a folder's file"));
+        }
+        // What a link led to is never touched.
+        QCOMPARE(readFile(m_outside + "/target/data.txt"), QByteArray("outside"));
     }
 
     // A start that finishes an update whose record is final puts the update's names on disk before the record and

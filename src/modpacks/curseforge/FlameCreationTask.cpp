@@ -212,7 +212,7 @@ void FlameCreationTask::endInstall(Ending ending)
     m_loaderListLoad.reset();
     m_instance.reset();
     // The staging folder goes with the task's end, so the end waits until the writers left it, and the game files
-    // and the old files' moves under way beside them.
+    // and the update's claim under way beside them.
     m_metadataWork.requestStop();
     m_placementWork.requestStop();
     m_endingBeside = true;
@@ -1054,9 +1054,8 @@ QString FlameCreationTask::planDownloads()
 
 void FlameCreationTask::downloadFiles(FunctionStep& step)
 {
-    // Every old file is scheduled by now: an update's go aside while the new ones come, so that the moves and
-    // their record's wait on the disk are done by the time the downloads are.
-    startSettingAsideBeside();
+    // An update's folder is claimed, and an earlier update's record settled, while the new files come.
+    startClaimBeside();
     const NetJob::Ptr job = std::exchange(m_plannedDownloads, nullptr);
     NetJob* raw = job.get();
     connect(raw, &Task::progress, this, [this](qint64 current, qint64 total) {

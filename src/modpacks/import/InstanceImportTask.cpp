@@ -216,6 +216,12 @@ QStringList InstanceImportTask::unsyncedStagedFiles() const
     return files;
 }
 
+QList<OldFilesAside::OldFile> InstanceImportTask::oldFilesToTakeOut() const
+{
+    const InstanceCreationTask* creation = creationTask();
+    return creation ? creation->oldFilesToTakeOut() : QList<OldFilesAside::OldFile>();
+}
+
 bool InstanceImportTask::abort()
 {
     if (!canAbort())
@@ -258,8 +264,8 @@ void InstanceImportTask::executeTask()
     });
     m_recipe->addMadeTask([this] { return makeImporter(); });
     // Success never names a file still unwritten, whatever the importer did: an update's commit puts what it
-    // was left on disk beside its record. The importer has ended: an abort now would leave what it set aside
-    // of an update without the end that puts it back.
+    // was left on disk beside its record. The importer has ended: an abort now would leave an update's claim
+    // without the end that lets it go.
     m_recipe->addStep([this](FunctionStep& step) {
         setAbortable(false);
         if (m_extractedSync && !(m_importer && m_importer->leftStagedFilesToCommit()))

@@ -125,7 +125,7 @@ void ModrinthCreationTask::executeTask()
     steps->addMadeTask([this] { return takeDownloads(); });
     steps->addStep([this](FunctionStep& step) { awaitMetadata(step); });
     steps->addStep([this](FunctionStep& step) { takeOverInstance(step); });
-    // The built instance goes on to the game files, and an update's old files step aside after them.
+    // The built instance goes on to the game files, and an update claims its folder beside them.
     connect(steps.get(), &Task::succeeded, this, [this] { finishCreation(std::move(m_instance)); });
     connect(steps.get(), &Task::failed, this, [this, recipe = steps.get()](const QString& reason) {
         dropBuiltInstance();

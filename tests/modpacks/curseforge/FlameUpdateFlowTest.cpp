@@ -290,9 +290,9 @@ private Q_SLOTS:
         QCOMPARE(components.first()["version"].toString(), QString("1.20.1"));
     }
 
-    // The pack's files take the longest: the old files go aside, and the game files come, while they download,
-    // not after them.
-    void theOldFilesAndTheGameFilesGoBesideTheDownloads()
+    // The pack's files take the longest: the update's folder is claimed, and the game files come, while they
+    // download, not after them; the old files stay in place until the commit takes them out.
+    void theClaimAndTheGameFilesComeBesideTheDownloads()
     {
         makeOldInstance();
         serveFileRecords();
@@ -301,34 +301,37 @@ private Q_SLOTS:
         const auto askedAt = std::make_shared<qint64>(-1);
         constexpr int downloadMs = 1500;
         serveThreeLate(downloadMs, 200, clock, askedAt);
-        bool asideWhileDownloading = false;
+        bool claimedWhileDownloading = false;
         bool gameFilesWhileDownloading = false;
+        bool oldFileGoneWhileDownloading = false;
         const QString oldMod = oldGame() + "/mods/one.jar";
         const auto look = [&](InstanceStaging&) {
             // Well before the answer leaves: what happened by then happened beside the download.
             if (*askedAt < 0 || clock.elapsed() > *askedAt + downloadMs - 300)
                 return;
             const MainThreadCheck::AllowedHere fixtureLook;
-            asideWhileDownloading = asideWhileDownloading || !QFileInfo::exists(oldMod);
+            claimedWhileDownloading = claimedWhileDownloading || !keptFolders().isEmpty();
             gameFilesWhileDownloading = gameFilesWhileDownloading || gameJarAsked();
+            oldFileGoneWhileDownloading = oldFileGoneWhileDownloading || !QFileInfo::exists(oldMod);
         };
         QCOMPARE(update(flowManifest({2, 3}), nullptr, {}, look), QString("ok"));
         QVERIFY(*askedAt >= 0);
-        QVERIFY(asideWhileDownloading);
+        QVERIFY(claimedWhileDownloading);
         QVERIFY(gameFilesWhileDownloading);
+        QVERIFY(!oldFileGoneWhileDownloading);
         QCOMPARE(mods(), (QStringList{"mine.jar", "three.jar", "two.jar"}));
         QCOMPARE(keptFolders(), QStringList());
     }
 
-    // A download that fails, or an abort, once the old files went aside beside the downloads brings every one
-    // of them back, and nothing of the new version stays.
-    void anEndDuringTheDownloadsBringsTheOldFilesBack_data()
+    // A download that fails, or an abort, once the update claimed its folder beside the downloads leaves every old
+    // file where it was, nothing of the new version, and no folder of the update.
+    void anEndDuringTheDownloadsLeavesTheOldFilesInPlace_data()
     {
         QTest::addColumn<bool>("abort");
         QTest::newRow("the download fails") << false;
         QTest::newRow("the update is aborted") << true;
     }
-    void anEndDuringTheDownloadsBringsTheOldFilesBack()
+    void anEndDuringTheDownloadsLeavesTheOldFilesInPlace()
     {
         QFETCH(bool, abort);
         makeOldInstance();
@@ -338,17 +341,17 @@ private Q_SLOTS:
         const auto askedAt = std::make_shared<qint64>(-1);
         serveThreeLate(abort ? 20000 : 800, 500, clock, askedAt);
         const QString oldMod = oldGame() + "/mods/one.jar";
-        bool wentAside = false;
+        bool claimed = false;
         const auto look = [&](InstanceStaging& staging) {
             const MainThreadCheck::AllowedHere fixtureLook;
-            if (*askedAt < 0 || wentAside || QFileInfo::exists(oldMod))
+            if (*askedAt < 0 || claimed || keptFolders().isEmpty())
                 return;
-            wentAside = true;
+            claimed = true;
             if (abort)
                 staging.abort();
         };
         const QString outcome = update(flowManifest({2, 3}), nullptr, {}, look);
-        QVERIFY(wentAside);
+        QVERIFY(claimed);
         if (abort)
             QCOMPARE(outcome, QString("aborted"));
         else

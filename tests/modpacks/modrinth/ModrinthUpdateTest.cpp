@@ -493,8 +493,8 @@ private Q_SLOTS:
         QCOMPARE(fetched("v2"), fetchedAgain);
     }
 
-    // Only once everything of the new version is on disk do the old version's files step aside; a download that
-    // fails, an abort and a commit that cannot go through each leave the instance byte for byte as it was, the
+    // Only the commit takes the old version's files out, once everything of the new version is on disk; a download
+    // that fails, an abort and a commit that cannot go through each leave the instance byte for byte as it was, the
     // player's edited options (which the new overrides bring) and the version it says it is among it.
     void aFailedUpdateKeepsTheOldVersionsFiles_data()
     {
