@@ -42,23 +42,12 @@ InstanceCreationTask::InstanceCreationTask(InstanceQuestions* questions) : m_que
 
 InstanceCreationTask::~InstanceCreationTask() = default;
 
-QStringList InstanceCreationTask::filesToRemove() const
+QStringList InstanceCreationTask::oldFilesToTakeOut() const
 {
-    QStringList paths;
-    for (const OldFilesAside::OldFile& file : m_filesToRemove)
-        paths.append(file.path);
-    return paths;
+    return m_overrideExisting ? m_filesToRemove : QStringList();
 }
 
-QList<OldFilesAside::OldFile> InstanceCreationTask::oldFilesToTakeOut() const
-{
-    return m_overrideExisting ? m_filesToRemove : QList<OldFilesAside::OldFile>();
-}
-
-void InstanceCreationTask::scheduleToDelete(const QDir& base,
-                                            const QString& path,
-                                            bool checkDisabled,
-                                            const QString& instanceRoot)
+void InstanceCreationTask::scheduleToDelete(const QDir& base, const QString& path, bool checkDisabled)
 {
     if (path.isEmpty())
         return;
@@ -76,15 +65,13 @@ void InstanceCreationTask::scheduleToDelete(const QDir& base,
             return;
     }
     qDebug() << "Scheduling" << cleaned << "for removal";
-    // From the instance's folder down: a game folder that is a link leads out of the instance.
-    const QString root = instanceRoot.isEmpty() ? base.absolutePath() : instanceRoot;
-    m_filesToRemove.append({root, confined.path()});
+    m_filesToRemove.append(confined.path());
     if (!checkDisabled)
         return;
     if (cleaned.endsWith(".disabled"))
-        m_filesToRemove.append({root, confined.path().chopped(9)});
+        m_filesToRemove.append(confined.path().chopped(9));
     else
-        m_filesToRemove.append({root, confined.path() + ".disabled"});
+        m_filesToRemove.append(confined.path() + ".disabled");
 }
 
 QString InstanceCreationTask::linkedGameFolderRefusal(const BaseInstance& instance)
@@ -278,6 +265,9 @@ void InstanceCreationTask::startClaim()
         const auto moving = qScopeGuard([&held] { held.letGo(); });
         Claimed result;
         result.claim = std::make_shared<UpdateClaim>(aside);
+        // Where nothing can be claimed, the commit could not record its moves either.
+        if (!result.claim->isTaken())
+            return result;
         // An earlier update whose record still names the instance is taken back first: laid over what it left,
         // this one would be taken back with it at the next start. The instance this one was planned on is gone
         // then, so it ends there.
@@ -285,18 +275,22 @@ void InstanceCreationTask::startClaim()
             result.earlier = OldFilesAside::settleRecordsOf(keptRoot, instances, instance, aside);
         return result;
     };
-    m_removal.start(std::move(claim), [this](const PoolOutcome<Claimed>& outcome) {
+    m_asideWork.start(std::move(claim), [this](const PoolOutcome<Claimed>& outcome) {
         m_claiming = false;
         m_claim = outcome.value.claim;
+        const bool taken = m_claim && m_claim->isTaken();
         const OldFilesAside::Earlier& earlier = outcome.value.earlier;
-        if (!earlier.kept.isEmpty())
+        if (!taken && !m_oldFilesAside.isEmpty())
+            m_claimRefusal = tr("Could not make the folder %1 for the old version's files.").arg(m_oldFilesAside);
+        else if (!earlier.kept.isEmpty())
             m_claimRefusal = tr("An earlier update of this instance could not be undone; its files are kept in %1. "
                                 "Put them back, or start the launcher again, before you update the instance.")
                                  .arg(earlier.kept.join(", "));
         else if (!earlier.undone.isEmpty())
             m_claimRefusal =
                 tr("An earlier update of this instance had not ended; it is undone now. Start the update again.");
-        m_claimFailed = outcome.end != PoolEnd::Returned || !earlier.kept.isEmpty() || !earlier.undone.isEmpty();
+        m_claimFailed =
+            outcome.end != PoolEnd::Returned || !taken || !earlier.kept.isEmpty() || !earlier.undone.isEmpty();
         if (m_claimFailed && m_gameFilesTask.get() && m_gameFilesTask.get()->isRunning())
             m_gameFilesTask.abortAndAwaitEnd();
         concludeOnceAllEnded();
@@ -374,8 +368,10 @@ void InstanceCreationTask::putOldFilesBack(std::function<void(const QString& kep
         then({});
         return;
     }
-    m_removal.start(
-        [aside, held = SerialPoolQueue::ofFolder(stagingPath()).hold()](std::stop_token, PoolReporter&) mutable {
+    m_asideWork.start(
+        // The claim goes with the work, even that of a task that went first.
+        [aside, claim = m_claim, held = SerialPoolQueue::ofFolder(stagingPath()).hold()](std::stop_token,
+                                                                                         PoolReporter&) mutable {
             const auto moving = qScopeGuard([&held] { held.letGo(); });
             return putBackAsRecorded(aside);
         },

@@ -28,18 +28,15 @@ public:
     ~InstanceCreationTask() override;
 
     // Queues a file of the old pack version, given relative to `base`, for removal. Paths that are absolute
-    // or lead out of `base` are refused. The first save file met asks once whether saves may go. No folder
-    // from `instanceRoot` (by default `base`) down to the file may be a link when it goes.
-    void scheduleToDelete(const QDir& base,
-                          const QString& path,
-                          bool checkDisabled = false,
-                          const QString& instanceRoot = {});
+    // or lead out of `base` are refused. The first save file met asks once whether saves may go. The commit
+    // takes out only what it reaches from the instance's folder without a link on the way.
+    void scheduleToDelete(const QDir& base, const QString& path, bool checkDisabled = false);
     // Why the instance cannot be updated in place: its game folder, or a folder on the way to it, is a link;
     // empty when it can.
     static QString linkedGameFolderRefusal(const BaseInstance& instance);
 
-    QStringList filesToRemove() const;
-    QList<OldFilesAside::OldFile> oldFilesToTakeOut() const override;
+    QStringList filesToRemove() const { return m_filesToRemove; }
+    QStringList oldFilesToTakeOut() const override;
     BaseInstance* createdInstance() const { return m_createdInstance.get(); }
 
     void afterCommit(bool committed, std::function<void(const QString& kept)> then) override;
@@ -66,8 +63,8 @@ protected:
     // Builds the instance and hands it to finishCreation, at once from createInstance() unless a subclass
     // waits for downloads first.
     virtual void startCreation();
-    // Goes on with the built instance: null fails (or ends an aborted run), else old files go and the game
-    // files come.
+    // Goes on with the built instance: null fails (or ends an aborted run), else an update claims its folder and
+    // the game files come.
     void finishCreation(std::unique_ptr<BaseInstance> instance);
     // Called on this thread right before the game files come: work the created instance needs before they load.
     virtual void beforeGameFiles() {}
@@ -75,8 +72,8 @@ protected:
     // For a task whose own files still come once its instance is set up: the game files come now, beside them.
     // The task then ends its own work with finishBeside() or endBeside(), never with finishCreation().
     void startGameFilesBeside(std::unique_ptr<BaseInstance> instance);
-    // For an update whose own files are on their way and whose old files are all scheduled: its folder is claimed
-    // now, beside the downloads, instead of after them. At most once; finishBeside() starts it otherwise.
+    // For an update whose own files are on their way: its folder is claimed now, beside the downloads, instead of
+    // after them. At most once; finishBeside() starts it otherwise.
     void startClaimBeside();
     // The task's own files are all in place: the run ends once the game files and the claim have.
     void finishBeside();
@@ -101,7 +98,7 @@ protected:
 
     InstanceQuestions* m_questions;
     bool m_aborted = false;
-    QList<OldFilesAside::OldFile> m_filesToRemove;
+    QStringList m_filesToRemove;
     DeleteSavesChoice m_deleteSavesChoice = DeleteSavesChoice::NotAsked;
     QString m_errorMessage;
     bool m_errorAnswered = false;
@@ -146,5 +143,5 @@ private:
     bool m_claimFailed = false;
     bool m_concluding = false;
     // A claim or put-back still running when the task goes ends alone; the claim record it keeps tells recovery.
-    PoolWork m_removal{this};
+    PoolWork m_asideWork{this};
 };

@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "instances/InstanceName.h"
-#include "instances/OldFilesAside.h"
 #include "tasks/Task.h"
 
 class SettingsObject;
@@ -45,8 +44,9 @@ public:
     // Staged files written without a sync of their own: the commit puts their data on disk before they take
     // their places. Some may be gone by then. A task that runs another in its staging folder names that one's too.
     virtual QStringList unsyncedStagedFiles() const { return m_unsyncedStaged; }
-    // The old version's files an update takes out of the instance: the commit sets them aside with its own moves.
-    virtual QList<OldFilesAside::OldFile> oldFilesToTakeOut() const { return {}; }
+    // The old version's files, by absolute path, that an update takes out of the instance: the commit sets them
+    // aside with its own moves.
+    virtual QStringList oldFilesToTakeOut() const { return {}; }
     // An update's commit puts the staged files on disk in one wait, beside its record: from here on the launcher's
     // own writes into the staging folder land without a wait of their own, for the commit to take.
     void setOverride(bool override, const QString& instanceId = {});

@@ -412,28 +412,32 @@ bool moveEntry(const QString& from, const QString& to)
     return moveWithoutReplacing(from, to) == Moved::Yes;
 }
 
-QStringList toTakeOut(const QList<OldFile>& files, const QString& instance)
+QStringList toTakeOut(const QStringList& files, const QString& instance)
 {
     QStringList paths;
     QSet<QString> seen;
-    for (const OldFile& file : files) {
-        if (seen.contains(file.path))
+    for (const QString& path : files) {
+        if (seen.contains(path))
             continue;
-        seen.insert(file.path);
+        seen.insert(path);
         std::error_code error;
-        const fs::file_status status = fs::symlink_status(FS::toStdPath(file.path), error);
+        const fs::file_status status = fs::symlink_status(FS::toStdPath(path), error);
         if (!fs::exists(status) && !fs::is_symlink(status))
             continue;
         // Only files and links: a pack's file list must never take a whole folder tree with it.
         if (fs::is_directory(status)) {
-            qWarning() << "Not removing" << file.path << "because it is a folder";
+            qWarning() << "Not removing" << path << "because it is a folder";
             continue;
         }
-        if (!reachedWithoutLinks(file.root, file.path) || !FS::ConfinedPath::isBelow(instance, file.path)) {
-            qWarning() << "Not removing" << file.path << "because a folder on its way is a link";
+        if (!FS::ConfinedPath::isBelow(instance, path)) {
+            qWarning() << "Not removing" << path << "because it lies outside the instance";
             continue;
         }
-        paths << file.path;
+        if (!reachedWithoutLinks(instance, path)) {
+            qWarning() << "Not removing" << path << "because a folder on its way is a link";
+            continue;
+        }
+        paths << path;
     }
     return paths;
 }

@@ -17,17 +17,10 @@
 // next start, and while the record is open nothing in the folder is deleted. Once the update's names and its
 // final record are on disk, the record and the old files go side by side.
 namespace OldFilesAside {
-// A file or link of the older version. No folder between `root`, the instance's folder, and `path` may be a
-// link: through one, the file is not the instance's own.
-struct OldFile
-{
-    QString root;
-    QString path;
-};
-
-// The paths of `files` that an update takes out of `instance`: each once, and only those that stand, are no
-// folder and are reached without a link on the way below their root, inside `instance`.
-QStringList toTakeOut(const QList<OldFile>& files, const QString& instance);
+// The paths of `files`, old version's files or links, that an update takes out of `instance`: each once, and only
+// those that stand, are no folder and are reached from `instance` without a link on the way (through one, the
+// file is not the instance's own).
+QStringList toTakeOut(const QStringList& files, const QString& instance);
 
 enum class Undo {
     // What this run did a moment ago, while nothing else wrote into the instance: what it added goes.

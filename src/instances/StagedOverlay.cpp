@@ -17,6 +17,7 @@
 #include "instances/OldFilesAside.h"
 #include "instances/UpdateClaim.h"
 #include "instances/UpdateFaults.h"
+#include "platform/EntryIdentity.h"
 #include "platform/MoveWithoutReplacing.h"
 #include "tasks/PoolWork.h"
 
@@ -48,12 +49,59 @@ bool isEntry(const fs::file_status& status)
     return fs::exists(status) || fs::is_symlink(status);
 }
 
-// Walks the staged folder against the instance without writing: every entry is added, replaced or a clash.
-// What the update takes out of the instance, at the relative paths of `goes`, counts as gone already.
+// The old version's entries the update takes out of the instance, as the walk of the staged folder meets them: a
+// staged entry may name one, in its letter case or, on a file system that does not tell them apart, in another.
+struct TakenOut
+{
+    struct Entry
+    {
+        QString path;
+        Platform::EntryIdentity identity;
+        // A staged file or link of its name replaces it instead: one move, whose undo, however long after, tells
+        // the old entry from what the new version put there.
+        bool replaced = false;
+    };
+    QList<Entry> entries;
+    // The entries' indexes by their path below the instance, case folded.
+    QMultiHash<QString, qsizetype> byName;
+
+    void add(const QString& instance, const QString& path)
+    {
+        if (const std::optional<Platform::EntryIdentity> identity = Platform::entryIdentity(path)) {
+            byName.insert(QDir(instance).relativeFilePath(path).toCaseFolded(), entries.size());
+            entries.append({path, *identity});
+        }
+    }
+    // Which of the entries stands at `target`, `relative` below the instance; -1 for none.
+    qsizetype find(const QString& relative, const fs::path& target) const
+    {
+        const auto named = byName.equal_range(relative.toCaseFolded());
+        if (named.first == named.second)
+            return -1;
+        const std::optional<Platform::EntryIdentity> identity = Platform::entryIdentity(FS::fromStdPath(target));
+        for (auto it = named.first; identity && it != named.second; ++it) {
+            if (entries.at(*it).identity == *identity)
+                return *it;
+        }
+        return -1;
+    }
+    QStringList left() const
+    {
+        QStringList paths;
+        for (const Entry& entry : entries) {
+            if (!entry.replaced)
+                paths << entry.path;
+        }
+        return paths;
+    }
+};
+
+// Walks the staged folder against the instance without writing: every entry is added, replaced or a clash. An
+// entry of `goes` is out of the way of a staged folder, and replaced by a staged file or link.
 void planFolder(const fs::path& staging,
                 const fs::path& destination,
                 const QString& relative,
-                const QSet<QString>& goes,
+                TakenOut& goes,
                 Plan& plan,
                 std::error_code& error)
 {
@@ -65,9 +113,15 @@ void planFolder(const fs::path& staging,
         if (error)
             return;
         std::error_code ignored;
-        const fs::file_status there = goes.contains(path)
-                                          ? fs::file_status(fs::file_type::not_found)
-                                          : fs::symlink_status(destination / FS::toStdPath(path), ignored);
+        const fs::path target = destination / FS::toStdPath(path);
+        fs::file_status there = fs::symlink_status(target, ignored);
+        if (!goes.entries.isEmpty() && isEntry(there) && !fs::is_directory(there)) {
+            const qsizetype taken = goes.find(path, target);
+            if (taken >= 0 && fs::is_directory(source))
+                there = fs::file_status(fs::file_type::not_found);
+            else if (taken >= 0)
+                goes.entries[taken].replaced = true;
+        }
         if (fs::is_directory(source)) {
             if (!isEntry(there))
                 plan.steps.append({Step::Kind::AddFolder, path, {}});
@@ -299,7 +353,7 @@ namespace StagedOverlay {
 Result apply(const QString& staging,
              const QString& destination,
              const QString& aside,
-             const QList<OldFilesAside::OldFile>& takeOut,
+             const QStringList& takeOut,
              const QStringList& unsynced,
              const DiskSync& sync)
 {
@@ -313,12 +367,12 @@ Result apply(const QString& staging,
         return result;
     }
     const QString instance = QDir::cleanPath(destination);
-    const QStringList goes = OldFilesAside::toTakeOut(takeOut, instance);
-    QSet<QString> goesBelow;
-    for (const QString& path : goes)
-        goesBelow.insert(QDir(instance).relativeFilePath(path));
+    TakenOut taken;
+    for (const QString& path : OldFilesAside::toTakeOut(takeOut, instance))
+        taken.add(instance, path);
     Plan plan;
-    planFolder(from, to, QString(), goesBelow, plan, error);
+    planFolder(from, to, QString(), taken, plan, error);
+    const QStringList goes = taken.left();
     if (error) {
         result.problem = tr("Could not read the new version in %1: %2").arg(staging, FS::systemErrorText(error));
         return result;
@@ -331,11 +385,12 @@ Result apply(const QString& staging,
     printSteps(staging, plan.steps);
 
     // Held while the record says what this commit does, so that no other launcher takes it back meanwhile (an
-    // update's task holds it already, from before its old files went aside to after its commit).
+    // update's task holds it already, from before its commit to after it).
     const UpdateClaim claim(aside);
     bool readable = true;
     const QList<OldFilesAside::Move> earlier = OldFilesAside::readRecord(aside, &readable).moves;
-    // The old files' moves must stay recorded with the new ones.
+    // Moves an earlier run recorded here (an older release set the old files aside before its commit, or a commit
+    // tried before) must stay recorded with the new ones.
     if (!readable) {
         result.problem = tr("Could not read the record of the update's changes in %1.").arg(aside);
         return result;
@@ -414,9 +469,9 @@ Result apply(const QString& staging,
 
     // The record turns final with the new names, in one wait: a run that ends meanwhile is finished at the next
     // start where all the update put stands, and undone where anything does not, from the replaced files, all
-    // still aside (the caller removes them once this returns, with the record: OldFilesAside::finishCommit). No
-    // file system is trusted to keep the order of names by itself, and a copy's size may reach the disk before its
-    // data: the copies go to disk first.
+    // still aside, as are those taken out (the caller removes them once this returns, with the record:
+    // OldFilesAside::finishCommit). No file system is trusted to keep the order of names by itself, and a copy's size
+    // may reach the disk before its data: the copies go to disk first.
     bool stillFinal = false;
     if (failure.isEmpty()) {
         written.folders.insert(QDir::cleanPath(aside));
@@ -469,8 +524,8 @@ Result apply(const QString& staging,
         OldFilesAside::putBack(aside, undone, destination, OldFilesAside::Undo::JustDone);
     // An old file left aside for the player is not back: the record keeps it, and the player hears where.
     if (allGivenBack && back.ok && !back.keep) {
-        // The old files set aside before stay recorded until they are back too; a record that still names this
-        // commit's moves finds nothing of them to undo. It may stop naming them only once the undo is on disk.
+        // The moves an earlier run recorded stay recorded until they are undone too; a record that still names
+        // this commit's moves finds nothing of them to undo. It may stop naming them only once the undo is on disk.
         if (undoOnDisk(destination, done, renamedFrom, aside, back, sync)) {
             if (earlier.isEmpty())
                 OldFilesAside::dropRecord(aside);

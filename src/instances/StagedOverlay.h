@@ -4,8 +4,6 @@
 #include <QStringList>
 #include <functional>
 
-#include "instances/OldFilesAside.h"
-
 // Lays the staged folder of an update over the instance it updates, as one change: the instance ends with all
 // of the new version or, when anything fails, byte for byte as it was.
 namespace StagedOverlay {
@@ -37,7 +35,7 @@ using DiskSync = std::function<bool(const QStringList& folders, const QStringLis
 Result apply(const QString& staging,
              const QString& destination,
              const QString& aside,
-             const QList<OldFilesAside::OldFile>& takeOut = {},
+             const QStringList& takeOut = {},
              const QStringList& unsynced = {},
              const DiskSync& sync = {});
 }  // namespace StagedOverlay

@@ -389,10 +389,8 @@ private Q_SLOTS:
         for (const QString& path : scheduled)
             QVERIFY2(QFileInfo::exists(old.path() + "/" + path), qPrintable(path));
         QStringList handed;
-        for (const OldFilesAside::OldFile& file : task.oldFilesToTakeOut()) {
-            QCOMPARE(file.root, old.path());
-            handed << QDir(old.path()).relativeFilePath(file.path);
-        }
+        for (const QString& path : task.oldFilesToTakeOut())
+            handed << QDir(old.path()).relativeFilePath(path);
         QCOMPARE(handed, inPlace ? scheduled : QStringList());
         if (!inPlace)
             return;
@@ -601,6 +599,10 @@ private Q_SLOTS:
         QTest::newRow("an earlier update's record stands")
             << "earlier"
             << "An earlier update of this instance had not ended; it is undone now. Start the update again.";
+        QTest::newRow("no room for the update's folder") << "no room"
+                                                         << "Could not make the folder %1 for the old version's files.";
+        QTest::newRow("no folder given for the update") << "no folder"
+                                                        << "Failed to remove old conflicting files.";
     }
     void anUpdatesOldFilesStayWhileTheGameFilesCome()
     {
@@ -610,9 +612,13 @@ private Q_SLOTS:
         QTemporaryDir asideRoot;
         const QString instance = asideRoot.filePath("instances/old");
         writeFile(instance + "/mods/a.jar", "old a");
-        const QString aside = asideRoot.filePath("instances/.old-files/abc");
+        writeFile(asideRoot.filePath("blocked"));
+        const QString aside = ending == "no folder" ? QString()
+                              : ending == "no room" ? asideRoot.filePath("blocked/abc")
+                                                    : asideRoot.filePath("instances/.old-files/abc");
         if (ending == "earlier")
             QVERIFY(stageAnEarlierRecord(instance));
+        const bool claimFails = ending == "earlier" || ending.startsWith("no ");
         QStringList journal;
         auto held = makeShared<ScriptedStep>("libraries", "wait", &journal);
         ScriptedCreationTask task(&m_questions);
@@ -626,7 +632,7 @@ private Q_SLOTS:
         QSignalSpy aborted(&task, &Task::aborted);
         LogCapture log;
         task.start();
-        if (ending != "earlier") {
+        if (!claimFails) {
             // The libraries step holds the game files; the update's folder is claimed meanwhile.
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(aside), 10000);
             QCOMPARE(journal, QStringList{"libraries"});
@@ -641,9 +647,9 @@ private Q_SLOTS:
         const QString outcome = task.wasSuccessful() ? QString("succeeded")
                                 : !aborted.isEmpty() ? QString("aborted")
                                                      : task.failReason();
-        QCOMPARE(outcome, result);
+        QCOMPARE(outcome, result.contains("%1") ? result.arg(aside) : result);
         QCOMPARE(readFile(instance + "/mods/a.jar"), QByteArray("old a"));
-        QCOMPARE(QFileInfo::exists(aside), task.wasSuccessful());
+        QCOMPARE(!aside.isEmpty() && QFileInfo::exists(aside), task.wasSuccessful());
         // The end comes once, though both the claim and the game files lead to it.
         QTest::qWait(100);
         QCOMPARE(finished.count(), 1);

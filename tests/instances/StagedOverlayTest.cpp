@@ -89,8 +89,9 @@ class StagedOverlayTest : public QObject
         return found;
     }
 
-    // What an update cut short left after setting `originals` aside, as "0", "1"... in the aside folder: its record
-    // and the moves it names, which it returns; nothing when they could not be made.
+    // What an older release's update cut short left after setting `originals` aside before its commit, as "0",
+    // "1"... in the aside folder: its record and the moves it names, which it returns; nothing when they could not
+    // be made.
     std::optional<QList<OldFilesAside::Move>> setAsideByARunCutShort(const QStringList& originals)
     {
         QList<OldFilesAside::Move> moves;
@@ -105,7 +106,7 @@ class StagedOverlayTest : public QObject
     }
 
     // Commits the staged folder as a run that stops before the old files and the final record go.
-    bool commitLeavingTheFinalRecord(const QList<OldFilesAside::OldFile>& takeOut = {})
+    bool commitLeavingTheFinalRecord(const QStringList& takeOut = {})
     {
         const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside, takeOut);
         if (!result.placed || !QFileInfo::exists(finalRecord())) {
@@ -448,10 +449,11 @@ private Q_SLOTS:
     void aRunCutShortOnceTheRecordIsFinal_data()
     {
         QTest::addColumn<QString>("onDisk");
-        // The old options were taken away before the commit, and the new version brings them again.
+        // The old options were taken away before the commit, by an older release, and the new version brings them
+        // again.
         QTest::addColumn<bool>("shippedAgain");
         QTest::addColumn<bool>("finished");
-        // Settled at the next start, or by the next update of the instance before it sets anything aside.
+        // Settled at the next start, or by the next update of the instance before it commits.
         QTest::addColumn<bool>("byNextUpdate");
         for (const bool byNextUpdate : {false, true}) {
             const char* by = byNextUpdate ? ", settled by the next update" : "";
@@ -478,14 +480,14 @@ private Q_SLOTS:
         const QString options = m_instance + "/minecraft/options.txt";
         const auto instanceBefore = folderSnapshot(m_instance);
         const auto instanceAfter = laidOver(instanceBefore);
-        QList<OldFilesAside::OldFile> takeOut;
+        // An older release set the old files aside before its commit, which shipped one of them again.
         if (shippedAgain)
-            takeOut.append({m_instance, options});
+            QVERIFY(setAsideByARunCutShort({options}));
         if (onDisk == "copy cut short" || onDisk == "time rounded")
             UpdateFaults::setRenameSeam([onDisk](const QString& from, const QString&) {
                 return from.endsWith(onDisk == "time rounded" ? "/options.txt" : "/config") ? EXDEV : 0;
             });
-        const bool left = commitLeavingTheFinalRecord(takeOut);
+        const bool left = commitLeavingTheFinalRecord();
         UpdateFaults::setRenameSeam({});
         QVERIFY(left);
         const QStringList oldFiles = QDir(m_aside).entryList(QDir::Files);
@@ -542,7 +544,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, byAnEarlierRun);
         const QString world = m_instance + "/minecraft/saves/w";
-        QList<OldFilesAside::OldFile> takeOut{{m_instance, world + "/level.dat"}};
+        QStringList takeOut{world + "/level.dat"};
         if (byAnEarlierRun) {
             QVERIFY(setAsideByARunCutShort({world + "/level.dat"}));
             takeOut.clear();
@@ -839,7 +841,7 @@ private Q_SLOTS:
                                                        QFile(record()).resize(0);
                                                    return wait == "on disk";
                                                });
-        const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside, {{m_instance, old}});
+        const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside, {old});
         faults.reset();
         QVERIFY(recordWholeWhenAsked);
         QVERIFY(oldFileThereWhenAsked);
@@ -998,33 +1000,53 @@ private Q_SLOTS:
         QTest::addColumn<int>("failAt");
         QTest::addColumn<QString>("undo");
         QTest::addColumn<bool>("recordStays");
-        for (int failAt = 0; failAt <= 9; ++failAt) {
-            for (const QString& undo : {QString("none"), QString("first"), QString("every")}) {
-                // No write failed and the record went: nothing is undone. The first write leaves at most a
-                // folder to undo, depending on the order the staged folder is read in.
-                if ((failAt == 0 && undo != "none") || (failAt == 1 && undo != "none"))
-                    continue;
-                for (const bool recordStays : {false, true}) {
-                    const QString step =
-                        failAt == 0 ? QString("no write fails") : QString("write %1 fails").arg(failAt);
-                    QTest::addRow("%s, undo fails at %s entry, record %s", qPrintable(step), qPrintable(undo),
-                                  recordStays ? "stays" : "goes")
-                        << failAt << undo << recordStays;
+        QTest::addColumn<bool>("takesOut");
+        for (const bool takesOut : {false, true}) {
+            // The old file the commit takes out is its first write.
+            const int writes = takesOut ? 10 : 9;
+            const char* const oldFiles = takesOut ? ", an old file taken out" : "";
+            for (int failAt = 0; failAt <= writes; ++failAt) {
+                for (const QString& undo : {QString("none"), QString("first"), QString("every")}) {
+                    // No write failed and the record went: nothing is undone. The first write leaves at most a
+                    // folder to undo, depending on the order the staged folder is read in.
+                    if ((failAt == 0 && undo != "none") || (failAt == 1 && undo != "none"))
+                        continue;
+                    for (const bool recordStays : {false, true}) {
+                        const QString step =
+                            failAt == 0 ? QString("no write fails") : QString("write %1 fails").arg(failAt);
+                        QTest::addRow("%s, undo fails at %s entry, record %s%s", qPrintable(step), qPrintable(undo),
+                                      recordStays ? "stays" : "goes", oldFiles)
+                            << failAt << undo << recordStays << takesOut;
+                    }
                 }
             }
+            for (const QString& undo : {QString("first"), QString("every")})
+                QTest::addRow("no write fails, record stays, undo fails at %s entry%s", qPrintable(undo), oldFiles)
+                    << 0 << undo << true << takesOut;
         }
-        for (const QString& undo : {QString("first"), QString("every")})
-            QTest::addRow("no write fails, record stays, undo fails at %s entry", qPrintable(undo))
-                << 0 << undo << true;
     }
     void aFailureAtAnyStepEndsInOneOfTheTwoWholeStates()
     {
         QFETCH(int, failAt);
         QFETCH(QString, undo);
         QFETCH(bool, recordStays);
+        QFETCH(bool, takesOut);
+        QStringList takeOut;
+        if (takesOut) {
+            // The new version ships one of them again as it stands, to the byte and the second: only its record
+            // tells an undo that it is the old one.
+            const QString options = m_instance + "/minecraft/options.txt";
+            writeFile(options, readFile(m_staging + "/minecraft/options.txt"));
+            std::filesystem::last_write_time(
+                FS::toStdPath(options),
+                std::filesystem::last_write_time(FS::toStdPath(m_staging + "/minecraft/options.txt")));
+            takeOut = QStringList{m_instance + "/minecraft/mods/kept.jar", options};
+        }
         const auto instanceBefore = folderSnapshot(m_instance);
         const auto outsideBefore = folderSnapshot(m_outside);
-        const auto instanceAfter = laidOver(instanceBefore);
+        auto instanceAfter = laidOver(instanceBefore);
+        if (takesOut)
+            instanceAfter.remove("minecraft/mods/kept.jar");
 
         int writes = 0;
         int undoMoves = 0;
@@ -1048,10 +1070,10 @@ private Q_SLOTS:
                 return !refused;
             });
 
-        const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside);
+        const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside, takeOut);
         faults.reset();
 
-        QCOMPARE(writes, failAt == 0 ? 9 : failAt);
+        QCOMPARE(writes, failAt == 0 ? (takesOut ? 10 : 9) : failAt);
         QCOMPARE(undoRefused, undo != "none");
         QCOMPARE(result.placed, failAt == 0 && !recordStays);
         QVERIFY(!result.clash);
@@ -1355,15 +1377,12 @@ private Q_SLOTS:
         writeFile(game + "/config/sub/file.cfg", "a folder's file");
         // The old version had a file where the new one has a folder.
         writeFile(game + "/resourcepacks", "an old file");
-        const QList<OldFilesAside::OldFile> takeOut{{m_instance, game + "/mods/a.jar"},
-                                                    {m_instance, game + "/mods/linked"},
-                                                    {m_instance, game + "/mods/dangling.jar"},
-                                                    {m_instance, game + "/config/sub"},
-                                                    {m_instance, game + "/mods/none"},
-                                                    {m_instance, game + "/mods/a.jar"},
-                                                    {m_instance, m_outside + "/target/data.txt"},
-                                                    {m_instance, game + "/mods/linked/data.txt"},
-                                                    {m_instance, game + "/resourcepacks"}};
+        // One the new version ships again is replaced instead, in one move.
+        const QStringList takeOut{game + "/options.txt",          game + "/mods/a.jar",
+                                  game + "/mods/linked",          game + "/mods/dangling.jar",
+                                  game + "/config/sub",           game + "/mods/none",
+                                  game + "/mods/a.jar",           m_outside + "/target/data.txt",
+                                  game + "/mods/linked/data.txt", game + "/resourcepacks"};
         const auto instanceBefore = folderSnapshot(m_instance);
         std::optional<UpdateFaultScope> faults;
         if (!fails.isEmpty())
@@ -1383,11 +1402,16 @@ private Q_SLOTS:
             QVERIFY(QFileInfo(game + "/mods/dangling.jar").isSymLink());
         } else {
             QStringList taken;
-            for (const OldFilesAside::Move& move : OldFilesAside::readRecord(m_aside).moves)
+            int optionsMoves = 0;
+            for (const OldFilesAside::Move& move : OldFilesAside::readRecord(m_aside).moves) {
                 if (move.put.value("kind").toString() == "nothing")
                     taken << QDir(m_instance).relativeFilePath(move.original);
+                optionsMoves += move.original == game + "/options.txt" ? 1 : 0;
+            }
             QCOMPARE(taken, (QStringList{"minecraft/mods/a.jar", "minecraft/mods/linked", "minecraft/mods/dangling.jar",
                                          "minecraft/resourcepacks"}));
+            QCOMPARE(optionsMoves, 1);
+            QCOMPARE(readFile(game + "/options.txt"), QByteArray("the pack's options"));
             for (const QString& gone : {"mods/a.jar", "mods/linked", "mods/dangling.jar"})
                 QVERIFY2(!QFileInfo(game + "/" + gone).exists() && !QFileInfo(game + "/" + gone).isSymLink(),
                          qPrintable(gone));

@@ -193,7 +193,7 @@ FlamePackUpdate::Outcome FlamePackUpdate::plan(Files files, Flame::Manifest& pac
                              << "files both versions list from list of downloads";
         const QDir gameFolder(gameRoot);
         for (const QString& path : std::as_const(files.overrides))
-            m_task.scheduleToDelete(gameFolder, path, false, instanceRoot);
+            m_task.scheduleToDelete(gameFolder, path, false);
         // The saves question may have come among them.
         if (!wanted())
             return Outcome::Cancelled;
@@ -248,7 +248,7 @@ Task::Ptr FlamePackUpdate::askOldFiles(std::function<bool()> wanted, std::functi
                 // The files the old version placed went to "mods"; only plain names there are removed.
                 for (const ModPlatform::IndexedVersion& file : *files) {
                     if (const std::optional<QString> path = Flame::oldFilePath("mods", file.fileName))
-                        m_task.scheduleToDelete(gameFolder, *path, true, root);
+                        m_task.scheduleToDelete(gameFolder, *path, true);
                 }
                 done(QString());
             });

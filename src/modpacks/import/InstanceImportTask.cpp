@@ -216,10 +216,10 @@ QStringList InstanceImportTask::unsyncedStagedFiles() const
     return files;
 }
 
-QList<OldFilesAside::OldFile> InstanceImportTask::oldFilesToTakeOut() const
+QStringList InstanceImportTask::oldFilesToTakeOut() const
 {
     const InstanceCreationTask* creation = creationTask();
-    return creation ? creation->oldFilesToTakeOut() : QList<OldFilesAside::OldFile>();
+    return creation ? creation->oldFilesToTakeOut() : QStringList();
 }
 
 bool InstanceImportTask::abort()

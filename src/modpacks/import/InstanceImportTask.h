@@ -51,7 +51,7 @@ public:
 
     void afterCommit(bool committed, std::function<void(const QString& kept)> then) override;
     QStringList unsyncedStagedFiles() const override;
-    QList<OldFilesAside::OldFile> oldFilesToTakeOut() const override;
+    QStringList oldFilesToTakeOut() const override;
     // How the extracted files are put on disk before the pack's importer takes them.
     void setFileSync(PackFileSync::FileSync sync) { m_sync.setFileSync(std::move(sync)); }
 

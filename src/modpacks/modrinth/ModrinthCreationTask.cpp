@@ -361,11 +361,10 @@ void ModrinthCreationTask::oldVersionRead(FunctionStep& step, OldVersion old)
         return;
     }
     const QDir base(existing->gameRoot());
-    const QString root = existing->instanceRoot();
     for (const File& file : old.oldFiles)
-        scheduleToDelete(base, file.path, true, root);
+        scheduleToDelete(base, file.path, true);
     for (const QString& entry : std::as_const(old.overrides))
-        scheduleToDelete(base, entry, false, root);
+        scheduleToDelete(base, entry, false);
     setOverride(true, existing->id());
     qCDebug(modpackLogC) << "Will override instance!";
     step.succeed();
