@@ -416,6 +416,8 @@ QStringList toTakeOut(const QStringList& files, const QString& instance)
 {
     QStringList paths;
     QSet<QString> seen;
+    // An update's files share a few folders: each way is looked at once.
+    QHash<QString, bool> clearWays;
     for (const QString& path : files) {
         if (seen.contains(path))
             continue;
@@ -433,7 +435,11 @@ QStringList toTakeOut(const QStringList& files, const QString& instance)
             qWarning() << "Not removing" << path << "because it lies outside the instance";
             continue;
         }
-        if (!reachedWithoutLinks(instance, path)) {
+        const QString folder = QFileInfo(path).path();
+        auto way = clearWays.constFind(folder);
+        if (way == clearWays.cend())
+            way = clearWays.insert(folder, reachedWithoutLinks(instance, path));
+        if (!*way) {
             qWarning() << "Not removing" << path << "because a folder on its way is a link";
             continue;
         }
