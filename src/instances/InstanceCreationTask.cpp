@@ -281,7 +281,7 @@ void InstanceCreationTask::startClaim()
         const bool taken = m_claim && m_claim->isTaken();
         const OldFilesAside::Earlier& earlier = outcome.value.earlier;
         if (!taken && !m_oldFilesAside.isEmpty())
-            m_claimRefusal = tr("Could not make the folder %1 for the old version's files.").arg(m_oldFilesAside);
+            m_claimRefusal = tr("Could not claim the folder %1 for the old version's files.").arg(m_oldFilesAside);
         else if (!earlier.kept.isEmpty())
             m_claimRefusal = tr("An earlier update of this instance could not be undone; its files are kept in %1. "
                                 "Put them back, or start the launcher again, before you update the instance.")
@@ -293,8 +293,15 @@ void InstanceCreationTask::startClaim()
             outcome.end != PoolEnd::Returned || !taken || !earlier.kept.isEmpty() || !earlier.undone.isEmpty();
         if (m_claimFailed && m_gameFilesTask.get() && m_gameFilesTask.get()->isRunning())
             m_gameFilesTask.abortAndAwaitEnd();
+        if (m_claimFailed && !m_ownWorkEnded)
+            claimRefused(claimFailure());
         concludeOnceAllEnded();
     });
+}
+
+QString InstanceCreationTask::claimFailure() const
+{
+    return m_claimRefusal.isEmpty() ? tr("Failed to remove old conflicting files.") : m_claimRefusal;
 }
 
 void InstanceCreationTask::concludeOnceAllEnded()
@@ -315,7 +322,7 @@ void InstanceCreationTask::concludeOnceAllEnded()
     const Task* gameFiles = m_gameFilesTask.get();
     QString failure;
     if (m_claimFailed)
-        failure = m_claimRefusal.isEmpty() ? tr("Failed to remove old conflicting files.") : m_claimRefusal;
+        failure = claimFailure();
     else if (gameFiles && !gameFiles->wasSuccessful())
         failure = tr("Could not download game files: %1").arg(gameFiles->failReason());
     // Both ends lead here, and the one that comes second may be within the first.

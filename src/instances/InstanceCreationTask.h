@@ -75,6 +75,9 @@ protected:
     // For an update whose own files are on their way: its folder is claimed now, beside the downloads, instead of
     // after them. At most once; finishBeside() starts it otherwise.
     void startClaimBeside();
+    // The claim started beside the task's own downloads failed with `reason`: they are of no use then, and the
+    // task ends them with endBeside().
+    virtual void claimRefused(const QString& reason) { Q_UNUSED(reason); }
     // The task's own files are all in place: the run ends once the game files and the claim have.
     void finishBeside();
     // The task's own work failed or was stopped: the game files stop and, once they and the claim have ended,
@@ -118,6 +121,7 @@ private:
     void startClaim();
     // Ends the run once the game files and the claim have ended.
     void concludeOnceAllEnded();
+    QString claimFailure() const;
     void succeedWithSavedInstance();
     // Undoes what a failed commit left recorded, and lets the claim go; `then` hears what could not come back, in
     // words, or nothing.

@@ -939,8 +939,14 @@ void InstanceList::commitStagedInstance(const QString& stagingPath,
         const QString destination = FS::PathCombine(folder, instanceId);
         if (replaces) {
             QStringList unsynced;
-            if (aside.isEmpty() || !keepPlayerSettings(destination, stagingPath, unsynced))
+            if (aside.isEmpty()) {
+                result->problem = tr("No folder was given for the old version's files.");
                 return false;
+            }
+            if (!keepPlayerSettings(destination, stagingPath, unsynced)) {
+                result->problem = tr("Could not carry the instance's settings into the new version.");
+                return false;
+            }
             // A staged file the task took away since has nothing left to put on disk.
             for (const QString& path : staged)
                 if (QFileInfo::exists(path))

@@ -155,10 +155,13 @@ void InstanceStaging::committedOrNot(const InstanceList::CommitResult& result)
     const quint32 backoff = result.clash || undoFailed ? maxBackoff : m_backoff();
     if (backoff == maxBackoff) {
         m_backoffTimer.stop();
-        const QString reason =
+        QString reason =
             result.clash || undoFailed
                 ? tr("Failed to commit instance: %1").arg(result.problem)
                 : tr("Failed to commit instance, even after multiple retries. It is being blocked by something.");
+        // The last try's own words say what blocks it.
+        if (!result.clash && !undoFailed && !result.problem.isEmpty())
+            reason += '\n' + result.problem;
         m_child->afterCommit(false, [this, reason, keptIn = result.keptIn](const QString& kept) {
             QStringList words{reason};
             // A commit that could not undo itself says where the files are, unless the task has put them back.

@@ -175,6 +175,18 @@ void noteFolderOf(const Move& move, const QString& confinedTo, QSet<QString>& fo
         folders.insert(folder);
 }
 
+// Whether an earlier move of `moves` set the entry that `moves[added]` added aside first (an older release set the
+// old files aside before its commit) and it is back in its place already, or never left it.
+bool setAsideBeforeAndBack(const QList<Move>& moves, qsizetype added)
+{
+    for (qsizetype i = added - 1; i >= 0; --i) {
+        const Move& before = moves.at(i);
+        if (before.original == moves.at(added).original)
+            return !before.aside.isEmpty() && !entryExists(before.aside);
+    }
+    return false;
+}
+
 bool undoMove(const Move& move,
               const QString& aside,
               const QString& confinedTo,
@@ -488,8 +500,16 @@ PutBackEnd finishPutBack(const QString& aside, const PutBack& back)
 PutBack putBack(const QString& aside, const QList<Move>& moves, const QString& confinedTo, Undo undo)
 {
     PutBack result;
-    for (auto it = moves.crbegin(); it != moves.crend(); ++it)
-        result.ok = undoMove(*it, aside, confinedTo, undo, result) && result.ok;
+    for (qsizetype i = moves.size() - 1; i >= 0; --i) {
+        const Move& move = moves.at(i);
+        if (move.aside.isEmpty() && setAsideBeforeAndBack(moves, i)) {
+            // What stands is the old entry, however alike what the update put there may be.
+            result.folders.insert(QDir::cleanPath(aside));
+            noteFolderOf(move, confinedTo, result.folders);
+            continue;
+        }
+        result.ok = undoMove(move, aside, confinedTo, undo, result) && result.ok;
+    }
     return result;
 }
 

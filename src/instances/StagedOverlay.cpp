@@ -56,7 +56,10 @@ struct TakenOut
     struct Entry
     {
         QString path;
+        QString relative;
         Platform::EntryIdentity identity;
+        // Hard links are entries of their own: only an entry of one name is known by what it is.
+        bool oneName = true;
         // A staged file or link of its name replaces it instead: one move, whose undo, however long after, tells
         // the old entry from what the new version put there.
         bool replaced = false;
@@ -67,10 +70,20 @@ struct TakenOut
 
     void add(const QString& instance, const QString& path)
     {
-        if (const std::optional<Platform::EntryIdentity> identity = Platform::entryIdentity(path)) {
-            byName.insert(QDir(instance).relativeFilePath(path).toCaseFolded(), entries.size());
-            entries.append({path, *identity});
+        quint64 names = 0;
+        const std::optional<Platform::EntryIdentity> identity = Platform::entryIdentity(path, &names);
+        if (!identity)
+            return;
+        const QString relative = QDir(instance).relativeFilePath(path);
+        const QString folded = relative.toCaseFolded();
+        // The same entry again, in another letter case: it goes once.
+        const auto named = byName.equal_range(folded);
+        for (auto it = named.first; names == 1 && it != named.second; ++it) {
+            if (entries.at(*it).identity == *identity)
+                return;
         }
+        byName.insert(folded, entries.size());
+        entries.append({path, relative, *identity, names == 1});
     }
     // Which of the entries stands at `target`, `relative` below the instance; -1 for none.
     qsizetype find(const QString& relative, const fs::path& target) const
@@ -80,7 +93,8 @@ struct TakenOut
             return -1;
         const std::optional<Platform::EntryIdentity> identity = Platform::entryIdentity(FS::fromStdPath(target));
         for (auto it = named.first; identity && it != named.second; ++it) {
-            if (entries.at(*it).identity == *identity)
+            const Entry& entry = entries.at(*it);
+            if (entry.identity == *identity && (entry.relative == relative || entry.oneName))
                 return *it;
         }
         return -1;
@@ -531,6 +545,9 @@ Result apply(const QString& staging,
                 OldFilesAside::dropRecord(aside);
             else
                 OldFilesAside::writeRecord(aside, {instance, earlier});
+        } else {
+            // The record still names this commit's moves: a second one laid over it could not tell them from its own.
+            result.keptIn = aside;
         }
         result.problem = tr("Could not put the new version in place (%1); the instance is as it was.").arg(failure);
     } else {

@@ -14,6 +14,7 @@ struct EntryIdentity
     quint64 entry = 0;
     bool operator==(const EntryIdentity&) const = default;
 };
-// Nothing when nothing stands at `path` or it cannot be looked at.
-std::optional<EntryIdentity> entryIdentity(const QString& path);
+// Nothing when nothing stands at `path` or it cannot be looked at. `names`, when given, gets how many names the
+// entry has (more than one for hard links).
+std::optional<EntryIdentity> entryIdentity(const QString& path, quint64* names = nullptr);
 }  // namespace Platform

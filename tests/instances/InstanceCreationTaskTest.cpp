@@ -599,8 +599,9 @@ private Q_SLOTS:
         QTest::newRow("an earlier update's record stands")
             << "earlier"
             << "An earlier update of this instance had not ended; it is undone now. Start the update again.";
-        QTest::newRow("no room for the update's folder") << "no room"
-                                                         << "Could not make the folder %1 for the old version's files.";
+        QTest::newRow("no room for the update's folder")
+            << "no room"
+            << "Could not claim the folder %1 for the old version's files.";
         QTest::newRow("no folder given for the update") << "no folder"
                                                         << "Failed to remove old conflicting files.";
     }

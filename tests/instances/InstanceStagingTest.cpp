@@ -696,8 +696,12 @@ private Q_SLOTS:
         staging->start();
         QVERIFY(failed.wait(10000));
         QVERIFY(clock.elapsed() >= 7400);
-        QCOMPARE(failed.first().first().toString(),
+        // The last try's own words follow: what blocks it.
+        const QStringList words = failed.first().first().toString().split('\n');
+        QCOMPARE(words.size(), 2);
+        QCOMPARE(words.first(),
                  QString("Failed to commit instance, even after multiple retries. It is being blocked by something."));
+        QVERIFY2(words.last().startsWith("Could not put the new version in place ("), qPrintable(words.last()));
         QCOMPARE(stagingLeftovers(fixture.instancesPath()).size(), 1);
     }
 };

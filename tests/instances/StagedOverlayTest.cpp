@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -256,6 +257,9 @@ private Q_SLOTS:
                                                      << "as it was";
         QTest::newRow("new names that cannot be put on disk") << 0 << "sync fails"
                                                               << "as it was";
+        // The record still names the commit's moves then: no second commit may be laid over it.
+        QTest::newRow("neither the new names nor the undo reach the disk") << 0 << "no folder sync"
+                                                                           << "as it was";
         QTest::newRow("another launcher settles records meanwhile") << 0 << "settling"
                                                                     << "renamed";
         QTest::newRow("cut short half-way, then started again") << 0 << "crash"
@@ -289,7 +293,7 @@ private Q_SLOTS:
             });
         // Whether the record that takes the update back is open, on disk, when its undo begins.
         std::optional<bool> openAtUndo;
-        if (during == "sync fails")
+        if (during == "sync fails" || during == "no folder sync")
             faults.emplace([&](UpdateFaults::Step step, const QString& from, const QString& to) {
                 if (step == UpdateFaults::Step::Move && from != finalRecord() && to.startsWith(m_staging) &&
                     !openAtUndo)
@@ -316,6 +320,8 @@ private Q_SLOTS:
             }
             if (during == "settling")
                 OldFilesAside::recover(keptRoot, instances);
+            if (during == "no folder sync" && !folders.isEmpty())
+                return false;
             return (during != "sync fails" || !namesSync) && FS::syncFoldersAndFiles(folders, files);
         };
 
@@ -365,9 +371,11 @@ private Q_SLOTS:
             QCOMPARE(inodes(m_staging).isEmpty(), outcome == "renamed");
             return;
         }
-        if (during == "crash") {
+        if (during == "crash" || during == "no folder sync") {
             QCOMPARE(result.keptIn, m_aside);
             QVERIFY(QFileInfo::exists(record()));
+            if (during == "no folder sync")
+                QVERIFY2(result.problem.endsWith("; the instance is as it was."), qPrintable(result.problem));
             // The next start deletes the staging area whole, then undoes what the record names.
             QVERIFY(FS::deletePath(instances + "/.tmp"));
             OldFilesAside::recover(keptRoot, instances);
@@ -1377,12 +1385,23 @@ private Q_SLOTS:
         writeFile(game + "/config/sub/file.cfg", "a folder's file");
         // The old version had a file where the new one has a folder.
         writeFile(game + "/resourcepacks", "an old file");
+        // A second name of the file the new version replaces, in another letter case, is a name of its own.
+        writeFile(game + "/mods/new.jar", "the old new.jar");
+        QCOMPARE(::link(QFile::encodeName(game + "/mods/new.jar").constData(),
+                        QFile::encodeName(game + "/mods/New.jar").constData()),
+                 0);
         // One the new version ships again is replaced instead, in one move.
-        const QStringList takeOut{game + "/options.txt",          game + "/mods/a.jar",
-                                  game + "/mods/linked",          game + "/mods/dangling.jar",
-                                  game + "/config/sub",           game + "/mods/none",
-                                  game + "/mods/a.jar",           m_outside + "/target/data.txt",
-                                  game + "/mods/linked/data.txt", game + "/resourcepacks"};
+        const QStringList takeOut{game + "/mods/New.jar",
+                                  game + "/options.txt",
+                                  game + "/mods/a.jar",
+                                  game + "/mods/linked",
+                                  game + "/mods/dangling.jar",
+                                  game + "/config/sub",
+                                  game + "/mods/none",
+                                  game + "/mods/a.jar",
+                                  m_outside + "/target/data.txt",
+                                  game + "/mods/linked/data.txt",
+                                  game + "/resourcepacks"};
         const auto instanceBefore = folderSnapshot(m_instance);
         std::optional<UpdateFaultScope> faults;
         if (!fails.isEmpty())
@@ -1408,8 +1427,10 @@ private Q_SLOTS:
                     taken << QDir(m_instance).relativeFilePath(move.original);
                 optionsMoves += move.original == game + "/options.txt" ? 1 : 0;
             }
-            QCOMPARE(taken, (QStringList{"minecraft/mods/a.jar", "minecraft/mods/linked", "minecraft/mods/dangling.jar",
-                                         "minecraft/resourcepacks"}));
+            QCOMPARE(taken, (QStringList{"minecraft/mods/New.jar", "minecraft/mods/a.jar", "minecraft/mods/linked",
+                                         "minecraft/mods/dangling.jar", "minecraft/resourcepacks"}));
+            QVERIFY(!QFileInfo::exists(game + "/mods/New.jar"));
+            QCOMPARE(readFile(game + "/mods/new.jar"), QByteArray("new"));
             QCOMPARE(optionsMoves, 1);
             QCOMPARE(readFile(game + "/options.txt"), QByteArray("the pack's options"));
             for (const QString& gone : {"mods/a.jar", "mods/linked", "mods/dangling.jar"})
@@ -1421,6 +1442,29 @@ private Q_SLOTS:
         }
         // What a link led to is never touched.
         QCOMPARE(readFile(m_outside + "/target/data.txt"), QByteArray("outside"));
+    }
+
+    // An older release set an old file aside before its commit, which shipped it again as it stood, to the byte
+    // and the second; an undo brought it back and was cut short before its record went. The next undo leaves it:
+    // it is the old file, not what the commit put there.
+    void anOldFileBackAlreadyStaysForTheNextUndo()
+    {
+        const QString options = m_instance + "/minecraft/options.txt";
+        const QString shipped = m_staging + "/minecraft/options.txt";
+        writeFile(options, readFile(shipped));
+        std::filesystem::last_write_time(FS::toStdPath(options),
+                                         std::filesystem::last_write_time(FS::toStdPath(shipped)));
+        const auto instanceBefore = folderSnapshot(m_instance);
+        const auto setAside = setAsideByARunCutShort({options});
+        QVERIFY(setAside);
+        QVERIFY(QFile::rename(setAside->first().aside, options));
+        QVERIFY(OldFilesAside::writeRecord(
+            m_aside, {m_instance, *setAside + QList<OldFilesAside::Move>{{options, {}, EntryPrint::of(shipped)}}}));
+        QVERIFY(EntryPrint::matches(EntryPrint::of(shipped), options));
+
+        OldFilesAside::recover(QFileInfo(m_aside).path(), QFileInfo(m_instance).path());
+        QCOMPARE(folderSnapshot(m_instance), instanceBefore);
+        QVERIFY(!QFileInfo::exists(m_aside));
     }
 
     // A start that finishes an update whose record is final puts the update's names on disk before the record and

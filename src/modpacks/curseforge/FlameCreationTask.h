@@ -81,6 +81,8 @@ protected:
     void startCreation() override;
     // The instance is saved here, set up, before its game files come.
     void beforeGameFiles() override;
+    // The mods still coming are of no use to an update that cannot go on.
+    void claimRefused(const QString& reason) override { failAsIs(reason); }
 
 private:
     // How the install ends when it does not get through its steps.
@@ -215,8 +217,8 @@ private:
     QString m_gameFolderName = "minecraft";
     // Decided by the first end that did not get through the steps.
     std::optional<Ending> m_ending;
-    // While the game files and the old files' moves begun beside the steps end; then what of the old files
-    // could not come back, in words.
+    // While the game files and the update's claim begun beside the steps end; then what of the old files could
+    // not come back, in words.
     bool m_endingBeside = false;
     QString m_keptAside;
     // Held until the task goes: a step's question may still be open when the install has ended.

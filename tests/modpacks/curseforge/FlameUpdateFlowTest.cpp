@@ -21,8 +21,10 @@
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "instances/BaseInstance.h"
+#include "instances/EntryPrint.h"
 #include "instances/InstanceQuestions.h"
 #include "instances/InstanceStaging.h"
+#include "instances/OldFilesAside.h"
 #include "modpacks/Override.h"
 #include "modpacks/import/InstanceImportTask.h"
 #include "tasks/DurableWrites.h"
@@ -320,6 +322,35 @@ private Q_SLOTS:
         QVERIFY(gameFilesWhileDownloading);
         QVERIFY(!oldFileGoneWhileDownloading);
         QCOMPARE(mods(), (QStringList{"mine.jar", "three.jar", "two.jar"}));
+        QCOMPARE(keptFolders(), QStringList());
+    }
+
+    // An earlier update's record of the instance stands: the update cannot go on, and ends without waiting for the
+    // mods still coming.
+    void anUpdateThatCannotGoOnEndsItsDownloads()
+    {
+        makeOldInstance();
+        serveFileRecords();
+        const QString earlier = m_launcher->instancesPath() + "/.old-files/earlier";
+        const QString instance = m_launcher->instancesPath() + "/old";
+        writeFile(earlier + "/0", "an earlier update's old file");
+        {
+            // The earlier update's record is the test's own fixture.
+            const MainThreadCheck::AllowedHere fixtureRecord;
+            QVERIFY(OldFilesAside::writeRecord(
+                earlier, {instance, {{oldGame() + "/mods/earlier.jar", earlier + "/0", EntryPrint::nothing()}}}));
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const auto askedAt = std::make_shared<qint64>(-1);
+        serveThreeLate(20000, 200, clock, askedAt);
+        const QString outcome = update(flowManifest({2, 3}));
+        QCOMPARE(
+            outcome,
+            QString("An earlier update of this instance had not ended; it is undone now. Start the update again."));
+        QVERIFY2(clock.elapsed() < 15000, "the update waited for the download");
+        QCOMPARE(instanceFolders(), QStringList{"old"});
+        QCOMPARE(mods(), (QStringList{"earlier.jar", "mine.jar", "one.jar", "one.jar.disabled", "two.jar"}));
         QCOMPARE(keptFolders(), QStringList());
     }
 
