@@ -33,6 +33,7 @@ bool putBackAsRecorded(const QString& aside)
         OldFilesAside::putBack(aside, all.moves, all.instance, OldFilesAside::Undo::Later);
     if (OldFilesAside::finishPutBack(aside, back) != OldFilesAside::PutBackEnd::Done)
         return false;
+    // All is back: a folder left without its record goes at the next start.
     FS::deletePath(aside);
     return true;
 }
@@ -247,7 +248,7 @@ struct Claimed
 
 void InstanceCreationTask::startClaim()
 {
-    qDebug() << "Removing old files";
+    qDebug() << "Claiming the update's folder";
     m_claimStarted = true;
     // On the instances' file system, outside the staging area that start-up clears: the commit moves the old files
     // there, not away, so that a commit that fails, or a run that ends half-way, gets them back.
@@ -301,7 +302,7 @@ void InstanceCreationTask::startClaim()
 
 QString InstanceCreationTask::claimFailure() const
 {
-    return m_claimRefusal.isEmpty() ? tr("Failed to remove old conflicting files.") : m_claimRefusal;
+    return m_claimRefusal.isEmpty() ? tr("Could not claim a folder for the old version's files.") : m_claimRefusal;
 }
 
 void InstanceCreationTask::concludeOnceAllEnded()
@@ -311,7 +312,7 @@ void InstanceCreationTask::concludeOnceAllEnded()
     if (m_claiming) {
         // Only the claim is left, and an earlier update's put-back does not stop half-way.
         setAbortable(false);
-        setStatus(tr("Removing old conflicting files..."));
+        setStatus(tr("Settling earlier updates of the instance..."));
         return;
     }
     if (m_endBeside) {

@@ -403,8 +403,7 @@ Result apply(const QString& staging,
     const UpdateClaim claim(aside);
     bool readable = true;
     const QList<OldFilesAside::Move> earlier = OldFilesAside::readRecord(aside, &readable).moves;
-    // Moves an earlier run recorded here (an older release set the old files aside before its commit, or a commit
-    // tried before) must stay recorded with the new ones.
+    // Moves a commit tried before recorded here must stay recorded with the new ones.
     if (!readable) {
         result.problem = tr("Could not read the record of the update's changes in %1.").arg(aside);
         return result;
@@ -442,6 +441,8 @@ Result apply(const QString& staging,
     QStringList renamedFrom;
     Written written;
     QString failure;
+    if (takenOut > 0)
+        qDebug() << "Removing old files";
     for (qsizetype i = 0; i < takenOut && failure.isEmpty(); ++i) {
         const OldFilesAside::Move& move = moves.at(i);
         if (OldFilesAside::moveEntry(move.original, move.aside)) {
@@ -465,6 +466,10 @@ Result apply(const QString& staging,
                 placement = place(source, target, false, written, error);
                 if (placement.renamed)
                     renamedFrom.last() = FS::fromStdPath(source);
+                // What took the free place meanwhile is not the update's: its undo leaves it, and the old file
+                // aside.
+                if (!placement.entered)
+                    done.last().put = EntryPrint::nothing();
             } else {
                 error = std::make_error_code(std::errc::io_error);
             }
@@ -540,16 +545,18 @@ Result apply(const QString& staging,
     if (allGivenBack && back.ok && !back.keep) {
         // The moves an earlier run recorded stay recorded until they are undone too; a record that still names
         // this commit's moves finds nothing of them to undo. It may stop naming them only once the undo is on disk.
-        if (undoOnDisk(destination, done, renamedFrom, aside, back, sync)) {
-            if (earlier.isEmpty())
-                OldFilesAside::dropRecord(aside);
-            else
-                OldFilesAside::writeRecord(aside, {instance, earlier});
+        const bool settled = undoOnDisk(destination, done, renamedFrom, aside, back, sync) &&
+                             (earlier.isEmpty() ? OldFilesAside::dropRecord(aside)
+                                                : OldFilesAside::writeRecord(aside, {instance, earlier}));
+        if (settled) {
+            result.problem = tr("Could not put the new version in place (%1); the instance is as it was.").arg(failure);
         } else {
             // The record still names this commit's moves: a second one laid over it could not tell them from its own.
             result.keptIn = aside;
+            result.problem = tr("Could not put the new version in place (%1); the old version is back, but not yet "
+                                "for good: the next start finishes putting it back.")
+                                 .arg(failure);
         }
-        result.problem = tr("Could not put the new version in place (%1); the instance is as it was.").arg(failure);
     } else {
         result.problem =
             tr("Could not put the new version in place (%1), nor put all of the old one back.").arg(failure);

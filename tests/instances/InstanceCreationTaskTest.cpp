@@ -603,7 +603,7 @@ private Q_SLOTS:
             << "no room"
             << "Could not claim the folder %1 for the old version's files.";
         QTest::newRow("no folder given for the update") << "no folder"
-                                                        << "Failed to remove old conflicting files.";
+                                                        << "Could not claim a folder for the old version's files.";
     }
     void anUpdatesOldFilesStayWhileTheGameFilesCome()
     {

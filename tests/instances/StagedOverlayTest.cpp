@@ -375,7 +375,8 @@ private Q_SLOTS:
             QCOMPARE(result.keptIn, m_aside);
             QVERIFY(QFileInfo::exists(record()));
             if (during == "no folder sync")
-                QVERIFY2(result.problem.endsWith("; the instance is as it was."), qPrintable(result.problem));
+                QVERIFY2(result.problem.endsWith(" the next start finishes putting it back."),
+                         qPrintable(result.problem));
             // The next start deletes the staging area whole, then undoes what the record names.
             QVERIFY(FS::deletePath(instances + "/.tmp"));
             OldFilesAside::recover(keptRoot, instances);
@@ -1095,8 +1096,11 @@ private Q_SLOTS:
             QCOMPARE(result.keptIn, m_aside);
             QVERIFY(QFileInfo::exists(record()));
         } else {
-            QVERIFY2(result.problem.endsWith("; the instance is as it was."), qPrintable(result.problem));
-            QCOMPARE(result.keptIn, QString());
+            // A record that stays still names the commit's moves: the commit is not tried again over it.
+            QVERIFY2(result.problem.endsWith(recordStays ? " the next start finishes putting it back."
+                                                         : "; the instance is as it was."),
+                     qPrintable(result.problem));
+            QCOMPARE(result.keptIn, recordStays ? m_aside : QString());
             QCOMPARE(folderSnapshot(m_instance), instanceBefore);
             QCOMPARE(QFileInfo::exists(record()), recordStays);
         }
@@ -1444,6 +1448,26 @@ private Q_SLOTS:
         QCOMPARE(readFile(m_outside + "/target/data.txt"), QByteArray("outside"));
     }
 
+    // Something takes the place of a replaced file between its move aside and the new file's rename (the game,
+    // a sync tool): the commit's undo leaves it, and keeps the old file aside for the player.
+    void anEntryThatTakesAReplacedPlaceStays()
+    {
+        const QString options = m_instance + "/minecraft/options.txt";
+        const UpdateFaultScope faults([&](UpdateFaults::Step step, const QString&, const QString& to) {
+            if (step == UpdateFaults::Step::Place && to == options)
+                writeFile(options, "written by the game meanwhile");
+            return true;
+        });
+        const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside);
+        QVERIFY(!result.placed);
+        QCOMPARE(readFile(options), QByteArray("written by the game meanwhile"));
+        QCOMPARE(result.keptIn, m_aside);
+        QStringList keptAside;
+        for (const QString& name : QDir(m_aside).entryList(QDir::Files))
+            keptAside << readFile(m_aside + "/" + name);
+        QVERIFY2(keptAside.contains("the player's own options"), qPrintable(keptAside.join(", ")));
+    }
+
     // An older release set an old file aside before its commit, which shipped it again as it stood, to the byte
     // and the second; an undo brought it back and was cut short before its record went. The next undo leaves it:
     // it is the old file, not what the commit put there.
@@ -1513,7 +1537,8 @@ private Q_SLOTS:
                 return step != UpdateFaults::Step::DropRecord && (step != UpdateFaults::Step::Place || ++writes < 3);
             });
             const StagedOverlay::Result failed = StagedOverlay::apply(m_staging, m_instance, m_aside);
-            QVERIFY(failed.problem.endsWith("the instance is as it was."));
+            QVERIFY2(failed.problem.endsWith(" the next start finishes putting it back."), qPrintable(failed.problem));
+            QCOMPARE(failed.keptIn, m_aside);
             QVERIFY(QFileInfo::exists(record()));
         }
         const QString keptRoot = QFileInfo(m_aside).path();

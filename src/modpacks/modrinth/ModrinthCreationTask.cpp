@@ -361,10 +361,19 @@ void ModrinthCreationTask::oldVersionRead(FunctionStep& step, OldVersion old)
         return;
     }
     const QDir base(existing->gameRoot());
+    const QPointer<FunctionStep> asking(&step);
     for (const File& file : old.oldFiles)
         scheduleToDelete(base, file.path, true);
     for (const QString& entry : std::as_const(old.overrides))
         scheduleToDelete(base, entry, false);
+    // The saves question may have come among them, and outlasted the update or the instance.
+    if (!asking || !step.isRunning())
+        return;
+    existing = m_instanceToUpdate;
+    if (!existing) {
+        step.fail(tr("The instance being updated is gone."));
+        return;
+    }
     setOverride(true, existing->id());
     qCDebug(modpackLogC) << "Will override instance!";
     step.succeed();
@@ -718,16 +727,27 @@ void ModrinthCreationTask::takeOverInstance(FunctionStep& step)
         step.fail(tr("The instance being updated is gone."));
         return;
     }
-    // From here on the old version's files go; stopping half-way would leave neither version.
+    // The instance's settings are carried into the staged ones here, all or none.
     setAbortable(false);
     const BaseInstance* existing = m_instanceToUpdate;
     // Into the staged settings only, which the commit lays over the instance's: until then the instance is the
     // old version, and stays it when the update fails or is cancelled.
     const QString oldName = existing->name();
     const QString newName = m_instance->name();
-    if (oldName.contains(existing->getManagedPackVersionName()) && oldName != newName &&
-        !askForChangingInstanceName(m_questions, oldName, newName))
-        m_instance->setName(oldName);
+    if (oldName.contains(existing->getManagedPackVersionName()) && oldName != newName) {
+        const QPointer<FunctionStep> asking(&step);
+        const bool rename = askForChangingInstanceName(m_questions, oldName, newName);
+        // The question may have outlasted the update, or the instance.
+        if (!asking || !step.isRunning() || !m_instance)
+            return;
+        existing = m_instanceToUpdate;
+        if (!existing) {
+            step.fail(tr("The instance being updated is gone."));
+            return;
+        }
+        if (!rename)
+            m_instance->setName(oldName);
+    }
     existing->reopenJavaChoiceIn(*m_instance);
     step.succeed();
 }
