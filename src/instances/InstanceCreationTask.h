@@ -135,7 +135,7 @@ private:
     QString m_oldFilesAside;
     // Held from before the first record of the update until it is final or undone.
     std::shared_ptr<UpdateClaim> m_claim;
-    // Why the update cannot go on, when an earlier update's record stood in the way.
+    // Why the update cannot go on: its folder could not be claimed, or an earlier update's record stood in the way.
     QString m_claimRefusal;
     bool m_gameFilesEnded = false;
     // The task's own work has ended: finishCreation(), finishBeside() or endBeside() came.

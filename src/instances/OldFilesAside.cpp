@@ -175,16 +175,17 @@ void noteFolderOf(const Move& move, const QString& confinedTo, QSet<QString>& fo
         folders.insert(folder);
 }
 
-// Whether an earlier move of `moves` set the entry that `moves[added]` added aside first (an older release set the
-// old files aside before its commit) and it is back in its place already, or never left it.
-bool setAsideBeforeAndBack(const QList<Move>& moves, qsizetype added)
+// For each move, the one before it on the same entry, or -1: an older release set the old files aside before its
+// commit added entries of the same names.
+QList<qsizetype> earlierMovesOnTheSameEntry(const QList<Move>& moves)
 {
-    for (qsizetype i = added - 1; i >= 0; --i) {
-        const Move& before = moves.at(i);
-        if (before.original == moves.at(added).original)
-            return !before.aside.isEmpty() && !entryExists(before.aside);
+    QList<qsizetype> earlier(moves.size(), -1);
+    QHash<QString, qsizetype> latest;
+    for (qsizetype i = 0; i < moves.size(); ++i) {
+        earlier[i] = latest.value(moves.at(i).original, -1);
+        latest.insert(moves.at(i).original, i);
     }
-    return false;
+    return earlier;
 }
 
 bool undoMove(const Move& move,
@@ -500,10 +501,14 @@ PutBackEnd finishPutBack(const QString& aside, const PutBack& back)
 PutBack putBack(const QString& aside, const QList<Move>& moves, const QString& confinedTo, Undo undo)
 {
     PutBack result;
+    const QList<qsizetype> earlier = earlierMovesOnTheSameEntry(moves);
     for (qsizetype i = moves.size() - 1; i >= 0; --i) {
         const Move& move = moves.at(i);
-        if (move.aside.isEmpty() && setAsideBeforeAndBack(moves, i)) {
-            // What stands is the old entry, however alike what the update put there may be.
+        const qsizetype before = earlier.at(i);
+        // An entry added where an earlier move set the old one aside, which is back already or never left: what
+        // stands is the old entry, however alike what the update put there may be.
+        if (move.aside.isEmpty() && before >= 0 && !moves.at(before).aside.isEmpty() &&
+            !entryExists(moves.at(before).aside)) {
             result.folders.insert(QDir::cleanPath(aside));
             noteFolderOf(move, confinedTo, result.folders);
             continue;
