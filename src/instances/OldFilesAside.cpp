@@ -461,6 +461,22 @@ QStringList toTakeOut(const QStringList& files, const QString& instance)
     return paths;
 }
 
+bool waysClear(const QStringList& paths, const QString& instance, QString* blocked)
+{
+    QSet<QString> clear;
+    for (const QString& path : paths) {
+        const QString folder = QFileInfo(path).path();
+        if (clear.contains(folder))
+            continue;
+        if (!reachedWithoutLinks(instance, path)) {
+            *blocked = path;
+            return false;
+        }
+        clear.insert(folder);
+    }
+    return true;
+}
+
 bool finishCommit(const QString& aside, const StagedBatch::SideBySide& sideBySide)
 {
     QStringList oldFiles;

@@ -21,6 +21,9 @@ namespace OldFilesAside {
 // those that stand, are no folder and are reached from `instance` without a link on the way (through one, the
 // file is not the instance's own).
 QStringList toTakeOut(const QStringList& files, const QString& instance);
+// Whether every folder between `instance` and each of `paths` stands as a folder of its own, looked at now; the first
+// path it is not so for goes to `blocked`.
+bool waysClear(const QStringList& paths, const QString& instance, QString* blocked);
 
 enum class Undo {
     // What this run did a moment ago, while nothing else wrote into the instance: what it added goes.

@@ -441,7 +441,17 @@ Result apply(const QString& staging,
     QStringList renamedFrom;
     Written written;
     QString failure;
-    if (takenOut > 0)
+    // The moves go by path, and the record's wait may have been long: a folder on their way made a link meanwhile
+    // would lead them out of the instance.
+    QStringList targets;
+    targets.reserve(moves.size());
+    for (const OldFilesAside::Move& move : std::as_const(moves))
+        targets << move.original;
+    QString blocked;
+    if (!OldFilesAside::waysClear(targets, instance, &blocked))
+        failure = tr("a folder on the way to %1 changed while the update was recorded")
+                      .arg(QDir(instance).relativeFilePath(blocked));
+    if (takenOut > 0 && failure.isEmpty())
         qDebug() << "Removing old files";
     for (qsizetype i = 0; i < takenOut && failure.isEmpty(); ++i) {
         const OldFilesAside::Move& move = moves.at(i);

@@ -1448,6 +1448,25 @@ private Q_SLOTS:
         QCOMPARE(readFile(m_outside + "/target/data.txt"), QByteArray("outside"));
     }
 
+    // A folder on the commit's way is made a link elsewhere while its record goes to disk: no move follows it, and
+    // nothing outside the instance is taken or written.
+    void aFolderMadeALinkWhileTheRecordWaitsStopsTheCommit()
+    {
+        const QString mods = m_instance + "/minecraft/mods";
+        writeFile(m_outside + "/mods/kept.jar", "outside");
+        const UpdateFaultScope faults([&](UpdateFaults::Step step, const QString&, const QString&) {
+            if (step == UpdateFaults::Step::RecordOnDisk && !QFileInfo(mods).isSymLink())
+                return QFile::rename(mods, mods + "-real") && QFile::link(m_outside + "/mods", mods);
+            return true;
+        });
+        const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside, {mods + "/kept.jar"});
+        QVERIFY(!result.placed);
+        QVERIFY2(result.problem.contains("minecraft/mods/kept.jar changed while the update was recorded"),
+                 qPrintable(result.problem));
+        QCOMPARE(folderSnapshot(m_outside + "/mods"), (QMap<QString, QByteArray>{{"kept.jar", "file outside"}}));
+        QCOMPARE(readFile(mods + "-real/kept.jar"), QByteArray("kept"));
+    }
+
     // Something takes the place of a replaced file between its move aside and the new file's rename (the game,
     // a sync tool): the commit's undo leaves it, and keeps the old file aside for the player.
     void anEntryThatTakesAReplacedPlaceStays()
