@@ -634,9 +634,8 @@ private Q_SLOTS:
         LogCapture log;
         task.start();
         if (!claimFails) {
-            // The libraries step holds the game files; the update's folder is claimed meanwhile.
-            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(aside), 10000);
-            QCOMPARE(journal, QStringList{"libraries"});
+            // The libraries step holds the game files; the update's folder is claimed meanwhile, in either order.
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(aside) && journal == QStringList{"libraries"}, 10000);
             QVERIFY(finished.isEmpty());
             QCOMPARE(readFile(instance + "/mods/a.jar"), QByteArray("old a"));
             if (ending == "abort")
