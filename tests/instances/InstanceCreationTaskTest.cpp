@@ -408,26 +408,28 @@ private Q_SLOTS:
     // and when that fails too, the files and their record stay, and the words say where they are.
     void whatAFailedCommitLeftIsPutBack_data()
     {
-        QTest::addColumn<bool>("blocked");
-        QTest::newRow("all comes back") << false;
-        QTest::newRow("the instance's folder refuses it") << true;
+        QTest::addColumn<QString>("during");
+        QTest::newRow("all comes back") << "nothing";
+        QTest::newRow("the instance's folder refuses it") << "refused";
+        // The put-back holds the claim to its end: no settling takes the record while the files move.
+        QTest::newRow("its task goes while the files move") << "task goes";
     }
     void whatAFailedCommitLeftIsPutBack()
     {
-        QFETCH(bool, blocked);
+        QFETCH(QString, during);
         InstanceFixture fixture;
         QTemporaryDir old;
         QTemporaryDir asideRoot;
         const QString aside = asideRoot.filePath("instances/.old-files/abc");
-        ScriptedCreationTask task(&m_questions);
-        task.setAsidePath(aside);
-        updateReplacing(task, old.path(), "mods/a.jar");
+        auto task = std::make_unique<ScriptedCreationTask>(&m_questions);
+        task->setAsidePath(aside);
+        updateReplacing(*task, old.path(), "mods/a.jar");
         writeFile(old.path() + "/mods/a.jar", "old a");
-        task.onCreate = [&](ScriptedCreationTask*) { return pendingInstance(fixture, "new"); };
-        QSignalSpy finished(&task, &Task::finished);
-        task.start();
+        task->onCreate = [&](ScriptedCreationTask*) { return pendingInstance(fixture, "new"); };
+        QSignalSpy finished(task.get(), &Task::finished);
+        task->start();
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
-        QVERIFY(task.wasSuccessful());
+        QVERIFY(task->wasSuccessful());
         {
             // What the commit left is the test's own fixture: its record, and the old file it took out.
             const MainThreadCheck::AllowedHere fixtureRecord;
@@ -437,16 +439,35 @@ private Q_SLOTS:
             QVERIFY(QFile::rename(old.path() + "/mods/a.jar", aside + "/0"));
         }
         const QString mods = old.path() + "/mods/";
+        HeldPoolRun run;
         std::optional<UpdateFaultScope> faults;
-        if (blocked)
+        if (during == "refused")
             faults.emplace(
                 [mods](UpdateFaults::Step, const QString&, const QString& to) { return !to.startsWith(mods); });
+        else if (during == "task goes")
+            faults.emplace([point = run.point()](UpdateFaults::Step step, const QString&, const QString&) {
+                if (step == UpdateFaults::Step::Move)
+                    point();
+                return true;
+            });
 
         std::optional<QString> kept;
-        task.afterCommit(false, [&kept](const QString& words) { kept = words; });
+        task->afterCommit(false, [&kept](const QString& words) { kept = words; });
+        if (during == "task goes") {
+            QVERIFY(run.waitUntilHeld());
+            task.reset();
+            {
+                const MainThreadCheck::AllowedHere probe;
+                QVERIFY(!UpdateClaim(aside).isTaken());
+            }
+            run.release();
+            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(aside), 10000);
+            QCOMPARE(readFile(old.path() + "/mods/a.jar"), QByteArray("old a"));
+            return;
+        }
         QTRY_VERIFY_WITH_TIMEOUT(kept.has_value(), 10000);
         faults.reset();
-        if (!blocked) {
+        if (during == "nothing") {
             QCOMPARE(*kept, QString());
             QCOMPARE(readFile(old.path() + "/mods/a.jar"), QByteArray("old a"));
             QVERIFY(!QFileInfo::exists(aside));
