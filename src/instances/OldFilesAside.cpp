@@ -9,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
@@ -59,6 +60,26 @@ bool reachedWithoutLinks(const QString& root, const QString& path)
 {
     return wayBelow(root, path) == Way::Clear;
 }
+
+// reachedWithoutLinks() for many paths below one root, which share a few folders: each folder's way is looked at
+// once.
+class WaysBelow
+{
+public:
+    explicit WaysBelow(QString root) : m_root(std::move(root)) {}
+    bool clear(const QString& path)
+    {
+        const QString folder = QFileInfo(path).path();
+        auto way = m_clear.constFind(folder);
+        if (way == m_clear.cend())
+            way = m_clear.insert(folder, reachedWithoutLinks(m_root, path));
+        return *way;
+    }
+
+private:
+    QString m_root;
+    QHash<QString, bool> m_clear;
+};
 
 bool entryExists(const QString& path)
 {
@@ -429,8 +450,7 @@ QStringList toTakeOut(const QStringList& files, const QString& instance)
 {
     QStringList paths;
     QSet<QString> seen;
-    // An update's files share a few folders: each way is looked at once.
-    QHash<QString, bool> clearWays;
+    WaysBelow ways(instance);
     for (const QString& path : files) {
         if (seen.contains(path))
             continue;
@@ -448,11 +468,7 @@ QStringList toTakeOut(const QStringList& files, const QString& instance)
             qWarning() << "Not removing" << path << "because it lies outside the instance";
             continue;
         }
-        const QString folder = QFileInfo(path).path();
-        auto way = clearWays.constFind(folder);
-        if (way == clearWays.cend())
-            way = clearWays.insert(folder, reachedWithoutLinks(instance, path));
-        if (!*way) {
+        if (!ways.clear(path)) {
             qWarning() << "Not removing" << path << "because a folder on its way is a link";
             continue;
         }
@@ -463,16 +479,12 @@ QStringList toTakeOut(const QStringList& files, const QString& instance)
 
 bool waysClear(const QStringList& paths, const QString& instance, QString* blocked)
 {
-    QSet<QString> clear;
+    WaysBelow ways(instance);
     for (const QString& path : paths) {
-        const QString folder = QFileInfo(path).path();
-        if (clear.contains(folder))
-            continue;
-        if (!reachedWithoutLinks(instance, path)) {
+        if (!ways.clear(path)) {
             *blocked = path;
             return false;
         }
-        clear.insert(folder);
     }
     return true;
 }
