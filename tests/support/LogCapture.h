@@ -49,10 +49,15 @@ public:
             lines.append(entry.message);
         return lines;
     }
+    // A copy of its own: one that shared the list would have a pool thread's next line copy it while it is read.
     QList<Entry> entries() const
     {
         QMutexLocker lock(&mutex());
-        return m_entries;
+        QList<Entry> copy;
+        copy.reserve(m_entries.size());
+        for (const Entry& entry : m_entries)
+            copy.append(entry);
+        return copy;
     }
     QString text() const { return lines().join('\n'); }
     bool contains(const QString& part) const { return text().contains(part); }
