@@ -23,8 +23,10 @@ inline bool runUntilPoolAtRest(QThreadPool& pool, qint64 timeoutMs)
             break;
         if (waited.elapsed() > timeoutMs)
             return false;
-        // Long enough that the waiting thread takes no core from the work it waits for.
-        std::this_thread::sleep_for(std::chrono::microseconds(250));
+        // A busy pool is looked at again after long enough that the waiting thread takes no core from the work it
+        // waits for; an idle one at once, after this thread's events, so that the clock ends with the work.
+        if (idleLooks == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(250));
     }
     return true;
 }
