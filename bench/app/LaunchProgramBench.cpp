@@ -1,8 +1,10 @@
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLocale>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <optional>
 
@@ -51,10 +53,14 @@ class LaunchProgramBench : public QObject
     {
         QFile::remove(stamp);
         const qint64 start = QDateTime::currentMSecsSinceEpoch();
+        // The loop turns all the while: the launcher's requests are answered from it, and QTest::qWait would
+        // leave each up to 5 ms unanswered between its passes.
+        QEventLoop loop;
+        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
         process.start(program, arguments);
-        QDeadlineTimer deadline(120000);
-        while (!deadline.hasExpired() && process.state() != QProcess::NotRunning)
-            QTest::qWait(5);
+        if (process.state() != QProcess::NotRunning)
+            loop.exec();
         const QByteArray stamped = readBytes(stamp);
         if (process.state() != QProcess::NotRunning || stamped.isEmpty())
             return -1;

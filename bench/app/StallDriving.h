@@ -41,6 +41,15 @@ inline bool waitFor(const std::function<bool()>& done, int timeoutMs = g_waitMs)
     return done();
 }
 
+// Lets the event loop turn for `ms`. QTest::qWait sleeps up to 10 ms between its passes over the events, which a
+// stall meter running meanwhile counts as stalls of the launcher.
+inline void turnFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Runs `action` from the event loop, as a click does, and lets the loop turn a little after it.
 inline void step(const std::function<void()>& action)
 {
@@ -76,7 +85,7 @@ public:
     {
         // At rest on two looks in a row: one look may fall between a result handed back and the work it starts.
         const bool landed = runUntilPoolAtRest(*Platform::workPool(), 20000);
-        QTest::qWait(20);
+        turnFor(20);
         const qint64 longest = m_meter.stop();
         if (!landed) {
             qCWarning(stallBench) << "the flow's pool work did not end in time";

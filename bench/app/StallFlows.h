@@ -377,7 +377,7 @@ inline FlowResult closeLauncher(Phase& phase)
 inline FlowResult idle(Phase&)
 {
     StallWindow window;
-    QTest::qWait(1000);
+    turnFor(1000);
     return window.close();
 }
 

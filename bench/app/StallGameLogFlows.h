@@ -65,7 +65,7 @@ inline FlowResult moddedStartLogBursts(Phase& phase)
     for (qsizetype first = 0; first < lines.size(); first += perRead) {
         const QStringList read = lines.mid(first, perRead);
         step([&] { launch->onLogLines(read, MessageLevel::StdOut); });
-        QTest::qWait(10);
+        turnFor(10);
     }
     if (!waitFor([&] { return console.showsAll(*model) && model->rowCount() == groups * entriesPerGroup; })) {
         qCWarning(stallBench) << "the console never showed all of the modded start's lines" << model->rowCount();
@@ -109,7 +109,7 @@ inline FlowResult moddedStartThroughItsProcess(Phase& phase)
     for (qsizetype first = 0; first < lines.size(); first += perRead) {
         const QByteArray read = (lines.mid(first, perRead).join('\n') + '\n').toUtf8();
         step([&] { process.write(read); });
-        QTest::qWait(10);
+        turnFor(10);
     }
     step([&] { process.closeWriteChannel(); });
     // Four entries a group, the player's line and the child's exit line.

@@ -105,7 +105,7 @@ inline FlowResult logWarningsOnTheMainThread(Phase& phase, bool slowPipe)
                         << "Could not download" << QString("mods/some-mod-%1.jar").arg(click * perClick + i)
                         << ": the server answered 404 Not Found";
             });
-            QTest::qWait(10);
+            turnFor(10);
         }
         stall = window.close();
         LauncherLog::closeFile();

@@ -84,7 +84,7 @@ inline FlowResult streamLogBursts(Phase& phase)
     StallWindow window;
     for (const QStringList& chunk : std::as_const(chunks)) {
         step([&] { launch->onLogLines(chunk, MessageLevel::StdOut); });
-        QTest::qWait(20);
+        turnFor(20);
     }
     if (!waitFor([&] { return console.showsAll(*model) && model->rowCount() == bursts * perBurst; })) {
         qCWarning(stallBench) << "the console never showed all of the game's lines";

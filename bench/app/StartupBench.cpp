@@ -58,6 +58,8 @@ private:
         QProcess launcher;
         launcher.setProcessEnvironment(env);
         launcher.setProcessChannelMode(QProcess::SeparateChannels);
+        // The lines waited for come on the error channel: a wait on the output channel would see each one late.
+        launcher.setReadChannel(QProcess::StandardError);
 
         QElapsedTimer timer;
         timer.start();

@@ -208,6 +208,10 @@ public:
     {
         const auto run = [&](Loop& loop, const std::function<qint64()>& download, KeepBy keep) {
             const qint64 downloaded = download();
+            // The download's folder went with its loop: its removal is settled before the work after is timed,
+            // whose sync would take it in otherwise.
+            if (downloaded >= 0 && then)
+                settleDisk();
             loop.add(downloaded, downloaded >= 0 && then ? then(keep) : 0);
         };
         const auto whole = [&] {

@@ -141,11 +141,13 @@ private slots:
 
             // Sizes only: the rows read again change in place first.
             int sizes = 0;
+            // Taken with the last size: the wait below looks only every so often.
+            qint64 sized = -1;
             const QMetaObject::Connection measured =
                 connect(&list, &QAbstractItemModel::dataChanged, &list,
                         [&](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
-                            if (roles.contains(WorldList::SizeRole))
-                                ++sizes;
+                            if (roles.contains(WorldList::SizeRole) && ++sizes == g_worlds)
+                                sized = timer.elapsed();
                         });
             StallProbe probe;
             timer.start();
@@ -153,7 +155,7 @@ private slots:
             list.update();
             QVERIFY(rebuilt.wait(120000));
             QTRY_VERIFY_WITH_TIMEOUT(sizes == g_worlds, 120000);
-            ours.append(timer.elapsed());
+            ours.append(sized);
             disconnect(measured);
             longestStall = std::max(longestStall, probe.longestMs());
         }
