@@ -8,7 +8,10 @@ Found collect(const QString& gameRoot,
               const std::stop_token& stop)
 {
     Found found;
-    const auto leaveOut = [&exclude, &stop](const QFileInfo& file) { return stop.stop_requested() || exclude(file); };
+    // Without a filter nothing is left out.
+    const auto leaveOut = [&exclude, &stop](const QFileInfo& file) {
+        return stop.stop_requested() || (exclude && exclude(file));
+    };
     found.searched =
         OvxZip::collectFileListRecursively(gameRoot, QString(), &found.files, leaveOut, &found.leavingLinks);
     return found;

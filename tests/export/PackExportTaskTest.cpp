@@ -497,6 +497,28 @@ private Q_SLOTS:
         QVERIFY(!entries.contains("overrides/logs/l.log"));
     }
 
+    // An export given no filter keeps every file of the game folder.
+    void anExportWithoutAFilterKeepsEveryFile_data()
+    {
+        QTest::addColumn<bool>("flame");
+        QTest::newRow("modrinth") << false;
+        QTest::newRow("curseforge") << true;
+    }
+    void anExportWithoutAFilterKeepsEveryFile()
+    {
+        QFETCH(bool, flame);
+        ExportFixture fixture;
+        QVERIFY(fixture.start("net.fabricmc.fabric-loader", "0.15.0"));
+        fixture.file("config/x.cfg", "setting=1");
+        fixture.file("logs/l.log", "log");
+        const std::unique_ptr<Task> task = packExport(flame, fixture, {});
+        QVERIFY(runToEnd(task.get(), 20000));
+        QVERIFY2(task->wasSuccessful(), qPrintable(task->failReason()));
+        const QMap<QString, QByteArray> entries = zipEntries(fixture.output());
+        QCOMPARE(entries.value("overrides/config/x.cfg"), QByteArray("setting=1"));
+        QCOMPARE(entries.value("overrides/logs/l.log"), QByteArray("log"));
+    }
+
     // The mod list and the file search may spell one path differently (here the instance is opened through a
     // relative path, and the search walks the absolute one): the mod's own record still describes its file.
     void aModReachedThroughAnotherSpellingOfItsPathKeepsItsRecord_data()
