@@ -12,6 +12,8 @@
 #include "NetTestFixture.h"
 #include "export/ModrinthPackExportTask.h"
 #include "modplatform/modrinth/ModrinthHostRules.h"
+#include "platform/FileFacts.h"
+#include "support/Turns.h"
 
 // A Modrinth pack export of 300 jars (1 GiB) and 5,000 small files, against the standard tools doing the same
 // work in the same run: sha512sum over the jars plus a bsdtar zip of the game folder.
@@ -32,6 +34,12 @@ qint64 timeToolMs(const QString& tool, const QStringList& args, const QString& w
     process.start(tool, args);
     process.waitForFinished(600000);
     return process.exitCode() == 0 ? timer.elapsed() : -1;
+}
+
+bool syncedToDisk(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && Platform::syncFileData(file.handle());
 }
 
 qint64 residentKiB()
@@ -88,10 +96,19 @@ private Q_SLOTS:
         }
 
         const QString toolZip = net.dir()->filePath("tool.zip");
+        // Each run starts once what was written before it is on disk.
+        BenchTurns::settleDisk();
         const qint64 shaMs = timeToolMs("sha512sum", jars);
-        const qint64 zipMs = timeToolMs("bsdtar", {"--format", "zip", "-cf", toolZip, "."}, root);
-        QVERIFY(shaMs >= 0 && zipMs >= 0);
+        BenchTurns::settleDisk();
+        QElapsedTimer zipClock;
+        zipClock.start();
+        // The export ends with its pack on disk; the tool's zip is timed to the same point.
+        const bool zipped =
+            timeToolMs("bsdtar", {"--format", "zip", "-cf", toolZip, "."}, root) >= 0 && syncedToDisk(toolZip);
+        const qint64 zipMs = zipClock.elapsed();
+        QVERIFY(shaMs >= 0 && zipped);
         QFile::remove(toolZip);
+        BenchTurns::settleDisk();
 
         const qint64 before = residentKiB();
         qint64 peak = before;

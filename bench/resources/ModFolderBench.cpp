@@ -87,8 +87,10 @@ qint64 loadAndParse(ModFolderModel& model, qint64* stall)
     QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
     model.update();
     finished.wait(600000);
+    // Waits for the parses' results without spinning: the ticker wakes the loop every 5 ms, and a spinning loop
+    // would take a core from the parses.
     while (model.hasPendingParseTasks())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
     const qint64 elapsed = clock.elapsed();
     timer.stop();

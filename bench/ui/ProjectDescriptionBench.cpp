@@ -1,11 +1,13 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QNetworkReply>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <functional>
 
 #include "NetTestFixture.h"
 #include "ui/widgets/ProjectDescriptionPage.h"
@@ -36,6 +38,24 @@ int imagesInPlace(const QTextDocument* doc)
                 count += it.fragment().length();
     return count;
 }
+
+// Turns the event loop until `done` holds, looking every millisecond. QTRY's waits sleep up to 10 ms between their
+// passes over the events, holding up the server that answers on this thread, and look only every 50 ms.
+bool turnUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    look.start(1);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
 }  // namespace
 
 class ProjectDescriptionBench : public QObject
@@ -64,17 +84,18 @@ private Q_SLOTS:
         QElapsedTimer plainClock;
         plainClock.start();
         int plainDone = 0;
+        qint64 plainMs = -1;
         for (int i = 0; i < g_imageCount; ++i) {
             QNetworkReply* reply =
                 net.network()->get(QNetworkRequest(net.server()->url(QString("/plain/%1.png").arg(i))));
-            connect(reply, &QNetworkReply::finished, this, [&plainDone, reply] {
+            connect(reply, &QNetworkReply::finished, this, [&, reply] {
                 QImage::fromData(reply->readAll());
-                ++plainDone;
+                if (++plainDone == g_imageCount)
+                    plainMs = plainClock.elapsed();
                 reply->deleteLater();
             });
         }
-        QTRY_COMPARE_WITH_TIMEOUT(plainDone, g_imageCount, 60000);
-        const qint64 plainMs = plainClock.elapsed();
+        QVERIFY(turnUntil([&] { return plainDone == g_imageCount; }, 60000));
 
         ProjectDescriptionPage page;
         page.setNetContext(net.context());
@@ -97,7 +118,7 @@ private Q_SLOTS:
         page.setHtml(html);
         page.flush();
         page.viewport()->repaint();
-        QTRY_COMPARE_WITH_TIMEOUT(imagesInPlace(page.document()), g_imageCount, 60000);
+        QVERIFY(turnUntil([&] { return imagesInPlace(page.document()) == g_imageCount; }, 60000));
         const qint64 pageMs = clock.elapsed();
         ticker.stop();
 
