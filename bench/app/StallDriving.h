@@ -12,6 +12,7 @@
 #include "platform/WorkPool.h"
 #include "support/PoolAtRest.h"
 #include "support/StallMeter.h"
+#include "support/TurnUntil.h"
 #include "tasks/Task.h"
 
 // How the stall benchmark drives the launcher from the main thread: steps run from the event loop as clicks
@@ -27,18 +28,7 @@ inline constexpr int g_waitMs = 60000;
 // Returns to the event loop until `done` holds or the time is up; false on the time.
 inline bool waitFor(const std::function<bool()>& done, int timeoutMs = g_waitMs)
 {
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
+    return turnUntil(done, timeoutMs, 5);
 }
 
 // Lets the event loop turn for `ms`. QTest::qWait sleeps up to 10 ms between its passes over the events, which a

@@ -1,15 +1,14 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QImage>
 #include <QNetworkReply>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
-#include <functional>
 
 #include "NetTestFixture.h"
+#include "support/TurnUntil.h"
 #include "ui/widgets/ProjectDescriptionPage.h"
 
 // A description with 50 images (1000 x 500 PNG) from a loopback server, against a plain QNetworkAccessManager
@@ -39,23 +38,6 @@ int imagesInPlace(const QTextDocument* doc)
     return count;
 }
 
-// Turns the event loop until `done` holds, looking every millisecond. QTRY's waits sleep up to 10 ms between their
-// passes over the events, holding up the server that answers on this thread, and look only every 50 ms.
-bool turnUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    look.start(1);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
 }  // namespace
 
 class ProjectDescriptionBench : public QObject
@@ -95,7 +77,7 @@ private Q_SLOTS:
                 reply->deleteLater();
             });
         }
-        QVERIFY(turnUntil([&] { return plainDone == g_imageCount; }, 60000));
+        QVERIFY(turnUntil([&] { return plainDone == g_imageCount; }, 60000, 1));
 
         ProjectDescriptionPage page;
         page.setNetContext(net.context());
@@ -118,7 +100,7 @@ private Q_SLOTS:
         page.setHtml(html);
         page.flush();
         page.viewport()->repaint();
-        QVERIFY(turnUntil([&] { return imagesInPlace(page.document()) == g_imageCount; }, 60000));
+        QVERIFY(turnUntil([&] { return imagesInPlace(page.document()) == g_imageCount; }, 60000, 1));
         const qint64 pageMs = clock.elapsed();
         ticker.stop();
 

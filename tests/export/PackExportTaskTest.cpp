@@ -94,6 +94,24 @@ bool notIndexFile(const QFileInfo& file)
     return file.absoluteFilePath().contains("/.index/");
 }
 
+// A column "flame" with a row for each pack format.
+void addPackFormatRows()
+{
+    QTest::addColumn<bool>("flame");
+    QTest::newRow("modrinth") << false;
+    QTest::newRow("curseforge") << true;
+}
+
+// A Fabric instance whose game folder holds a setting and a log.
+bool startWithAConfigAndALog(ExportFixture& fixture)
+{
+    if (!fixture.start("net.fabricmc.fabric-loader", "0.15.0"))
+        return false;
+    fixture.file("config/x.cfg", "setting=1");
+    fixture.file("logs/l.log", "log");
+    return true;
+}
+
 // A CurseForge or a Modrinth export of the fixture's instance named "Pack", version "1".
 std::unique_ptr<Task> packExport(bool flame, ExportFixture& fixture, std::function<bool(const QFileInfo&)> filter)
 {
@@ -308,12 +326,7 @@ private Q_SLOTS:
 
     // The instance goes while the platform's answer is awaited: the export fails with the reason and writes
     // nothing.
-    void anInstanceThatGoesEndsTheExport_data()
-    {
-        QTest::addColumn<bool>("flame");
-        QTest::newRow("modrinth") << false;
-        QTest::newRow("curseforge") << true;
-    }
+    void anInstanceThatGoesEndsTheExport_data() { addPackFormatRows(); }
     void anInstanceThatGoesEndsTheExport()
     {
         QFETCH(bool, flame);
@@ -457,19 +470,12 @@ private Q_SLOTS:
 
     // The game folder is searched on the pool: start() returns before the search has looked at a file, and the
     // export still ends with the files the filter keeps.
-    void searchesTheGameFolderOffTheCallingThread_data()
-    {
-        QTest::addColumn<bool>("flame");
-        QTest::newRow("modrinth") << false;
-        QTest::newRow("curseforge") << true;
-    }
+    void searchesTheGameFolderOffTheCallingThread_data() { addPackFormatRows(); }
     void searchesTheGameFolderOffTheCallingThread()
     {
         QFETCH(bool, flame);
         ExportFixture fixture;
-        QVERIFY(fixture.start("net.fabricmc.fabric-loader", "0.15.0"));
-        fixture.file("config/x.cfg", "setting=1");
-        fixture.file("logs/l.log", "log");
+        QVERIFY(startWithAConfigAndALog(fixture));
 
         QSemaphore startReturned;
         std::atomic<int> calls{0};
@@ -498,19 +504,12 @@ private Q_SLOTS:
     }
 
     // An export given no filter keeps every file of the game folder.
-    void anExportWithoutAFilterKeepsEveryFile_data()
-    {
-        QTest::addColumn<bool>("flame");
-        QTest::newRow("modrinth") << false;
-        QTest::newRow("curseforge") << true;
-    }
+    void anExportWithoutAFilterKeepsEveryFile_data() { addPackFormatRows(); }
     void anExportWithoutAFilterKeepsEveryFile()
     {
         QFETCH(bool, flame);
         ExportFixture fixture;
-        QVERIFY(fixture.start("net.fabricmc.fabric-loader", "0.15.0"));
-        fixture.file("config/x.cfg", "setting=1");
-        fixture.file("logs/l.log", "log");
+        QVERIFY(startWithAConfigAndALog(fixture));
         const std::unique_ptr<Task> task = packExport(flame, fixture, {});
         QVERIFY(runToEnd(task.get(), 20000));
         QVERIFY2(task->wasSuccessful(), qPrintable(task->failReason()));
@@ -521,12 +520,7 @@ private Q_SLOTS:
 
     // The mod list and the file search may spell one path differently (here the instance is opened through a
     // relative path, and the search walks the absolute one): the mod's own record still describes its file.
-    void aModReachedThroughAnotherSpellingOfItsPathKeepsItsRecord_data()
-    {
-        QTest::addColumn<bool>("flame");
-        QTest::newRow("modrinth") << false;
-        QTest::newRow("curseforge") << true;
-    }
+    void aModReachedThroughAnotherSpellingOfItsPathKeepsItsRecord_data() { addPackFormatRows(); }
     void aModReachedThroughAnotherSpellingOfItsPathKeepsItsRecord()
     {
         QFETCH(bool, flame);
