@@ -215,6 +215,9 @@ bool undoMove(const Move& move,
               Undo undo,
               OldFilesAside::PutBack& result)
 {
+    // Still in place: nothing of it moved.
+    if (OldFilesAside::goesOnceFinal(move))
+        return true;
     // Noted where the move is undone already too: an earlier run may have undone it without its names on disk.
     result.folders.insert(QDir::cleanPath(aside));
     noteFolderOf(move, confinedTo, result.folders);
@@ -328,6 +331,48 @@ QSet<QString> foldersOfUpdate(const OldFilesAside::Record& record, const QString
 
 enum class Settled { Undone, Finished, Kept };
 
+// The old files that `moves` leave in place until their update is final.
+QStringList goingOnceFinal(const QList<Move>& moves)
+{
+    QStringList paths;
+    for (const Move& move : moves)
+        if (OldFilesAside::goesOnceFinal(move))
+            paths << move.original;
+    return paths;
+}
+
+// Removes those of `paths` that still stand, each reached without a link below `confinedTo`, side by side, then
+// puts their folders' names on disk. False when one stays, or its name may not be on disk.
+bool removeOldFiles(const QStringList& paths, const QString& confinedTo, const StagedBatch::SideBySide& sideBySide)
+{
+    WaysBelow ways(confinedTo);
+    QList<bool> reached(paths.size());
+    QSet<QString> folders;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        reached[i] = ways.clear(paths.at(i));
+        folders.insert(QFileInfo(paths.at(i)).path());
+    }
+    std::atomic<bool> allGone = true;
+    sideBySide(paths.size(), [&](qsizetype i) {
+        const QString& path = paths.at(i);
+        if (!reached.at(i)) {
+            qCritical() << "Not removing the old" << path << "- a folder on its way is a link";
+            allGone = false;
+            return;
+        }
+        std::error_code error;
+        if (!UpdateFaults::allows(UpdateFaults::Step::Move, path))
+            error = std::make_error_code(std::errc::operation_not_permitted);
+        else
+            fs::remove(FS::toStdPath(path), error);
+        if (error) {
+            qCritical() << "Could not remove the old" << path << ":" << FS::systemErrorText(error);
+            allGone = false;
+        }
+    });
+    return foldersOnDisk(folders) && allGone;
+}
+
 // Whether a final record's update reached the disk whole: what each entry's last move put stands where it put it
 // (the last, as a file the update first took away may come back with the new version), or the old files had
 // begun to go, which they do only once every name is on disk: an old file missing where what the update put on
@@ -337,12 +382,16 @@ bool reachedTheDisk(const OldFilesAside::Record& record)
 {
     QHash<QString, const Move*> last;
     for (const Move& move : record.moves)
-        last.insert(move.original, &move);
+        if (!OldFilesAside::goesOnceFinal(move))
+            last.insert(move.original, &move);
     QHash<QString, bool> whole;
     for (auto it = last.cbegin(); it != last.cend(); ++it)
         whole.insert(it.key(), !(*it)->put.isEmpty() && EntryPrint::isWhole((*it)->put, it.key()));
     bool allWhole = true;
     for (const Move& move : record.moves) {
+        // An old file that stays in place until the update is final tells nothing of the update's names.
+        if (OldFilesAside::goesOnceFinal(move))
+            continue;
         const bool stands = whole.value(move.original);
         if (stands && !move.aside.isEmpty() && !entryExists(move.aside))
             return true;
@@ -382,6 +431,7 @@ Settled settleFolder(const QString& aside, const QString& instancesFolder, const
         }
         if (record.final && reachedTheDisk(record)) {
             qWarning() << "Finishing an update that reached the disk, from" << aside;
+            removeOldFiles(goingOnceFinal(record.moves), instancesFolder, runInPartsOnWorkPool);
             if (!foldersOnDisk(foldersOfUpdate(record, aside, instancesFolder))) {
                 qCritical() << "Keeping" << aside << "as it is: the names of its update cannot be put on disk";
                 return Settled::Kept;
@@ -489,8 +539,19 @@ bool waysClear(const QStringList& paths, const QString& instance, QString* block
     return true;
 }
 
-bool finishCommit(const QString& aside, const StagedBatch::SideBySide& sideBySide)
+bool finishCommit(const QString& aside,
+                  const QString& instance,
+                  const QStringList& takenOut,
+                  const StagedBatch::SideBySide& sideBySide)
 {
+    // The old files left in place go first, their names on disk before the record goes: a start without the record
+    // would leave one that came back. One that cannot go stays, and the update stands: the record that would
+    // remove it at the next start would as well take the update back once the player changed it.
+    if (!takenOut.isEmpty()) {
+        qDebug() << "Removing old files";
+        if (!removeOldFiles(takenOut, instance, sideBySide))
+            qCritical() << "Some old files of the update recorded in" << aside << "may still be in" << instance;
+    }
     QStringList oldFiles;
     for (const QString& name :
          QDir(aside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {

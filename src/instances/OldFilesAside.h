@@ -14,8 +14,9 @@
 //
 // The folder that holds what was set aside also holds the record of every move (OldFilesRecord.h), written
 // before the moves: a run that ends half-way (a crash, a kill, a put-back that failed) is undone from it at the
-// next start, and while the record is open nothing in the folder is deleted. Once the update's names and its
-// final record are on disk, the record and the old files go side by side.
+// next start, and while the record is open nothing in the folder is deleted. The old files the update only takes
+// away stay in place meanwhile: once the update's names and its final record are on disk, those go, on disk, and
+// then the record and the old files set aside go side by side.
 namespace OldFilesAside {
 // The paths of `files`, old version's files or links, that an update takes out of `instance`: each once, and only
 // those that stand, are no folder and are reached from `instance` without a link on the way (through one, the
@@ -46,10 +47,14 @@ struct PutBack
 // Undoes `moves`, kept in `aside`, last first: what an update added goes, what it set aside comes back. No
 // move reaches through a link on the way below `confinedTo`.
 PutBack putBack(const QString& aside, const QList<Move>& moves, const QString& confinedTo, Undo undo);
-// Ends a commit whose record is final and whose names are on disk: the record goes, on disk, beside the removal
-// of the old files, and then the folder. False when the record cannot go: the folder is then marked kept, so that
-// no start takes the update back.
-bool finishCommit(const QString& aside, const StagedBatch::SideBySide& sideBySide);
+// Ends a commit whose record is final and whose names are on disk: the old files of `takenOut`, left in place in
+// `instance`, go, on disk; then the record goes, on disk, beside the removal of the old files set aside, and then
+// the folder. False when the record cannot go: the folder is then marked kept, so that no start takes the update
+// back.
+bool finishCommit(const QString& aside,
+                  const QString& instance,
+                  const QStringList& takenOut,
+                  const StagedBatch::SideBySide& sideBySide);
 
 enum class PutBackEnd {
     // All came back, on disk, and the record went: the folder may go.

@@ -118,6 +118,11 @@ bool namesOnDisk(const QString& path)
 }  // namespace
 
 namespace OldFilesAside {
+bool goesOnceFinal(const Move& move)
+{
+    return move.aside.isEmpty() && move.put.value("kind").toString() == "nothing";
+}
+
 bool isRecordName(const QString& name)
 {
     return slotOf(name).has_value() || name == droppedName || name == keptName || name == UpdateClaim::fileName;

@@ -15,13 +15,16 @@
 namespace OldFilesAside {
 // What an update did to one entry, so that it can be undone: `original` went to `aside`, or, with `aside` empty,
 // `original` is new. `put` is the print (EntryPrint) of what the update put at `original`, of nothing for an entry
-// it only took away; empty where an older launcher did not say.
+// it only took away; empty where an older launcher did not say. An entry taken away with `aside` empty stays in
+// place until the update is final, and only then goes (goesOnceFinal): there is nothing of it to undo.
 struct Move
 {
     QString original;
     QString aside;
     QJsonObject put;
 };
+// Whether `move` takes an old entry out of the instance only once the update is final.
+bool goesOnceFinal(const Move& move);
 
 struct Record
 {

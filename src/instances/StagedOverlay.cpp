@@ -63,6 +63,8 @@ struct TakenOut
         // A staged file or link of its name replaces it instead: one move, whose undo, however long after, tells
         // the old entry from what the new version put there.
         bool replaced = false;
+        // A staged folder of its name takes its place: it is set aside before the folder comes.
+        bool inTheWay = false;
     };
     QList<Entry> entries;
     // The entries' indexes by their path below the instance, case folded.
@@ -99,11 +101,12 @@ struct TakenOut
         }
         return -1;
     }
-    QStringList left() const
+    // The entries that nothing staged replaces, those in a staged folder's way or the others.
+    QStringList left(bool inTheWay) const
     {
         QStringList paths;
         for (const Entry& entry : entries) {
-            if (!entry.replaced)
+            if (!entry.replaced && entry.inTheWay == inTheWay)
                 paths << entry.path;
         }
         return paths;
@@ -131,10 +134,12 @@ void planFolder(const fs::path& staging,
         fs::file_status there = fs::symlink_status(target, ignored);
         if (!goes.entries.isEmpty() && isEntry(there) && !fs::is_directory(there)) {
             const qsizetype taken = goes.find(path, target);
-            if (taken >= 0 && fs::is_directory(source))
+            if (taken >= 0 && fs::is_directory(source)) {
                 there = fs::file_status(fs::file_type::not_found);
-            else if (taken >= 0)
+                goes.entries[taken].inTheWay = true;
+            } else if (taken >= 0) {
                 goes.entries[taken].replaced = true;
+            }
         }
         if (fs::is_directory(source)) {
             if (!isEntry(there))
@@ -386,7 +391,8 @@ Result apply(const QString& staging,
         taken.add(instance, path);
     Plan plan;
     planFolder(from, to, QString(), taken, plan, error);
-    const QStringList goes = taken.left();
+    const QStringList inTheWay = taken.left(true);
+    const QStringList goes = taken.left(false);
     if (error) {
         result.problem = tr("Could not read the new version in %1: %2").arg(staging, FS::systemErrorText(error));
         return result;
@@ -411,13 +417,18 @@ Result apply(const QString& staging,
     qsizetype replacing = 0;
     for (const Step& step : std::as_const(plan.steps))
         replacing += step.kind == Step::Kind::Replace ? 1 : 0;
-    const QStringList asideNames = freeAsideNames(aside, earlier, goes.size() + replacing);
-    // What the update takes out goes first, then each step in its order.
+    const QStringList asideNames = freeAsideNames(aside, earlier, inTheWay.size() + replacing);
+    // What the update takes out is named first, then each step in its order. Only what stands in a staged folder's
+    // way moves aside, before the steps; the rest stays in place until the update is final: a file that goes then
+    // needs no move out of the way, nor any back.
     QList<OldFilesAside::Move> moves;
-    moves.reserve(goes.size() + plan.steps.size());
+    moves.reserve(inTheWay.size() + goes.size() + plan.steps.size());
     qsizetype named = 0;
-    for (const QString& path : goes)
+    for (const QString& path : inTheWay)
         moves.append({path, aside + '/' + asideNames.at(named++), EntryPrint::nothing()});
+    const qsizetype setAside = moves.size();
+    for (const QString& path : goes)
+        moves.append({path, QString(), EntryPrint::nothing()});
     const qsizetype takenOut = moves.size();
     for (const Step& step : std::as_const(plan.steps)) {
         const QString target = destination + '/' + step.relative;
@@ -451,9 +462,7 @@ Result apply(const QString& staging,
     if (!OldFilesAside::waysClear(targets, instance, &blocked))
         failure = tr("a folder on the way to %1 changed while the update was recorded")
                       .arg(QDir(instance).relativeFilePath(blocked));
-    if (takenOut > 0 && failure.isEmpty())
-        qDebug() << "Removing old files";
-    for (qsizetype i = 0; i < takenOut && failure.isEmpty(); ++i) {
+    for (qsizetype i = 0; i < setAside && failure.isEmpty(); ++i) {
         const OldFilesAside::Move& move = moves.at(i);
         if (OldFilesAside::moveEntry(move.original, move.aside)) {
             done.append(move);
@@ -498,16 +507,16 @@ Result apply(const QString& staging,
 
     // The record turns final with the new names, in one wait: a run that ends meanwhile is finished at the next
     // start where all the update put stands, and undone where anything does not, from the replaced files, all
-    // still aside, as are those taken out (the caller removes them once this returns, with the record:
-    // OldFilesAside::finishCommit). No file system is trusted to keep the order of names by itself, and a copy's size
-    // may reach the disk before its data: the copies go to disk first.
+    // still aside, and those taken out, all still in place (the caller removes both once this returns, then the
+    // record: OldFilesAside::finishCommit). No file system is trusted to keep the order of names by itself, and a
+    // copy's size may reach the disk before its data: the copies go to disk first.
     bool stillFinal = false;
     if (failure.isEmpty()) {
         written.folders.insert(QDir::cleanPath(aside));
         // The folders the old files left: a start may finish the update only with them gone.
         for (const OldFilesAside::Move& move : earlier)
             written.folders.insert(QFileInfo(move.original).path());
-        for (qsizetype i = 0; i < takenOut; ++i)
+        for (qsizetype i = 0; i < setAside; ++i)
             written.folders.insert(QFileInfo(moves.at(i).original).path());
         const QStringList folders(written.folders.cbegin(), written.folders.cend());
         const auto onDisk = [&sync](const QStringList& folders, const QStringList& files) {
@@ -519,6 +528,7 @@ Result apply(const QString& staging,
             failure = tr("its record in %1 cannot be marked final").arg(aside);
         } else if (onDisk(folders, {})) {
             result.placed = true;
+            result.takenOut = goes;
             return result;
         } else {
             failure = tr("its files could not be put on disk");

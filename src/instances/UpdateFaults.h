@@ -8,7 +8,8 @@
 // user, without the rights to lock a folder. Nothing is set in the launcher: every step goes on.
 namespace UpdateFaults {
 enum class Step {
-    // An entry leaves its place: moved, or removed when the update had made it a moment before.
+    // An entry leaves its place: moved, removed when the update had made it a moment before, or an old file
+    // removed once the update is final.
     Move,
     // A new file or link of the update takes its place.
     Place,

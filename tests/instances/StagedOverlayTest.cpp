@@ -541,6 +541,71 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_aside));
     }
 
+    // The old files a commit takes out stay in place until it is final. A run cut short with the record final
+    // finishes at the next start where every new name stands, whatever of the old files went already: the rest go;
+    // where a new name is missing, the update is undone and every old file is still there.
+    void anOldFileLeftInPlaceGoesAtTheNextStartWhereTheUpdateIsWhole_data()
+    {
+        QTest::addColumn<QString>("cutShort");
+        QTest::addColumn<bool>("byNextUpdate");
+        QTest::addColumn<bool>("finished");
+        for (const bool byNextUpdate : {false, true}) {
+            const char* by = byNextUpdate ? ", settled by the next update" : "";
+            QTest::addRow("before any old file went%s", by) << "none gone" << byNextUpdate << true;
+            QTest::addRow("once one old file went%s", by) << "one gone" << byNextUpdate << true;
+            QTest::addRow("a new file's name missing%s", by) << "no new file" << byNextUpdate << false;
+        }
+    }
+    void anOldFileLeftInPlaceGoesAtTheNextStartWhereTheUpdateIsWhole()
+    {
+        QFETCH(QString, cutShort);
+        QFETCH(bool, byNextUpdate);
+        QFETCH(bool, finished);
+        const QString instances = QFileInfo(m_instance).path();
+        const QString kept = m_instance + "/minecraft/mods/kept.jar";
+        const QString world = m_instance + "/minecraft/saves/w/level.dat";
+        const auto instanceBefore = folderSnapshot(m_instance);
+        auto instanceFinished = laidOver(instanceBefore);
+        instanceFinished.remove("minecraft/mods/kept.jar");
+        instanceFinished.remove("minecraft/saves/w/level.dat");
+        QVERIFY(commitLeavingTheFinalRecord({kept, world}));
+        QVERIFY(QFileInfo::exists(kept) && QFileInfo::exists(world));
+        if (cutShort == "one gone")
+            QVERIFY(QFile::remove(kept));
+        else if (cutShort == "no new file")
+            QVERIFY(QFile::remove(m_instance + "/minecraft/mods/new.jar"));
+
+        QVERIFY(FS::deletePath(instances + "/.tmp"));
+        const QString keptRoot = QFileInfo(m_aside).path();
+        if (byNextUpdate) {
+            const OldFilesAside::Earlier earlier =
+                OldFilesAside::settleRecordsOf(keptRoot, instances, m_instance, keptRoot + "/next");
+            QCOMPARE(earlier.undone, finished ? QStringList() : QStringList{m_aside});
+        } else {
+            OldFilesAside::recover(keptRoot, instances);
+        }
+        QCOMPARE(folderSnapshot(m_instance), finished ? instanceFinished : instanceBefore);
+        QVERIFY(!QFileInfo::exists(m_aside));
+    }
+
+    // A folder on the way to an old file left in place is made a link elsewhere before the commit ends: what the
+    // link leads to is never removed.
+    void anOldFileReachedThroughALinkOnceFinalStays()
+    {
+        const QString old = m_instance + "/minecraft/shaderpacks/old.zip";
+        writeFile(old, "old shaders");
+        const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside, {old});
+        QVERIFY(result.placed);
+        QCOMPARE(result.takenOut, QStringList{old});
+        writeFile(m_outside + "/shaders/old.zip", "someone else's");
+        QVERIFY(FS::deletePath(m_instance + "/minecraft/shaderpacks"));
+        QVERIFY(QFile::link(m_outside + "/shaders", m_instance + "/minecraft/shaderpacks"));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Not removing the old .*shaderpacks/old.zip.* link"));
+        QVERIFY(OldFilesAside::finishCommit(m_aside, m_instance, result.takenOut, runInPartsOnWorkPool));
+        QCOMPARE(readFile(m_outside + "/shaders/old.zip"), QByteArray("someone else's"));
+        QVERIFY(!QFileInfo::exists(m_aside));
+    }
+
     // The folders the old files left, in the commit or before it, are on disk with the new names: a start finishes
     // an update only where the old files are gone from them.
     void theFoldersTheOldFilesLeftGoToDiskWithTheNames_data()
@@ -567,9 +632,30 @@ private Q_SLOTS:
             }
             return FS::syncFoldersAndFiles(folders, files);
         };
-        QVERIFY(StagedOverlay::apply(m_staging, m_instance, m_aside, takeOut, {}, sync).placed);
+        const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside, takeOut, {}, sync);
+        QVERIFY(result.placed);
+        if (byAnEarlierRun) {
+            QVERIFY(!QFileInfo::exists(world + "/level.dat"));
+            QVERIFY2(namesSynced.contains(QDir::cleanPath(world)), qPrintable(namesSynced.join(", ")));
+            return;
+        }
+        // Taken out by this commit, the file stays until the commit is final, and its removal is on disk before the
+        // record goes: without the record, a start would leave the file if it came back.
+        QVERIFY(QFileInfo::exists(world + "/level.dat"));
+        QStringList steps;
+        {
+            const UpdateFaultScope faults([&](UpdateFaults::Step step, const QString& from, const QString&) {
+                if (step == UpdateFaults::Step::NamesOnDisk && QDir::cleanPath(from) == QDir::cleanPath(world))
+                    steps << "world on disk";
+                if (step == UpdateFaults::Step::DropRecord)
+                    steps << "record goes";
+                return true;
+            });
+            QVERIFY(OldFilesAside::finishCommit(m_aside, m_instance, result.takenOut, runInPartsOnWorkPool));
+        }
         QVERIFY(!QFileInfo::exists(world + "/level.dat"));
-        QVERIFY2(namesSynced.contains(QDir::cleanPath(world)), qPrintable(namesSynced.join(", ")));
+        QVERIFY2(!steps.isEmpty() && steps.first() == "world on disk" && steps.contains("record goes"),
+                 qPrintable(steps.join(", ")));
     }
 
     // The end of a commit: the final record's removal waits on the disk beside the old files' removal. A record
@@ -594,7 +680,7 @@ private Q_SLOTS:
                                                                                : UpdateFaults::Step::NamesOnDisk) ||
                                                  refused.isEmpty());
             });
-            ended = OldFilesAside::finishCommit(m_aside, runInPartsOnWorkPool);
+            ended = OldFilesAside::finishCommit(m_aside, m_instance, {}, runInPartsOnWorkPool);
         }
         QCOMPARE(ended, refused.isEmpty());
         QCOMPARE(QFileInfo::exists(m_aside), !refused.isEmpty());
@@ -821,14 +907,14 @@ private Q_SLOTS:
 
     // An old file leaves the instance only once the commit's record is whole on disk: a commit whose record is
     // refused, or left empty, takes nothing out, and the next start finds the old file where it was.
-    void theOldFilesGoAsideOnlyOnceTheCommitsRecordIsOnDisk_data()
+    void theOldFilesGoOnlyOnceTheCommitsRecordIsOnDisk_data()
     {
         QTest::addColumn<QString>("wait");
         QTest::newRow("on disk") << "on disk";
         QTest::newRow("refused") << "refused";
         QTest::newRow("cut short, the record left empty") << "cut short";
     }
-    void theOldFilesGoAsideOnlyOnceTheCommitsRecordIsOnDisk()
+    void theOldFilesGoOnlyOnceTheCommitsRecordIsOnDisk()
     {
         QFETCH(QString, wait);
         const QString instances = QFileInfo(m_instance).absolutePath();
@@ -855,7 +941,8 @@ private Q_SLOTS:
         QVERIFY(recordWholeWhenAsked);
         QVERIFY(oldFileThereWhenAsked);
         QCOMPARE(result.placed, wait == "on disk");
-        QCOMPARE(QFileInfo::exists(old), wait != "on disk");
+        // It stays in place until the commit is final.
+        QVERIFY(QFileInfo::exists(old));
 
         QVERIFY(FS::deletePath(instances + "/.tmp"));
         InstanceList list(fixture.globalSettings(), instances);
@@ -1011,8 +1098,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("recordStays");
         QTest::addColumn<bool>("takesOut");
         for (const bool takesOut : {false, true}) {
-            // The old file the commit takes out is its first write.
-            const int writes = takesOut ? 10 : 9;
+            // The old file the commit takes out stays in place until the commit is final: no write of its own.
+            const int writes = 9;
             const char* const oldFiles = takesOut ? ", an old file taken out" : "";
             for (int failAt = 0; failAt <= writes; ++failAt) {
                 for (const QString& undo : {QString("none"), QString("first"), QString("every")}) {
@@ -1053,9 +1140,11 @@ private Q_SLOTS:
         }
         const auto instanceBefore = folderSnapshot(m_instance);
         const auto outsideBefore = folderSnapshot(m_outside);
-        auto instanceAfter = laidOver(instanceBefore);
+        const auto instanceAfter = laidOver(instanceBefore);
+        // The start that finds the final record finishes it: the old file goes.
+        auto instanceFinished = instanceAfter;
         if (takesOut)
-            instanceAfter.remove("minecraft/mods/kept.jar");
+            instanceFinished.remove("minecraft/mods/kept.jar");
 
         int writes = 0;
         int undoMoves = 0;
@@ -1082,7 +1171,7 @@ private Q_SLOTS:
         const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside, takeOut);
         faults.reset();
 
-        QCOMPARE(writes, failAt == 0 ? (takesOut ? 10 : 9) : failAt);
+        QCOMPARE(writes, failAt == 0 ? 9 : failAt);
         QCOMPARE(undoRefused, undo != "none");
         QCOMPARE(result.placed, failAt == 0 && !recordStays);
         QVERIFY(!result.clash);
@@ -1111,7 +1200,7 @@ private Q_SLOTS:
 
         // The next start settles what the record still names; a final update stays as it is.
         OldFilesAside::recover(QFileInfo(m_aside).path(), QFileInfo(m_instance).path());
-        QCOMPARE(folderSnapshot(m_instance), result.placed ? instanceAfter : instanceBefore);
+        QCOMPARE(folderSnapshot(m_instance), result.placed ? instanceFinished : instanceBefore);
         QCOMPARE(folderSnapshot(m_outside), outsideBefore);
         QVERIFY(!QFileInfo::exists(m_aside));
     }
@@ -1375,7 +1464,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fails");
         QTest::newRow("the commit goes through") << "";
         QTest::newRow("a new file cannot be placed") << "/mods/new.jar";
-        QTest::newRow("an old file cannot be taken out") << "/mods/dangling.jar";
+        QTest::newRow("an old file in a new folder's way cannot be set aside") << "/resourcepacks";
+        QTest::newRow("an old file cannot go once the commit is final") << "/mods/dangling.jar";
     }
     void aCommitTakesOutTheOldFilesItIsGiven()
     {
@@ -1407,39 +1497,58 @@ private Q_SLOTS:
                                   game + "/mods/linked/data.txt",
                                   game + "/resourcepacks"};
         const auto instanceBefore = folderSnapshot(m_instance);
+        // What the commit takes out stays in place until it is final; a file that cannot go then stays, and the
+        // update stands.
+        const bool failsOnceFinal = fails == "/mods/dangling.jar";
         std::optional<UpdateFaultScope> faults;
         if (!fails.isEmpty())
             faults.emplace([this, fails](UpdateFaults::Step step, const QString& from, const QString& to) {
-                const bool taking = from.endsWith(fails) && step == UpdateFaults::Step::Move && to.startsWith(m_aside);
+                const bool taking = from.endsWith(fails) && step == UpdateFaults::Step::Move &&
+                                    (to.isEmpty() || to.startsWith(m_aside));
                 return !(taking || (step == UpdateFaults::Step::Place && to.endsWith(fails)));
             });
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Not removing .*config/sub.* because it is a folder"));
         const StagedOverlay::Result result = StagedOverlay::apply(m_staging, m_instance, m_aside, takeOut);
-        faults.reset();
-        QCOMPARE(result.placed, fails.isEmpty());
+        QCOMPARE(result.placed, fails.isEmpty() || failsOnceFinal);
         QVERIFY(!result.clash);
-        if (!fails.isEmpty()) {
+        if (result.placed) {
+            // Only the file in a new folder's way went aside; the others are only recorded, each once.
+            QStringList taken;
+            int optionsMoves = 0;
+            for (const OldFilesAside::Move& move : OldFilesAside::readRecord(m_aside).moves) {
+                if (move.put.value("kind").toString() == "nothing")
+                    taken << QDir(m_instance).relativeFilePath(move.original) +
+                                 (OldFilesAside::goesOnceFinal(move) ? "" : " aside");
+                optionsMoves += move.original == game + "/options.txt" ? 1 : 0;
+            }
+            QCOMPARE(taken,
+                     (QStringList{"minecraft/resourcepacks aside", "minecraft/mods/New.jar", "minecraft/mods/a.jar",
+                                  "minecraft/mods/linked", "minecraft/mods/dangling.jar"}));
+            QCOMPARE(optionsMoves, 1);
+            for (const QString& stays : {"mods/a.jar", "mods/linked", "mods/dangling.jar", "mods/New.jar"})
+                QVERIFY2(QFileInfo(game + "/" + stays).isSymLink() || QFileInfo::exists(game + "/" + stays),
+                         qPrintable(stays));
+            if (failsOnceFinal)
+                QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Could not remove the old .*mods/dangling.jar"));
+            QVERIFY(OldFilesAside::finishCommit(m_aside, m_instance, result.takenOut, runInPartsOnWorkPool));
+        }
+        faults.reset();
+        if (!result.placed) {
             QVERIFY2(result.problem.contains(fails.mid(1)), qPrintable(result.problem));
             QCOMPARE(folderSnapshot(m_instance), instanceBefore);
             QVERIFY(QFileInfo(game + "/mods/linked").isSymLink());
             QVERIFY(QFileInfo(game + "/mods/dangling.jar").isSymLink());
         } else {
-            QStringList taken;
-            int optionsMoves = 0;
-            for (const OldFilesAside::Move& move : OldFilesAside::readRecord(m_aside).moves) {
-                if (move.put.value("kind").toString() == "nothing")
-                    taken << QDir(m_instance).relativeFilePath(move.original);
-                optionsMoves += move.original == game + "/options.txt" ? 1 : 0;
-            }
-            QCOMPARE(taken, (QStringList{"minecraft/mods/New.jar", "minecraft/mods/a.jar", "minecraft/mods/linked",
-                                         "minecraft/mods/dangling.jar", "minecraft/resourcepacks"}));
+            QCOMPARE(result.takenOut, (QStringList{game + "/mods/New.jar", game + "/mods/a.jar", game + "/mods/linked",
+                                                   game + "/mods/dangling.jar"}));
+            QVERIFY(!QFileInfo::exists(m_aside));
             QVERIFY(!QFileInfo::exists(game + "/mods/New.jar"));
             QCOMPARE(readFile(game + "/mods/new.jar"), QByteArray("new"));
-            QCOMPARE(optionsMoves, 1);
             QCOMPARE(readFile(game + "/options.txt"), QByteArray("the pack's options"));
-            for (const QString& gone : {"mods/a.jar", "mods/linked", "mods/dangling.jar"})
+            for (const QString& gone : {"mods/a.jar", "mods/linked"})
                 QVERIFY2(!QFileInfo(game + "/" + gone).exists() && !QFileInfo(game + "/" + gone).isSymLink(),
                          qPrintable(gone));
+            QCOMPARE(QFileInfo(game + "/mods/dangling.jar").isSymLink(), failsOnceFinal);
             QCOMPARE(readFile(game + "/resourcepacks/r.zip"), QByteArray("r"));
             QCOMPARE(readFile(game + "/mods/b.jar"), QByteArray("b"));
             QCOMPARE(readFile(game + "/config/sub/file.cfg"), QByteArray("a folder's file"));
