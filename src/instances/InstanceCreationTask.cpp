@@ -250,8 +250,8 @@ void InstanceCreationTask::startClaim()
 {
     qDebug() << "Claiming the update's folder";
     m_claimStarted = true;
-    // On the instances' file system, outside the staging area that start-up clears: the commit moves the old files
-    // there, not away, so that a commit that fails, or a run that ends half-way, gets them back.
+    // On the instances' file system, outside the staging area that start-up clears: the commit keeps its record and
+    // the files it replaces there, not away, so that a commit that fails, or a run that ends half-way, gets them back.
     const QString aside = asidePath();
     m_oldFilesAside = aside;
     m_claiming = true;

@@ -130,8 +130,8 @@ private:
     QStringList m_removeAfterCommit;
     Task::Ptr m_stagedFilesSync;
     bool m_stagedFilesLeftToCommit = false;
-    // The update's folder, where the commit sets the old version's files aside; they are removed after it, or put
-    // back when it fails.
+    // The update's folder, where the commit keeps its record and sets aside the files it replaces; they are removed
+    // after it, or put back when it fails.
     QString m_oldFilesAside;
     // Held from before the first record of the update until it is final or undone.
     std::shared_ptr<UpdateClaim> m_claim;

@@ -961,7 +961,10 @@ void InstanceList::commitStagedInstance(const QString& stagingPath,
             }
             // Final now: what the update took out of the instance goes with its record, before the instance is the
             // player's again. A record that cannot go keeps the folder; the update stands either way.
-            OldFilesAside::finishCommit(aside, destination, laid.takenOut, runInPartsOnWorkPool);
+            const OldFilesAside::Finished finished =
+                OldFilesAside::finishCommit(aside, destination, laid.takenOut, runInPartsOnWorkPool);
+            for (const QString& path : finished.left)
+                result->oldFilesLeft << QDir(destination).relativeFilePath(path);
             // The instance reads its settings again from the file laid over it.
             InstanceFolderScan::PreloadedInstance read = InstanceFolderScan::preload(folder, instanceId, look);
             if (read.settings.loaded)

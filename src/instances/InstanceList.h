@@ -120,14 +120,14 @@ public:
         QString staging;
         QString aside;
     };
-    // Makes a fresh staging folder under ".tmp" and picks where an update may keep what it takes out of an
+    // Makes a fresh staging folder under ".tmp" and picks where an update may keep what it sets aside from an
     // instance, on the queue of the instances folder's changes; `done` gets both on the receiver's thread unless
     // the receiver went first.
     void makeStagingFolders(QObject* receiver, std::function<void(const StagingFolders& folders)> done);
     // A new, empty staging folder under the instances folder's ".tmp"; empty when none could be made. Off the
     // GUI thread.
     static QString makeStagingFolder(const QString& instancesFolder);
-    // Where an update keeps what it takes out of an instance until it is final: beside the staging area, which
+    // Where an update keeps what it sets aside from an instance until it is final: beside the staging area, which
     // start-up clears, not in it. Made when used. Off the GUI thread.
     static QString freeAsidePath(const QString& instancesFolder);
     struct CommitResult
@@ -140,6 +140,8 @@ public:
         QString problem;
         // Where files that could not go back are kept, with the record that brings them back at the next start.
         QString keptIn;
+        // Once committed: the old version's files that could not be removed, below the instance's folder.
+        QStringList oldFilesLeft;
     };
     // Moves the staging folder into the instances folder (or lays it over the instance an update replaces, all
     // or nothing) on the pool and lists it, then runs `then` on the receiver's thread unless it is gone. The

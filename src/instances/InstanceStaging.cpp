@@ -39,7 +39,7 @@ InstanceStaging::~InstanceStaging()
 
 QStringList InstanceStaging::warnings() const
 {
-    return m_child->warnings();
+    return m_child->warnings() + Task::warnings();
 }
 
 bool InstanceStaging::canAbort() const
@@ -146,6 +146,10 @@ void InstanceStaging::committedOrNot(const InstanceList::CommitResult& result)
     if (result.committed) {
         m_committedInstanceId = result.instanceId;
         m_backoffTimer.stop();
+        // The new version stands; an old file beside it may still be loaded by the game.
+        if (!result.oldFilesLeft.isEmpty())
+            logWarning(tr("Could not remove these files of the old version; they are still in the instance: %1")
+                           .arg(result.oldFilesLeft.join(", ")));
         m_child->afterCommit(true, [this](const QString&) { emitSucceeded(); });
         return;
     }

@@ -30,7 +30,7 @@ public:
     void setGroup(const QString& group) { m_group = group; }
     QString stagingPath() const { return m_stagingPath; }
     void setStagingPath(const QString& path) { m_stagingPath = path; }
-    // Where an update keeps the files it takes out of the instance until it is final, outside the staging area.
+    // Where an update keeps its record and the files it sets aside until it is final, outside the staging area.
     QString asidePath() const { return m_asidePath; }
     void setAsidePath(const QString& path) { m_asidePath = path; }
     bool shouldConfirmUpdate() const { return m_confirmUpdate; }
@@ -44,8 +44,8 @@ public:
     // Staged files written without a sync of their own: the commit puts their data on disk before they take
     // their places. Some may be gone by then. A task that runs another in its staging folder names that one's too.
     virtual QStringList unsyncedStagedFiles() const { return m_unsyncedStaged; }
-    // The old version's files, by absolute path, that an update takes out of the instance: the commit sets them
-    // aside with its own moves.
+    // The old version's files, by absolute path, that an update takes out of the instance: the commit records them
+    // with its own moves and removes them once it is final.
     virtual QStringList oldFilesToTakeOut() const { return {}; }
     // An update's commit puts the staged files on disk in one wait, beside its record: from here on the launcher's
     // own writes into the staging folder land without a wait of their own, for the commit to take.

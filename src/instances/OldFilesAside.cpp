@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "filesystem/ConfinedPath.h"
 #include "filesystem/FileIO.h"
@@ -331,19 +332,11 @@ QSet<QString> foldersOfUpdate(const OldFilesAside::Record& record, const QString
 
 enum class Settled { Undone, Finished, Kept };
 
-// The old files that `moves` leave in place until their update is final.
-QStringList goingOnceFinal(const QList<Move>& moves)
-{
-    QStringList paths;
-    for (const Move& move : moves)
-        if (OldFilesAside::goesOnceFinal(move))
-            paths << move.original;
-    return paths;
-}
-
 // Removes those of `paths` that still stand, each reached without a link below `confinedTo`, side by side, then
-// puts their folders' names on disk. False when one stays, or its name may not be on disk.
-bool removeOldFiles(const QStringList& paths, const QString& confinedTo, const StagedBatch::SideBySide& sideBySide)
+// puts their folders' names on disk. Those that stay come back, and a log line says why.
+QStringList removeOldFiles(const QStringList& paths,
+                           const QString& confinedTo,
+                           const StagedBatch::SideBySide& sideBySide)
 {
     WaysBelow ways(confinedTo);
     QList<bool> reached(paths.size());
@@ -352,12 +345,12 @@ bool removeOldFiles(const QStringList& paths, const QString& confinedTo, const S
         reached[i] = ways.clear(paths.at(i));
         folders.insert(QFileInfo(paths.at(i)).path());
     }
-    std::atomic<bool> allGone = true;
+    // One slot per file, each written by the part that removes it.
+    std::vector<char> gone(size_t(paths.size()), 0);
     sideBySide(paths.size(), [&](qsizetype i) {
         const QString& path = paths.at(i);
         if (!reached.at(i)) {
             qCritical() << "Not removing the old" << path << "- a folder on its way is a link";
-            allGone = false;
             return;
         }
         std::error_code error;
@@ -365,33 +358,43 @@ bool removeOldFiles(const QStringList& paths, const QString& confinedTo, const S
             error = std::make_error_code(std::errc::operation_not_permitted);
         else
             fs::remove(FS::toStdPath(path), error);
-        if (error) {
+        if (error)
             qCritical() << "Could not remove the old" << path << ":" << FS::systemErrorText(error);
-            allGone = false;
-        }
+        else
+            gone[size_t(i)] = 1;
     });
-    return foldersOnDisk(folders) && allGone;
+    if (!foldersOnDisk(folders))
+        qCritical() << "The removal of the update's old files from" << confinedTo << "may not be on disk";
+    QStringList left;
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        if (!gone[size_t(i)])
+            left << paths.at(i);
+    return left;
 }
 
 // Whether a final record's update reached the disk whole: what each entry's last move put stands where it put it
 // (the last, as a file the update first took away may come back with the new version), or the old files had
 // begun to go, which they do only once every name is on disk: an old file missing where what the update put on
-// its path stands says so. Its record goes, on disk, before the instance is the player's again, so nothing the
-// player did since can stand there.
+// its path stands says so, as does one missing that the update left in place. Its record goes, on disk, before the
+// instance is the player's again, so nothing the player did since can stand there.
 bool reachedTheDisk(const OldFilesAside::Record& record)
 {
     QHash<QString, const Move*> last;
     for (const Move& move : record.moves)
-        if (!OldFilesAside::goesOnceFinal(move))
-            last.insert(move.original, &move);
+        last.insert(move.original, &move);
     QHash<QString, bool> whole;
     for (auto it = last.cbegin(); it != last.cend(); ++it)
-        whole.insert(it.key(), !(*it)->put.isEmpty() && EntryPrint::isWhole((*it)->put, it.key()));
+        if (!OldFilesAside::goesOnceFinal(**it))
+            whole.insert(it.key(), !(*it)->put.isEmpty() && EntryPrint::isWhole((*it)->put, it.key()));
     bool allWhole = true;
     for (const Move& move : record.moves) {
-        // An old file that stays in place until the update is final tells nothing of the update's names.
-        if (OldFilesAside::goesOnceFinal(move))
+        // An old file left in place goes only once every name is on disk: one gone says so. One still there tells
+        // nothing.
+        if (OldFilesAside::goesOnceFinal(move)) {
+            if (last.value(move.original) == &move && !entryExists(move.original))
+                return true;
             continue;
+        }
         const bool stands = whole.value(move.original);
         if (stands && !move.aside.isEmpty() && !entryExists(move.aside))
             return true;
@@ -431,7 +434,10 @@ Settled settleFolder(const QString& aside, const QString& instancesFolder, const
         }
         if (record.final && reachedTheDisk(record)) {
             qWarning() << "Finishing an update that reached the disk, from" << aside;
-            removeOldFiles(goingOnceFinal(record.moves), instancesFolder, runInPartsOnWorkPool);
+            // One that cannot go stays, with a log line: the record would take the update back once the player
+            // changed it.
+            removeOldFiles(OldFilesAside::goingOnceFinal(record.moves),
+                           record.instance.isEmpty() ? instancesFolder : record.instance, runInPartsOnWorkPool);
             if (!foldersOnDisk(foldersOfUpdate(record, aside, instancesFolder))) {
                 qCritical() << "Keeping" << aside << "as it is: the names of its update cannot be put on disk";
                 return Settled::Kept;
@@ -539,18 +545,18 @@ bool waysClear(const QStringList& paths, const QString& instance, QString* block
     return true;
 }
 
-bool finishCommit(const QString& aside,
-                  const QString& instance,
-                  const QStringList& takenOut,
-                  const StagedBatch::SideBySide& sideBySide)
+Finished finishCommit(const QString& aside,
+                      const QString& instance,
+                      const QStringList& takenOut,
+                      const StagedBatch::SideBySide& sideBySide)
 {
+    Finished finished;
     // The old files left in place go first, their names on disk before the record goes: a start without the record
     // would leave one that came back. One that cannot go stays, and the update stands: the record that would
     // remove it at the next start would as well take the update back once the player changed it.
     if (!takenOut.isEmpty()) {
         qDebug() << "Removing old files";
-        if (!removeOldFiles(takenOut, instance, sideBySide))
-            qCritical() << "Some old files of the update recorded in" << aside << "may still be in" << instance;
+        finished.left = removeOldFiles(takenOut, instance, sideBySide);
     }
     QStringList oldFiles;
     for (const QString& name :
@@ -572,9 +578,11 @@ bool finishCommit(const QString& aside,
         // A record left beside the player's next changes would have a start take the update back.
         qCritical() << "Keeping" << aside << "with the record of a final update that cannot go";
         markKept(aside);
-        return false;
+        return finished;
     }
-    return FS::deletePath(aside);
+    finished.recordGone = true;
+    FS::deletePath(aside);
+    return finished;
 }
 
 PutBackEnd finishPutBack(const QString& aside, const PutBack& back)

@@ -47,14 +47,20 @@ struct PutBack
 // Undoes `moves`, kept in `aside`, last first: what an update added goes, what it set aside comes back. No
 // move reaches through a link on the way below `confinedTo`.
 PutBack putBack(const QString& aside, const QList<Move>& moves, const QString& confinedTo, Undo undo);
+struct Finished
+{
+    // False when the record could not go: the folder is then marked kept, so that no start takes the update back.
+    bool recordGone = false;
+    // The old files taken out that could not go: they stay in the instance beside the new version.
+    QStringList left;
+};
 // Ends a commit whose record is final and whose names are on disk: the old files of `takenOut`, left in place in
 // `instance`, go, on disk; then the record goes, on disk, beside the removal of the old files set aside, and then
-// the folder. False when the record cannot go: the folder is then marked kept, so that no start takes the update
-// back.
-bool finishCommit(const QString& aside,
-                  const QString& instance,
-                  const QStringList& takenOut,
-                  const StagedBatch::SideBySide& sideBySide);
+// the folder.
+Finished finishCommit(const QString& aside,
+                      const QString& instance,
+                      const QStringList& takenOut,
+                      const StagedBatch::SideBySide& sideBySide);
 
 enum class PutBackEnd {
     // All came back, on disk, and the record went: the folder may go.
@@ -75,8 +81,8 @@ bool moveEntry(const QString& from, const QString& to);
 // Settles every folder below `keptRoot`, the kept folder of `instancesFolder`, that an earlier run left: the
 // moves of a record that names files of one instance below `instancesFolder`, reached without a link, are
 // undone and the folder goes once all is back; a final record whose update reached the disk goes with its
-// folder, the update finished; a folder without a record goes. A folder that another launcher's
-// update holds, whose record names anything else, or that holds what may be the player's, stays.
+// folder, the update finished and the old files it left in place gone; a folder without a record goes. A folder that
+// another launcher's update holds, whose record names anything else, or that holds what may be the player's, stays.
 void recover(const QString& keptRoot, const QString& instancesFolder);
 
 struct Earlier

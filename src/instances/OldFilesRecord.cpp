@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -121,6 +122,18 @@ namespace OldFilesAside {
 bool goesOnceFinal(const Move& move)
 {
     return move.aside.isEmpty() && move.put.value("kind").toString() == "nothing";
+}
+
+QStringList goingOnceFinal(const QList<Move>& moves)
+{
+    QHash<QString, qsizetype> last;
+    for (qsizetype i = 0; i < moves.size(); ++i)
+        last.insert(moves.at(i).original, i);
+    QStringList paths;
+    for (qsizetype i = 0; i < moves.size(); ++i)
+        if (goesOnceFinal(moves.at(i)) && last.value(moves.at(i).original) == i)
+            paths << moves.at(i).original;
+    return paths;
 }
 
 bool isRecordName(const QString& name)

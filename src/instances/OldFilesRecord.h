@@ -3,9 +3,10 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
-// The record of an update's moves, "moves.<generation>.json" in the folder that keeps what the update took out of
-// the instance. It is written before the moves, so that a run that ends half-way is undone from it at the next
+// The record of an update's moves, "moves.<generation>.json" in the folder that keeps what the update set aside
+// from the instance. It is written before the moves, so that a run that ends half-way is undone from it at the next
 // start, and it goes once the update is final or undone. Once every move is made it is renamed
 // "moves.<generation>.final", a name that goes to disk with the update's own: a run that ends then is finished at the
 // next start where all it put stands. A record that takes the place of another is written whole under the next
@@ -25,6 +26,8 @@ struct Move
 };
 // Whether `move` takes an old entry out of the instance only once the update is final.
 bool goesOnceFinal(const Move& move);
+// The originals of `moves` whose last move goes once the update is final, each once.
+QStringList goingOnceFinal(const QList<Move>& moves);
 
 struct Record
 {

@@ -63,7 +63,8 @@ struct TakenOut
         // A staged file or link of its name replaces it instead: one move, whose undo, however long after, tells
         // the old entry from what the new version put there.
         bool replaced = false;
-        // A staged folder of its name takes its place: it is set aside before the folder comes.
+        // A staged folder of its name takes its place, or a new entry's name may be its own: it is set aside
+        // before the steps.
         bool inTheWay = false;
     };
     QList<Entry> entries;
@@ -101,7 +102,21 @@ struct TakenOut
         }
         return -1;
     }
-    // The entries that nothing staged replaces, those in a staged folder's way or the others.
+    // Marks as in the way the entries that nothing replaces but whose path, to a file system that tells neither
+    // letter case nor composition apart, is a step's: left in place, their removal would reach the new entry.
+    void inTheWayOfNamesOf(const QList<Step>& steps)
+    {
+        if (entries.isEmpty())
+            return;
+        QSet<QString> named;
+        for (const Step& step : steps)
+            named.insert(step.relative.normalized(QString::NormalizationForm_C).toCaseFolded());
+        for (Entry& entry : entries)
+            if (!entry.replaced &&
+                named.contains(entry.relative.normalized(QString::NormalizationForm_C).toCaseFolded()))
+                entry.inTheWay = true;
+    }
+    // The entries that nothing staged replaces, those in a new entry's way or the others.
     QStringList left(bool inTheWay) const
     {
         QStringList paths;
@@ -391,6 +406,7 @@ Result apply(const QString& staging,
         taken.add(instance, path);
     Plan plan;
     planFolder(from, to, QString(), taken, plan, error);
+    taken.inTheWayOfNamesOf(plan.steps);
     const QStringList inTheWay = taken.left(true);
     const QStringList goes = taken.left(false);
     if (error) {
@@ -507,9 +523,9 @@ Result apply(const QString& staging,
 
     // The record turns final with the new names, in one wait: a run that ends meanwhile is finished at the next
     // start where all the update put stands, and undone where anything does not, from the replaced files, all
-    // still aside, and those taken out, all still in place (the caller removes both once this returns, then the
-    // record: OldFilesAside::finishCommit). No file system is trusted to keep the order of names by itself, and a
-    // copy's size may reach the disk before its data: the copies go to disk first.
+    // still aside, and those taken out, all still in place (once this returns, the caller removes those taken out,
+    // then the record beside the replaced ones: OldFilesAside::finishCommit). No file system is trusted to keep the
+    // order of names by itself, and a copy's size may reach the disk before its data: the copies go to disk first.
     bool stillFinal = false;
     if (failure.isEmpty()) {
         written.folders.insert(QDir::cleanPath(aside));
@@ -528,7 +544,7 @@ Result apply(const QString& staging,
             failure = tr("its record in %1 cannot be marked final").arg(aside);
         } else if (onDisk(folders, {})) {
             result.placed = true;
-            result.takenOut = goes;
+            result.takenOut = OldFilesAside::goingOnceFinal(earlier + moves);
             return result;
         } else {
             failure = tr("its files could not be put on disk");

@@ -5,10 +5,10 @@
 
 class LockedFile;
 
-// Held by the launcher whose update keeps the old files in a folder, from before its record is written until the
-// update is final or undone: while it is, no other launcher on the same instances folder, and no settling of
-// earlier records in this one, takes that record back. The system lets go of it with the process, so the record
-// of a run that crashed is settled at the next start.
+// Held by the launcher whose update keeps its record and the files it sets aside in a folder, from before its record is
+// written until the update is final or undone: while it is, no other launcher on the same instances folder, and no
+// settling of earlier records in this one, takes that record back. The system lets go of it with the process, so the
+// record of a run that crashed is settled at the next start.
 class UpdateClaim final
 {
 public:

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -319,6 +320,51 @@ private Q_SLOTS:
         QCOMPARE(kept->getManagedPackVersionID(), QString("2"));
         kept->setNotes("edited");
         QCOMPARE(fixture.configOnDisk("Old").value("ManagedPackVersionID").toString(), QString("2"));
+    }
+
+    // The old files an update takes out go once it is final; one that cannot go stays beside the new version, and
+    // the update says so.
+    void anOldFileThatCannotGoIsToldAfterTheUpdate_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("every old file goes") << false;
+        QTest::newRow("one cannot go") << true;
+    }
+    void anOldFileThatCannotGoIsToldAfterTheUpdate()
+    {
+        QFETCH(bool, refused);
+        InstanceFixture fixture;
+        fixture.makeInstance("Old", {{"name", "Old pack"}, {"uuid", "old-uuid"}});
+        const QString instance = fixture.instancesPath() + "/Old";
+        QVERIFY(QDir().mkpath(instance + "/mods"));
+        makeRegularFile(instance + "/mods/old.jar");
+        makeRegularFile(instance + "/mods/other.jar");
+        InstanceList list(fixture.globalSettings(), fixture.instancesPath());
+        loadInstancesHere(list);
+        QVERIFY(DurableWrites::waitForAll(10000));
+        auto* child = new StagedTask;
+        child->setOverride(true, "Old");
+        child->files = {{"instance.cfg", "name=Old pack\nuuid=old-uuid\n"}, {"mods/new.jar", "jar"}};
+        child->takeOut = {instance + "/mods/old.jar", instance + "/mods/other.jar"};
+        std::unique_ptr<InstanceStaging> staging(list.wrapInstanceTask(child));
+        std::optional<UpdateFaultScope> faults;
+        if (refused) {
+            faults.emplace([](UpdateFaults::Step step, const QString& from, const QString& to) {
+                return step != UpdateFaults::Step::Move || !to.isEmpty() || !from.endsWith("/mods/old.jar");
+            });
+            QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Could not remove the old .*/mods/old.jar"));
+        }
+        QSignalSpy succeeded(staging.get(), &Task::succeeded);
+        staging->start();
+        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count(), 1, 10000);
+        faults.reset();
+        QCOMPARE(fileContent(instance + "/mods/new.jar"), QByteArray("jar"));
+        QVERIFY(!QFileInfo::exists(instance + "/mods/other.jar"));
+        QCOMPARE(QFileInfo::exists(instance + "/mods/old.jar"), refused);
+        QCOMPARE(staging->warnings(),
+                 refused ? QStringList{"Could not remove these files of the old version; they are still in the "
+                                       "instance: mods/old.jar"}
+                         : QStringList());
     }
 
     // Once a task knows it updates an instance, the launcher's own writes into its staging folder wait for no disk:

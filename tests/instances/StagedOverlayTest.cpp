@@ -553,6 +553,9 @@ private Q_SLOTS:
             const char* by = byNextUpdate ? ", settled by the next update" : "";
             QTest::addRow("before any old file went%s", by) << "none gone" << byNextUpdate << true;
             QTest::addRow("once one old file went%s", by) << "one gone" << byNextUpdate << true;
+            // A disk that keeps coarser times than a copy was given: the old file gone tells the names were on disk.
+            QTest::addRow("once one old file went, a copy's time rounded%s", by)
+                << "one gone, time rounded" << byNextUpdate << true;
             QTest::addRow("a new file's name missing%s", by) << "no new file" << byNextUpdate << false;
         }
     }
@@ -568,11 +571,19 @@ private Q_SLOTS:
         auto instanceFinished = laidOver(instanceBefore);
         instanceFinished.remove("minecraft/mods/kept.jar");
         instanceFinished.remove("minecraft/saves/w/level.dat");
-        QVERIFY(commitLeavingTheFinalRecord({kept, world}));
+        if (cutShort == "one gone, time rounded")
+            UpdateFaults::setRenameSeam(
+                [](const QString& from, const QString&) { return from.endsWith("/options.txt") ? EXDEV : 0; });
+        const bool left = commitLeavingTheFinalRecord({kept, world});
+        UpdateFaults::setRenameSeam({});
+        QVERIFY(left);
         QVERIFY(QFileInfo::exists(kept) && QFileInfo::exists(world));
-        if (cutShort == "one gone")
+        if (cutShort.startsWith("one gone"))
             QVERIFY(QFile::remove(kept));
-        else if (cutShort == "no new file")
+        if (cutShort == "one gone, time rounded") {
+            const std::filesystem::path copy = FS::toStdPath(m_instance + "/minecraft/options.txt");
+            std::filesystem::last_write_time(copy, std::filesystem::last_write_time(copy) - std::chrono::seconds(1));
+        } else if (cutShort == "no new file")
             QVERIFY(QFile::remove(m_instance + "/minecraft/mods/new.jar"));
 
         QVERIFY(FS::deletePath(instances + "/.tmp"));
@@ -601,7 +612,10 @@ private Q_SLOTS:
         QVERIFY(FS::deletePath(m_instance + "/minecraft/shaderpacks"));
         QVERIFY(QFile::link(m_outside + "/shaders", m_instance + "/minecraft/shaderpacks"));
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Not removing the old .*shaderpacks/old.zip.* link"));
-        QVERIFY(OldFilesAside::finishCommit(m_aside, m_instance, result.takenOut, runInPartsOnWorkPool));
+        const OldFilesAside::Finished finished =
+            OldFilesAside::finishCommit(m_aside, m_instance, result.takenOut, runInPartsOnWorkPool);
+        QVERIFY(finished.recordGone);
+        QCOMPARE(finished.left, QStringList{old});
         QCOMPARE(readFile(m_outside + "/shaders/old.zip"), QByteArray("someone else's"));
         QVERIFY(!QFileInfo::exists(m_aside));
     }
@@ -651,7 +665,7 @@ private Q_SLOTS:
                     steps << "record goes";
                 return true;
             });
-            QVERIFY(OldFilesAside::finishCommit(m_aside, m_instance, result.takenOut, runInPartsOnWorkPool));
+            QVERIFY(OldFilesAside::finishCommit(m_aside, m_instance, result.takenOut, runInPartsOnWorkPool).recordGone);
         }
         QVERIFY(!QFileInfo::exists(world + "/level.dat"));
         QVERIFY2(!steps.isEmpty() && steps.first() == "world on disk" && steps.contains("record goes"),
@@ -680,7 +694,7 @@ private Q_SLOTS:
                                                                                : UpdateFaults::Step::NamesOnDisk) ||
                                                  refused.isEmpty());
             });
-            ended = OldFilesAside::finishCommit(m_aside, m_instance, {}, runInPartsOnWorkPool);
+            ended = OldFilesAside::finishCommit(m_aside, m_instance, {}, runInPartsOnWorkPool).recordGone;
         }
         QCOMPARE(ended, refused.isEmpty());
         QCOMPARE(QFileInfo::exists(m_aside), !refused.isEmpty());
@@ -1512,7 +1526,8 @@ private Q_SLOTS:
         QCOMPARE(result.placed, fails.isEmpty() || failsOnceFinal);
         QVERIFY(!result.clash);
         if (result.placed) {
-            // Only the file in a new folder's way went aside; the others are only recorded, each once.
+            // Only the files in a new entry's way went aside (a folder's, or a name another file system may take
+            // for the new one's); the others are only recorded, each once.
             QStringList taken;
             int optionsMoves = 0;
             for (const OldFilesAside::Move& move : OldFilesAside::readRecord(m_aside).moves) {
@@ -1522,15 +1537,18 @@ private Q_SLOTS:
                 optionsMoves += move.original == game + "/options.txt" ? 1 : 0;
             }
             QCOMPARE(taken,
-                     (QStringList{"minecraft/resourcepacks aside", "minecraft/mods/New.jar", "minecraft/mods/a.jar",
-                                  "minecraft/mods/linked", "minecraft/mods/dangling.jar"}));
+                     (QStringList{"minecraft/mods/New.jar aside", "minecraft/resourcepacks aside",
+                                  "minecraft/mods/a.jar", "minecraft/mods/linked", "minecraft/mods/dangling.jar"}));
             QCOMPARE(optionsMoves, 1);
-            for (const QString& stays : {"mods/a.jar", "mods/linked", "mods/dangling.jar", "mods/New.jar"})
+            for (const QString& stays : {"mods/a.jar", "mods/linked", "mods/dangling.jar"})
                 QVERIFY2(QFileInfo(game + "/" + stays).isSymLink() || QFileInfo::exists(game + "/" + stays),
                          qPrintable(stays));
             if (failsOnceFinal)
                 QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Could not remove the old .*mods/dangling.jar"));
-            QVERIFY(OldFilesAside::finishCommit(m_aside, m_instance, result.takenOut, runInPartsOnWorkPool));
+            const OldFilesAside::Finished finished =
+                OldFilesAside::finishCommit(m_aside, m_instance, result.takenOut, runInPartsOnWorkPool);
+            QVERIFY(finished.recordGone);
+            QCOMPARE(finished.left, failsOnceFinal ? QStringList{game + "/mods/dangling.jar"} : QStringList());
         }
         faults.reset();
         if (!result.placed) {
@@ -1539,8 +1557,8 @@ private Q_SLOTS:
             QVERIFY(QFileInfo(game + "/mods/linked").isSymLink());
             QVERIFY(QFileInfo(game + "/mods/dangling.jar").isSymLink());
         } else {
-            QCOMPARE(result.takenOut, (QStringList{game + "/mods/New.jar", game + "/mods/a.jar", game + "/mods/linked",
-                                                   game + "/mods/dangling.jar"}));
+            QCOMPARE(result.takenOut,
+                     (QStringList{game + "/mods/a.jar", game + "/mods/linked", game + "/mods/dangling.jar"}));
             QVERIFY(!QFileInfo::exists(m_aside));
             QVERIFY(!QFileInfo::exists(game + "/mods/New.jar"));
             QCOMPARE(readFile(game + "/mods/new.jar"), QByteArray("new"));

@@ -16,10 +16,13 @@ public:
     // "ok", "abort", "fail:<reason>" or "wait" (the test ends it by hand).
     QString outcome = "ok";
     QMap<QString, QString> files{{"instance.cfg", "name=Staged\n"}};
+    // The old version's files the update takes out, absolute.
+    QStringList takeOut;
     int executions = 0;
     QString seenStagingPath;
     bool stagingFolderWasThere = false;
 
+    QStringList oldFilesToTakeOut() const override { return takeOut; }
     void succeed() { emitSucceeded(); }
     void abortSelf() { emitAborted(); }
     void fail(const QString& reason) { emitFailed(reason); }
