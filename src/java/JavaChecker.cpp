@@ -1,6 +1,7 @@
 #include "JavaChecker.h"
 
 #include <QMap>
+#include <QStandardPaths>
 #include <utility>
 
 #include "filesystem/PathUtils.h"
@@ -78,17 +79,25 @@ void JavaChecker::executeTask()
 {
     m_reported = false;
     m_kept.clear();
-    if (m_checkJarPath) {
+    // A bare name is looked up on PATH on the pool, as the jar beside the launcher is, once: the start would
+    // look on this thread.
+    const bool bare = !m_javaPath.contains('/');
+    if (m_checkJarPath && !bare) {
+        m_program = m_javaPath;
         startProbe(*m_checkJarPath);
         return;
     }
-    // The jar is looked for beside the launcher once, on the pool.
     runOnPoolFor(
-        this, [] { return JavaUtils::getJavaCheckPath(); },
-        [this](const QString& found) {
-            m_checkJarPath = found;
+        this,
+        [path = m_javaPath, bare, jar = m_checkJarPath] {
+            return std::pair{bare ? QStandardPaths::findExecutable(path) : path,
+                             jar ? *jar : JavaUtils::getJavaCheckPath()};
+        },
+        [this](const std::pair<QString, QString>& found) {
+            m_program = found.first;
+            m_checkJarPath = found.second;
             if (isRunning())
-                startProbe(found);
+                startProbe(found.second);
         });
 }
 
@@ -106,7 +115,8 @@ void JavaChecker::startProbe(const QString& checkJarPath)
     const QStringList args = processArguments(FS::getPathNameInLocal8bit(checkJarPath));
 
     m_process = new QProcess(this);
-    m_process->setProgram(m_javaPath);
+    // Empty when a bare name was found nowhere: the start fails at once.
+    m_process->setProgram(m_program);
     m_process->setArguments(args);
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->setProcessEnvironment(CleanEnviroment());

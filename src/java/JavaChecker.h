@@ -80,6 +80,8 @@ private:
     QTimer m_timer;
     KeptStreams m_kept;
     QString m_javaPath;
+    // What is started: the path given, or what a bare name was found as on PATH.
+    QString m_program;
     QString m_jvmArguments;
     int m_minMemory = 0;
     int m_maxMemory = 0;

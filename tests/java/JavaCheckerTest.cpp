@@ -1,6 +1,8 @@
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -289,6 +291,30 @@ private slots:
             QCOMPARE(run.results.first().standardError, error);
         QCOMPARE(run.events, (QStringList{"result", "succeeded"}));
         QVERIFY(checker.wasSuccessful());
+    }
+
+    // A bare name is the runtime of that name on PATH, looked up before the start; one found nowhere cannot start.
+    void aBareNameIsLookedUpOnThePath_data()
+    {
+        QTest::addColumn<bool>("onPath");
+        QTest::newRow("found") << true;
+        QTest::newRow("found nowhere") << false;
+    }
+    void aBareNameIsLookedUpOnThePath()
+    {
+        QFETCH(bool, onPath);
+        FakeJava java(FakeJava::printing("os.arch=amd64\njava.version=17\njava.vendor=X\n"));
+        QTemporaryDir empty;
+        const QByteArray path = qgetenv("PATH");
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        qputenv("PATH", QFile::encodeName(onPath ? QFileInfo(java.path()).path() : empty.path()));
+        JavaChecker checker("java", "", 0, 0, 0, 0);
+        checker.setCheckJarPath("/opt/JavaCheck.jar");
+        const ProbeRun run = runProbe(checker);
+        QCOMPARE(run.results.size(), 1);
+        QCOMPARE(run.results.first().validity, onPath ? Validity::Valid : Validity::ProbeFailed);
+        QCOMPARE(run.results.first().path, QString("java"));
+        QCOMPARE(java.log().contains("/opt/JavaCheck.jar"), onPath);
     }
 
     // The runtime's output is decoded and split on the pool, not on this thread, and the result still holds all

@@ -143,7 +143,8 @@ void LauncherPartLaunch::start(const Programs& found,
         }
         emit logLine("Wrapper command is:\n" + (QStringList(wrapperProgram) + wrapper).join(' ') + "\n\n",
                      MessageLevel::Launcher);
-        m_process.start(wrapperProgram, wrapper + QStringList(found.java) + args, QIODevice::ReadWrite);
+        // Found on the pool: a bare name given to the start would be looked up on PATH here.
+        m_process.start(found.wrapper, wrapper + QStringList(found.java) + args, QIODevice::ReadWrite);
         return;
     }
     m_process.start(found.java, args, QIODevice::ReadWrite);
