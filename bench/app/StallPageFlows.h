@@ -169,13 +169,20 @@ inline FlowResult deleteAllLogs(Phase& phase)
             return {};
         MessageBoxAnswerer answerer({QMessageBox::Ok});
         step([&] { clean->click(); });
-        if (!waitFor([&] { return left() == 1 && listed() <= 1; })) {
-            qCWarning(stallBench) << "logs left:" << left() << "listed:" << listed();
+        // The folder is looked at only once the window is closed: a listing of 2,000 names on this thread would
+        // count as the page's own stall.
+        if (!waitFor([&] { return listed() <= 1; })) {
+            qCWarning(stallBench) << "listed:" << listed();
             return {};
         }
         page.closed();
     }
-    return window.close();
+    const FlowResult result = window.close();
+    if (!turnUntil([&] { return left() == 1; }, 10000, 5)) {
+        qCWarning(stallBench) << "logs left:" << left();
+        return {};
+    }
+    return result;
 }
 
 // The screenshots page over 500 screenshots, all selected and deleted, answered yes.

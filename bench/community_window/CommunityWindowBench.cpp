@@ -55,7 +55,8 @@ qint64 longestStall(const std::function<bool()>& until, int limitMs)
     ticker.start(5);
     while (!until() && clock.elapsed() < limitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return longest;
+    // The turn that made `until` hold counts too.
+    return std::max(longest, clock.elapsed() - last);
 }
 }  // namespace
 

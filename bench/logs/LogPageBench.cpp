@@ -2,9 +2,11 @@
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 
 #include "logs/LogModel.h"
+#include "support/TurnUntil.h"
 #include "ui/logs/LogFormatProxyModel.h"
 #include "ui/logs/LogView.h"
 #include "ui/themes/LogColors.h"
@@ -65,8 +67,16 @@ private Q_SLOTS:
         });
         heartbeat.start();
         feeder.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!feeder.isActive(), 600000);
-        QTest::qWait(50);
+        // Timed to the view's end: following, at the bottom, the last line shown (the block after it is empty).
+        const auto caughtUp = [&] {
+            const QString last = QString("line %1 of").arg(totalLines - 1);
+            return !feeder.isActive() && view.following() &&
+                   view.document()->lastBlock().previous().text().contains(last) &&
+                   view.verticalScrollBar()->value() == view.verticalScrollBar()->maximum() &&
+                   view.document()->blockCount() <= model.rowCount() + 1 + LogView::DroppedBlockBatch;
+        };
+        QVERIFY(turnUntil([&] { return !feeder.isActive(); }, 600000, 1));
+        QVERIFY(turnUntil(caughtUp, 5000, 1));
         const qint64 total = clock.elapsed();
         QVERIFY(view.following());
         QCOMPARE(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());

@@ -41,6 +41,7 @@
 #include "support/DiskPhases.h"
 #include "support/LoadAverage.h"
 #include "support/LongBenchMain.h"
+#include "support/TurnUntil.h"
 #include "ui/creationpages/flame/FlamePackListModel.h"
 
 namespace {
@@ -429,9 +430,10 @@ private Q_SLOTS:
             model.searchWithTerm("bench", 0, nullptr, true);
             const bool scrolled = loop.exec() == 0;
             const qint64 elapsed = timer.elapsed();
+            // The page past the last one, which ends the list, may still be on its way: its handling counts for the
+            // stall too.
+            const bool settled = turnUntil([&model] { return !model.runningJob(); }, 5000, 1);
             const qint64 stall = stalls.stop();
-            // The page past the last one, which ends the list, may still be on its way.
-            const bool settled = QTest::qWaitFor([&model] { return !model.runningJob(); }, 5000);
             qInfo().noquote() << QString(
                                      "%1 rows, %2 logo names, %3: %4 searches, %5 logo requests, %6 ms; longest "
                                      "event-loop stall %7 ms")

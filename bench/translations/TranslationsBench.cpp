@@ -13,6 +13,7 @@
 #include "net/HttpMetaCache.h"
 #include "net/NetContext.h"
 #include "settings/INISettingsObject.h"
+#include "support/TurnUntil.h"
 #include "translations/POTranslator.h"
 #include "translations/TranslationsModel.h"
 
@@ -211,9 +212,15 @@ private Q_SLOTS:
                                     TranslationsModel::readAtStart(folder, QString(), services.qtTranslationsPath));
             first.push_back(clock.nsecsElapsed());
             QCOMPARE(model.rowCount(), 61);
+            // Timed to the read applied to the rows: the folder is read on the pool, then handed back.
+            qint64 appliedAfter = -1;
+            const QMetaObject::Connection applied =
+                connect(&model, &TranslationsModel::localFilesRead, this, [&] { appliedAfter = clock.nsecsElapsed(); });
             clock.restart();
             model.reloadLocalFiles();
-            again.push_back(clock.nsecsElapsed());
+            QVERIFY(turnUntil([&] { return appliedAfter >= 0; }, 10000, 1));
+            disconnect(applied);
+            again.push_back(appliedAfter);
         }
         const qint64 worst =
             std::max(*std::max_element(first.begin(), first.end()), *std::max_element(again.begin(), again.end()));

@@ -9,6 +9,7 @@
 
 #include "modpacks/BenchProbes.h"
 #include "settings/INISettingsObject.h"
+#include "support/TurnUntil.h"
 #include "ui/dialogs/BlockedModsDialog.h"
 
 // The blocked files dialog over a downloads folder of 5,000 files, 20 of which are the pack's blocked files
@@ -53,7 +54,8 @@ private Q_SLOTS:
             const QByteArray bytes = QByteArray::number(i) + " of the downloads";
             const bool isBlocked = i < g_blocked;
             // The renamed half carries the names a browser gives a second download.
-            const QString name = isBlocked && i % 2 ? QString("Blocked_%1 (1).jar").arg(i) : QString("file-%1.jar").arg(i);
+            const QString name =
+                isBlocked && i % 2 ? QString("Blocked_%1 (1).jar").arg(i) : QString("file-%1.jar").arg(i);
             QFile file(downloads + '/' + name);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(bytes);
@@ -97,17 +99,22 @@ private Q_SLOTS:
         PackStallProbe probe;
         BlockedModsDialog dialog(nullptr, &settings, "Blocked mods found", "text", mods, "sha1");
         dialog.show();
-        QTRY_VERIFY_WITH_TIMEOUT(std::count_if(mods.cbegin(), mods.cend(), [](const BlockedMod& m) { return m.matched; })
-                                     == g_blocked / 2,
-                                 30000);
+        // Waited for with the event loop turning: a sleep between passes would hold the pool's answers back.
+        QVERIFY(turnUntil(
+            [&] {
+                return std::count_if(mods.cbegin(), mods.cend(), [](const BlockedMod& m) { return m.matched; }) ==
+                       g_blocked / 2;
+            },
+            30000, 1));
         const qint64 scanMs = timer.elapsed();
         dialog.addDroppedFiles({QUrl::fromLocalFile(dropped)});
         QTRY_VERIFY_WITH_TIMEOUT(mods.last().matched, 30000);
         const qint64 stall = probe.longestMs();
         qInstallMessageHandler(g_previousHandler);
 
-        qInfo().noquote() << QString("%1 files, %2 blocked: plain listing %3 ms, dialog found the named ones in %4 ms; "
-                                     "%5 hashers; longest event-loop stall %6 ms")
+        qInfo().noquote() << QString(
+                                 "%1 files, %2 blocked: plain listing %3 ms, dialog found the named ones in %4 ms; "
+                                 "%5 hashers; longest event-loop stall %6 ms")
                                  .arg(g_files)
                                  .arg(g_blocked)
                                  .arg(listingMs)

@@ -12,6 +12,7 @@
 #include "archive/GZip.h"
 #include "platform/WorkPool.h"
 #include "support/StallMeter.h"
+#include "support/TurnUntil.h"
 #include "worlds/WorldList.h"
 
 // The world list against the plain work it cannot avoid, in the same run.
@@ -154,7 +155,7 @@ private slots:
             QSignalSpy rebuilt(&list, &WorldList::rebuilt);
             list.update();
             QVERIFY(rebuilt.wait(120000));
-            QTRY_VERIFY_WITH_TIMEOUT(sizes == g_worlds, 120000);
+            QVERIFY(turnUntil([&] { return sizes == g_worlds; }, 120000, 1));
             ours.append(sized);
             disconnect(measured);
             longestStall = std::max(longestStall, probe.longestMs());
