@@ -1,13 +1,17 @@
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QtConcurrent>
+#include <algorithm>
+#include <vector>
 
 #include "platform/UserRuntimeFolder.h"
 #include "settings/INIFile.h"
 #include "settings/INISettingsObject.h"
 #include "support/InstanceConfigs.h"
+#include "support/TurnUntil.h"
 
 namespace {
 // Instance settings files the way a long-time user has them (the shape the start-up benchmark writes).
@@ -53,18 +57,29 @@ private Q_SLOTS:
         INISettingsObject settings(path);
         for (int i = 0; i < 100; ++i)
             settings.registerSetting(QString("Key%1").arg(i), 0);
-        int round = 0;
-        QBENCHMARK
-        {
-            ++round;
-            QFile::remove(path);
+        bool saved = false;
+        connect(&settings, &INISettingsObject::fileSaved, this, [&saved](bool written) { saved = written; });
+        // Timed to the save on disk: the write is handed to the pool at the resume. The last round's file goes
+        // outside the clock, once its save has landed.
+        std::vector<qint64> rounds;
+        for (int round = 1; round <= 50; ++round) {
+            QVERIFY(QFile::remove(path) || round == 1);
+            saved = false;
+            QElapsedTimer clock;
+            clock.start();
             settings.suspendSave();
             for (int i = 0; i < 1000; ++i)
                 settings.set(QString("Key%1").arg(i % 100), round * 1000 + i);
             QVERIFY(!QFile::exists(path));
             settings.resumeSave();
+            QVERIFY(turnUntil([&saved] { return saved; }, 10000, 1));
+            rounds.push_back(clock.nsecsElapsed());
+            QVERIFY(QFile::exists(path));
         }
-        QVERIFY(QFile::exists(path));
+        std::sort(rounds.begin(), rounds.end());
+        qInfo().noquote() << QString("1,000 changes in one suspension, saved on disk: median %1 ms of %2 rounds")
+                                 .arg(rounds[rounds.size() / 2] / 1e6, 0, 'f', 2)
+                                 .arg(rounds.size());
     }
 
     void saveOf120Keys()

@@ -1,9 +1,12 @@
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <vector>
 
 #include "ComponentTestData.h"
 #include "FakeMetaServer.h"
@@ -102,18 +105,22 @@ private Q_SLOTS:
         BenchInstance instance;
         QVERIFY(instance.writePack(fiveListedComponents()));
 
-        QBENCHMARK
-        {
+        // Each round's cold cache is made and removed outside its clock.
+        std::vector<qint64> rounds;
+        for (int round = 0; round < 15; ++round) {
             QTemporaryDir data;
             MetaTestEnvironment environment(data.path(), meta.baseUrl());
             instance.metadata = environment.context();
             PackProfile profile(&instance);
             http.clearLog();
+            QElapsedTimer clock;
+            clock.start();
             QVERIFY(profile.reload(Net::Mode::Online).success);
             const auto task = profile.getCurrentTask();
             QVERIFY(task);
             QSignalSpy finished(task.get(), &Task::finished);
             QVERIFY(task->isFinished() || finished.wait(30000));
+            rounds.push_back(clock.nsecsElapsed());
             QVERIFY2(task->wasSuccessful(), qPrintable(task->failReason()));
             QCOMPARE(profile.rowCount(), 5);
 
@@ -126,6 +133,10 @@ private Q_SLOTS:
                 QCOMPARE(meta.requestCount(uid + '/' + version + ".json"), 1);
             }
         }
+        std::sort(rounds.begin(), rounds.end());
+        qInfo().noquote() << QString("five components resolved from a cold cache: median %1 ms of %2 rounds")
+                                 .arg(rounds[rounds.size() / 2] / 1e6, 0, 'f', 2)
+                                 .arg(rounds.size());
     }
 };
 
