@@ -178,7 +178,7 @@ inline FlowResult deleteAllLogs(Phase& phase)
         page.closed();
     }
     const FlowResult result = window.close();
-    if (!turnUntil([&] { return left() == 1; }, 10000, 5)) {
+    if (!waitFor([&] { return left() == 1; })) {
         qCWarning(stallBench) << "logs left:" << left();
         return {};
     }

@@ -67,13 +67,10 @@ private Q_SLOTS:
         });
         heartbeat.start();
         feeder.start();
-        // Timed to the view's end: following, at the bottom, the last line shown (the block after it is empty).
+        // Timed to the view's end: the last line shown (the block after it is empty); where it stands is checked after.
         const auto caughtUp = [&] {
             const QString last = QString("line %1 of").arg(totalLines - 1);
-            return !feeder.isActive() && view.following() &&
-                   view.document()->lastBlock().previous().text().contains(last) &&
-                   view.verticalScrollBar()->value() == view.verticalScrollBar()->maximum() &&
-                   view.document()->blockCount() <= model.rowCount() + 1 + LogView::DroppedBlockBatch;
+            return !feeder.isActive() && view.document()->lastBlock().previous().text().contains(last);
         };
         QVERIFY(turnUntil([&] { return !feeder.isActive(); }, 600000, 1));
         QVERIFY(turnUntil(caughtUp, 5000, 1));

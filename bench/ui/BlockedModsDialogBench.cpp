@@ -108,7 +108,7 @@ private Q_SLOTS:
             30000, 1));
         const qint64 scanMs = timer.elapsed();
         dialog.addDroppedFiles({QUrl::fromLocalFile(dropped)});
-        QTRY_VERIFY_WITH_TIMEOUT(mods.last().matched, 30000);
+        QVERIFY(turnUntil([&] { return mods.last().matched; }, 30000, 1));
         const qint64 stall = probe.longestMs();
         qInstallMessageHandler(g_previousHandler);
 

@@ -149,15 +149,23 @@ bool moveIntoAside(const QString& path, const QString& aside)
     return false;
 }
 
+// Removes `path` as the fault seam lets it: a file or a link as itself, and with `withWhatItHolds` a folder too.
+std::error_code removeEntry(const QString& path, bool withWhatItHolds)
+{
+    std::error_code error;
+    if (!UpdateFaults::allows(UpdateFaults::Step::Move, path))
+        error = std::make_error_code(std::errc::operation_not_permitted);
+    else if (withWhatItHolds)
+        fs::remove_all(FS::toStdPath(path), error);
+    else
+        fs::remove(FS::toStdPath(path), error);
+    return error;
+}
+
 // What this run made a moment ago goes: a file or a link as itself, a folder with what it holds.
 bool removeJustMade(const QString& path)
 {
-    std::error_code error;
-    if (UpdateFaults::allows(UpdateFaults::Step::Move, path))
-        fs::remove_all(FS::toStdPath(path), error);
-    else
-        error = std::make_error_code(std::errc::operation_not_permitted);
-    if (error) {
+    if (const std::error_code error = removeEntry(path, true)) {
         qCritical() << "Could not remove" << path << "that the update added:" << FS::systemErrorText(error);
         return false;
     }
@@ -333,7 +341,8 @@ QSet<QString> foldersOfUpdate(const OldFilesAside::Record& record, const QString
 enum class Settled { Undone, Finished, Kept };
 
 // Removes those of `paths` that still stand, each reached without a link below `confinedTo`, side by side, then
-// puts their folders' names on disk. Those that stay come back, and a log line says why.
+// puts their folders' names on disk. Returns those that stay, each with a log line, or all that went when their
+// names may not be on disk.
 QStringList removeOldFiles(const QStringList& paths,
                            const QString& confinedTo,
                            const StagedBatch::SideBySide& sideBySide)
@@ -343,7 +352,9 @@ QStringList removeOldFiles(const QStringList& paths,
     QSet<QString> folders;
     for (qsizetype i = 0; i < paths.size(); ++i) {
         reached[i] = ways.clear(paths.at(i));
-        folders.insert(QFileInfo(paths.at(i)).path());
+        // A folder reached through a link is not the instance's to sync.
+        if (reached.at(i))
+            folders.insert(QFileInfo(paths.at(i)).path());
     }
     // One slot per file, each written by the part that removes it.
     std::vector<char> gone(size_t(paths.size()), 0);
@@ -353,21 +364,18 @@ QStringList removeOldFiles(const QStringList& paths,
             qCritical() << "Not removing the old" << path << "- a folder on its way is a link";
             return;
         }
-        std::error_code error;
-        if (!UpdateFaults::allows(UpdateFaults::Step::Move, path))
-            error = std::make_error_code(std::errc::operation_not_permitted);
-        else
-            fs::remove(FS::toStdPath(path), error);
-        if (error)
+        if (const std::error_code error = removeEntry(path, false))
             qCritical() << "Could not remove the old" << path << ":" << FS::systemErrorText(error);
         else
             gone[size_t(i)] = 1;
     });
-    if (!foldersOnDisk(folders))
+    // Gone only in memory, a file may come back after a crash: it counts as left.
+    const bool onDisk = foldersOnDisk(folders);
+    if (!onDisk)
         qCritical() << "The removal of the update's old files from" << confinedTo << "may not be on disk";
     QStringList left;
     for (qsizetype i = 0; i < paths.size(); ++i)
-        if (!gone[size_t(i)])
+        if (!gone[size_t(i)] || !onDisk)
             left << paths.at(i);
     return left;
 }
@@ -388,10 +396,11 @@ bool reachedTheDisk(const OldFilesAside::Record& record)
             whole.insert(it.key(), !(*it)->put.isEmpty() && EntryPrint::isWhole((*it)->put, it.key()));
     bool allWhole = true;
     for (const Move& move : record.moves) {
-        // An old file left in place goes only once every name is on disk: one gone says so. One still there tells
-        // nothing.
+        // An old file left in place goes only once every name is on disk: one gone from a folder that stands says
+        // so (a folder gone may be the whole instance, which may come back). One still there tells nothing.
         if (OldFilesAside::goesOnceFinal(move)) {
-            if (last.value(move.original) == &move && !entryExists(move.original))
+            if (last.value(move.original) == &move && !entryExists(move.original) &&
+                QFileInfo(QFileInfo(move.original).path()).isDir())
                 return true;
             continue;
         }
@@ -434,14 +443,15 @@ Settled settleFolder(const QString& aside, const QString& instancesFolder, const
         }
         if (record.final && reachedTheDisk(record)) {
             qWarning() << "Finishing an update that reached the disk, from" << aside;
-            // One that cannot go stays, with a log line: the record would take the update back once the player
-            // changed it.
-            removeOldFiles(OldFilesAside::goingOnceFinal(record.moves),
-                           record.instance.isEmpty() ? instancesFolder : record.instance, runInPartsOnWorkPool);
+            // The update's names go to disk before any old file goes: a gone one tells the next start they are.
             if (!foldersOnDisk(foldersOfUpdate(record, aside, instancesFolder))) {
                 qCritical() << "Keeping" << aside << "as it is: the names of its update cannot be put on disk";
                 return Settled::Kept;
             }
+            // One that cannot go stays, with a log line: the record would take the update back once the player
+            // changed it.
+            removeOldFiles(OldFilesAside::goingOnceFinal(record.moves),
+                           record.instance.isEmpty() ? instancesFolder : record.instance, runInPartsOnWorkPool);
             if (!OldFilesAside::dropRecord(aside)) {
                 // Left as it is, the record would take the update back once the player changed it.
                 qCritical() << "Keeping" << aside << "with the record of a final update that cannot go";

@@ -15,8 +15,8 @@
 // The folder that holds what was set aside also holds the record of every move (OldFilesRecord.h), written
 // before the moves: a run that ends half-way (a crash, a kill, a put-back that failed) is undone from it at the
 // next start, and while the record is open nothing in the folder is deleted. The old files the update only takes
-// away stay in place meanwhile: once the update's names and its final record are on disk, those go, on disk, and
-// then the record and the old files set aside go side by side.
+// away stay in place meanwhile, but those in a new entry's way: once the update's names and its final record are on
+// disk, those go, on disk, and then the record and the old files set aside go side by side.
 namespace OldFilesAside {
 // The paths of `files`, old version's files or links, that an update takes out of `instance`: each once, and only
 // those that stand, are no folder and are reached from `instance` without a link on the way (through one, the

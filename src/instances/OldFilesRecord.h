@@ -15,9 +15,10 @@
 // stand below every generation; records of format 1 say neither the instance nor what each move put in place.
 namespace OldFilesAside {
 // What an update did to one entry, so that it can be undone: `original` went to `aside`, or, with `aside` empty,
-// `original` is new. `put` is the print (EntryPrint) of what the update put at `original`, of nothing for an entry
-// it only took away; empty where an older launcher did not say. An entry taken away with `aside` empty stays in
-// place until the update is final, and only then goes (goesOnceFinal): there is nothing of it to undo.
+// `original` is new (unless `put` is nothing, below). `put` is the print (EntryPrint) of what the update put at
+// `original`, of nothing for an entry it only took away; empty where an older launcher did not say. An entry taken away
+// with `aside` empty stays in place until the update is final, and only then goes (goesOnceFinal): there is nothing of
+// it to undo.
 struct Move
 {
     QString original;

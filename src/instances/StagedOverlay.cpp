@@ -434,9 +434,9 @@ Result apply(const QString& staging,
     for (const Step& step : std::as_const(plan.steps))
         replacing += step.kind == Step::Kind::Replace ? 1 : 0;
     const QStringList asideNames = freeAsideNames(aside, earlier, inTheWay.size() + replacing);
-    // What the update takes out is named first, then each step in its order. Only what stands in a staged folder's
-    // way moves aside, before the steps; the rest stays in place until the update is final: a file that goes then
-    // needs no move out of the way, nor any back.
+    // What the update takes out is named first, then each step in its order. Only what stands in a new entry's way
+    // (TakenOut::Entry::inTheWay) moves aside, before the steps; the rest stays in place until the update is final:
+    // a file that goes then needs no move out of the way, nor any back.
     QList<OldFilesAside::Move> moves;
     moves.reserve(inTheWay.size() + goes.size() + plan.steps.size());
     qsizetype named = 0;

@@ -27,7 +27,8 @@ using DiskSync = std::function<bool(const QStringList& folders, const QStringLis
 // Every clash is looked for before anything is written. The old version's files of `takeOut` that stand (each
 // once, no folder, reached without a link, below `destination`) are recorded to go, in one record with each entry
 // that `staging` replaces in `destination` and the moves an earlier run recorded in `aside`. Each entry replaced,
-// and a file taken out where the new version has a folder, is set aside in `aside`; the other files taken out stay
+// and a file taken out in a new entry's way (where the new version has a folder, or a name a file system may take
+// for the old one's), is set aside in `aside`; the other files taken out stay
 // in place until the update is final. When a write fails, what was added goes back into `staging`, so that the
 // commit can be tried again, and what was set aside comes back. Staged entries are renamed into place, their data
 // on disk since they were staged; only across file systems are they copied. The staged files in `unsynced` were

@@ -1,7 +1,6 @@
 #include "JavaChecker.h"
 
 #include <QMap>
-#include <QStandardPaths>
 #include <utility>
 
 #include "filesystem/PathUtils.h"
@@ -79,8 +78,8 @@ void JavaChecker::executeTask()
 {
     m_reported = false;
     m_kept.clear();
-    // A bare name is looked up on PATH on the pool, as the jar beside the launcher is, once: the start would
-    // look on this thread.
+    // A bare name is looked up on PATH on the pool at each start, and the jar beside the launcher once: the
+    // process's start would look on this thread.
     const bool bare = !m_javaPath.contains('/');
     if (m_checkJarPath && !bare) {
         m_program = m_javaPath;
@@ -90,14 +89,22 @@ void JavaChecker::executeTask()
     runOnPoolFor(
         this,
         [path = m_javaPath, bare, jar = m_checkJarPath] {
-            return std::pair{bare ? QStandardPaths::findExecutable(path) : path,
-                             jar ? *jar : JavaUtils::getJavaCheckPath()};
+            return std::pair{bare ? FS::ResolveExecutable(path) : path, jar ? *jar : JavaUtils::getJavaCheckPath()};
         },
-        [this](const std::pair<QString, QString>& found) {
+        [this, bare](const std::pair<QString, QString>& found) {
             m_program = found.first;
             m_checkJarPath = found.second;
-            if (isRunning())
-                startProbe(found.second);
+            if (!isRunning())
+                return;
+            if (bare && m_program.isEmpty()) {
+                Result result = baseResult();
+                result.standardError = tr("\"%1\" was not found on the PATH.").arg(m_javaPath);
+                qCWarning(javaLogC) << result.standardError;
+                report(result);
+                emitSucceeded();
+                return;
+            }
+            startProbe(found.second);
         });
 }
 
@@ -115,7 +122,6 @@ void JavaChecker::startProbe(const QString& checkJarPath)
     const QStringList args = processArguments(FS::getPathNameInLocal8bit(checkJarPath));
 
     m_process = new QProcess(this);
-    // Empty when a bare name was found nowhere: the start fails at once.
     m_process->setProgram(m_program);
     m_process->setArguments(args);
     m_process->setProcessChannelMode(QProcess::SeparateChannels);

@@ -599,6 +599,35 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_aside));
     }
 
+    // A start removes an old file left in place only once it has put the update's names on disk, and never where
+    // the instance went as a whole: the record waits for it.
+    void aStartRemovesTheOldFilesLeftInPlaceOnlyOverAWholeUpdate_data()
+    {
+        QTest::addColumn<QString>("since");
+        QTest::newRow("the update's names cannot go to disk") << "names refused";
+        QTest::newRow("the instance went as a whole") << "instance moved";
+    }
+    void aStartRemovesTheOldFilesLeftInPlaceOnlyOverAWholeUpdate()
+    {
+        QFETCH(QString, since);
+        const QString kept = m_instance + "/minecraft/mods/kept.jar";
+        QVERIFY(commitLeavingTheFinalRecord({kept}));
+        QVERIFY(FS::deletePath(QFileInfo(m_instance).path() + "/.tmp"));
+        const QString moved = m_instance + "-moved";
+        if (since == "instance moved")
+            QVERIFY(QFile::rename(m_instance, moved));
+        {
+            const UpdateFaultScope faults([&](UpdateFaults::Step step, const QString& from, const QString&) {
+                return since != "names refused" || step != UpdateFaults::Step::NamesOnDisk ||
+                       !from.startsWith(m_instance + "/");
+            });
+            OldFilesAside::recover(QFileInfo(m_aside).path(), QFileInfo(m_instance).path());
+        }
+        QVERIFY(QFileInfo::exists(since == "instance moved" ? moved + "/minecraft/mods/kept.jar" : kept));
+        // The record stays for a later start.
+        QVERIFY(!OldFilesAside::readRecord(m_aside).moves.isEmpty());
+    }
+
     // A folder on the way to an old file left in place is made a link elsewhere before the commit ends: what the
     // link leads to is never removed.
     void anOldFileReachedThroughALinkOnceFinalStays()
@@ -1553,6 +1582,8 @@ private Q_SLOTS:
         faults.reset();
         if (!result.placed) {
             QVERIFY2(result.problem.contains(fails.mid(1)), qPrintable(result.problem));
+            if (fails == "/resourcepacks")
+                QVERIFY2(result.problem.contains("could not be taken out"), qPrintable(result.problem));
             QCOMPARE(folderSnapshot(m_instance), instanceBefore);
             QVERIFY(QFileInfo(game + "/mods/linked").isSymLink());
             QVERIFY(QFileInfo(game + "/mods/dangling.jar").isSymLink());

@@ -293,14 +293,15 @@ private slots:
         QVERIFY(checker.wasSuccessful());
     }
 
-    // A bare name is the runtime of that name on PATH, looked up before the start; one found nowhere cannot start.
-    void aBareNameIsLookedUpOnThePath_data()
+    // A bare name is the runtime of that name on PATH, looked up on the pool before the start (never by the start
+    // on this thread); one found nowhere is told by its name.
+    void aBareNameIsLookedUpOnThePoolBeforeTheStart_data()
     {
         QTest::addColumn<bool>("onPath");
         QTest::newRow("found") << true;
         QTest::newRow("found nowhere") << false;
     }
-    void aBareNameIsLookedUpOnThePath()
+    void aBareNameIsLookedUpOnThePoolBeforeTheStart()
     {
         QFETCH(bool, onPath);
         FakeJava java(FakeJava::printing("os.arch=amd64\njava.version=17\njava.vendor=X\n"));
@@ -310,10 +311,25 @@ private slots:
         qputenv("PATH", QFile::encodeName(onPath ? QFileInfo(java.path()).path() : empty.path()));
         JavaChecker checker("java", "", 0, 0, 0, 0);
         checker.setCheckJarPath("/opt/JavaCheck.jar");
-        const ProbeRun run = runProbe(checker);
-        QCOMPARE(run.results.size(), 1);
-        QCOMPARE(run.results.first().validity, onPath ? Validity::Valid : Validity::ProbeFailed);
-        QCOMPARE(run.results.first().path, QString("java"));
+        QSignalSpy results(&checker, &JavaChecker::checkFinished);
+        bool ranWithoutThePool = false;
+        ThreadPoolBlocker blocker;
+        QVERIFY(blocker.isBlocking());
+        QVERIFY(!blocker.endsWithoutThePool(
+            [&] {
+                checker.start();
+                // Started on this thread, the runtime would have run by now.
+                ranWithoutThePool = QTest::qWaitFor([&] { return QFileInfo::exists(java.logPath()); }, 1000);
+                QTest::qWaitFor([&] { return results.count() > 0; }, 10000);
+            },
+            1500));
+        QVERIFY(!ranWithoutThePool);
+        QCOMPARE(results.count(), 1);
+        const auto result = results.first().first().value<JavaChecker::Result>();
+        QCOMPARE(result.validity, onPath ? Validity::Valid : Validity::ProbeFailed);
+        QCOMPARE(result.path, QString("java"));
+        if (!onPath)
+            QCOMPARE(result.standardError, QString("\"java\" was not found on the PATH."));
         QCOMPARE(java.log().contains("/opt/JavaCheck.jar"), onPath);
     }
 

@@ -143,8 +143,10 @@ void LauncherPartLaunch::start(const Programs& found,
         }
         emit logLine("Wrapper command is:\n" + (QStringList(wrapperProgram) + wrapper).join(' ') + "\n\n",
                      MessageLevel::Launcher);
-        // Found on the pool: a bare name given to the start would be looked up on PATH here.
-        m_process.start(found.wrapper, wrapper + QStringList(found.java) + args, QIODevice::ReadWrite);
+        // A bare name is started as found on the pool: given to the start, it would be looked up on PATH here. A
+        // path stays the player's, relative to the game's folder.
+        m_process.start(wrapperProgram.contains('/') ? wrapperProgram : found.wrapper,
+                        wrapper + QStringList(found.java) + args, QIODevice::ReadWrite);
         return;
     }
     m_process.start(found.java, args, QIODevice::ReadWrite);

@@ -329,8 +329,9 @@ ManagedPackPage::UpdateEnd ManagedPackPage::runUpdateTask(InstanceTask* task)
     }
     std::unique_ptr<InstanceStaging> staging(m_services.packs.instances->wrapInstanceTask(task));
     // A failure is told once, by the end's box, which names the version asked for.
-    connect(staging.get(), &Task::succeeded, this, [this, task] {
-        const QStringList warnings = task->warnings();
+    // The wrapper's warnings hold the task's, and what its commit could not do.
+    connect(staging.get(), &Task::succeeded, this, [this, wrapper = staging.get()] {
+        const QStringList warnings = wrapper->warnings();
         if (!warnings.isEmpty())
             showManagedPackBox(this, tr("Warnings"), warnings.join('\n'), QMessageBox::Warning);
     });
