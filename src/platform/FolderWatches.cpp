@@ -1,15 +1,19 @@
 #include "FolderWatches.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cstring>
+
+#include "platform/WorkPool.h"
 
 namespace Platform {
 struct FolderWatches::Set
@@ -17,7 +21,13 @@ struct FolderWatches::Set
     Set() : fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
     ~Set()
     {
-        if (fd >= 0)
+        if (fd < 0)
+            return;
+        // Closing waits for the system to settle every watch removed anywhere since its last settling, tens of
+        // milliseconds on a busy machine: never on the GUI thread.
+        if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+            workPool()->start([fd = fd] { ::close(fd); });
+        else
             ::close(fd);
     }
     Q_DISABLE_COPY_MOVE(Set)
@@ -43,7 +53,11 @@ FolderWatches::FolderWatches(QObject* parent) : QObject(parent), m_set(std::make
     connect(m_notifier, &QSocketNotifier::activated, this, &FolderWatches::readEvents);
 }
 
-FolderWatches::~FolderWatches() = default;
+FolderWatches::~FolderWatches()
+{
+    // Off the descriptor before it may close elsewhere.
+    delete m_notifier;
+}
 
 QStringList FolderWatches::add(Set& set, const QStringList& folders)
 {

@@ -20,7 +20,8 @@ public:
     struct Set;
 
     explicit FolderWatches(QObject* parent = nullptr);
-    // Closes the descriptor unless an adding thread still holds it; drop() first (see tasks/ReleaseAfterWatches).
+    // The descriptor closes once no adding thread holds it, on the pool when that is the GUI thread; drop() first
+    // (see tasks/ReleaseAfterWatches).
     ~FolderWatches() override;
 
     std::shared_ptr<Set> set() const { return m_set; }

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <future>
+#include <memory>
 
 #include "InotifyFacts.h"
 #include "TestFiles.h"
@@ -97,6 +98,20 @@ private slots:
         QCOMPARE(addElsewhere(watches, {dir.filePath("a"), dir.filePath("b")}), QStringList());
         QCOMPARE(inotifyWatches(), before);
         QVERIFY(watches.folders().isEmpty());
+    }
+
+    // A watcher that goes on the GUI thread closes its descriptor elsewhere, where the close may wait for the system
+    // to settle watches removed anywhere: the descriptor closes all the same.
+    void aWatcherGoneFromTheGuiThreadClosesItsDescriptorElsewhere()
+    {
+        QTemporaryDir dir;
+        const int before = inotifyDescriptors();
+        auto watches = std::make_unique<Platform::FolderWatches>();
+        QCOMPARE(inotifyDescriptors(), before + 1);
+        QCOMPARE(addElsewhere(*watches, {dir.path()}), QStringList{dir.path()});
+        watches->drop();
+        watches.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(inotifyDescriptors(), before, 5000);
     }
 };
 
