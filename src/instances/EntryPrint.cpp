@@ -77,6 +77,11 @@ QJsonObject nothing()
     return {{"kind", "nothing"}};
 }
 
+bool isNothing(const QJsonObject& print)
+{
+    return print.value("kind").toString() == "nothing";
+}
+
 QJsonObject of(const QString& path)
 {
     const fs::path target = FS::toStdPath(path);

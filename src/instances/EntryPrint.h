@@ -8,6 +8,8 @@
 namespace EntryPrint {
 // What an update that only took the entry away leaves there.
 QJsonObject nothing();
+// Whether `print` is nothing().
+bool isNothing(const QJsonObject& print);
 // What stands at `path` now.
 QJsonObject of(const QString& path);
 // Whether what stands at `path` is still what `expected` tells. A folder still matches while it holds nothing

@@ -180,7 +180,7 @@ bool clearPlace(const Move& move, const QString& aside, Undo undo, OldFilesAside
     if (!entryExists(move.original))
         return true;
     // Where the update only took a file away, whatever stands there now is someone else's, however recent.
-    const bool tookAway = move.put.value("kind").toString() == "nothing";
+    const bool tookAway = EntryPrint::isNothing(move.put);
     if (undo == Undo::JustDone && !tookAway)
         return removeJustMade(move.original);
     if (tookAway || (!move.put.isEmpty() && !EntryPrint::matches(move.put, move.original))) {

@@ -19,6 +19,7 @@
 #include "filesystem/FileSystemException.h"
 #include "filesystem/PathUtils.h"
 #include "filesystem/StdPath.h"
+#include "instances/EntryPrint.h"
 #include "instances/UpdateClaim.h"
 #include "instances/UpdateFaults.h"
 #include "tasks/PoolWork.h"
@@ -121,7 +122,7 @@ bool namesOnDisk(const QString& path)
 namespace OldFilesAside {
 bool goesOnceFinal(const Move& move)
 {
-    return move.aside.isEmpty() && move.put.value("kind").toString() == "nothing";
+    return move.aside.isEmpty() && EntryPrint::isNothing(move.put);
 }
 
 QStringList goingOnceFinal(const QList<Move>& moves)

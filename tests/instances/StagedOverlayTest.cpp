@@ -106,6 +106,22 @@ class StagedOverlayTest : public QObject
         return moves;
     }
 
+    // Settles what a run cut short left, at the next start or by the next update of the instance before it
+    // commits: a finished update holds the next one back no more than no record would; an undone one does.
+    void settleAsTheNextRunDoes(bool byNextUpdate, bool finished)
+    {
+        const QString instances = QFileInfo(m_instance).path();
+        const QString keptRoot = QFileInfo(m_aside).path();
+        if (byNextUpdate) {
+            const OldFilesAside::Earlier earlier =
+                OldFilesAside::settleRecordsOf(keptRoot, instances, m_instance, keptRoot + "/next");
+            QCOMPARE(earlier.undone, finished ? QStringList() : QStringList{m_aside});
+            QCOMPARE(earlier.kept, QStringList());
+        } else {
+            OldFilesAside::recover(keptRoot, instances);
+        }
+    }
+
     // Commits the staged folder as a run that stops before the old files and the final record go.
     bool commitLeavingTheFinalRecord(const QStringList& takeOut = {})
     {
@@ -527,16 +543,9 @@ private Q_SLOTS:
 
         // The next start deletes the staging area whole, then settles the record.
         QVERIFY(FS::deletePath(instances + "/.tmp"));
-        const QString keptRoot = QFileInfo(m_aside).path();
-        if (byNextUpdate) {
-            // A finished update holds the next one back no more than no record would; an undone one does.
-            const OldFilesAside::Earlier earlier =
-                OldFilesAside::settleRecordsOf(keptRoot, instances, m_instance, keptRoot + "/next");
-            QCOMPARE(earlier.undone, finished ? QStringList() : QStringList{m_aside});
-            QCOMPARE(earlier.kept, QStringList());
-        } else {
-            OldFilesAside::recover(keptRoot, instances);
-        }
+        settleAsTheNextRunDoes(byNextUpdate, finished);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(folderSnapshot(m_instance), finished ? instanceAfter : instanceBefore);
         QVERIFY(!QFileInfo::exists(m_aside));
     }
@@ -587,14 +596,9 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(m_instance + "/minecraft/mods/new.jar"));
 
         QVERIFY(FS::deletePath(instances + "/.tmp"));
-        const QString keptRoot = QFileInfo(m_aside).path();
-        if (byNextUpdate) {
-            const OldFilesAside::Earlier earlier =
-                OldFilesAside::settleRecordsOf(keptRoot, instances, m_instance, keptRoot + "/next");
-            QCOMPARE(earlier.undone, finished ? QStringList() : QStringList{m_aside});
-        } else {
-            OldFilesAside::recover(keptRoot, instances);
-        }
+        settleAsTheNextRunDoes(byNextUpdate, finished);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(folderSnapshot(m_instance), finished ? instanceFinished : instanceBefore);
         QVERIFY(!QFileInfo::exists(m_aside));
     }
